@@ -1,0 +1,22 @@
+# vesk_add_test(<name> LABEL unit|gui|gl SOURCES <files...> [LIBS <targets...>])
+#
+# Builds one GoogleTest executable and registers it with CTest under <name>,
+# carrying its label so that scripts/test can run `gl` tests under an X server.
+function(vesk_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT VESK_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT ARG_LABEL MATCHES "^(unit|gui|gl)$")
+    message(FATAL_ERROR "vesk_add_test(${name}): LABEL must be unit, gui or gl")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set(environment "VESK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_LABEL STREQUAL "gui")
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
+                       ENVIRONMENT "${environment}")
+endfunction()
