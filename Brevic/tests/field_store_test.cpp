@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FieldKey.h"
+#include "OrderedFieldStore.h"
+
+namespace brevic {
+namespace {
+
+FieldKeyView key(std::u16string_view text) { return {false, text}; }
+
+std::vector<std::u16string> keysInOrder(const OrderedFieldStore<int>& store) {
+  std::vector<std::u16string> keys;
+  for (const auto& [k, v] : store) keys.push_back(k.isNull() ? u"<null>" : k.text());
+  return keys;
+}
+
+TEST(FieldKeyOrder, ComparesUtf16CodeUnitsWithNullFirst) {
+  struct Case {
+    FieldKeyView a, b;
+    bool aBeforeB;
+  };
+  const FieldKeyView null{};
+  const Case cases[] = {
+      {key(u"Z"), key(u"a"), true},           // capitals before small letters
+      {key(u"ab"), key(u"abc"), true},         // a proper prefix first
+      {key(u"~Key"), key(u"zebra"), false},    // tilde after every ASCII letter
+      {key(u"\uFFFF"), key(u"\U0001F600"), false},  // unsigned units, not code points
+      {null, key(u""), true},                  // null and empty are distinct, null first
+      {key(u""), null, false},
+      {null, null, false},
+      {key(u"a"), key(u"a"), false},
+  };
+  FieldKeyLess less;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.aBeforeB, less(c.a, c.b)) << std::string(c.a.text.begin(), c.a.text.end());
+  }
+}
+
+TEST(OrderedFieldStore, KeepsKeyOrderAndReplacesValues) {
+  OrderedFieldStore<int> store;
+  for (auto k : {u"b", u"A", u"a", u"B", u"~x"}) store.put(key(k), 1);
+  store.put(FieldKeyView{}, 7);
+  store.put(key(u""), 8);
+  store.put(key(u"a"), 42);
+  EXPECT_EQ((std::vector<std::u16string>{u"<null>", u"", u"A", u"B", u"a", u"b", u"~x"}),
+            keysInOrder(store));
+  EXPECT_EQ(42, *store.value(key(u"a")));
+  EXPECT_EQ(7, *store.value(FieldKeyView{}));
+  EXPECT_EQ(nullptr, store.value(key(u"c")));
+}
+
+TEST(OrderedFieldStore, EraseAtCursorRemovesOnlyTheFoundField) {
+  OrderedFieldStore<int> store;
+  for (auto k : {u"a", u"b", u"c"}) store.put(key(k), 0);
+  EXPECT_FALSE(store.find(key(u"x")));
+  EXPECT_FALSE(store.eraseAtCursor());
+  EXPECT_TRUE(store.find(key(u"b")));
+  EXPECT_TRUE(store.eraseAtCursor());
+  EXPECT_EQ((std::vector<std::u16string>{u"a", u"c"}), keysInOrder(store));
+  // Any change of the fields moves the cursor off them.
+  EXPECT_TRUE(store.find(key(u"a")));
+  store.put(key(u"d"), 0);
+  EXPECT_FALSE(store.eraseAtCursor());
+  EXPECT_EQ(3u, store.size());
+}
+
+TEST(OrderedFieldStore, PositionsMatchKeyOrderInAnyWalkDirection) {
+  OrderedFieldStore<int> store;
+  const int count = 200;
+  for (int i = count - 1; i >= 0; --i) {
+    const std::u16string k = {char16_t(u'A' + i / 26), char16_t(u'a' + i % 26)};
+    store.put(key(k), i);
+  }
+  std::vector<int> forward, backward, jumping;
+  for (int i = 0; i < count; ++i) forward.push_back(store.at(i)->second);
+  for (int i = count - 1; i >= 0; --i) backward.push_back(store.at(i)->second);
+  for (int i : {150, 3, 199, 0, 100, 101, 99}) jumping.push_back(store.at(i)->second);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(i, forward[i]);
+    EXPECT_EQ(count - 1 - i, backward[i]);
+  }
+  EXPECT_EQ((std::vector<int>{150, 3, 199, 0, 100, 101, 99}), jumping);
+  EXPECT_EQ(store.end(), store.at(count));
+  EXPECT_EQ(store.end(), store.at(-1));
+  // Positions follow insertions made after a walk.
+  store.put(key(u"0"), -1);
+  EXPECT_EQ(-1, store.at(0)->second);
+  EXPECT_EQ(100, store.at(101)->second);
+}
+
+}  // namespace
+}  // namespace brevic
