@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/MessageBoxTypes.h"
+
+namespace ui {
+
+// One entry of a file dialog's type list, e.g. {"DAT Files (*.dat)", "*.dat"};
+// several patterns are separated by ';'.
+struct FileFilter {
+  std::string description;
+  std::string patterns;
+
+  bool operator==(const FileFilter&) const = default;
+};
+
+enum class FileDialogMode { Open, Save };
+
+struct FileDialogRequest {
+  FileDialogMode mode = FileDialogMode::Open;
+  std::string initialName;    // name (or path) shown in the name field; may be empty
+  std::string initialFolder;  // folder shown first; empty for the dialog's own choice
+  std::string defaultExtension;  // appended to a typed name without one; no dot
+  std::vector<FileFilter> filters;
+  bool fileMustExist = false;     // an open dialog accepts only existing files
+  bool confirmOverwrite = false;  // a save dialog asks before replacing a file
+};
+
+// A progress indicator shown while an operation runs; closed when destroyed.
+class Progress {
+public:
+  virtual ~Progress() = default;
+  virtual void setMaximum(int maximum) = 0;
+  virtual void setValue(int value) = 0;
+  virtual void setText(std::string_view text) = 0;
+  // True once the user asked to stop the operation.
+  virtual bool cancelled() const = 0;
+};
+
+// What a library may ask of, or show to, the user. The application installs
+// the real implementation; tests install a scripted one; without either the
+// headless default answers as a user who dismisses everything would
+// (see service()). Calls come from the user-interface thread.
+class UiService {
+public:
+  virtual ~UiService() = default;
+
+  // Shows text with caption and the MB_* type; returns the ID* of the button
+  // pressed.
+  virtual int messageBox(std::string_view text, std::string_view caption,
+                         unsigned type) = 0;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> chooseFile(const FileDialogRequest& request) = 0;
+  // Opens a progress indicator running from 0 to maximum.
+  virtual std::unique_ptr<Progress> beginProgress(std::string_view title, int maximum) = 0;
+  // The wait cursor nests: each begin is matched by one end.
+  virtual void beginWaitCursor() = 0;
+  virtual void endWaitCursor() = 0;
+  // Handles the user-interface events that are waiting, without waiting for
+  // more. With a key (a letter or digit; 0 for none) a key press of that key,
+  // in either case, ends the handling at once and is not passed on; the result
+  // is then 1 + 2 when Shift was down + 4 when Control was down, else 0.
+  virtual int pumpEvents(char key) = 0;
+};
+
+// The installed service, or the headless default: message boxes answer with
+// the button that dismissing gives (the default button when the box cannot be
+// dismissed) and write their text to standard error, file dialogs are
+// cancelled, progress is not shown, and no events are pumped.
+UiService& service();
+
+// Installs a service (not owned; it must outlive its installation). Null
+// restores the headless default.
+void setService(UiService* installed);
+
+// Installs a service for the lifetime of the scope, then restores the previous one.
+class ServiceScope {
+public:
+  explicit ServiceScope(UiService& installed);
+  ~ServiceScope();
+  ServiceScope(const ServiceScope&) = delete;
+  ServiceScope& operator=(const ServiceScope&) = delete;
+
+private:
+  UiService* previous_;
+};
+
+// Shows the wait cursor of the current service for the lifetime of the scope.
+class WaitCursor {
+public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+  UiService& service_;
+};
+
+}  // namespace ui

@@ -1,0 +1,147 @@
+#include "ui/QtUiService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <cctype>
+
+namespace ui {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QMessageBox::StandardButton standardButton(int answer) {
+  switch (answer) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+QMessageBox::Icon iconOf(unsigned type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+class DialogProgress : public Progress {
+public:
+  DialogProgress(std::string_view title, int maximum)
+      : dialog_(fromUtf8(title), QObject::tr("Cancel"), 0, maximum,
+                QApplication::activeWindow()) {
+    dialog_.setWindowModality(Qt::WindowModal);
+    dialog_.setMinimumDuration(500);
+    dialog_.setValue(0);
+  }
+  void setMaximum(int maximum) override { dialog_.setMaximum(maximum); }
+  void setValue(int value) override { dialog_.setValue(value); }
+  void setText(std::string_view text) override { dialog_.setLabelText(fromUtf8(text)); }
+  bool cancelled() const override { return dialog_.wasCanceled(); }
+
+private:
+  QProgressDialog dialog_;
+};
+
+// Swallows the first press of the watched key and keeps what it meant.
+class KeyWatchFilter : public QObject {
+public:
+  explicit KeyWatchFilter(char key) : key_(key) {}
+  int result() const { return result_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (result_ == 0 && event->type() == QEvent::KeyPress) {
+      const auto* press = static_cast<QKeyEvent*>(event);
+      result_ = watchedKeyResult(key_, press->key(), press->modifiers());
+      if (result_ != 0) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  char key_;
+  int result_ = 0;
+};
+
+}  // namespace
+
+QString qtNameFilter(const FileFilter& filter) {
+  QString description = fromUtf8(filter.description).trimmed();
+  description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)$")));
+  QString patterns = fromUtf8(filter.patterns);
+  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+  return description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
+}
+
+int watchedKeyResult(char key, int qtKey, Qt::KeyboardModifiers modifiers) {
+  if (key == 0) return 0;
+  // Qt codes letters by their upper-case and digits by their own character.
+  const int watched = std::toupper(static_cast<unsigned char>(key));
+  if (qtKey != watched) return 0;
+  return 1 + (modifiers.testFlag(Qt::ShiftModifier) ? 2 : 0) +
+         (modifiers.testFlag(Qt::ControlModifier) ? 4 : 0);
+}
+
+int QtUiService::messageBox(std::string_view text, std::string_view caption, unsigned type) {
+  QMessageBox box(iconOf(type), fromUtf8(caption), fromUtf8(text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  for (int answer : buttonsOf(type)) box.addButton(standardButton(answer));
+  box.setDefaultButton(standardButton(defaultButtonOf(type)));
+  if (const int escape = escapeButtonOf(type); escape != 0)
+    box.setEscapeButton(standardButton(escape));
+  box.exec();
+  for (int answer : buttonsOf(type))
+    if (box.clickedButton() == box.button(standardButton(answer))) return answer;
+  return escapeButtonOf(type) != 0 ? escapeButtonOf(type) : defaultButtonOf(type);
+}
+
+std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow());
+  const bool open = request.mode == FileDialogMode::Open;
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile
+                                                   : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+  if (!request.defaultExtension.empty())
+    dialog.setDefaultSuffix(fromUtf8(request.defaultExtension));
+  QStringList nameFilters;
+  for (const FileFilter& filter : request.filters) nameFilters << qtNameFilter(filter);
+  if (!nameFilters.isEmpty()) dialog.setNameFilters(nameFilters);
+  if (!request.initialFolder.empty()) dialog.setDirectory(fromUtf8(request.initialFolder));
+  if (!request.initialName.empty()) dialog.selectFile(fromUtf8(request.initialName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+std::unique_ptr<Progress> QtUiService::beginProgress(std::string_view title, int maximum) {
+  return std::make_unique<DialogProgress>(title, maximum);
+}
+
+void QtUiService::beginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtUiService::endWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+int QtUiService::pumpEvents(char key) {
+  KeyWatchFilter watch(key);
+  if (key != 0) qApp->installEventFilter(&watch);
+  QApplication::processEvents(QEventLoop::AllEvents);
+  if (key != 0) qApp->removeEventFilter(&watch);
+  return watch.result();
+}
+
+}  // namespace ui

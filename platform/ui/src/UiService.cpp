@@ -1,0 +1,53 @@
+#include "ui/UiService.h"
+
+#include <iostream>
+
+namespace ui {
+namespace {
+
+class HiddenProgress : public Progress {
+public:
+  void setMaximum(int) override {}
+  void setValue(int) override {}
+  void setText(std::string_view) override {}
+  bool cancelled() const override { return false; }
+};
+
+// Nobody to ask: answers as a user who dismisses everything, and keeps the
+// message where an operator can still read it.
+class HeadlessUiService : public UiService {
+public:
+  int messageBox(std::string_view text, std::string_view caption, unsigned type) override {
+    std::cerr << caption << (caption.empty() ? "" : ": ") << text << '\n';
+    const int dismissed = escapeButtonOf(type);
+    return dismissed != 0 ? dismissed : defaultButtonOf(type);
+  }
+  std::optional<std::string> chooseFile(const FileDialogRequest&) override { return {}; }
+  std::unique_ptr<Progress> beginProgress(std::string_view, int) override {
+    return std::make_unique<HiddenProgress>();
+  }
+  void beginWaitCursor() override {}
+  void endWaitCursor() override {}
+  int pumpEvents(char) override { return 0; }
+};
+
+HeadlessUiService headless;
+UiService* installedService = nullptr;
+
+}  // namespace
+
+UiService& service() { return installedService ? *installedService : headless; }
+
+void setService(UiService* installed) { installedService = installed; }
+
+ServiceScope::ServiceScope(UiService& installed) : previous_(installedService) {
+  installedService = &installed;
+}
+
+ServiceScope::~ServiceScope() { installedService = previous_; }
+
+WaitCursor::WaitCursor() : service_(service()) { service_.beginWaitCursor(); }
+
+WaitCursor::~WaitCursor() { service_.endWaitCursor(); }
+
+}  // namespace ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UiService.h"
+
+namespace ui {
+
+// Test double of the UI service: records every request in order, answers
+// message boxes, file dialogs and event pumps from queues of scripted answers,
+// and fails the running test when a request arrives that was not scripted.
+// Install it with ServiceScope for the duration of a test.
+class ScriptedUiService : public UiService {
+public:
+  struct MessageBoxCall {
+    std::string text;
+    std::string caption;
+    unsigned type = 0;
+  };
+  struct ProgressEvent {
+    enum class Kind { Begin, Maximum, Value, Text, End };
+    Kind kind;
+    int number = 0;
+    std::string text;
+  };
+
+  int messageBox(std::string_view text, std::string_view caption, unsigned type) override;
+  std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
+  std::unique_ptr<Progress> beginProgress(std::string_view title, int maximum) override;
+  void beginWaitCursor() override;
+  void endWaitCursor() override;
+  int pumpEvents(char key) override;
+
+  // Answers the next message box with `answer`.
+  void expectMessageBox(int answer);
+  // Answers the next file dialog with `path`, or cancels it when it is empty.
+  void expectFileDialog(std::optional<std::string> path);
+  // The next event pump reports `result` (as if the watched key came).
+  void expectKey(int result);
+  // Every progress indicator begun from now on reports that the user cancelled.
+  void cancelProgress() { cancelProgress_ = true; }
+
+  const std::vector<MessageBoxCall>& messageBoxes() const { return messageBoxes_; }
+  const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+  const std::vector<ProgressEvent>& progress() const { return progress_; }
+  const std::vector<char>& pumpedKeys() const { return pumpedKeys_; }
+  int waitCursorDepth() const { return waitCursorDepth_; }
+  int waitCursorsShown() const { return waitCursorsShown_; }
+  // Scripted answers not used yet (message boxes, file dialogs and keys together).
+  std::size_t pendingAnswers() const;
+
+private:
+  friend class ScriptedProgress;
+
+  std::vector<MessageBoxCall> messageBoxes_;
+  std::vector<FileDialogRequest> fileDialogs_;
+  std::vector<ProgressEvent> progress_;
+  std::vector<char> pumpedKeys_;
+  std::deque<int> boxAnswers_;
+  std::deque<std::optional<std::string>> fileAnswers_;
+  std::deque<int> keyResults_;
+  int waitCursorDepth_ = 0;
+  int waitCursorsShown_ = 0;
+  bool cancelProgress_ = false;
+};
+
+}  // namespace ui
