@@ -50,6 +50,13 @@ TEST_F(Angles, ReadingConventionTable) {
     EXPECT_NEAR(c.out, (run_.*c.convert)(c.kind, c.in), 1e-12) << c.what;
 }
 
+TEST_F(Angles, InvalidReadingsGiveExactlyTheMarkers) {
+  EXPECT_EQ(2.0 * run_.pi, run_.rawtoh(1, 400.0));
+  EXPECT_EQ(2.0 * run_.pi, run_.rawtoh(1, -1e-9));
+  EXPECT_EQ(run_.pi, run_.rawtov(1, 200.5));
+  EXPECT_EQ(run_.pi, run_.rawtov(1, -3.0));
+}
+
 TEST_F(Angles, ReadingsRoundTrip) {
   for (double v = 0.0; v < 400.0; v += 0.3711) {
     EXPECT_NEAR(v, run_.htoraw(1, run_.rawtoh(1, v)), 1e-10) << v;

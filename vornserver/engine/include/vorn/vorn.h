@@ -11,10 +11,12 @@
 // and `listing` stay the project's.
 
 #include <cstdio>
+#include <string>
 
 #include "project/project.h"
 #include "vorn/records.h"
 
+struct lump_tables;
 class approximation;
 class simplex_solution;
 class compact_solution;
@@ -88,4 +90,80 @@ public:
 
   // Releases the engine arrays and nulls them; a second call releases nothing.
   void clean();
+
+  // --- Conversion of the project into engine arrays -------------------------
+
+  // Counts and checks the rows, allocates the engine arrays and fills them.
+  // Returns 0; -1 connection tables not allocated; -2 no usable observation for
+  // the dimension; -3 no point or an allocation failed; -4..-7 a distance,
+  // height difference, direction or zenith angle could not be converted;
+  // -8 photogrammetric input failed. Every failure leaves a listing line and
+  // the object safe to delete.
+  int fill_vorn();
+  // Allocates points, observations, cameras and image observations: 0; -1
+  // points or observations; -2 cameras or image observations.
+  int vornallocate();
+  // Converts the selected stations and targets into engine points (metres,
+  // engine codes, calibrations, fixed heights, lumps split over epochs).
+  void fill_pt(const lump_tables& tables);
+  // Gives the `count` points after engine point `f` the name and codes of `f`
+  // with coordinates still to be computed; `kind` (1 station, 2 target) is
+  // informative only.
+  void duplicate(int kind, int f, int count);
+  // Converts the used rows of one observation kind (observation_type 1, 3, 4
+  // or 5): 0; -1 unknown source; -2 unknown target; -4 invalid direction
+  // reading; -5 invalid zenith reading.
+  int fill_measure(int kind, const lump_tables& tables);
+  // Index of the first engine point named `point_name`, -1 when none.
+  int vornsearch(const char* point_name) const;
+  // Splits a residual test word into its five digits (10000 .. 1); a digit
+  // other than 0 or 1 gives 0 from that place on.
+  static void flagdecode(int flag, int& a, int& b, int& c, int& d, int& e);
+  // Diagnostic dump of every engine point to the listing.
+  void showpoints();
+
+  // --- Selection and numbering checks (rewrite project rows in place) -------
+
+  // Counts selected stations and targets, export and import points and lumps;
+  // clears `ilump` of a point with an undated horizontal direction.
+  void chk_numbers(lump_tables& tables);
+  // Decides the connection mode and allocates its tables: 0, or -1.
+  int chk_connect();
+  // Number of used rows of one kind; for directions of an epoch-split run
+  // also collects their epochs.
+  int selectm(int kind, lump_tables& tables);
+  // Fills the split rows of the lumped points and raises nsta and ntar by
+  // the extra epoch points.
+  void fill_isplit(lump_tables& tables);
+  // Ends the work tables; with epochs split, the run goes on without lumps.
+  void clean_templump(lump_tables& tables);
+  // Fixes what the dimension leaves out and deselects what it cannot use:
+  // 0, or -1, -2, -3 when no usable observation remains for dimension 1, 2, 3.
+  int verif();
+  // Deselects every used row of one kind, with a message per row.
+  void deselall(int kind);
+  // Deselects rows naming unknown or deselected points and directions from a
+  // target; returns the number deselected.
+  int checkm(int kind);
+  // Station row index, or n_sta + target row index, of the first row named
+  // `point_name`; -1 when neither.
+  int searchnam(const char* point_name) const;
+
+  // --- Inputs not built yet ---------------------------------------------------
+
+  // Photographs: counts cameras and image observations.
+  void count_photo();
+  // Photographs: fills engine cameras and image observations; 0 or negative.
+  int fill_photo();
+  // Reads the imported connection file into the connection tables; switches
+  // the import off with messages when it cannot.
+  void fill_connect();
+
+  // Sends `line` to the feedback object and writes it with `listing_end` to
+  // the listing.
+  void report(const std::string& line, const char* listing_end = "\n");
+  // The observation rows of a kind (observation_type 1, 3, 4, 5) with their
+  // count, and the engine count of that kind.
+  edit_mes* rows_of(int kind, int& count);
+  int& count_of(int kind);
 };
