@@ -1,0 +1,268 @@
+#pragma once
+
+// The abstract solver of an adjustment run and the observation equations it forms.
+//
+// A run driver builds one concrete solver (compact storage, Gauss-Jordan or
+// simplex) from a `solution_setup`, runs it and deletes it. The solver reads and
+// corrects the engine records in place; it never allocates or frees them.
+//
+// Unknown order shared by every solver: coordinate unknowns (0 .. ncoord-1,
+// targets first, then stations, each point's free axes in axis order); then the
+// other unknowns, numbered relative to ncoord (free station rotations, station by
+// station; per calibration row its constant then its scale; free camera
+// parameters; per lump and non-reference epoch tx, ty, tz, rx, ry, rz, scale);
+// then the datum conditions of a bordering solver. -1 means "not an unknown".
+//
+// Every observation row holds w times the partial derivatives of the computed
+// value with respect to the unknowns, at the current values, and the misclosure
+// l = w * (observed + reduction - computed); w is the row factor (square root of
+// the observation's weight).
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "vorn/records.h"
+
+// Observation kinds in the order the statistics and residual listings use them.
+enum solution_kind : int {
+  kind_distance = 0,
+  kind_height_difference = 1,
+  kind_horizontal_direction = 2,
+  kind_vertical_direction = 3,
+  kind_image = 4,
+};
+constexpr int solution_kind_count = 5;
+
+// Everything a solver takes from the engine front; `make_solution_setup`
+// (vorn/solution_setup.h) fills it from a prepared engine object. Pointers are not
+// owned. Unknown indices inside the records must already be numbered.
+struct solution_setup {
+  project* pproject = nullptr;  // settings, listing and feedback of the run
+  engine_point* pts = nullptr;  // stations first, then targets
+  engine_observation* dist = nullptr;
+  engine_observation* difh = nullptr;
+  engine_observation* dir1 = nullptr;  // horizontal directions
+  engine_observation* dir2 = nullptr;  // vertical directions (elevation angles)
+  int nsta = 0, ntar = 0;
+  int ndist = 0, ndifh = 0, ndir1 = 0, ndir2 = 0;
+  int nweighted = 0;  // weighted (status 3) values
+  int nspecial = 0;   // special height points of the mixed earth model
+  double sigma_dist = 1.0, sigma_difh = 1.0, sigma_dir1 = 1.0, sigma_dir2 = 1.0;
+  double s0 = 1.0;  // combined a-priori sigma
+  int reduction = 0;
+  int ncoord = 0;   // coordinate unknowns
+  int nother = 0;   // other (nuisance) unknowns
+  int ndatum = 0;   // datum conditions of a free network
+  int total = 0;    // ncoord + nother
+  std::array<double, 7> datum{};  // tx, ty, tz, rx, ry, rz, scale
+  int nlump = 0;
+  engine_lump* lumps = nullptr;
+  int conmode = 0;  // 0 none, 1 export, 2 import, 3 both
+  int nexport = 0, nimport = 0;
+  int* lcon = nullptr;      // first coordinate unknown of each imported point
+  double* Qcon = nullptr;   // packed weight matrix of the imported points
+  int nobsuv = 0;
+  engine_observation* obsu = nullptr;
+  engine_observation* obsv = nullptr;
+  double sigma_photo = 1.0;
+  int ncam = 0;
+  engine_camera* cams = nullptr;
+  run_statistics* stats = nullptr;  // null for error propagation and L1 runs
+};
+
+// Cosines and sines of a station's three rotations.
+struct rotation_terms {
+  double ca, sa;  // about axis 1
+  double cb, sb;  // about axis 2
+  double cg, sg;  // about axis 3
+};
+
+class solution {
+public:
+  // Copies the settings of the project (feedback, run name, listing, istat,
+  // debug, dim, earth model, itermax, valstop) and the setup. Allocates nothing.
+  explicit solution(const solution_setup& setup);
+  virtual ~solution() = default;
+  solution(const solution&) = delete;
+  solution& operator=(const solution&) = delete;
+
+  // Observation rows that the last pass had to leave out, per solution_kind: a
+  // direction without horizontal extent in the station frame, a distance whose
+  // reduction is impossible. They carry no information in that pass, so the
+  // degree of freedom must not count them.
+  int skipped_rows(solution_kind kind) const { return skipped[kind]; }
+  int skipped_rows() const;
+
+protected:
+  // What each concrete solver provides.
+  // Releases every array the solver allocated; runs at most once per run.
+  virtual void finish() = 0;
+  // Writes the solver's banner to the listing.
+  virtual void banner() = 0;
+  // Dumps the normal equations to the listing (debug 9).
+  virtual void debugnormal() = 0;
+  // Allocates the normal equations for `total` unknowns; 0 on success.
+  virtual int prepare() = 0;
+  // Starts the normal equations of one pass.
+  virtual void init_normal() = 0;
+  // Solves them into `delta`, in unknown order; 0 on success.
+  virtual int resolution() = 0;
+  // Accumulates the row in `a`/`ia` (ncoef coordinate coefficients) and `b`/`ib`
+  // (nother_coef other coefficients, indices relative to ncoord) with the
+  // weighted misclosure l. Indices within each part are distinct.
+  virtual void add_row(int ncoef, int nother_coef, double l) = 0;
+  // Leaves the full row-major inverse in `inverse`; 0 on success.
+  virtual int inverse_normal() = 0;
+
+  // Observation rows, one routine per group; each hands its rows to add_row.
+  void norm_dist();    // distances, with calibration and reductions
+  void norm_difh();    // height differences
+  void norm_dir1();    // horizontal directions
+  void norm_dir2();    // vertical directions
+  void norm_height();  // special height points
+  void norm_weight();  // weighted coordinates and rotations
+  void norm_lump();    // lump conditions
+
+  // Row factor of an observation: the type's sigma factor over the observation's
+  // sigma; 1e8 for a sigma below 1e-7 instead of a division by (nearly) zero.
+  static double row_factor(double type_sigma, double sigma);
+
+  // Reduction added to observed distance i by the reduction code. Sets `valid`
+  // false (and returns 0) when the height difference of the ends exceeds the
+  // observed distance, so that no horizontal distance exists.
+  double dist_reduction(int i, bool& valid);
+  // Reductions of direction i measured between raised points at a levelled
+  // station, to the marks.
+  double dir1_reduction(int i);
+  double dir2_reduction(int i);
+
+  // Builds `rot` from the rotations of the from point of observation i of the
+  // kind (1 horizontal direction, 2 vertical direction, 3 image observation) and
+  // returns their cosines and sines.
+  rotation_terms station_rotation(int kind, int i);
+
+  // Seven-parameter transformation of lump epoch `column`: p becomes
+  // scale * R * p + t in place; R (row-major) is returned.
+  void lump_transform(const engine_lump& lump, int column, double p[3], double R[3][3]) const;
+  // J[k][m] = d p'_k / d (tx, ty, tz, rx, ry, rz, scale)_m at the untransformed p.
+  void lump_partials(const engine_lump& lump, int column, const double p[3],
+                     const double R[3][3], double J[3][7]) const;
+
+  // Settings copied from the project.
+  Feedback* feedback;
+  project* pproject;
+  char* name;             // the project's run-name buffer
+  std::FILE* listing;     // the project's listing
+  int istat;
+  int debug;
+  int dim;
+  int typ;                // earth model: 0 none
+  double r;               // sphere radius
+  double x0[3];           // translation engine frame -> output frame
+  double h0;              // height of the origin
+  int itermax;
+  double valstop;
+  double pi;
+
+  // The engine records and counts.
+  engine_point* pts;
+  engine_observation *dist, *difh, *dir1, *dir2;
+  int nsta, ntar, npt;
+  int ndist, ndifh, ndir1, ndir2;
+  int nweighted;
+  int nspecial;
+  double sigma_dist, sigma_difh, sigma_dir1, sigma_dir2;
+  double s0;
+  int reduction;
+  int ncoord;
+  int nother;
+  int ndatum;
+  int total;  // ncoord + nother; a bordering solver adds ndatum in prepare
+  double datum[7];
+  double centroid[3];
+  double rot[3][3];  // rotation of the station whose rows are being formed
+
+  // Row buffer, 1-based: a/ia coordinate coefficients and their unknown numbers,
+  // b/ib other coefficients and their indices relative to ncoord; entry 0 of
+  // ia and ib holds the count.
+  double a[8];
+  double b[18];
+  int ia[8];
+  int ib[18];
+
+  // Solver work arrays, empty until the concrete solver sizes them.
+  std::vector<double> t;
+  std::vector<double> delta;    // corrections of all unknowns, `total` long
+  std::vector<double> inverse;  // total x total, row-major
+
+  // Statistics settings fixed at construction.
+  double level;       // confidence level, percent
+  int nclass;         // residual-histogram classes
+  double half_range;  // half range of the class limits, standardised units
+
+  int nlump;
+  engine_lump* lumps;
+  int conmode;
+  int nexport, nimport;
+  int* lcon;
+  double* Qcon;
+  int nobsuv;
+  engine_observation *obsu, *obsv;
+  double sigma_photo;
+  int ncam;
+  engine_camera* cams;
+  run_statistics* stats;
+
+private:
+  // Where one end of an observation stands: its point, and when the observation's
+  // epoch moves it through a lump transformation, that transformation.
+  struct observation_end {
+    const engine_point* point = nullptr;
+    const engine_lump* lump = nullptr;  // set only for a transformed end
+    int column = -1;                    // epoch column in the lump, -1 untransformed
+    double R[3][3] = {};
+    double scale = 1.0;
+  };
+  struct observation_geometry {
+    observation_end from, to;
+    double d[3];  // to - from, transformed ends taken at the observation's epoch
+  };
+
+  // Clears the row buffer.
+  void start_row();
+  // Appends a coefficient of coordinate unknown `unknown` (-1: none), adding it
+  // to an entry of the same unknown.
+  void append_coordinate(int unknown, double coefficient);
+  // Appends a coefficient of other unknown `index` (relative to ncoord; -1: none).
+  void append_other(int index, double coefficient);
+  // Hands the buffered row with misclosure l to add_row.
+  void emit_row(double l);
+
+  // d = to - from of the observation, ends transformed into its lump epoch.
+  observation_geometry observation_vector(const engine_observation& obs) const;
+  void place_end(const engine_point* point, int epoch, observation_end& end,
+                 double p[3]) const;
+  // Coordinate coefficients factor * G of one end, where G = g for an untransformed
+  // end and scale * R^T g for a transformed one.
+  void add_end_coefficients(const observation_end& end, const double g[3], double factor);
+  // The seven lump-parameter coefficients factor * g^T J of a transformed end.
+  void add_lump_terms(const observation_end& end, const double g[3], double factor);
+
+  // Row of one distance; false when it was left out.
+  bool dist_row(int i, double w);
+  // Row of one horizontal or vertical direction; false when it was left out.
+  bool dir1_row(int i, double w, const rotation_terms& terms);
+  bool dir2_row(int i, double w, const rotation_terms& terms);
+
+  // Unit vectors of the direction reductions: sphere normal N at the station,
+  // chord f between the raised points, chord e between the marks.
+  void sphere_vectors(const engine_observation& obs, double N[3], double f[3],
+                      double e[3]) const;
+  const engine_observation& observation(int kind, int i) const;
+  // Brings an angle difference once into [-pi, pi].
+  double wrap_once(double angle) const;
+  bool is_station(const engine_point* point) const;
+
+  std::array<int, solution_kind_count> skipped{};
+};

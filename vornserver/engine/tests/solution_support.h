@@ -1,0 +1,107 @@
+#pragma once
+
+// Small networks of engine records for the observation-equation tests, and a
+// solver that only records the rows it is handed.
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vorn/solution.h"
+
+namespace engine_test {
+
+// One row as the solver received it, keyed by unknown number (coordinates) and
+// by index relative to the first other unknown (others).
+struct recorded_row {
+  std::map<int, double> coordinates;
+  std::map<int, double> others;
+  double l = 0.0;
+};
+
+// A solver that keeps every row; the solving operations are never reached.
+class row_recorder : public solution {
+public:
+  using solution::solution;
+  using solution::dir1_reduction;
+  using solution::dir2_reduction;
+  using solution::dist_reduction;
+  using solution::norm_difh;
+  using solution::norm_dir1;
+  using solution::norm_dir2;
+  using solution::norm_dist;
+  using solution::norm_height;
+  using solution::norm_lump;
+  using solution::norm_weight;
+
+  std::vector<recorded_row> rows;
+  // Set when a row listed one unknown twice.
+  bool repeated_index = false;
+
+protected:
+  void finish() override {}
+  void banner() override {}
+  void debugnormal() override {}
+  int prepare() override { return 0; }
+  void init_normal() override {}
+  int resolution() override { return 0; }
+  int inverse_normal() override { return 0; }
+  void add_row(int ncoef, int nother_coef, double l) override;
+};
+
+// A routine of the observation loop, by its member.
+using row_routine = void (row_recorder::*)();
+
+// Engine records of a test network. Points are stations first, then targets;
+// every value starts fixed (-1) and rotation-free (identity), scale factor 1.
+class test_network {
+public:
+  // Adds a point and returns its index; stations must be added before targets.
+  int add_station(const std::string& name, double x, double y, double z);
+  int add_target(const std::string& name, double x, double y, double z);
+  engine_point& point(int index) { return points_[index]; }
+
+  // Makes the listed coordinate axes of a point unknowns, numbered in call order.
+  void free_coordinates(int index, std::initializer_list<int> axes);
+  // Makes rotation axis k of a station an other unknown, numbered in call order.
+  void free_rotation(int index, int axis);
+  // Makes a station's calibration constant and scale factor other unknowns.
+  void free_calibration(int index);
+
+  // Adds a lump with one transformation (epoch onto refepoch) whose seven
+  // parameters become other unknowns; returns its engine number (index + 1).
+  int add_lump(int id, int flag, int refepoch, int epoch, const double params[7]);
+
+  enum kind { distance, height_difference, horizontal, vertical };
+  // Adds an observation between two points; returns it for further settings.
+  engine_observation& observe(kind k, int from, int to, double value, double sigma,
+                              int epoch = 0);
+
+  int coordinate_unknowns() const { return ncoord_; }
+  int other_unknowns() const { return nother_; }
+  // The record value behind each unknown, coordinates first.
+  std::vector<double*> unknown_values();
+
+  // The solver's view of the records; pointers stay valid while the network
+  // is not extended.
+  solution_setup setup(project& run);
+
+private:
+  struct lump_lists {
+    int iunk, epoch;
+    double tx, ty, tz, rx, ry, rz, scale;
+  };
+  engine_point& add_point(const std::string& name, double x, double y, double z);
+
+  std::vector<engine_point> points_;
+  int nsta_ = 0;
+  std::vector<engine_observation> observations_[4];
+  std::vector<std::pair<int, int>> ends_[4];
+  std::deque<lump_lists> lists_;  // stable addresses for the lump records
+  std::vector<engine_lump> lumps_;
+  int ncoord_ = 0;
+  int nother_ = 0;
+};
+
+}  // namespace engine_test

@@ -1,0 +1,115 @@
+#include "vorn/solution.h"
+
+#include <cassert>
+#include <cmath>
+#include <numeric>
+
+solution::solution(const solution_setup& setup)
+    : feedback(setup.pproject->pfeedback),
+      pproject(setup.pproject),
+      name(setup.pproject->name),
+      listing(setup.pproject->listing),
+      istat(setup.pproject->istat),
+      debug(setup.pproject->debug),
+      dim(setup.pproject->dim),
+      typ(setup.pproject->typ),
+      r(setup.pproject->r),
+      x0{setup.pproject->x0[0], setup.pproject->x0[1], setup.pproject->x0[2]},
+      h0(setup.pproject->h0),
+      itermax(setup.pproject->itermax),
+      valstop(setup.pproject->valstop),
+      pi(4.0 * std::atan(1.0)),
+      pts(setup.pts),
+      dist(setup.dist),
+      difh(setup.difh),
+      dir1(setup.dir1),
+      dir2(setup.dir2),
+      nsta(setup.nsta),
+      ntar(setup.ntar),
+      npt(setup.nsta + setup.ntar),
+      ndist(setup.ndist),
+      ndifh(setup.ndifh),
+      ndir1(setup.ndir1),
+      ndir2(setup.ndir2),
+      nweighted(setup.nweighted),
+      nspecial(setup.nspecial),
+      sigma_dist(setup.sigma_dist),
+      sigma_difh(setup.sigma_difh),
+      sigma_dir1(setup.sigma_dir1),
+      sigma_dir2(setup.sigma_dir2),
+      s0(setup.s0),
+      reduction(setup.reduction),
+      ncoord(setup.ncoord),
+      nother(setup.nother),
+      ndatum(setup.ndatum),
+      total(setup.total),
+      datum{setup.datum[0], setup.datum[1], setup.datum[2], setup.datum[3],
+            setup.datum[4], setup.datum[5], setup.datum[6]},
+      centroid{},
+      rot{},
+      a{},
+      b{},
+      ia{},
+      ib{},
+      level(95.0),
+      nclass(10),
+      half_range(5.0),
+      nlump(setup.nlump),
+      lumps(setup.lumps),
+      conmode(setup.conmode),
+      nexport(setup.nexport),
+      nimport(setup.nimport),
+      lcon(setup.lcon),
+      Qcon(setup.Qcon),
+      nobsuv(setup.nobsuv),
+      obsu(setup.obsu),
+      obsv(setup.obsv),
+      sigma_photo(setup.sigma_photo),
+      ncam(setup.ncam),
+      cams(setup.cams),
+      stats(setup.stats) {}
+
+int solution::skipped_rows() const {
+  return std::accumulate(skipped.begin(), skipped.end(), 0);
+}
+
+double solution::row_factor(double type_sigma, double sigma) {
+  return sigma >= 1e-7 ? type_sigma / sigma : 1e8;
+}
+
+void solution::start_row() {
+  ia[0] = 0;
+  ib[0] = 0;
+}
+
+// Entries of one unknown are merged so that a solver may treat every index of a
+// row as distinct (two ends in one lump epoch share its parameters).
+void solution::append_coordinate(int unknown, double coefficient) {
+  if (unknown < 0) return;
+  for (int k = 1; k <= ia[0]; ++k) {
+    if (ia[k] == unknown) {
+      a[k] += coefficient;
+      return;
+    }
+  }
+  assert(ia[0] < 7 && "room for 7 coordinate coefficients per row");
+  ++ia[0];
+  ia[ia[0]] = unknown;
+  a[ia[0]] = coefficient;
+}
+
+void solution::append_other(int index, double coefficient) {
+  if (index < 0) return;
+  for (int k = 1; k <= ib[0]; ++k) {
+    if (ib[k] == index) {
+      b[k] += coefficient;
+      return;
+    }
+  }
+  assert(ib[0] < 17 && "room for 17 other coefficients per row");
+  ++ib[0];
+  ib[ib[0]] = index;
+  b[ib[0]] = coefficient;
+}
+
+void solution::emit_row(double l) { add_row(ia[0], ib[0], l); }
