@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Programs, versions and the event pump.
+
+// Starts `program`, searched along PATH, with the arguments " " and
+// `argument` (no shell is involved). The mode selects how:
+//   1 the program replaces this process (returns only on failure),
+//   2 waits for it and returns its exit code,
+//   3 and 4 return at once with its process id,
+//   5 starts it in a session of its own and returns its process id.
+// -1 when it cannot be started, and for any other mode. Programs not waited
+// for are reaped in the background.
+long SpawnProgram(int mode, std::string_view program, std::string_view argument);
+
+// The file version of a module built with VESK_DEFINE_VERSION_INFO: `high`
+// gets major << 16 | minor and `low` patch << 16 | build. Both stay as they
+// were when the file has no version record. True in all cases.
+bool ReadVersionInfo(std::string_view fileName, std::uint32_t& high, std::uint32_t& low);
+
+// Handles the waiting user-interface events through the UI service; with a key
+// character, a press of that key ends the handling and gives
+// 1 + 2 (Shift) + 4 (Control); otherwise 0.
+int PumpMessages(char key = 0);
+
+// The version record a module carries in its file, found by ReadVersionInfo
+// through its key and signature.
+struct VeskVersionRecord {
+  char key[16];
+  std::uint32_t signature;
+  std::uint32_t structureVersion;
+  std::uint32_t fileVersionHigh;
+  std::uint32_t fileVersionLow;
+  std::uint32_t productVersionHigh;
+  std::uint32_t productVersionLow;
+  std::uint32_t flagsMask;
+  std::uint32_t flags;
+  std::uint32_t operatingSystem;
+  std::uint32_t fileType;
+  std::uint32_t fileSubtype;
+  std::uint32_t dateHigh;
+  std::uint32_t dateLow;
+};
+inline constexpr std::uint32_t versionRecordSignature = 0xFEEF04BD;
+
+// Puts the version record of a module into its file (use once per module, at
+// namespace scope, with the version CMake gives).
+#define VESK_DEFINE_VERSION_INFO(major, minor, patch, build)                              \
+  extern const VeskVersionRecord veskModuleVersionRecord;                                 \
+  [[gnu::used]] const VeskVersionRecord veskModuleVersionRecord = {                       \
+      "VS_VERSION_INFO", versionRecordSignature, 0x00010000u,                             \
+      ((major) << 16) | (minor), ((patch) << 16) | (build), ((major) << 16) | (minor),    \
+      ((patch) << 16) | (build), 0x3Fu, 0u, 0x40004u, 1u, 0u, 0u, 0u}

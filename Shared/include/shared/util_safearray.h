@@ -1,0 +1,49 @@
+#pragma once
+
+#include "com/com_variant.h"
+#include "com/safearray.h"
+
+// Direct access to the elements of a one-dimensional array of variants held by
+// a variant. The array stays locked while the accessor is attached; it is
+// borrowed from the variant, which must outlive the accessor. Every failed
+// check throws com::ComError and leaves nothing locked that was not before.
+//
+// A derived class may lock differently (AccessData), for example for arrays
+// whose elements are not variants, and copy differently (SetVariant); Attach
+// reaches the replaced lock through the virtual table.
+class CSafeArrayAccess {
+public:
+  // Attaches to the array of `value`.
+  explicit CSafeArrayAccess(const VARIANT& value);
+  virtual ~CSafeArrayAccess();
+  CSafeArrayAccess(const CSafeArrayAccess&) = delete;
+  CSafeArrayAccess& operator=(const CSafeArrayAccess&) = delete;
+
+  // Locks the array's data; the result tells whether the lock was taken.
+  virtual bool AccessData();
+  // Releases a lock still held, then takes the array of `value` and locks it.
+  // Throws E_INVALIDARG when the variant holds no array, and the lock's failure
+  // when it cannot be locked.
+  virtual void Attach(const VARIANT& value);
+  // Clears `destination` and copies the array into it as VT_ARRAY | VT_VARIANT;
+  // the accessor stays locked on its own array. Returns the copy's status; a
+  // failed clear is returned before anything changes.
+  virtual HRESULT SetVariant(VARIANT* destination);
+  void Unaccess();
+
+  // A new variant holding a copy of the array; throws when the copy fails.
+  com::ComVariant GetVariant();
+  // A copy of element i, counted from 0 whatever the lower bound. Throws
+  // DISP_E_BADINDEX outside the array, E_UNEXPECTED when the data is not
+  // locked, DISP_E_BADVARTYPE when the elements are not variants.
+  com::ComVariant GetAt(long i) const;
+  long GetLBound() const;
+  long GetUBound() const;
+  // Number of elements.
+  long GetCount() const;
+
+protected:
+  bool m_bAccess = false;
+  SAFEARRAY* m_psa = nullptr;
+  VARIANT* m_pData = nullptr;  // first element while locked
+};

@@ -1,0 +1,77 @@
+#include "shared/util_safearray.h"
+
+#include "com/error.h"
+
+CSafeArrayAccess::CSafeArrayAccess(const VARIANT& value) { CSafeArrayAccess::Attach(value); }
+
+CSafeArrayAccess::~CSafeArrayAccess() {
+  if (m_bAccess) SafeArrayUnaccessData(m_psa);
+}
+
+bool CSafeArrayAccess::AccessData() {
+  void* data = nullptr;
+  m_bAccess = SUCCEEDED(SafeArrayAccessData(m_psa, &data));
+  m_pData = m_bAccess ? static_cast<VARIANT*>(data) : nullptr;
+  return m_bAccess;
+}
+
+void CSafeArrayAccess::Attach(const VARIANT& value) {
+  if (!(value.vt & VT_ARRAY)) throw com::ComError(E_INVALIDARG, GUID_NULL, "not an array");
+  SAFEARRAY* array = (value.vt & VT_BYREF) ? *value.pparray : value.parray;
+  if (array == nullptr) throw com::ComError(E_INVALIDARG, GUID_NULL, "no array");
+  if (m_bAccess) Unaccess();
+  m_psa = array;
+  if (!AccessData()) throw com::ComError(E_UNEXPECTED, GUID_NULL, "array cannot be locked");
+}
+
+void CSafeArrayAccess::Unaccess() {
+  if (!m_bAccess) return;
+  m_bAccess = false;
+  m_pData = nullptr;
+  com::check(SafeArrayUnaccessData(m_psa));
+}
+
+HRESULT CSafeArrayAccess::SetVariant(VARIANT* destination) {
+  if (destination == nullptr) return E_POINTER;
+  if (const HRESULT cleared = VariantClear(destination); FAILED(cleared)) return cleared;
+  Unaccess();
+  SAFEARRAY* copy = nullptr;
+  const HRESULT copied = SafeArrayCopy(m_psa, &copy);
+  if (SUCCEEDED(copied)) {
+    destination->vt = VT_ARRAY | VT_VARIANT;
+    destination->parray = copy;
+  }
+  if (!AccessData()) throw com::ComError(E_UNEXPECTED, GUID_NULL, "array cannot be locked");
+  return copied;
+}
+
+com::ComVariant CSafeArrayAccess::GetVariant() {
+  com::ComVariant copy;
+  com::check(SetVariant(copy.put()));
+  return copy;
+}
+
+com::ComVariant CSafeArrayAccess::GetAt(long i) const {
+  if (!m_bAccess) throw com::ComError(E_UNEXPECTED, GUID_NULL, "array not locked");
+  if (m_psa->vt != VT_VARIANT) throw com::ComError(DISP_E_BADVARTYPE);
+  if (i < 0 || i >= GetCount()) throw com::ComError(DISP_E_BADINDEX);
+  return com::ComVariant(m_pData[i]);
+}
+
+long CSafeArrayAccess::GetLBound() const {
+  LONG bound = 0;
+  com::check(SafeArrayGetLBound(m_psa, 1, &bound));
+  return bound;
+}
+
+long CSafeArrayAccess::GetUBound() const {
+  LONG bound = 0;
+  com::check(SafeArrayGetUBound(m_psa, 1, &bound));
+  return bound;
+}
+
+long CSafeArrayAccess::GetCount() const {
+  long count = 1;
+  for (USHORT d = 0; d < m_psa->cDims; ++d) count *= static_cast<long>(m_psa->rgsabound[d].cElements);
+  return m_psa->cDims == 0 ? 0 : count;
+}

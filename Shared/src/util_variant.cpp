@@ -1,0 +1,13 @@
+#include "shared/util_variant.h"
+
+#include "shared/util_text.h"
+
+com::ComVariant VariantFromText(std::string_view text) {
+  double number = 0.0;
+  if (IsNumber(text, &number)) return com::ComVariant(number);
+  return com::ComVariant(text);
+}
+
+CStdString VariantText(const VARIANT& value) {
+  return CStdString(com::ComVariant(value).toString());
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shared/atlwfile.h"
+#include "shared/util_dialog.h"
+#include "shared/util_path.h"
+#include "ui/ScriptedUiService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vesk_files_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    previous = fs::current_path();
+    fs::current_path(root);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(root);
+  }
+  fs::path root, previous;
+  ui::ScriptedUiService dialogs;
+  ui::ServiceScope scope{dialogs};
+};
+
+TEST_F(Files, OpenFlagsReadWriteAndLength) {
+  CWFile file;
+  EXPECT_FALSE(file.Open("missing.bin", CWFile::modeRead));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(-1, file.GetLength());
+  ASSERT_TRUE(file.Open("data.bin", CWFile::modeCreate | CWFile::modeWrite));
+  EXPECT_TRUE(file.Write("abcdef", 6));
+  EXPECT_TRUE(file.Write(nullptr, 0));
+  EXPECT_EQ(6, file.GetLength());
+  // Keeping an existing file, then reading it back.
+  ASSERT_TRUE(file.Open("data.bin", CWFile::modeCreate | CWFile::modeNoTruncate | CWFile::modeReadWrite));
+  EXPECT_EQ(6, file.GetLength());
+  char buffer[4] = {};
+  EXPECT_TRUE(file.Read(buffer, 4));
+  EXPECT_EQ(std::string("abcd"), std::string(buffer, 4));
+  EXPECT_FALSE(file.Read(buffer, 4));  // only two bytes left
+  // Create alone always makes a new empty file.
+  ASSERT_TRUE(file.Open("data.bin", CWFile::modeCreate | CWFile::modeWrite));
+  EXPECT_EQ(0, file.GetLength());
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.Open("data.bin", 3));  // no such access
+}
+
+TEST_F(Files, LengthIsSixtyFourBits) {
+  {
+    std::ofstream big("big.bin", std::ios::binary);
+    big.seekp((std::int64_t{1} << 32) + 9);
+    big.put('x');
+  }
+  CWFile file;
+  ASSERT_TRUE(file.Open("big.bin", CWFile::modeRead));
+  EXPECT_EQ((std::int64_t{1} << 32) + 10, file.GetLength());
+}
+
+TEST_F(Files, FilterPairsBecomeTheTypeList) {
+  EXPECT_EQ((std::vector<ui::FileFilter>{{"DAT Files (*.dat)", "*.dat"}, {"All (*.*)", "*.*"}}),
+            ParseFileFilter("DAT Files (*.dat)|*.dat|All (*.*)|*.*||"));
+  EXPECT_EQ((std::vector<ui::FileFilter>{{"Input", "*.inp"}}), ParseFileFilter("Input|*.inp"));
+  EXPECT_TRUE(ParseFileFilter("").empty());
+  EXPECT_TRUE(ParseFileFilter("|ignored").empty());
+}
+
+TEST_F(Files, ChooseFileAsksTheUiService) {
+  dialogs.expectFileDialog("/data/net.dat");
+  dialogs.expectFileDialog(std::nullopt);
+  EXPECT_EQ("/data/net.dat", ChooseFile("net.dat", true, "DAT (*.dat)|*.dat|All|*.*||", "/data"));
+  EXPECT_EQ("", ChooseFile("", false, "", {}, true));
+  ASSERT_EQ(2u, dialogs.fileDialogs().size());
+  const ui::FileDialogRequest& open = dialogs.fileDialogs()[0];
+  EXPECT_EQ(ui::FileDialogMode::Open, open.mode);
+  EXPECT_EQ("net.dat", open.initialName);
+  EXPECT_EQ("/data", open.initialFolder);
+  EXPECT_EQ(2u, open.filters.size());
+  EXPECT_TRUE(open.fileMustExist);
+  EXPECT_TRUE(open.confirmOverwrite);
+  EXPECT_EQ(ui::FileDialogMode::Save, dialogs.fileDialogs()[1].mode);
+  EXPECT_FALSE(dialogs.fileDialogs()[1].fileMustExist);
+}
+
+TEST_F(Files, FullPathAsksOnlyWhenTheNameDoesNotServe) {
+  std::ofstream("net.inp").put('x');
+  const std::string here = fs::current_path().string();
+  // Reading an existing file, or writing a new one: no dialog.
+  EXPECT_EQ(here + "/net.inp", FullPath("net.inp", 1, ""));
+  EXPECT_EQ(here + "/new.inp", FullPath("new.inp", 0, ""));
+  EXPECT_EQ("/elsewhere/a.*", FullPath("/elsewhere/a.*", 0, ""));
+  EXPECT_TRUE(dialogs.fileDialogs().empty());
+
+  dialogs.expectFileDialog(here + "/chosen.inp");  // writing over an existing file
+  EXPECT_EQ(here + "/chosen.inp", FullPath("net.inp", 0, "Input|*.inp"));
+  dialogs.expectFileDialog(std::nullopt);  // reading a missing file, cancelled
+  EXPECT_EQ("", FullPath("gone.inp", 1, ""));
+  dialogs.expectFileDialog(std::nullopt);  // no file part
+  EXPECT_EQ("", FullPath("readme", 1, ""));
+  dialogs.expectFileDialog(std::nullopt);  // a negative mode always asks
+  EXPECT_EQ("", FullPath("net.inp", -1, ""));
+
+  ASSERT_EQ(4u, dialogs.fileDialogs().size());
+  EXPECT_EQ(ui::FileDialogMode::Save, dialogs.fileDialogs()[0].mode);
+  EXPECT_EQ("net.inp", dialogs.fileDialogs()[0].initialName);
+  EXPECT_EQ(here, dialogs.fileDialogs()[0].initialFolder);
+  EXPECT_EQ(ui::FileDialogMode::Open, dialogs.fileDialogs()[1].mode);
+  EXPECT_EQ("", dialogs.fileDialogs()[2].initialName);
+
+  BSTR name = com::allocBstr(std::string_view("net.inp"));
+  BSTR filter = com::allocBstr(std::string_view(""));
+  BSTR full = FullPath(name, 1, filter);
+  EXPECT_EQ(here + "/net.inp", com::toUtf8(full));
+  SysFreeString(full);
+  SysFreeString(filter);
+  SysFreeString(name);
+}
+
+}  // namespace

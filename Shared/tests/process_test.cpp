@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "shared/util_process.h"
+#include "ui/ScriptedUiService.h"
+
+VESK_DEFINE_VERSION_INFO(2, 7, 1, 42);
+
+namespace {
+
+TEST(Spawn, ModesAndArguments) {
+  // The probe exits with its argument when its first argument is a blank.
+  EXPECT_EQ(3, SpawnProgram(2, SPAWN_PROBE, "3"));
+  EXPECT_EQ(-1, SpawnProgram(2, "/no/such/program", "0"));
+  EXPECT_EQ(-1, SpawnProgram(9, SPAWN_PROBE, "0"));
+  EXPECT_EQ(-1, SpawnProgram(0, SPAWN_PROBE, "0"));
+  const long child = SpawnProgram(3, SPAWN_PROBE, "0");
+  EXPECT_GT(child, 0);
+  const long detached = SpawnProgram(5, SPAWN_PROBE, "0");
+  EXPECT_GT(detached, 0);
+  // An argument is passed as it is, never through a shell.
+  EXPECT_EQ(0, SpawnProgram(2, SPAWN_PROBE, "0; exit 5"));
+}
+
+TEST(Version, ReadFromTheModuleFile) {
+  std::uint32_t high = 0, low = 0;
+  EXPECT_TRUE(ReadVersionInfo("/proc/self/exe", high, low));
+  EXPECT_EQ((2u << 16) | 7u, high);
+  EXPECT_EQ((1u << 16) | 42u, low);
+  high = low = 9;
+  EXPECT_TRUE(ReadVersionInfo(SPAWN_PROBE, high, low));  // no record: unchanged
+  EXPECT_EQ(9u, high);
+  EXPECT_TRUE(ReadVersionInfo("/no/such/file", high, low));
+  EXPECT_EQ(9u, low);
+}
+
+TEST(Pump, GoesThroughTheUiService) {
+  ui::ScriptedUiService scripted;
+  ui::ServiceScope scope(scripted);
+  scripted.expectKey(5);
+  EXPECT_EQ(5, PumpMessages('x'));
+  EXPECT_EQ(0, PumpMessages());
+  EXPECT_EQ((std::vector<char>{'x', 0}), scripted.pumpedKeys());
+}
+
+}  // namespace
