@@ -65,4 +65,7 @@ public:
   bool isMissing() const { return vt == VT_ERROR; }
 };
 
+// Arrays of ComVariant are passed where arrays of VARIANT are expected.
+static_assert(sizeof(ComVariant) == sizeof(VARIANT));
+
 }  // namespace com
