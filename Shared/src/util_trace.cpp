@@ -200,6 +200,24 @@ void TraceFormatArgs(std::string_view prefix, std::string_view types,
   if (last != '_' && last != '|' && last != 'o') stream << "\n";
 }
 
+void DumpComError(const com::ComError& error) {
+  std::string source, description;
+  if (const com::ComPtr<IErrorInfo>& info = error.errorInfo()) {
+    BSTR text = nullptr;
+    if (SUCCEEDED(info->GetSource(&text))) source = com::toUtf8(text);
+    SysFreeString(text);
+    text = nullptr;
+    if (SUCCEEDED(info->GetDescription(&text))) description = com::toUtf8(text);
+    SysFreeString(text);
+  }
+  TraceStream& stream = *GetTraceStream();
+  stream << "Com_Error\n"
+         << formatted("\tCode = %08lx\n", static_cast<unsigned long>(static_cast<uint32_t>(error.hr())))
+         << formatted("\tCode meaning = %s\n", com::errorMessage(error.hr()).c_str())
+         << formatted("\tSource = %s\n", source.c_str())
+         << formatted("\tDescription = %s\n", description.c_str());
+}
+
 CStdString TraceTimeStamp(const std::tm& localTime, int milliseconds) {
   CStdString stamp;
   stamp.Format("[%s %s %2.2d %2.2d:%2.2d:%2.2d-%6.6lu]", dayNames[localTime.tm_wday % 7],

@@ -69,6 +69,41 @@ TEST(SafeArrayAccess, LocksAreReleasedOnAttachAndDestruction) {
   EXPECT_EQ("x", again.GetAt(0).toString());
 }
 
+TEST(SafeArrayAccess, OwnedArraysGrowShrinkAndLoseElements) {
+  CSafeArrayAccess owned(3);
+  EXPECT_EQ(0, owned.GetLBound());
+  EXPECT_EQ(3, owned.GetCount());
+  EXPECT_EQ(VT_EMPTY, owned.GetAt(2).vt);
+  owned.SetAt(0, com::ComVariant("a"));
+  owned.SetAt(1, com::ComVariant("b"));
+  owned.SetAt(2, com::ComVariant("c"));
+  owned.RemoveAt(1);
+  ASSERT_EQ(2, owned.GetCount());
+  EXPECT_EQ("a", owned.GetAt(0).toString());
+  EXPECT_EQ("c", owned.GetAt(1).toString());
+  owned.Resize(4);
+  EXPECT_EQ(3, owned.GetUBound());
+  EXPECT_EQ("c", owned.GetAt(1).toString());
+  EXPECT_EQ(VT_EMPTY, owned.GetAt(3).vt);
+  EXPECT_THROW(owned.SetAt(4, com::ComVariant("x")), com::ComError);
+  EXPECT_THROW(owned.RemoveAt(-1), com::ComError);
+
+  // A borrowed array changes in its variant; a second lock stops a resize.
+  const com::ComVariant array = textArray(1, {"x", "y"});
+  CSafeArrayAccess borrowed(array);
+  borrowed.RemoveAt(0);
+  EXPECT_EQ(1u, array.parray->rgsabound[0].cElements);
+  EXPECT_EQ(1, borrowed.GetLBound());
+  EXPECT_EQ("y", borrowed.GetAt(0).toString());
+  CSafeArrayAccess second(array);
+  EXPECT_THROW(borrowed.Resize(5), com::ComError);
+  EXPECT_EQ("y", borrowed.GetAt(0).toString());
+
+  CSafeArrayAccess unattached;
+  EXPECT_EQ(0, unattached.GetCount());
+  EXPECT_THROW(unattached.GetAt(0), com::ComError);
+}
+
 TEST(SafeArrayAccess, RefusesWhatItCannotRead) {
   EXPECT_THROW(CSafeArrayAccess(com::ComVariant(int32_t{5})), com::ComError);
   com::ComVariant numbers;

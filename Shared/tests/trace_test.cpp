@@ -78,6 +78,22 @@ TEST_F(Trace, StreamWritersAndBuffering) {
   EXPECT_EQ(longText, traced());
 }
 
+TEST_F(Trace, ComErrorDump) {
+  GetTraceStream() = &stream;
+  try {
+    com::check(com::reportError(E_INVALIDARG, GUID_NULL, "Key holds |", "BrevicLib.Brevic"));
+    FAIL() << "no error raised";
+  } catch (const com::ComError& error) {
+    DumpComError(error);
+  }
+  DumpComError(com::ComError(com::makeHresult(0x80040300)));
+  EXPECT_EQ("Com_Error\n\tCode = 80070057\n\tCode meaning = " + com::errorMessage(E_INVALIDARG) +
+                "\n\tSource = BrevicLib.Brevic\n\tDescription = Key holds |\n"
+                "Com_Error\n\tCode = 80040300\n\tCode meaning = IDispatch error #256\n"
+                "\tSource = \n\tDescription = \n",
+            traced());
+}
+
 TEST(TraceStamp, DayAndMonthNames) {
   std::tm thursday{};
   thursday.tm_wday = 4;

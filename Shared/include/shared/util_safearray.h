@@ -4,17 +4,22 @@
 #include "com/safearray.h"
 
 // Direct access to the elements of a one-dimensional array of variants held by
-// a variant. The array stays locked while the accessor is attached; it is
-// borrowed from the variant, which must outlive the accessor. Every failed
-// check throws com::ComError and leaves nothing locked that was not before.
+// a variant. The array stays locked while the accessor is attached. An
+// attached array is borrowed from the variant, which must outlive the
+// accessor; an array the accessor created (or a derived class marked owned)
+// is destroyed with it. Every failed check throws com::ComError.
 //
 // A derived class may lock differently (AccessData), for example for arrays
 // whose elements are not variants, and copy differently (SetVariant); Attach
 // reaches the replaced lock through the virtual table.
 class CSafeArrayAccess {
 public:
+  // Holds no array until one is attached.
+  CSafeArrayAccess() = default;
   // Attaches to the array of `value`.
   explicit CSafeArrayAccess(const VARIANT& value);
+  // Creates and owns an array of `count` empty variants with lower bound 0.
+  explicit CSafeArrayAccess(long count);
   virtual ~CSafeArrayAccess();
   CSafeArrayAccess(const CSafeArrayAccess&) = delete;
   CSafeArrayAccess& operator=(const CSafeArrayAccess&) = delete;
@@ -42,7 +47,21 @@ public:
   // Number of elements.
   long GetCount() const;
 
+  // Replaces element i (counted from 0) by a copy of `value`.
+  void SetAt(long i, const VARIANT& value);
+  // Removes element i; later elements move down and the array shrinks by one.
+  void RemoveAt(long i);
+  // Grows the array with empty variants or cuts it to `count` elements; the
+  // lower bound stays. Throws DISP_E_ARRAYISLOCKED while another lock is held.
+  void Resize(long count);
+
 protected:
+  // The variant element i, after the checks GetAt makes.
+  VARIANT& element(long i) const;
+  // Destroys an owned array (unlocked first) and forgets it.
+  void release();
+
+  bool m_bOwner = false;
   bool m_bAccess = false;
   SAFEARRAY* m_psa = nullptr;
   VARIANT* m_pData = nullptr;  // first element while locked

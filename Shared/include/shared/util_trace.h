@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/error.h"
 #include "com/variant.h"
 #include "shared/stdstring.h"
 
@@ -126,6 +127,11 @@ template <typename... Values>
 void TraceFormat(std::string_view prefix, std::string_view types, Values&&... values) {
   TraceFormatArgs(prefix, types, {TraceArg(values)...});
 }
+
+// Writes a COM error to the process-wide trace stream: "Com_Error", its code,
+// the code's meaning, and the source and description of its error information
+// (empty without one), one per line.
+void DumpComError(const com::ComError& error);
 
 // "[Thr Dec 17 09:05:03-123000]": day, month, day of the month, local time and
 // the milliseconds times 1000.
