@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <numbers>
 
-#include "engine_fixture.h"
 #include "solution_support.h"
 
 namespace engine_test {
@@ -85,12 +83,10 @@ double model_vertical(const solution_setup& setup, const engine_observation& obs
   return std::asin(u[2] / norm(u));
 }
 
-class ObservationPartials : public EngineTest {
+class ObservationPartials : public SolutionTest {
 protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    run_ = std::make_unique<project>(&feedback_, "run");
-    ASSERT_EQ(0, run_->projectalloc(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    SolutionTest::SetUp();
     build_network();
   }
 
@@ -214,9 +210,6 @@ protected:
       }
     }
   }
-
-  std::unique_ptr<project> run_;
-  test_network net_;
 };
 
 TEST_F(ObservationPartials, EveryCoefficientIsThePartialDerivativeOfItsRow) {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <numbers>
 
-#include "engine_fixture.h"
 #include "project/heap.h"
 #include "solution_support.h"
 #include "vorn/solution_setup.h"
@@ -14,14 +13,8 @@ namespace {
 
 constexpr double earth_radius = 6371000.0;
 
-class SolutionRows : public EngineTest {
+class SolutionRows : public SolutionTest {
 protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    run_ = std::make_unique<project>(&feedback_, "run");
-    ASSERT_EQ(0, run_->projectalloc(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-  }
-
   // Runs one routine over the network and keeps the solver for its counts.
   const std::vector<recorded_row>& rows_of(row_routine routine) {
     solver_ = std::make_unique<row_recorder>(net_.setup(*run_));
@@ -29,8 +22,6 @@ protected:
     return solver_->rows;
   }
 
-  std::unique_ptr<project> run_;
-  test_network net_;
   std::unique_ptr<row_recorder> solver_;
 };
 
@@ -83,6 +74,28 @@ TEST_F(SolutionRows, DistanceIsHorizontalOnlyInAPlaneRunWithoutReduction) {
     ASSERT_EQ(1u, rows.size());
     EXPECT_DOUBLE_EQ(-c.length, rows[0].l) << "dim " << c.dim << " reduction " << c.reduction;
   }
+}
+
+TEST_F(SolutionRows, CalibrationIsAppliedFromStationsOnly) {
+  const int s = net_.add_station("S", 0, 0, 0);
+  const int t = net_.add_target("T", 3, 4, 0);
+  const int u = net_.add_target("U", 3, 4, 12);
+  net_.free_calibration(s);
+  net_.point(s).xex[3] = 0.01;
+  net_.point(s).xex[4] = 2.0;
+  // A target's calibration fields stay as the conversion leaves them: zero.
+  for (int k = 0; k < 5; ++k) net_.point(t).n1[k] = 0;
+  net_.point(t).xex[4] = 0.0;
+  net_.observe(test_network::distance, s, t, 0.0, 1.0).typ = 1;
+  net_.observe(test_network::distance, t, u, 0.0, 1.0).typ = 1;
+
+  const auto& rows = rows_of(&row_recorder::norm_dist);
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_DOUBLE_EQ(-(2.0 * 5.0 + 0.01), rows[0].l);
+  EXPECT_DOUBLE_EQ(1.0, rows[0].others.at(0));
+  EXPECT_DOUBLE_EQ(5.0, rows[0].others.at(1));
+  EXPECT_DOUBLE_EQ(-12.0, rows[1].l);
+  EXPECT_TRUE(rows[1].others.empty());
 }
 
 TEST_F(SolutionRows, HeightDifferenceComparesWithTheCurrentHeights) {

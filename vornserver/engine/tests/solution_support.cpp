@@ -141,4 +141,10 @@ solution_setup test_network::setup(project& run) {
   return setup;
 }
 
+void SolutionTest::SetUp() {
+  EngineTest::SetUp();
+  run_ = std::make_unique<project>(&feedback_, "run");
+  ASSERT_EQ(0, run_->projectalloc(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+}
+
 }  // namespace engine_test

@@ -5,9 +5,11 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "vorn/solution.h"
 
 namespace engine_test {
@@ -102,6 +104,15 @@ private:
   std::vector<engine_lump> lumps_;
   int ncoord_ = 0;
   int nother_ = 0;
+};
+
+// A test with an allocated project (listing "run.out") and an empty network.
+class SolutionTest : public EngineTest {
+protected:
+  void SetUp() override;
+
+  std::unique_ptr<project> run_;
+  test_network net_;
 };
 
 }  // namespace engine_test

@@ -14,9 +14,7 @@ const char* kind_word(int kind) {
 }
 
 void vorn::report(const std::string& line, const char* listing_end) {
-  // Blank lines set a message apart in the listing only.
-  const std::size_t text = line.find_first_not_of('\n');
-  if (pfeedback) pfeedback->feedback(line.c_str() + (text == std::string::npos ? line.size() : text));
+  if (pfeedback) pfeedback->feedback(line.c_str());
   listing_printf(listing, "%s%s", line.c_str(), listing_end);
 }
 

@@ -82,34 +82,35 @@ void solution::start_row() {
   ib[0] = 0;
 }
 
-// Entries of one unknown are merged so that a solver may treat every index of a
-// row as distinct (two ends in one lump epoch share its parameters).
-void solution::append_coordinate(int unknown, double coefficient) {
-  if (unknown < 0) return;
-  for (int k = 1; k <= ia[0]; ++k) {
-    if (ia[k] == unknown) {
-      a[k] += coefficient;
+namespace {
+
+// Appends `coefficient` of `index` to one part of the row buffer (1-based,
+// count in entry 0). Entries of one index are merged so that a solver may treat
+// every index of a row as distinct (two ends in one lump epoch share its
+// parameters). A negative index is not an unknown and adds nothing.
+void append_entry(double* values, int* indices, [[maybe_unused]] int capacity, int index,
+                  double coefficient) {
+  if (index < 0) return;
+  for (int k = 1; k <= indices[0]; ++k) {
+    if (indices[k] == index) {
+      values[k] += coefficient;
       return;
     }
   }
-  assert(ia[0] < 7 && "room for 7 coordinate coefficients per row");
-  ++ia[0];
-  ia[ia[0]] = unknown;
-  a[ia[0]] = coefficient;
+  assert(indices[0] < capacity && "row buffer room");
+  const int k = ++indices[0];
+  indices[k] = index;
+  values[k] = coefficient;
+}
+
+}  // namespace
+
+void solution::append_coordinate(int unknown, double coefficient) {
+  append_entry(a, ia, 7, unknown, coefficient);
 }
 
 void solution::append_other(int index, double coefficient) {
-  if (index < 0) return;
-  for (int k = 1; k <= ib[0]; ++k) {
-    if (ib[k] == index) {
-      b[k] += coefficient;
-      return;
-    }
-  }
-  assert(ib[0] < 17 && "room for 17 other coefficients per row");
-  ++ib[0];
-  ib[ib[0]] = index;
-  b[ib[0]] = coefficient;
+  append_entry(b, ib, 17, index, coefficient);
 }
 
 void solution::emit_row(double l) { add_row(ia[0], ib[0], l); }

@@ -29,6 +29,10 @@ rotation_terms solution::station_rotation(int kind, int i) {
           std::sin(angles[1]), std::cos(angles[2]), std::sin(angles[2])};
 }
 
+void solution::station_frame(const double d[3], double u[3]) const {
+  for (int k = 0; k < 3; ++k) u[k] = rot[0][k] * d[0] + rot[1][k] * d[1] + rot[2][k] * d[2];
+}
+
 double solution::wrap_once(double angle) const {
   if (angle > pi) return angle - 2.0 * pi;
   if (angle < -pi) return angle + 2.0 * pi;
@@ -37,20 +41,31 @@ double solution::wrap_once(double angle) const {
 
 bool solution::is_station(const engine_point* point) const { return point - pts < nsta; }
 
-void solution::norm_dir1() {
-  if (debug) listing_printf(listing, "Reductions on horizontal directions (in radians)\n");
-  skipped[kind_horizontal_direction] = 0;
+void solution::norm_dir1() { norm_directions(1); }
+
+void solution::norm_dir2() { norm_directions(2); }
+
+void solution::norm_directions(int kind) {
+  const bool horizontal = kind == 1;
+  if (debug) {
+    listing_printf(listing, horizontal ? "Reductions on horizontal directions (in radians)\n"
+                                       : "Reductions on vertical directions (in radians)\n");
+  }
+  const solution_kind counted = horizontal ? kind_horizontal_direction : kind_vertical_direction;
+  const engine_observation* obs = horizontal ? dir1 : dir2;
+  const int count = horizontal ? ndir1 : ndir2;
+  const double type_sigma = horizontal ? sigma_dir1 : sigma_dir2;
+  skipped[counted] = 0;
   const engine_point* station = nullptr;
   rotation_terms terms{};
-  for (int i = 0; i < ndir1; ++i) {
+  for (int i = 0; i < count; ++i) {
     // Consecutive directions of one station share its rotation.
-    if (dir1[i].from != station) {
-      station = dir1[i].from;
-      terms = station_rotation(1, i);
+    if (obs[i].from != station) {
+      station = obs[i].from;
+      terms = station_rotation(kind, i);
     }
-    if (!dir1_row(i, row_factor(sigma_dir1, dir1[i].sval), terms)) {
-      ++skipped[kind_horizontal_direction];
-    }
+    const double w = row_factor(type_sigma, obs[i].sval);
+    if (!(horizontal ? dir1_row(i, w, terms) : dir2_row(i, w, terms))) ++skipped[counted];
   }
 }
 
@@ -58,8 +73,8 @@ bool solution::dir1_row(int i, double w, const rotation_terms& terms) {
   const engine_observation& obs = dir1[i];
   const observation_geometry geometry = observation_vector(obs);
   const double* d = geometry.d;
-  double u[2];
-  for (int k = 0; k < 2; ++k) u[k] = rot[0][k] * d[0] + rot[1][k] * d[1] + rot[2][k] * d[2];
+  double u[3];
+  station_frame(d, u);
   const double q2 = u[0] * u[0] + u[1] * u[1];
   if (std::fabs(q2) < 1e-7) {
     // Only this direction is left out; the others of the pass keep their rows.
@@ -89,28 +104,12 @@ bool solution::dir1_row(int i, double w, const rotation_terms& terms) {
   return true;
 }
 
-void solution::norm_dir2() {
-  if (debug) listing_printf(listing, "Reductions on vertical directions (in radians)\n");
-  skipped[kind_vertical_direction] = 0;
-  const engine_point* station = nullptr;
-  rotation_terms terms{};
-  for (int i = 0; i < ndir2; ++i) {
-    if (dir2[i].from != station) {
-      station = dir2[i].from;
-      terms = station_rotation(2, i);
-    }
-    if (!dir2_row(i, row_factor(sigma_dir2, dir2[i].sval), terms)) {
-      ++skipped[kind_vertical_direction];
-    }
-  }
-}
-
 bool solution::dir2_row(int i, double w, const rotation_terms& terms) {
   const engine_observation& obs = dir2[i];
   const observation_geometry geometry = observation_vector(obs);
   const double* d = geometry.d;
   double u[3];
-  for (int k = 0; k < 3; ++k) u[k] = rot[0][k] * d[0] + rot[1][k] * d[1] + rot[2][k] * d[2];
+  station_frame(d, u);
   const double q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   double rho = 0.0, computed = 0.0;
   if (std::fabs(q) >= 1e-14) {

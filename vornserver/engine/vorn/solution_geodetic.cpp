@@ -42,7 +42,8 @@ bool solution::dist_row(int i, double w) {
   }
 
   start_row();
-  const bool calibrated = obs.typ == 1;
+  // Only a station carries a distance meter; a target's calibration fields are empty.
+  const bool calibrated = obs.typ == 1 && is_station(obs.from);
   const double s_cal = calibrated ? obs.from->xex[4] : 1.0;
   const double f = w * s_cal / D;
   add_end_coefficients(geometry.from, d, -f);

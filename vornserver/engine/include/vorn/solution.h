@@ -141,6 +141,8 @@ protected:
   // kind (1 horizontal direction, 2 vertical direction, 3 image observation) and
   // returns their cosines and sines.
   rotation_terms station_rotation(int kind, int i);
+  // u = rot^T d: a coordinate difference in the frame of the station in hand.
+  void station_frame(const double d[3], double u[3]) const;
 
   // Seven-parameter transformation of lump epoch `column`: p becomes
   // scale * R * p + t in place; R (row-major) is returned.
@@ -249,6 +251,8 @@ private:
   // The seven lump-parameter coefficients factor * g^T J of a transformed end.
   void add_lump_terms(const observation_end& end, const double g[3], double factor);
 
+  // Rows of horizontal (kind 1) or vertical (kind 2) directions.
+  void norm_directions(int kind);
   // Row of one distance; false when it was left out.
   bool dist_row(int i, double w);
   // Row of one horizontal or vertical direction; false when it was left out.
