@@ -14,7 +14,9 @@ const char* kind_word(int kind) {
 }
 
 void vorn::report(const std::string& line, const char* listing_end) {
-  if (pfeedback) pfeedback->feedback(line.c_str());
+  // Blank lines set a message apart in the listing only.
+  const std::size_t text = line.find_first_not_of('\n');
+  if (pfeedback) pfeedback->feedback(line.c_str() + (text == std::string::npos ? line.size() : text));
   listing_printf(listing, "%s%s", line.c_str(), listing_end);
 }
 

@@ -91,6 +91,14 @@ public:
   // Releases the engine arrays and nulls them; a second call releases nothing.
   void clean();
 
+  // Prepares a run: conversion, checks, approximate values, numbering of the
+  // unknowns and the listing summary. Returns 0 ready; -1 conversion failed;
+  // -2 lump tables not allocated; -3 datum undefined or observations
+  // insufficient; -4 approximate values not computed; -5 error propagation or
+  // photographs with coordinates still to be computed; -6 connection table not
+  // allocated.
+  int vornstart();
+
   // --- Conversion of the project into engine arrays -------------------------
 
   // Counts and checks the rows, allocates the engine arrays and fills them.
@@ -148,6 +156,38 @@ public:
   // Station row index, or n_sta + target row index, of the first row named
   // `point_name`; -1 when neither.
   int searchnam(const char* point_name) const;
+
+  // --- Lump and datum checks -------------------------------------------------
+
+  // Keeps the lumps that can be adjusted with transformation unknowns (3 points,
+  // 2 epochs of 3 observed points each), renumbers the points' lumps to the
+  // kept ones and builds the engine lumps. 0, also when every lump is dropped;
+  // -1 when a table cannot be allocated.
+  int lumpcheck();
+  // Decides how the datum is defined and refuses networks without one or with
+  // points short of observations: 0; -1 free network without enough datum
+  // coordinates; -2 bad dimension; -3 inconsistent fixed tilts; -7 a point
+  // with too few observations; -22 not enough datum information.
+  int datumcheck();
+
+  // --- Run preparation -------------------------------------------------------
+
+  // Marks the coordinates and orientations that need approximate values.
+  void trigapprox();
+  // Listing summary of the problem: dimension, earth model, counts.
+  void summary();
+  // Computes approximate values when some are needed or the user asks for
+  // them; 0 done or nothing to do, non-zero when they could not be computed.
+  int vornapprox();
+  // Reduces coordinates for the earth model and numbers every unknown.
+  void set_prepare();
+  // Keeps the imported points whose coordinates are consecutive unknowns and
+  // takes the others out of the connection tables: 0, or -1.
+  int set_connect();
+  // Listing summary of the unknowns, the connection and the earth model.
+  void summary2();
+  // Listing of the approximate values with their status flags.
+  void outputapprox();
 
   // --- Inputs not built yet ---------------------------------------------------
 
