@@ -81,27 +81,21 @@ int vorn::fill_measure(int kind, const lump_tables& tables) {
         obs.sval = u * row.std;
         break;
       case obs_horizontal_direction:
-        obs.val = pproject->rawtoh(1, row.real);
-        if (obs.val == 2.0 * pproject->pi) {
-          listing_printf(listing, "fill_measure: horizontal directions..\n");
-          report(format_text("fill_measure: horizontal direction %d from %s to %s: reading "
-                             "%.6f gon outside [0, 400)",
-                             i, row.source, row.target, row.real));
-          return -4;
+      case obs_zenith_angle: {
+        const bool horizontal = row.sel == obs_horizontal_direction;
+        obs.val = horizontal ? pproject->rawtoh(1, row.real) : pproject->rawtov(1, row.real);
+        // The conversion marks an invalid reading with a value no valid one gives.
+        if (obs.val == (horizontal ? 2.0 * pproject->pi : pproject->pi)) {
+          listing_printf(listing, horizontal ? "fill_measure: horizontal directions..\n"
+                                             : "fill_measure: vertical angles..\n");
+          report(format_text("fill_measure: %s %d from %s to %s: reading %.6f gon outside %s",
+                             kind_word(row.sel), i, row.source, row.target, row.real,
+                             horizontal ? "[0, 400)" : "[0, 200]"));
+          return horizontal ? -4 : -5;
         }
-        obs.sval = pproject->rawtoh(2, row.std);
+        obs.sval = horizontal ? pproject->rawtoh(2, row.std) : pproject->rawtov(2, row.std);
         break;
-      case obs_zenith_angle:
-        obs.val = pproject->rawtov(1, row.real);
-        if (obs.val == pproject->pi) {
-          listing_printf(listing, "fill_measure: vertical angles..\n");
-          report(format_text("fill_measure: vertical angle %d from %s to %s: reading "
-                             "%.6f gon outside [0, 200]",
-                             i, row.source, row.target, row.real));
-          return -5;
-        }
-        obs.sval = pproject->rawtov(2, row.std);
-        break;
+      }
       default:
         obs.val = row.real;
         obs.sval = row.std;

@@ -75,6 +75,16 @@ void vorn::fill_pt(const lump_tables& tables) {
     return duplicates;
   };
 
+  // Gives a lumped point its copies for the further epochs, within `limit` slots.
+  auto add_copies = [&](int kind, const char* point_name, int f, int copies, int limit) {
+    if (copies <= 0) return 0;
+    if (debug)
+      listing_printf(listing, "fill_pt: must duplicate %s %s %d times\n",
+                     kind == 1 ? "station" : "target", point_name, copies);
+    duplicate(kind, f, std::min(copies, limit - 1 - f));
+    return copies;
+  };
+
   const std::size_t station_rows = static_cast<std::size_t>(tables.lumped_stations);
   int f = 0;
   for (int i = 0; i < n_sta && f < nsta; ++i) {
@@ -136,14 +146,7 @@ void vorn::fill_pt(const lump_tables& tables) {
     const int duplicates = fill_common(point, row.name, x, sx, status, row.sel, row.ilump,
                                        row.iprimary, f, 0, station_rows, i);
     point.typ = row.levelled == 1 ? 1 : 0;
-    if (duplicates > 0) {
-      if (debug)
-        listing_printf(listing, "fill_pt: must duplicate station %s %d times\n", row.name,
-                       duplicates);
-      duplicate(1, f, std::min(duplicates, nsta - 1 - f));
-      f += duplicates;
-    }
-    ++f;
+    f += add_copies(1, row.name, f, duplicates, nsta) + 1;
   }
 
   f = nsta;
@@ -155,14 +158,7 @@ void vorn::fill_pt(const lump_tables& tables) {
     const int status[3] = {row.d1, row.d2, row.d3};
     const int duplicates = fill_common(points[f], row.name, x, sx, status, row.sel, row.ilump,
                                        row.iprimary, f, station_rows, tables.split.size(), i);
-    if (duplicates > 0) {
-      if (debug)
-        listing_printf(listing, "fill_pt: must duplicate target %s %d times\n", row.name,
-                       duplicates);
-      duplicate(2, f, std::min(duplicates, npt - 1 - f));
-      f += duplicates;
-    }
-    ++f;
+    f += add_copies(2, row.name, f, duplicates, npt) + 1;
   }
 
   // A single fixed height at a station whose plane position is weighted cannot

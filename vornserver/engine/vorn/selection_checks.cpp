@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "project/heap.h"
 #include "project/listing.h"
@@ -44,34 +46,26 @@ void vorn::chk_numbers(lump_tables& tables) {
     if (iprimary == 2) ++nimport;
   };
 
-  nsta = 0;
-  for (int i = 0; i < n_sta; ++i) {
-    struct edit_sta& row = edit_sta[i];
-    if (row.sel <= 0) continue;
-    ++nsta;
-    count_connection(row.iprimary);
-    if (row.ilump == 0) continue;
-    if (!keeps_lump(row.name, true)) {
-      row.ilump = 0;
-      continue;
+  // Counts the used rows of one point kind; returns how many stay lumped.
+  auto count_points = [&](auto* rows, int count, bool as_source) {
+    int used = 0, lumped = 0;
+    for (int i = 0; i < count; ++i) {
+      auto& row = rows[i];
+      if (row.sel <= 0) continue;
+      ++used;
+      count_connection(row.iprimary);
+      if (row.ilump == 0) continue;
+      if (!keeps_lump(row.name, as_source)) {
+        row.ilump = 0;
+        continue;
+      }
+      ++lumped;
+      register_lump(row.ilump);
     }
-    ++tables.lumped_stations;
-    register_lump(row.ilump);
-  }
-  ntar = 0;
-  for (int i = 0; i < n_tar; ++i) {
-    struct edit_tar& row = edit_tar[i];
-    if (row.sel <= 0) continue;
-    ++ntar;
-    count_connection(row.iprimary);
-    if (row.ilump == 0) continue;
-    if (!keeps_lump(row.name, false)) {
-      row.ilump = 0;
-      continue;
-    }
-    ++tables.lumped_targets;
-    register_lump(row.ilump);
-  }
+    return std::pair{used, lumped};
+  };
+  std::tie(nsta, tables.lumped_stations) = count_points(edit_sta, n_sta, true);
+  std::tie(ntar, tables.lumped_targets) = count_points(edit_tar, n_tar, false);
 
   if (pproject->lump_method == 0) {
     nlump = 0;
