@@ -1,0 +1,250 @@
+#include "CBrevic.h"
+
+#include <limits>
+#include <vector>
+
+#include "CBrevics.h"
+#include "Diag.h"
+#include "KeyArray.h"
+#include "TokenText.h"
+#include "Trace.h"
+#include "VariantArgs.h"
+#include "com/error.h"
+
+namespace brevic {
+namespace {
+
+// These characters give a key its meaning inside a key path, so a field key
+// must not hold them.
+bool isStorableKey(BSTR key) { return com::view(key).find_first_of(u"[]|") == std::u16string_view::npos; }
+
+bool holdsObject(const VARIANT& value) {
+  return (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal;
+}
+
+std::string keyText(const FieldKey& key) { return com::toUtf8(std::u16string_view(key.text())); }
+
+}  // namespace
+
+HRESULT CBrevic::get_Field(BSTR key, VARIANT* pVal) {
+  if (!pVal) return E_POINTER;
+  const com::ComVariant* value = fields_.value(keyOf(key));
+  if (!value) {
+    setNotFound(pVal);
+    return S_OK;
+  }
+  VariantInit(pVal);
+  return VariantCopy(pVal, value);
+}
+
+HRESULT CBrevic::put_Field(BSTR key, VARIANT newVal) {
+  if (!isStorableKey(key)) return E_INVALIDARG;
+  return com::guarded([&] {
+    com::ComVariant copy;
+    const HRESULT hr = VariantCopyInd(&copy, &newVal);
+    if (FAILED(hr)) return hr;  // the old value stays
+    fields_.put(keyOf(key), std::move(copy));
+    return S_OK;
+  });
+}
+
+HRESULT CBrevic::ExistsField(BSTR key, LONG* pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = fields_.find(keyOf(key)) ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CBrevic::get_Size(LONG* pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = static_cast<LONG>(fields_.size());
+  return S_OK;
+}
+
+HRESULT CBrevic::Remove(BSTR key) {
+  LONG exists = 0;
+  ExistsField(key, &exists);
+  if (!exists) return S_FALSE;
+  fields_.eraseAtCursor();
+  return S_OK;
+}
+
+HRESULT CBrevic::fieldText(BSTR key, bool absentIsEmpty, std::u16string& text) {
+  const com::ComVariant* value = fields_.value(keyOf(key));
+  if (!value && !absentIsEmpty) return S_FALSE;
+  if (!value || (absentIsEmpty && (value->vt == VT_EMPTY || value->vt == VT_ERROR))) {
+    text.clear();
+    return S_OK;
+  }
+  if (value->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+  text = com::view(value->bstrVal);
+  return S_OK;
+}
+
+HRESULT CBrevic::tokens(BSTR key, SHORT* pVal) {
+  if (!pVal) return E_POINTER;
+  return com::guarded([&] {
+    std::u16string text;
+    const HRESULT hr = fieldText(key, false, text);
+    if (hr != S_OK) return SUCCEEDED(hr) ? S_OK : hr;
+    const int count = countTokens(text);
+    if (count > std::numeric_limits<SHORT>::max()) return DISP_E_OVERFLOW;
+    *pVal = static_cast<SHORT>(count);
+    return S_OK;
+  });
+}
+
+HRESULT CBrevic::get_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR* pVal) {
+  if (!pVal) return E_POINTER;
+  if (index < 1) return E_INVALIDARG;
+  return com::guarded([&] {
+    std::u16string text;
+    const HRESULT hr = fieldText(key, false, text);
+    if (hr != S_OK) return SUCCEEDED(hr) ? S_OK : hr;
+    const std::u16string token = tokenRange(text, index, variantToInt(endIndex, 0));
+    BSTR result = com::allocBstr(std::u16string_view(token));
+    if (!result) return E_OUTOFMEMORY;
+    *pVal = result;
+    return S_OK;
+  });
+}
+
+HRESULT CBrevic::put_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR newVal) {
+  if (index < 1) return E_INVALIDARG;
+  return com::guarded([&] {
+    std::u16string text;
+    const HRESULT hr = fieldText(key, true, text);
+    if (FAILED(hr)) return hr;
+    com::ComVariant value(std::u16string_view(
+        replaceTokens(text, index, variantToInt(endIndex, 0), com::view(newVal))));
+    return put_Field(key, value);
+  });
+}
+
+HRESULT CBrevic::fieldObject(BSTR key, com::ComPtr<IUnknown>& object) {
+  const com::ComVariant* value = fields_.value(keyOf(key));
+  if (!value) return E_INVALIDARG;
+  if (!holdsObject(*value)) return DISP_E_TYPEMISMATCH;
+  object = value->punkVal;
+  return S_OK;
+}
+
+template <class I>
+HRESULT CBrevic::nestedAs(BSTR key, I** pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = nullptr;
+  com::ComPtr<IUnknown> object;
+  const HRESULT hr = fieldObject(key, object);
+  if (FAILED(hr)) return hr;
+  return object->QueryInterface(I::iid, reinterpret_cast<void**>(pVal));
+}
+
+HRESULT CBrevic::storeObject(BSTR key, IUnknown* object) {
+  if (!object) return E_POINTER;
+  return com::guarded([&] { return put_Field(key, com::ComVariant(object)); });
+}
+
+template <class Impl, class I>
+HRESULT CBrevic::newNested(BSTR key, I** pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = nullptr;
+  return com::guarded([&] {
+    const com::ComPtr<Impl> created = com::makeObject<Impl>();
+    I* nested = created.get();
+    const HRESULT hr = storeObject(key, nested);
+    if (FAILED(hr)) return hr;
+    return nested->QueryInterface(I::iid, reinterpret_cast<void**>(pVal));
+  });
+}
+
+HRESULT CBrevic::get_subItem(BSTR key, IBrevic** pVal) { return nestedAs(key, pVal); }
+HRESULT CBrevic::putref_subItem(BSTR key, IBrevic* newVal) { return storeObject(key, newVal); }
+HRESULT CBrevic::newSubItem(BSTR key, IBrevic** pVal) { return newNested<CBrevic>(key, pVal); }
+
+HRESULT CBrevic::get_subCollection(BSTR key, IBrevics** pVal) { return nestedAs(key, pVal); }
+HRESULT CBrevic::putref_subCollection(BSTR key, IBrevics* newVal) { return storeObject(key, newVal); }
+HRESULT CBrevic::newSubCollection(BSTR key, IBrevics** pVal) { return newNested<CBrevics>(key, pVal); }
+
+HRESULT CBrevic::SubItemKeys(VARIANT* pVal) {
+  if (!pVal) return E_INVALIDARG;
+  return com::guarded([&] {
+    std::vector<FieldKeyView> keys;
+    for (const auto& [key, value] : fields_)
+      if (value.vt == VT_UNKNOWN) keys.push_back(key.view());
+    return makeKeyArray(keys, pVal);
+  });
+}
+
+HRESULT CBrevic::Keys(VARIANT* pVal) {
+  if (!pVal) return E_INVALIDARG;
+  return com::guarded([&] {
+    std::vector<FieldKeyView> keys;
+    keys.reserve(fields_.size());
+    for (const auto& field : fields_) keys.push_back(field.first.view());
+    return makeKeyArray(keys, pVal);
+  });
+}
+
+HRESULT CBrevic::diag(SHORT indent) {
+  return com::guarded([&] {
+    const DiagVisit visit(controllingUnknown());
+    if (!visit.first()) return;
+    const std::string prefix = diagPrefix(indent);
+    if (info().vt == VT_BSTR) traceLine(prefix + "Type", &info());
+    for (const auto& [key, value] : fields_) {
+      if (value.vt == VT_UNKNOWN) {
+        traceLine(prefix + keyText(key));
+        if (value.punkVal) diagNested(value.punkVal, static_cast<SHORT>(indent + 1));
+      } else {
+        traceLine(prefix + keyText(key), &value);
+      }
+    }
+  });
+}
+
+HRESULT CBrevic::get_ValueAt(LONG index, VARIANT* pVal) {
+  if (!pVal) return E_POINTER;
+  setNotFound(pVal);
+  const auto field = fields_.at(index);
+  if (field == fields_.end()) return S_OK;
+  return VariantCopy(pVal, &field->second);
+}
+
+HRESULT CBrevic::get_KeyAt(LONG index, BSTR* pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = nullptr;
+  const auto field = fields_.at(index);
+  if (field == fields_.end()) return E_INVALIDARG;
+  if (field->first.isNull()) return S_OK;
+  *pVal = com::allocBstr(std::u16string_view(field->first.text()));
+  return *pVal ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CBrevic::RemoveAll() {
+  fields_.clear();
+  return S_OK;
+}
+
+HRESULT CBrevic::get_Node(VARIANT* pVal) { return getNode(pVal); }
+HRESULT CBrevic::put_Node(VARIANT newVal) { return putNode(newVal); }
+HRESULT CBrevic::get_Info(VARIANT* pVal) { return getInfo(pVal); }
+HRESULT CBrevic::put_Info(VARIANT newVal) { return putInfo(newVal); }
+HRESULT CBrevic::SaveAs(BSTR fileName) { return saveAs(fileName); }
+HRESULT CBrevic::LoadFrom(BSTR fileName, VARIANT* pKey) { return loadFrom(fileName, pKey); }
+
+HRESULT CBrevic::Test(INT mode, VARIANT* pVal) {
+  // Filling a record with image test data needs the image readers, which this
+  // build does not have.
+  return com::guarded([&] {
+    const bool fillsRecord = mode >= 0 && mode <= 2 && pVal && pVal->vt == VT_UNKNOWN &&
+                             com::ComPtr<IUnknown>(pVal->punkVal).as<IBrevic>();
+    return fillsRecord ? E_NOTIMPL : S_OK;
+  });
+}
+
+HRESULT CBrevic::Variant(VARIANT* pVal) {
+  if (!pVal) return E_POINTER;
+  setIdentity(controllingUnknown(), pVal);
+  return S_OK;
+}
+
+}  // namespace brevic
