@@ -54,28 +54,32 @@ bool CWFile::Open(const char* fileName, unsigned flags) {
   return m_hFile != -1;
 }
 
-bool CWFile::Read(void* buffer, std::size_t count) {
-  auto* bytes = static_cast<char*>(buffer);
+namespace {
+
+// Repeats a partial read or write until `count` bytes went through.
+template <typename Byte, typename Transfer>
+bool transferAll(Byte* bytes, std::size_t count, Transfer transfer) {
   while (count > 0) {
-    const ssize_t got = ::read(m_hFile, bytes, count);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    count -= static_cast<std::size_t>(got);
+    const ssize_t done = transfer(bytes, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    count -= static_cast<std::size_t>(done);
   }
   return true;
 }
 
+}  // namespace
+
+bool CWFile::Read(void* buffer, std::size_t count) {
+  return transferAll(static_cast<char*>(buffer), count,
+                     [this](char* bytes, std::size_t n) { return ::read(m_hFile, bytes, n); });
+}
+
 bool CWFile::Write(const void* buffer, std::size_t count) {
-  const auto* bytes = static_cast<const char*>(buffer);
-  while (count > 0) {
-    const ssize_t put = ::write(m_hFile, bytes, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
-  }
-  return true;
+  return transferAll(static_cast<const char*>(buffer), count, [this](const char* bytes, std::size_t n) {
+    return ::write(m_hFile, bytes, n);
+  });
 }
 
 std::int64_t CWFile::GetLength() const {

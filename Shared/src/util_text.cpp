@@ -1,6 +1,7 @@
 #include "shared/util_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>

@@ -7,26 +7,26 @@
 #include "shared/atlwfile.h"
 #include "shared/util_dialog.h"
 #include "shared/util_path.h"
+#include "test_support.h"
 #include "ui/ScriptedUiService.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Files : public ::testing::Test {
+// Runs in a temporary current folder, with file dialogs scripted.
+class Files : public InTempFolder {
 protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("vesk_files_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    InTempFolder::SetUp();
     previous = fs::current_path();
     fs::current_path(root);
   }
   void TearDown() override {
     fs::current_path(previous);
-    fs::remove_all(root);
+    InTempFolder::TearDown();
   }
-  fs::path root, previous;
+  fs::path previous;
   ui::ScriptedUiService dialogs;
   ui::ServiceScope scope{dialogs};
 };

@@ -3,7 +3,7 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "shared/ItemTypes.h"
-#include "test_resources.h"
+#include "test_support.h"
 
 namespace {
 

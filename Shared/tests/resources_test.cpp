@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/util_resource.h"
-#include "test_resources.h"
+#include "test_support.h"
 #include "ui/ScriptedUiService.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/stdstring.h"
-#include "test_resources.h"
+#include "test_support.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
-#include "test_resources.h"
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <string>
 
 #include "shared/stdstring.h"
 #include "shared_test_embedded.h"
@@ -14,3 +18,13 @@ const ResourceModule& testResources() { return resources; }
 void WithTestResources::SetUp() { CStdString::SetDefaultModule(&resources); }
 
 void WithTestResources::TearDown() { CStdString::SetDefaultModule(nullptr); }
+
+void InTempFolder::SetUp() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  root = std::filesystem::temp_directory_path() /
+         ("vesk_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+}
+
+void InTempFolder::TearDown() { std::filesystem::remove_all(root); }

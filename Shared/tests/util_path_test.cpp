@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "shared/util_path.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -75,16 +76,7 @@ TEST(Paths, Separators) {
   EXPECT_FALSE(IsPathSeparator(':'));
 }
 
-class Folders : public ::testing::Test {
-protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("vesk_paths_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
-};
+using Folders = InTempFolder;
 
 TEST_F(Folders, CreateDirectoryPathMakesEveryMissingPart) {
   EXPECT_TRUE(CreateDirectoryPath(root.string()));
