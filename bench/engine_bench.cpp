@@ -1,0 +1,86 @@
+// Engine stages over synthetic networks of growing size.
+//
+// Each iteration times one stage on a freshly generated project (generation
+// itself is not timed). Counters: points, observation rows, and the process's
+// peak resident set so far (MiB; run one size per process for a stage's own
+// peak, see README.md).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "stages/engine_stages.h"
+#include "stages/resource_usage.h"
+
+namespace {
+
+using synthnet::datum_kind;
+using synthnet::network_kind;
+using synthnet::network_spec;
+
+const std::vector<int> sizes = {100, 300, 1000, 3000, 10000, 20000};
+
+struct network_family {
+  network_kind kind;
+  datum_kind datum;
+};
+const std::vector<network_family> families = {
+    {network_kind::close_range, datum_kind::free},
+    {network_kind::geodetic_2d, datum_kind::fixed},
+    {network_kind::geodetic_2d, datum_kind::free},
+    {network_kind::geodetic_3d, datum_kind::fixed},
+    {network_kind::geodetic_3d, datum_kind::free},
+    {network_kind::levelling, datum_kind::fixed},
+};
+
+vesk_bench::scratch_directory& scratch() {
+  static vesk_bench::scratch_directory directory;
+  return directory;
+}
+
+void report(benchmark::State& state, vesk_bench::generated_network& network) {
+  state.counters["points"] = network.run().n_sta + network.run().n_tar;
+  state.counters["observations"] = network.observation_rows();
+  state.counters["peak_rss_MiB"] = vesk_bench::peak_rss_mib();
+}
+
+void conversion_and_checks(benchmark::State& state, network_spec spec) {
+  spec.points = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    vesk_bench::generated_network network(spec, scratch().path());
+    state.ResumeTiming();
+    vorn engine(&network.run());
+    const int code = vesk_bench::convert_and_check(engine);
+    state.PauseTiming();
+    if (code != 0) state.SkipWithError(("fill_vorn returned " + std::to_string(code)).c_str());
+    report(state, network);
+    state.ResumeTiming();
+  }
+}
+
+void register_all() {
+  for (const network_family& family : families) {
+    network_spec spec;
+    spec.kind = family.kind;
+    spec.datum = family.datum;
+    const std::string label = std::string(synthnet::kind_name(family.kind)) + "/" +
+                              std::string(synthnet::datum_name(family.datum));
+    auto* bench = benchmark::RegisterBenchmark(("conversion_and_checks/" + label).c_str(),
+                                               conversion_and_checks, spec);
+    for (int size : sizes) bench->Arg(size);
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

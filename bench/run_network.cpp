@@ -1,0 +1,115 @@
+// Generates one synthetic network, runs the engine stages that exist over it
+// and prints the wall time and peak resident set after each stage. Meant for
+// one network per process, e.g. under /usr/bin/time -v.
+//
+//   vesk_bench_network --kind geodetic-2d --datum free --points 5000
+//                      [--stations 20] [--seed 1] [--error-free]
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "stages/engine_stages.h"
+#include "stages/resource_usage.h"
+
+namespace {
+
+using synthnet::network_spec;
+
+const char* const usage =
+    "usage: vesk_bench_network --kind close-range|geodetic-2d|geodetic-3d|levelling\n"
+    "                          [--datum fixed|free] [--points N] [--stations N]\n"
+    "                          [--seed N] [--error-free]\n";
+
+template <class Number>
+bool parse_number(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// Fills `spec` from the arguments; false on anything it does not understand.
+bool parse_arguments(int argc, char** argv, network_spec& spec) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--error-free") {
+      spec.noise = false;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string_view value = argv[++i];
+    bool ok = false;
+    if (option == "--kind") {
+      const auto kind = synthnet::parse_kind(value);
+      if ((ok = kind.has_value())) spec.kind = *kind;
+    } else if (option == "--datum") {
+      const auto datum = synthnet::parse_datum(value);
+      if ((ok = datum.has_value())) spec.datum = *datum;
+    } else if (option == "--points") {
+      ok = parse_number(value, spec.points);
+    } else if (option == "--stations") {
+      ok = parse_number(value, spec.stations);
+    } else if (option == "--seed") {
+      ok = parse_number(value, spec.seed);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Prints one stage line: its wall time and the peak resident set after it.
+class stage_clock {
+public:
+  stage_clock() { std::printf("%-28s %12s %14s\n", "stage", "wall s", "peak RSS MiB"); }
+  void start() { start_ = vesk_bench::wall_seconds(); }
+  void stop(const char* stage) {
+    std::printf("%-28s %12.4f %14.1f\n", stage, vesk_bench::wall_seconds() - start_,
+                vesk_bench::peak_rss_mib());
+    std::fflush(stdout);
+  }
+
+private:
+  double start_ = 0.0;
+};
+
+int run(const network_spec& spec) {
+  vesk_bench::scratch_directory scratch;
+  std::printf("network  %s\n", synthnet::describe(spec).c_str());
+  stage_clock clock;
+  clock.start();
+  vesk_bench::generated_network network(spec, scratch.path());
+  clock.stop("generation");
+  project& run = network.run();
+  std::printf("rows     %d stations, %d targets, %d distances, %d height differences, "
+              "%d directions, %d zenith angles\n",
+              run.n_sta, run.n_tar, run.n_dist, run.n_difh, run.n_dir1, run.n_dir2);
+
+  vorn engine(&run);
+  clock.start();
+  const int code = vesk_bench::convert_and_check(engine);
+  clock.stop("conversion and checks");
+  if (code != 0) {
+    std::fprintf(stderr, "fill_vorn returned %d; see %s\n", code, run.name);
+    return 1;
+  }
+  std::printf("engine   %d points, %d observations\n", engine.npt,
+              engine.ndist + engine.ndifh + engine.ndir1 + engine.ndir2);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  network_spec spec;
+  if (!parse_arguments(argc, argv, spec)) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  try {
+    return run(spec);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}

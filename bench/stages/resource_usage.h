@@ -1,0 +1,15 @@
+#pragma once
+
+// Process figures for the benchmarks.
+
+namespace vesk_bench {
+
+// Peak resident set of this process so far (getrusage ru_maxrss), MiB. It
+// never falls: a stage's own peak shows only when it is measured in a fresh
+// process, which is why the run command measures one network per process.
+double peak_rss_mib();
+
+// Seconds of a steady clock since some fixed point.
+double wall_seconds();
+
+}  // namespace vesk_bench
