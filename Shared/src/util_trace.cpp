@@ -99,10 +99,10 @@ void TraceStream::Flush() {
   line_.clear();
 }
 
-void TraceStream::append(std::string_view piece) {
-  while (!piece.empty()) {
-    const std::string_view part = piece.substr(0, lineSize - 1);
-    piece.remove_prefix(part.size());
+void TraceStream::append(std::string_view text) {
+  while (!text.empty()) {
+    const std::string_view part = text.substr(0, lineSize - 1);
+    text.remove_prefix(part.size());
     if (line_.size() + part.size() >= lineSize) Flush();
     line_ += part;
     if (line_.find('\n') != std::string::npos) Flush();

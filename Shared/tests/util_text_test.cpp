@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
+#include <sstream>
 
 #include "shared/util_text.h"
 #include "shared/util_variant.h"
@@ -111,6 +113,19 @@ TEST(Text, WildcardMatching) {
   EXPECT_TRUE(HasWildcard("a?"));
   EXPECT_TRUE(HasWildcard("*"));
   EXPECT_FALSE(HasWildcard("abc"));
+}
+
+TEST(Text, ConsoleAnswerTakesTheFirstTwoCharacters) {
+  std::istringstream input("yn rest\ny\n\n");
+  std::streambuf* previous = std::cin.rdbuf(input.rdbuf());
+  char second = 'x';
+  EXPECT_EQ('y', ReadConsoleAnswer(second));
+  EXPECT_EQ('n', second);
+  EXPECT_EQ('y', ReadConsoleAnswer(second));
+  EXPECT_EQ('\0', second);
+  EXPECT_EQ('\0', ReadConsoleAnswer(second));
+  EXPECT_EQ('\0', ReadConsoleAnswer(second));  // at the end of the input
+  std::cin.rdbuf(previous);
 }
 
 TEST(Text, VariantFromTextKeepsNumbersAsDoubles) {

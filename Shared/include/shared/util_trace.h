@@ -62,7 +62,7 @@ public:
   void Flush();
 
 private:
-  void append(std::string_view piece);
+  void append(std::string_view text);
 
   std::ostream* output_;
   std::string line_;
