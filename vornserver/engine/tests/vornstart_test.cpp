@@ -47,6 +47,15 @@ TEST_F(VornStart, LevellingRunIsPreparedAndSummarised) {
                                             "B            101.000000 \n"));
 }
 
+TEST_F(VornStart, AChannelThatAlwaysSaysNoLetsTheRunGoOn) {
+  Feedback silent;
+  project run(&silent, "run.inp");
+  levelling(run);
+  vorn engine(&run);
+  EXPECT_EQ(0, engine.vornstart());
+  EXPECT_EQ(0, engine.iapprox);
+}
+
 TEST_F(VornStart, ApproximationAskedForIsNotAvailableYet) {
   project run(&feedback_, "run.inp");
   levelling(run);

@@ -46,8 +46,10 @@ public:
   engine_camera* cams;
   int icon;  // connection mode: 0 none, 1 export, 2 import, 3 both
   int nexport, nimport;
-  int* lcon;     // imported (later exported) points; released by the write-back
-  double* Qcon;  // packed covariance / weights of the connection; released by the write-back
+  // The connection tables outlive `clean` for the results write-back, which
+  // releases them (heap_free, leaving null); the destructor releases what is left.
+  int* lcon;     // imported (later exported) points
+  double* Qcon;  // packed covariance / weights of the connection
   struct edit_sta* edit_sta;  // the project's rows, not owned
   int n_sta;
   struct edit_tar* edit_tar;
