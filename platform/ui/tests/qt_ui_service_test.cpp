@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -76,6 +77,22 @@ TEST_F(QtUiServiceTest, PumpSwallowsTheWatchedKeyAndReportsItsModifiers) {
   EXPECT_EQ(5, service.pumpEvents('x'));
   EXPECT_EQ(1, widget.presses);
   EXPECT_EQ(0, service.pumpEvents('x'));
+}
+
+TEST_F(QtUiServiceTest, WaitCursorNestsAndProgressRuns) {
+  service.beginWaitCursor();
+  service.beginWaitCursor();
+  ASSERT_NE(nullptr, QApplication::overrideCursor());
+  EXPECT_EQ(Qt::WaitCursor, QApplication::overrideCursor()->shape());
+  service.endWaitCursor();
+  EXPECT_NE(nullptr, QApplication::overrideCursor());
+  service.endWaitCursor();
+  EXPECT_EQ(nullptr, QApplication::overrideCursor());
+
+  auto progress = service.beginProgress("Import", 4);
+  progress->setText("net.inp");
+  progress->setValue(2);
+  EXPECT_FALSE(progress->cancelled());
 }
 
 TEST(QtNameFilter, ReplacesThePatternListOfTheDescription) {
