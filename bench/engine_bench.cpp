@@ -12,6 +12,7 @@
 
 #include "stages/engine_stages.h"
 #include "stages/resource_usage.h"
+#include "vorn/vorn.h"
 
 namespace {
 
@@ -45,16 +46,33 @@ void report(benchmark::State& state, vesk_bench::generated_network& network) {
   state.counters["peak_rss_MiB"] = vesk_bench::peak_rss_mib();
 }
 
-void conversion_and_checks(benchmark::State& state, network_spec spec) {
+// One engine stage, run on a fresh engine object over a fresh project.
+struct engine_stage {
+  const char* name;
+  int (vorn::*run)();
+  const char* call;
+};
+const std::vector<engine_stage> stages = {
+    // Conversion of the rows into engine records with the selection checks.
+    {"conversion_and_checks", &vorn::fill_vorn, "fill_vorn"},
+    // The whole preparation: conversion, datum check, numbering, listing summary.
+    {"preparation", &vorn::vornstart, "vornstart"},
+};
+
+void run_stage(benchmark::State& state, network_spec spec, engine_stage stage) {
   spec.points = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     vesk_bench::generated_network network(spec, scratch().path());
-    state.ResumeTiming();
-    vorn engine(&network.run());
-    const int code = vesk_bench::convert_and_check(engine);
-    state.PauseTiming();
-    if (code != 0) state.SkipWithError(("fill_vorn returned " + std::to_string(code)).c_str());
+    {
+      state.ResumeTiming();
+      vorn engine(&network.run());
+      const int code = (engine.*stage.run)();
+      state.PauseTiming();
+      if (code != 0) {
+        state.SkipWithError((std::string(stage.call) + " returned " + std::to_string(code)).c_str());
+      }
+    }
     report(state, network);
     state.ResumeTiming();
   }
@@ -67,10 +85,12 @@ void register_all() {
     spec.datum = family.datum;
     const std::string label = std::string(synthnet::kind_name(family.kind)) + "/" +
                               std::string(synthnet::datum_name(family.datum));
-    auto* bench = benchmark::RegisterBenchmark(("conversion_and_checks/" + label).c_str(),
-                                               conversion_and_checks, spec);
-    for (int size : sizes) bench->Arg(size);
-    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const engine_stage& stage : stages) {
+      auto* bench = benchmark::RegisterBenchmark((std::string(stage.name) + "/" + label).c_str(),
+                                                 run_stage, spec, stage);
+      for (int size : sizes) bench->Arg(size);
+      bench->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
   }
 }
 

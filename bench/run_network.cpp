@@ -13,6 +13,7 @@
 
 #include "stages/engine_stages.h"
 #include "stages/resource_usage.h"
+#include "vorn/vorn.h"
 
 namespace {
 
@@ -87,14 +88,15 @@ int run(const network_spec& spec) {
 
   vorn engine(&run);
   clock.start();
-  const int code = vesk_bench::convert_and_check(engine);
-  clock.stop("conversion and checks");
+  const int code = engine.vornstart();
+  clock.stop("preparation (vornstart)");
   if (code != 0) {
-    std::fprintf(stderr, "fill_vorn returned %d; see %s\n", code, run.name);
+    std::fprintf(stderr, "vornstart returned %d; see %s\n", code, run.name);
     return 1;
   }
-  std::printf("engine   %d points, %d observations\n", engine.npt,
-              engine.ndist + engine.ndifh + engine.ndir1 + engine.ndir2);
+  std::printf("engine   %d points, %d observations, %d unknowns, %d datum parameters\n",
+              engine.npt, engine.ndist + engine.ndifh + engine.ndir1 + engine.ndir2,
+              engine.nunk, engine.ndatum);
   return 0;
 }
 

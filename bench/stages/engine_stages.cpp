@@ -31,6 +31,4 @@ int generated_network::observation_rows() const {
   return run_->n_dist + run_->n_difh + run_->n_dir1 + run_->n_dir2;
 }
 
-int convert_and_check(vorn& engine) { return engine.fill_vorn(); }
-
 }  // namespace vesk_bench

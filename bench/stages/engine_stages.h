@@ -10,7 +10,6 @@
 #include "feedback/Feedback.h"
 #include "project/project.h"
 #include "synthnet/generate.h"
-#include "vorn/vorn.h"
 
 namespace vesk_bench {
 
@@ -46,9 +45,5 @@ private:
   std::unique_ptr<project> run_;
   synthnet::network_truth truth_;
 };
-
-// Conversion of the project into engine records with the selection and
-// numbering checks (`fill_vorn`); returns its code.
-int convert_and_check(vorn& engine);
 
 }  // namespace vesk_bench

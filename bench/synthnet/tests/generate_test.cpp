@@ -276,6 +276,30 @@ TEST_P(Generate, TheEngineConversionAcceptsEveryRow) {
   }
 }
 
+// Datum parameters the engine must find: none with fixed control; in a free
+// network the translations and the rotation about the vertical (levelled
+// instruments hold the tilts), and nothing but the height in levelling.
+int expected_datum_parameters(const network_spec& spec) {
+  if (spec.datum == datum_kind::fixed) return 0;
+  switch (spec.kind) {
+    case network_kind::geodetic_2d:
+      return 3;
+    case network_kind::levelling:
+      return 1;
+    default:
+      return 4;
+  }
+}
+
+TEST_P(Generate, TheEnginePreparesTheRunWithTheIntendedDatum) {
+  const network_spec spec = GetParam();
+  generated_network network(spec, scratch_.path());
+  vorn engine(&network.run());
+  ASSERT_EQ(0, engine.vornstart());
+  EXPECT_EQ(expected_datum_parameters(spec), engine.ndatum);
+  EXPECT_EQ(spec.points, engine.npt);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, Generate, ::testing::ValuesIn(every_kind), case_name);
 
 TEST(GenerateSpec, RefusesWhatAKindCannotForm) {
