@@ -57,6 +57,19 @@ TEST_F(LumpSplit, APointSeenAtTwoEpochsBecomesTwoEnginePoints) {
   EXPECT_EQ(&p[5], engine.dir1[3].to);  // U is in no lump
 }
 
+TEST_F(LumpSplit, MethodNineWithoutDatedDirectionsRunsWithoutLumps) {
+  for (int i = 0; i < run_.n_dir1; ++i) run_.edit_dir1[i].sel = 0;
+  for (int i = 0; i < run_.n_dist; ++i) run_.edit_dist[i].epoch = 0;
+  run_.edit_tar[1].sel = 0;  // U is seen by directions only
+  for (int i = 0; i < 2; ++i) run_.edit_sta[i].d1 = run_.edit_sta[i].d2 = run_.edit_sta[i].d3 = -1;
+  feedback_.expectDecision(0);
+  vorn engine(&run_);
+  // Nothing to split: the lumps wait for the transformations after the run.
+  ASSERT_EQ(0, engine.vornstart());
+  EXPECT_EQ(0, engine.nlump);
+  for (int i = 0; i < engine.npt; ++i) EXPECT_EQ(0, engine.points[i].lump) << i;
+}
+
 TEST_F(LumpSplit, WithoutMethodNineLumpsStayWhole) {
   run_.lump_method = 1;
   vorn engine(&run_);

@@ -151,13 +151,14 @@ void vorn::fill_isplit(lump_tables& tables) {
 }
 
 void vorn::clean_templump(lump_tables& tables) {
-  const bool split = tables.q() != 0;
+  // With epochs split, and whenever lumps are to be compared after the run,
+  // the adjustment itself has no lump unknowns: no engine lump is ever built
+  // for it, so no point may name one.
+  const bool without_lumps = tables.q() != 0 || pproject->lump_method == 9;
   tables.ids.clear();
   tables.epochs.clear();
   tables.split.clear();
-  if (!split) return;
-  // With epochs split, the lumps are treated after the adjustment by
-  // similarity transformations instead of unknowns.
+  if (!without_lumps) return;
   nlump = 0;
   for (int i = 0; i < npt; ++i) points[i].lump = 0;
 }

@@ -145,7 +145,8 @@ public:
   // Fills the split rows of the lumped points and raises nsta and ntar by
   // the extra epoch points.
   void fill_isplit(lump_tables& tables);
-  // Ends the work tables; with epochs split, the run goes on without lumps.
+  // Ends the work tables; with epochs split or lumps compared after the run
+  // (lump_method 9), the run goes on without lumps.
   void clean_templump(lump_tables& tables);
   // Fixes what the dimension leaves out and deselects what it cannot use:
   // 0, or -1, -2, -3 when no usable observation remains for dimension 1, 2, 3.
