@@ -24,20 +24,11 @@ struct PointEnumTraits {
   }
 };
 
-class EventSink final : public Object<IDispatch> {
+class EventSink final : public Object<WithoutTypeInfo<IDispatch>> {
 public:
   EventSink(const IID& eventsIid, EventHandler handler)
       : eventsIid_(eventsIid), handler_(std::move(handler)) {}
 
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
     return DISP_E_UNKNOWNNAME;
   }

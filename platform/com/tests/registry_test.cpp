@@ -111,6 +111,10 @@ TEST_F(ClassRegistry, RegisteredModuleIsLoadedByProgIdCalledByNameAndFiresInConn
     EXPECT_EQ(12, com::invoke(counter.get(), "add", DISPATCH_METHOD, {"7"}).lVal);
     EXPECT_EQ(12, com::invoke(counter.get(), DISPID_VALUE, DISPATCH_PROPERTYGET).lVal);
     EXPECT_EQ((std::vector<std::string>{"first=5", "second=5", "first=12", "second=12"}), heard);
+    // Where a plain value is wanted, the object stands for its default member.
+    EXPECT_EQ("12", com::ComVariant(counter.get()).toString());
+    EXPECT_EQ(VT_UNKNOWN, com::ComVariant(counter.get()).as(VT_UNKNOWN).vt);
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, com::ComVariant(counter.get()).changeType(VT_BSTR, VARIANT_NOVALUEPROP));
 
     // A second object comes from the module already loaded.
     com::ComPtr<ITestCounter> other;
@@ -155,10 +159,8 @@ TEST_F(ClassRegistry, BrokenEntriesAndModulesAreReportedWithTheirReason) {
   EXPECT_NE(S_OK, com::registerModule((directory_ / "missing.so").string()));
 }
 
-class Plain final : public com::Object<IDispatch> {
+class Plain final : public com::Object<com::WithoutTypeInfo<IDispatch>> {
 public:
-  HRESULT GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;

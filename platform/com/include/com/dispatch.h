@@ -65,3 +65,22 @@ protected:
 
 inline constexpr const IID& IID_IDispatch = IDispatch::iid;
 using LPDISPATCH = IDispatch*;
+
+namespace com {
+
+// The type-information members of IDispatch for objects that offer none.
+template <class I>
+class WithoutTypeInfo : public I {
+public:
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
+}  // namespace com

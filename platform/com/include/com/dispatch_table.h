@@ -88,17 +88,8 @@ private:
 // IDispatch for interface I, which declares
 // `static const com::DispatchTable& dispatchTable();`.
 template <class I>
-class DispatchImpl : public I {
+class DispatchImpl : public WithoutTypeInfo<I> {
 public:
-  HRESULT GetTypeInfoCount(UINT* pctinfo) override {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     return I::dispatchTable().idsOfNames(names, count, ids);
   }
