@@ -121,6 +121,16 @@ TEST_F(FillVorn, CalibratedDistancesAndCalibrationStatus) {
   EXPECT_EQ(1, engine.nweighted);
 }
 
+TEST_F(FillVorn, CalibrationRowWithABadStationCountListsNoStation) {
+  run_.edit_sta[0].typ = 2;
+  run_.edit_calib[0].n_stations = -3;
+  run_.edit_calib[0].stat_scale = 1;
+  vorn engine(&run_);
+  ASSERT_EQ(0, engine.fill_vorn());
+  EXPECT_EQ(-1, engine.points[0].n1[4]);
+  EXPECT_EQ(0, run_.edit_calib[0].kind);
+}
+
 TEST_F(FillVorn, StatusCodesBecomeEngineCodes) {
   struct edit_sta& s = run_.edit_sta[0];
   s.d1 = -1;  // fixed

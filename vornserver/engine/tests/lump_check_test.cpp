@@ -101,6 +101,15 @@ TEST_F(LumpCheck, APrioriReferenceAmongTheEpochsAndHeldScale) {
   EXPECT_EQ(2, lump.flag);
 }
 
+TEST_F(LumpCheck, NegativeEpochFromTheFixedStationChoosesNoReference) {
+  run_.edit_dir1[7].epoch = -4;  // the last direction from S, to Q
+  vorn engine(&run_);
+  ASSERT_EQ(0, engine.fill_vorn());
+  ASSERT_EQ(0, engine.lumpcheck());
+  ASSERT_EQ(1, engine.nlump);
+  EXPECT_EQ(1, engine.lumps[0].refepoch);
+}
+
 TEST_F(LumpCheck, EpochWithTooFewPointsDropsTheLump) {
   run_.edit_dir1[5].epoch = 3;  // C seen at epoch 3 alone: epochs 1, 2, 3 see 3, 2, 1
   vorn engine(&run_);

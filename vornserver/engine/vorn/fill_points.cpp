@@ -118,7 +118,7 @@ void vorn::fill_pt(const lump_tables& tables) {
       for (int c = 0; c < pproject->n_calib; ++c) {
         struct edit_calib& calib = pproject->edit_calib[c];
         if (calib.kind < 0 || !calib.stations) continue;
-        const int listed = std::min(calib.n_stations, n_sta);
+        const int listed = std::clamp(calib.n_stations, 0, n_sta);
         if (std::find(calib.stations, calib.stations + listed, i) == calib.stations + listed)
           continue;
         // The constant (slot 3, kind step 6) and the scale (slot 4, kind step 7).

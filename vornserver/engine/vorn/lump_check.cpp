@@ -87,7 +87,7 @@ int vorn::lumpcheck() {
       continue;
     }
     int refepoch = 0, smallest = m;
-    if (reference_epoch != -1 && count[reference_epoch] >= 4) {
+    if (reference_epoch > 0 && count[reference_epoch] >= 4) {
       refepoch = reference_epoch;
       smallest = count[reference_epoch];
     } else {
