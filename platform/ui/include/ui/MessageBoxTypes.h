@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Message-box type flags and answers, with the values callers across the
 // system already pass and compare: a type is one button set, optionally or-ed
 // with one icon and one default-button choice.
@@ -38,8 +40,6 @@ inline constexpr int IDRETRY = 4;
 inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
-
-#include <vector>
 
 namespace ui {
 
