@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stages/engine_stages.h"
+#include "stages/observation_rows.h"
 #include "stages/resource_usage.h"
 #include "vorn/vorn.h"
 
@@ -46,17 +47,30 @@ void report(benchmark::State& state, vesk_bench::generated_network& network) {
   state.counters["peak_rss_MiB"] = vesk_bench::peak_rss_mib();
 }
 
-// One engine stage, run on a fresh engine object over a fresh project.
+// A stage's failure code, 0 when it succeeded.
+using stage_step = int (*)(vorn&);
+
+int no_step(vorn&) { return 0; }
+int convert(vorn& engine) { return engine.fill_vorn(); }
+int prepare(vorn& engine) { return engine.vornstart(); }
+int form_rows(vorn& engine) {
+  return vesk_bench::row_pass(engine).form_rows().rows > 0 ? 0 : -1;
+}
+
+// One engine stage: `setup` brings a fresh engine object to the stage untimed,
+// `timed` is the stage.
 struct engine_stage {
   const char* name;
-  int (vorn::*run)();
-  const char* call;
+  stage_step setup;
+  stage_step timed;
 };
 const std::vector<engine_stage> stages = {
     // Conversion of the rows into engine records with the selection checks.
-    {"conversion_and_checks", &vorn::fill_vorn, "fill_vorn"},
+    {"conversion_and_checks", no_step, convert},
     // The whole preparation: conversion, datum check, numbering, listing summary.
-    {"preparation", &vorn::vornstart, "vornstart"},
+    {"preparation", no_step, prepare},
+    // One pass of the observation equations, without normal equations.
+    {"observation_rows", prepare, form_rows},
 };
 
 void run_stage(benchmark::State& state, network_spec spec, engine_stage stage) {
@@ -65,12 +79,15 @@ void run_stage(benchmark::State& state, network_spec spec, engine_stage stage) {
     state.PauseTiming();
     vesk_bench::generated_network network(spec, scratch().path());
     {
-      state.ResumeTiming();
       vorn engine(&network.run());
-      const int code = (engine.*stage.run)();
-      state.PauseTiming();
+      int code = stage.setup(engine);
+      if (code == 0) {
+        state.ResumeTiming();
+        code = stage.timed(engine);
+        state.PauseTiming();
+      }
       if (code != 0) {
-        state.SkipWithError((std::string(stage.call) + " returned " + std::to_string(code)).c_str());
+        state.SkipWithError((std::string(stage.name) + " failed with " + std::to_string(code)).c_str());
       }
     }
     report(state, network);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "stages/engine_stages.h"
+#include "stages/observation_rows.h"
 #include "stages/resource_usage.h"
 #include "vorn/vorn.h"
 
@@ -97,6 +98,12 @@ int run(const network_spec& spec) {
   std::printf("engine   %d points, %d observations, %d unknowns, %d datum parameters\n",
               engine.npt, engine.ndist + engine.ndifh + engine.ndir1 + engine.ndir2,
               engine.nunk, engine.ndatum);
+
+  clock.start();
+  const vesk_bench::row_pass_summary rows = vesk_bench::row_pass(engine).form_rows();
+  clock.stop("observation rows, one pass");
+  std::printf("rows     %ld, largest misclosure %.3g standard deviations\n", rows.rows,
+              rows.largest_misclosure);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -11,8 +12,14 @@
 
 #include "project/rotation.h"
 #include "stages/engine_stages.h"
+#include "stages/observation_rows.h"
 #include "synthnet/generate.h"
 #include "vorn/vorn.h"
+
+namespace synthnet {
+// Readable parameter names in test reports.
+void PrintTo(const network_spec& spec, std::ostream* out) { *out << describe(spec); }
+}  // namespace synthnet
 
 namespace {
 
@@ -298,6 +305,34 @@ TEST_P(Generate, TheEnginePreparesTheRunWithTheIntendedDatum) {
   ASSERT_EQ(0, engine.vornstart());
   EXPECT_EQ(expected_datum_parameters(spec), engine.ndatum);
   EXPECT_EQ(spec.points, engine.npt);
+}
+
+// The engine's own observation equations, evaluated at the true coordinates and
+// orientations, must close every error-free observation.
+TEST_P(Generate, ErrorFreeObservationsCloseOnTheEnginesModelAtTheTruth) {
+  network_spec spec = GetParam();
+  spec.noise = false;
+  generated_network network(spec, scratch_.path());
+  vorn engine(&network.run());
+  ASSERT_EQ(0, engine.vornstart());
+  const auto& truth = network.truth().points;
+  ASSERT_EQ(static_cast<int>(truth.size()), engine.npt);
+  for (int p = 0; p < engine.npt; ++p) {
+    ASSERT_EQ(truth[p].name, engine.points[p].name);
+    for (int k = 0; k < 3; ++k) {
+      engine.points[p].xpt[k] = truth[p].x[k];
+      engine.points[p].xex[k] = truth[p].rotation[k];
+    }
+  }
+  vesk_bench::row_pass pass(engine);
+  const vesk_bench::row_pass_summary rows = pass.form_rows();
+  EXPECT_EQ(engine.ndist + engine.ndifh + engine.ndir1 + engine.ndir2, rows.rows);
+  EXPECT_LT(rows.largest_misclosure, 1e-6) << "in standard deviations";
+
+  // The approximate values, by contrast, leave misclosures to adjust.
+  vorn approximate(&network.run());
+  ASSERT_EQ(0, approximate.vornstart());
+  EXPECT_GT(vesk_bench::row_pass(approximate).form_rows().largest_misclosure, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, Generate, ::testing::ValuesIn(every_kind), case_name);
