@@ -1,5 +1,6 @@
 #include "shared/util_process.h"
 
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <memory>
 #include <thread>
 
+#include "com/bstr.h"
+#include "com/registry.h"
 #include "ui/UiService.h"
 
 extern char** environ;
@@ -85,6 +89,20 @@ bool ReadVersionInfo(std::string_view fileName, std::uint32_t& high, std::uint32
     break;
   }
   return true;
+}
+
+bool RegisterComponent(std::string_view progId, std::string_view library, int mode) {
+  const std::unique_ptr<void, int (*)(void*)> module(
+      dlopen(std::string(library).c_str(), RTLD_NOW | RTLD_LOCAL), &dlclose);
+  if (!module) return false;
+  CLSID clsid{};
+  const bool registered = SUCCEEDED(CLSIDFromProgID(com::toUtf16(progId).c_str(), &clsid));
+  const char* entryName = nullptr;
+  if (mode == 0 && !registered) entryName = "DllRegisterServer";
+  if (mode == 1 && registered) entryName = "DllUnregisterServer";
+  if (entryName == nullptr) return true;
+  const auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(module.get(), entryName));
+  return entry == nullptr || entry() == S_OK;
 }
 
 int PumpMessages(char key) { return ui::service().pumpEvents(key); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "com/registry.h"
 
 #include "shared/util_process.h"
 #include "ui/ScriptedUiService.h"
@@ -32,6 +36,30 @@ TEST(Version, ReadFromTheModuleFile) {
   EXPECT_EQ(9u, high);
   EXPECT_TRUE(ReadVersionInfo("/no/such/file", high, low));
   EXPECT_EQ(9u, low);
+}
+
+TEST(Registration, RunsTheModulesEntryPointsOnlyWhenNeeded) {
+  const std::filesystem::path registry = std::filesystem::temp_directory_path() /
+                                         ("vesk_classes_" + std::to_string(::getpid()) + ".reg");
+  std::filesystem::remove(registry);
+  com::setRegistryPath(registry.string());
+  const auto registered = [] {
+    CLSID clsid{};
+    return SUCCEEDED(CLSIDFromProgID(u"VeskTest.Probe", &clsid));
+  };
+
+  EXPECT_FALSE(registered());
+  EXPECT_TRUE(RegisterComponent("VeskTest.Probe", PROBE_MODULE, 1));  // nothing to undo
+  EXPECT_TRUE(RegisterComponent("VeskTest.Probe", PROBE_MODULE, 0));
+  EXPECT_TRUE(registered());
+  EXPECT_TRUE(RegisterComponent("VeskTest.Probe", PROBE_MODULE, 0));  // already there
+  EXPECT_TRUE(RegisterComponent("VeskTest.Probe", PROBE_MODULE, 1));
+  EXPECT_FALSE(registered());
+  EXPECT_FALSE(RegisterComponent("VeskTest.Probe", "/no/such/module.so", 0));
+  EXPECT_FALSE(registered());
+
+  com::setRegistryPath({});
+  std::filesystem::remove(registry);
 }
 
 TEST(Pump, GoesThroughTheUiService) {

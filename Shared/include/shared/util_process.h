@@ -15,6 +15,13 @@
 // for are reaped in the background.
 long SpawnProgram(int mode, std::string_view program, std::string_view argument);
 
+// Registers (mode 0) or unregisters (mode 1) the classes of a class module:
+// loads `library` and, when the ProgID's registration is missing (mode 0) or
+// present (mode 1), runs the module's own registration entry point. False
+// when the library cannot be loaded or the entry point fails; true otherwise,
+// also when nothing needed doing.
+bool RegisterComponent(std::string_view progId, std::string_view library, int mode);
+
 // The file version of a module built with VESK_DEFINE_VERSION_INFO: `high`
 // gets major << 16 | minor and `low` patch << 16 | build. Both stay as they
 // were when the file has no version record. True in all cases.
