@@ -6,10 +6,10 @@
 #include "CBrevics.h"
 #include "Diag.h"
 #include "KeyArray.h"
-#include "TokenText.h"
-#include "Trace.h"
 #include "VariantArgs.h"
 #include "com/error.h"
+#include "shared/Tokenizer.h"
+#include "shared/util_trace.h"
 
 namespace brevic {
 namespace {
@@ -17,6 +17,9 @@ namespace {
 // These characters give a key its meaning inside a key path, so a field key
 // must not hold them.
 bool isStorableKey(BSTR key) { return com::view(key).find_first_of(u"[]|") == std::u16string_view::npos; }
+
+// Tokens of a field's text are separated by runs of these characters.
+constexpr std::string_view kTokenSeparators = " \t\n\r";
 
 bool holdsObject(const VARIANT& value) {
   return (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal;
@@ -68,7 +71,7 @@ HRESULT CBrevic::Remove(BSTR key) {
   return S_OK;
 }
 
-HRESULT CBrevic::fieldText(BSTR key, bool absentIsEmpty, std::u16string& text) {
+HRESULT CBrevic::fieldText(BSTR key, bool absentIsEmpty, std::string& text) {
   const com::ComVariant* value = fields_.value(keyOf(key));
   if (!value && !absentIsEmpty) return S_FALSE;
   if (!value || (absentIsEmpty && (value->vt == VT_EMPTY || value->vt == VT_ERROR))) {
@@ -76,17 +79,17 @@ HRESULT CBrevic::fieldText(BSTR key, bool absentIsEmpty, std::u16string& text) {
     return S_OK;
   }
   if (value->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-  text = com::view(value->bstrVal);
+  text = com::toUtf8(value->bstrVal);
   return S_OK;
 }
 
 HRESULT CBrevic::tokens(BSTR key, SHORT* pVal) {
   if (!pVal) return E_POINTER;
   return com::guarded([&] {
-    std::u16string text;
+    std::string text;
     const HRESULT hr = fieldText(key, false, text);
     if (hr != S_OK) return SUCCEEDED(hr) ? S_OK : hr;
-    const int count = countTokens(text);
+    const int count = CTokenizer(text, kTokenSeparators, false).CountTokens();
     if (count > std::numeric_limits<SHORT>::max()) return DISP_E_OVERFLOW;
     *pVal = static_cast<SHORT>(count);
     return S_OK;
@@ -97,11 +100,11 @@ HRESULT CBrevic::get_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR* pVal) 
   if (!pVal) return E_POINTER;
   if (index < 1) return E_INVALIDARG;
   return com::guarded([&] {
-    std::u16string text;
+    std::string text;
     const HRESULT hr = fieldText(key, false, text);
     if (hr != S_OK) return SUCCEEDED(hr) ? S_OK : hr;
-    const std::u16string token = tokenRange(text, index, variantToInt(endIndex, 0));
-    BSTR result = com::allocBstr(std::u16string_view(token));
+    CTokenizer tokenizer(text, kTokenSeparators, false);
+    BSTR result = com::allocBstr(std::string_view(tokenizer.GetTokens(index, variantToInt(endIndex, 0))));
     if (!result) return E_OUTOFMEMORY;
     *pVal = result;
     return S_OK;
@@ -111,12 +114,12 @@ HRESULT CBrevic::get_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR* pVal) 
 HRESULT CBrevic::put_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR newVal) {
   if (index < 1) return E_INVALIDARG;
   return com::guarded([&] {
-    std::u16string text;
+    std::string text;
     const HRESULT hr = fieldText(key, true, text);
     if (FAILED(hr)) return hr;
-    com::ComVariant value(std::u16string_view(
-        replaceTokens(text, index, variantToInt(endIndex, 0), com::view(newVal))));
-    return put_Field(key, value);
+    CTokenizer tokenizer(text, kTokenSeparators, false);
+    tokenizer.SetTokens(index, com::toUtf8(newVal), variantToInt(endIndex, 0));
+    return put_Field(key, com::ComVariant(std::string_view(tokenizer.GetText())));
   });
 }
 
@@ -189,13 +192,13 @@ HRESULT CBrevic::diag(SHORT indent) {
     const DiagVisit visit(controllingUnknown());
     if (!visit.first()) return;
     const std::string prefix = diagPrefix(indent);
-    if (info().vt == VT_BSTR) traceLine(prefix + "Type", &info());
+    if (info().vt == VT_BSTR) TraceFormat(prefix + "Type", "v", info());
     for (const auto& [key, value] : fields_) {
       if (value.vt == VT_UNKNOWN) {
-        traceLine(prefix + keyText(key));
+        TraceFormat(prefix + keyText(key), "");
         if (value.punkVal) diagNested(value.punkVal, static_cast<SHORT>(indent + 1));
       } else {
-        traceLine(prefix + keyText(key), &value);
+        TraceFormat(prefix + keyText(key), "v", value);
       }
     }
   });

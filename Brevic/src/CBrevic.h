@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CBrevicPersistImpl.h"
+#include <string>
+
 #include "OrderedFieldStore.h"
 #include "brevic/IBrevic.h"
 #include "com/com_variant.h"
@@ -46,10 +48,10 @@ public:
   HRESULT Variant(VARIANT* pVal) override;
 
 private:
-  // The text of a field for the token members: its string, or, when the field is
+  // The text of a field for the token members (UTF-8): its string, or, when the field is
   // missing, empty or VT_ERROR and `absentIsEmpty` holds, the empty text.
   // DISP_E_TYPEMISMATCH for any other value, S_FALSE for a missing field.
-  HRESULT fieldText(BSTR key, bool absentIsEmpty, std::u16string& text);
+  HRESULT fieldText(BSTR key, bool absentIsEmpty, std::string& text);
   // The object held under the key; E_INVALIDARG for a missing key,
   // DISP_E_TYPEMISMATCH when the value holds no object.
   HRESULT fieldObject(BSTR key, com::ComPtr<IUnknown>& object);

@@ -4,12 +4,12 @@
 
 #include "Diag.h"
 #include "KeyArray.h"
-#include "Trace.h"
 #include "VariantArgs.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "com/safearray.h"
+#include "shared/util_trace.h"
 
 namespace brevic {
 namespace {
@@ -144,12 +144,12 @@ HRESULT CBrevics::diag(SHORT indent) {
   return com::guarded([&] {
     const DiagVisit visit(controllingUnknown());
     if (!visit.first()) return;
-    if (info().vt != VT_EMPTY) traceLine(diagPrefix(indent) + "Brevic", &info());
+    if (info().vt != VT_EMPTY) TraceFormat(diagPrefix(indent) + "Brevic", "v", info());
     for (std::size_t i = 0; i < items_.size(); ++i) {
       const auto record = recordAt(i);
       if (!record) continue;
       record->diag(static_cast<SHORT>(indent + 1));
-      traceLine({});
+      TraceFormat("", "");
     }
   });
 }

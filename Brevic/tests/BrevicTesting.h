@@ -1,13 +1,15 @@
 #pragma once
 
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "Trace.h"
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/ptr.h"
+#include "shared/util_trace.h"
 
 namespace brevic::testing {
 
@@ -17,17 +19,22 @@ std::vector<std::string> arrayTexts(const VARIANT& array);
 // A record holding the given text fields.
 com::ComPtr<IBrevic> recordWithKeys(std::initializer_list<const char*> keys);
 
-// Collects trace lines while it lives.
-class TraceCapture : public TraceSink {
+// Collects the debug trace while it lives.
+class TraceCapture {
 public:
-  TraceCapture() : previous_(setTraceSink(this)) {}
-  ~TraceCapture() override { setTraceSink(previous_); }
-  void write(std::string_view text) override { text_ += text; }
-  const std::string& text() const { return text_; }
+  TraceCapture() : previous_(std::exchange(GetTraceStream(), &stream_)) {}
+  ~TraceCapture() { GetTraceStream() = previous_; }
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+  std::string text() {
+    stream_.Flush();
+    return output_.str();
+  }
 
 private:
-  TraceSink* previous_;
-  std::string text_;
+  std::ostringstream output_;
+  TraceStream stream_{&output_};
+  TraceStream* previous_;
 };
 
 }  // namespace brevic::testing
