@@ -93,7 +93,9 @@ HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* par
                               VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) const {
   static DISPPARAMS noArguments{nullptr, nullptr, 0, 0};
   if (!params) params = &noArguments;
-  if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
+  if ((params->cArgs && !params->rgvarg) || (params->cNamedArgs && !params->rgdispidNamedArgs) ||
+      params->cNamedArgs > params->cArgs)
+    return E_INVALIDARG;
   const DispatchMember* member = find(id, flags);
   if (!member) return DISP_E_MEMBERNOTFOUND;
 

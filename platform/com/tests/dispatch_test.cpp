@@ -203,6 +203,11 @@ TEST(Dispatch, RefusesUnknownMembersBadArgumentsAndReportsFailures) {
   three.rgvarg = more;
   EXPECT_EQ(DISP_E_BADPARAMCOUNT,
             survey->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &three, &result, nullptr, nullptr));
+  DISPPARAMS noArray{nullptr, nullptr, 1, 0};
+  DISPPARAMS noNames{args, nullptr, 2, 1};
+  for (DISPPARAMS* malformed : {&noArray, &noNames})
+    EXPECT_EQ(E_INVALIDARG,
+              survey->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, malformed, &result, nullptr, nullptr));
   DISPID named = 7;
   DISPPARAMS withName{args, &named, 2, 1};
   EXPECT_EQ(DISP_E_NONAMEDARGS,
