@@ -275,6 +275,28 @@ TEST(Events, FiredToSinksInConnectOrderUntilTheyDisconnect) {
   only[0]->Release();
 }
 
+TEST(Events, ASinkMayDisconnectWhileAnEventIsBeingFired) {
+  com::ComPtr<IDispatch> survey = newSurvey();
+  com::ComPtr<IConnectionPoint> point;
+  survey.as<IConnectionPointContainer>()->FindConnectionPoint(DIID_ISurveyEvents, point.put());
+  std::vector<std::string> heard;
+  DWORD quitterCookie = 0;
+  com::ComPtr<IDispatch> quitter = com::makeEventSink(DIID_ISurveyEvents, [&](DISPID, const auto&) {
+    heard.push_back("quitter");
+    return point->Unadvise(quitterCookie);
+  });
+  com::ComPtr<IDispatch> stayer = com::makeEventSink(DIID_ISurveyEvents, [&](DISPID, const auto&) {
+    heard.push_back("stayer");
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, point->Advise(quitter.get(), &quitterCookie));
+  com::EventConnection stays(survey.get(), DIID_ISurveyEvents, stayer.get());
+  quitter.reset();  // the connection point holds the only reference now
+  com::invoke(survey.get(), "Notify", DISPATCH_METHOD, {"one"});
+  com::invoke(survey.get(), "Notify", DISPATCH_METHOD, {"two"});
+  EXPECT_EQ((std::vector<std::string>{"quitter", "stayer", "stayer"}), heard);
+}
+
 TEST(Events, ASinkThatAnswersNeitherInterfaceCannotConnect) {
   com::ComPtr<IDispatch> survey = newSurvey();
   com::ComPtr<IEnumVARIANT> notASink = com::makeVariantEnumerator({});
