@@ -60,19 +60,25 @@ bool parse_arguments(int argc, char** argv, network_spec& spec) {
   return true;
 }
 
-// Prints one stage line: its wall time and the peak resident set after it.
+// Prints one stage line: its wall and CPU time and the peak resident set after it.
 class stage_clock {
 public:
-  stage_clock() { std::printf("%-28s %12s %14s\n", "stage", "wall s", "peak RSS MiB"); }
-  void start() { start_ = vesk_bench::wall_seconds(); }
+  stage_clock() {
+    std::printf("%-28s %10s %10s %14s\n", "stage", "wall s", "cpu s", "peak RSS MiB");
+  }
+  void start() {
+    wall_ = vesk_bench::wall_seconds();
+    cpu_ = vesk_bench::cpu_seconds();
+  }
   void stop(const char* stage) {
-    std::printf("%-28s %12.4f %14.1f\n", stage, vesk_bench::wall_seconds() - start_,
-                vesk_bench::peak_rss_mib());
+    std::printf("%-28s %10.4f %10.4f %14.1f\n", stage, vesk_bench::wall_seconds() - wall_,
+                vesk_bench::cpu_seconds() - cpu_, vesk_bench::peak_rss_mib());
     std::fflush(stdout);
   }
 
 private:
-  double start_ = 0.0;
+  double wall_ = 0.0;
+  double cpu_ = 0.0;
 };
 
 int run(const network_spec& spec) {

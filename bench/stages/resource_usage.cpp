@@ -6,10 +6,25 @@
 
 namespace vesk_bench {
 
-double peak_rss_mib() {
+namespace {
+
+rusage self_usage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports KiB
+  return usage;
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; }
+
+}  // namespace
+
+double peak_rss_mib() {
+  return static_cast<double>(self_usage().ru_maxrss) / 1024.0;  // Linux reports KiB
+}
+
+double cpu_seconds() {
+  const rusage usage = self_usage();
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double wall_seconds() {

@@ -12,4 +12,8 @@ double peak_rss_mib();
 // Seconds of a steady clock since some fixed point.
 double wall_seconds();
 
+// User plus system CPU seconds of this process so far. The engine runs on one
+// thread, so on a busy machine this is the fairer figure of its work.
+double cpu_seconds();
+
 }  // namespace vesk_bench
