@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "com/com_variant.h"
@@ -228,6 +229,40 @@ TEST(Tokenizer, MatchPlaceholdersAndLiterals) {
   EXPECT_TRUE(line.MatchNext(number, &value));
   EXPECT_EQ(7.0, value.dblVal);
   EXPECT_FALSE(line.MatchNext(closing, &value));  // the end: an empty token
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts through every numbered operation: nothing reads outside the
+// text, and replacing token k in skip mode leaves k the new token.
+TEST(Tokenizer, RandomTextsStayConsistent) {
+  std::mt19937 random(12345);
+  const std::string alphabet = " a,\r\n.-/19";
+  for (int round = 0; round < 400; ++round) {
+    std::string text(random() % 16, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (bool emptyTokens : {false, true}) {
+      CTokenizer tokenizer(text, emptyTokens ? "\r\n" : " ,\r\n", emptyTokens);
+      const int count = tokenizer.CountTokens();
+      for (int first = -count - 2; first <= count + 2; ++first) {
+        for (int last = -count - 2; last <= count + 2; ++last) tokenizer.GetTokens(first, last);
+        tokenizer.GetRemainder(first);
+        tokenizer.SeekToken(first);
+        tokenizer.GetPreceding();
+        CTokenizer edited(text, emptyTokens ? "\r\n" : " ,\r\n", emptyTokens);
+        edited.FormatNumber(first, -1.5);
+        edited.SetDateTime(first, "2004-03-12 10:15");
+        CTokenizer replaced(text, " ,\r\n", false);
+        replaced.SetTokens(first, "x", 0);
+        if (!emptyTokens && first >= 1 && first <= count) {
+          EXPECT_EQ(count, replaced.CountTokens()) << text;
+          EXPECT_EQ("x", replaced.GetTokens(first)) << text;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
