@@ -227,12 +227,6 @@ HRESULT CBrevic::RemoveAll() {
   return S_OK;
 }
 
-HRESULT CBrevic::get_Node(VARIANT* pVal) { return getNode(pVal); }
-HRESULT CBrevic::put_Node(VARIANT newVal) { return putNode(newVal); }
-HRESULT CBrevic::get_Info(VARIANT* pVal) { return getInfo(pVal); }
-HRESULT CBrevic::put_Info(VARIANT newVal) { return putInfo(newVal); }
-HRESULT CBrevic::SaveAs(BSTR fileName) { return saveAs(fileName); }
-HRESULT CBrevic::LoadFrom(BSTR fileName, VARIANT* pKey) { return loadFrom(fileName, pKey); }
 
 HRESULT CBrevic::Test(INT mode, VARIANT* pVal) {
   // Filling a record with image test data needs the image readers, which this

@@ -15,8 +15,7 @@ namespace brevic {
 // The keyed record: fields in key order, each value a deep copy of what the
 // caller stored (object values referenced once more). The record sets no error
 // information; callers see only HRESULTs.
-class CBrevic : public com::Object<com::DispatchImpl<IBrevic>, com::SupportErrorInfoImpl<>>,
-                public CBrevicPersistImpl {
+class CBrevic : public com::Object<CBrevicPersistImpl<IBrevic>, com::SupportErrorInfoImpl<>> {
 public:
   HRESULT get_Field(BSTR key, VARIANT* pVal) override;
   HRESULT put_Field(BSTR key, VARIANT newVal) override;
@@ -32,18 +31,12 @@ public:
   HRESULT SubItemKeys(VARIANT* pVal) override;
   HRESULT Keys(VARIANT* pVal) override;
   HRESULT diag(SHORT indent) override;
-  HRESULT SaveAs(BSTR fileName) override;
-  HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) override;
   HRESULT get_subCollection(BSTR key, IBrevics** pVal) override;
   HRESULT putref_subCollection(BSTR key, IBrevics* newVal) override;
   HRESULT newSubCollection(BSTR key, IBrevics** pVal) override;
   HRESULT get_ValueAt(LONG index, VARIANT* pVal) override;
   HRESULT get_KeyAt(LONG index, BSTR* pVal) override;
   HRESULT RemoveAll() override;
-  HRESULT get_Node(VARIANT* pVal) override;
-  HRESULT put_Node(VARIANT newVal) override;
-  HRESULT get_Info(VARIANT* pVal) override;
-  HRESULT put_Info(VARIANT newVal) override;
   HRESULT Test(INT mode, VARIANT* pVal) override;
   HRESULT Variant(VARIANT* pVal) override;
 

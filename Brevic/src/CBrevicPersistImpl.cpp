@@ -2,29 +2,44 @@
 
 namespace brevic {
 
-HRESULT CBrevicPersistImpl::getInfo(VARIANT* pVal) const {
+template <class I>
+HRESULT CBrevicPersistImpl<I>::get_Info(VARIANT* pVal) {
   if (!pVal) return E_POINTER;
   VariantInit(pVal);
   return VariantCopy(pVal, &info_);
 }
 
-HRESULT CBrevicPersistImpl::putInfo(const VARIANT& value) {
+template <class I>
+HRESULT CBrevicPersistImpl<I>::put_Info(VARIANT newVal) {
   com::ComVariant copy;
-  const HRESULT hr = VariantCopyInd(&copy, &value);
+  const HRESULT hr = VariantCopyInd(&copy, &newVal);
   if (FAILED(hr)) return hr;
   info_ = std::move(copy);
   return hr;
 }
 
-HRESULT CBrevicPersistImpl::getNode(VARIANT* pVal) const {
+template <class I>
+HRESULT CBrevicPersistImpl<I>::get_Node(VARIANT* pVal) {
   if (pVal) VariantInit(pVal);
   return E_NOTIMPL;
 }
 
-HRESULT CBrevicPersistImpl::putNode(const VARIANT&) { return E_NOTIMPL; }
+template <class I>
+HRESULT CBrevicPersistImpl<I>::put_Node(VARIANT) {
+  return E_NOTIMPL;
+}
 
-HRESULT CBrevicPersistImpl::saveAs(BSTR) { return E_NOTIMPL; }
+template <class I>
+HRESULT CBrevicPersistImpl<I>::SaveAs(BSTR) {
+  return E_NOTIMPL;
+}
 
-HRESULT CBrevicPersistImpl::loadFrom(BSTR, VARIANT*) { return E_NOTIMPL; }
+template <class I>
+HRESULT CBrevicPersistImpl<I>::LoadFrom(BSTR, VARIANT*) {
+  return E_NOTIMPL;
+}
+
+template class CBrevicPersistImpl<IBrevic>;
+template class CBrevicPersistImpl<IBrevics>;
 
 }  // namespace brevic

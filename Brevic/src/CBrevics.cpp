@@ -133,12 +133,6 @@ HRESULT CBrevics::CommonKeys(VARIANT* pVal) {
   });
 }
 
-HRESULT CBrevics::get_Node(VARIANT* pVal) { return getNode(pVal); }
-HRESULT CBrevics::put_Node(VARIANT newVal) { return putNode(newVal); }
-HRESULT CBrevics::get_Info(VARIANT* pVal) { return getInfo(pVal); }
-HRESULT CBrevics::put_Info(VARIANT newVal) { return putInfo(newVal); }
-HRESULT CBrevics::SaveAs(BSTR fileName) { return saveAs(fileName); }
-HRESULT CBrevics::LoadFrom(BSTR fileName, VARIANT* pKey) { return loadFrom(fileName, pKey); }
 
 HRESULT CBrevics::diag(SHORT indent) {
   return com::guarded([&] {

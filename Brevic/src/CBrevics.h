@@ -15,9 +15,8 @@ namespace brevic {
 // collection's Reset and Skip move one shared cursor. Null items may be stored;
 // Item refuses them, enumeration, Values, CommonKeys and diag pass over them
 // and over items that are not records.
-class CBrevics : public com::Object<com::DispatchImpl<IBrevics>, IEnumVARIANT,
-                                    com::SupportErrorInfoImpl<>>,
-                 public CBrevicPersistImpl {
+class CBrevics : public com::Object<CBrevicPersistImpl<IBrevics>, IEnumVARIANT,
+                                    com::SupportErrorInfoImpl<>> {
 public:
   HRESULT get__NewEnum(IUnknown** pVal) override;
   HRESULT Item(LONG index, IDispatch** pVal) override;
@@ -29,12 +28,6 @@ public:
   HRESULT Skip(ULONG celt) override;
   HRESULT Values(BSTR key, VARIANT* pVal) override;
   HRESULT CommonKeys(VARIANT* pVal) override;
-  HRESULT get_Node(VARIANT* pVal) override;
-  HRESULT put_Node(VARIANT newVal) override;
-  HRESULT get_Info(VARIANT* pVal) override;
-  HRESULT put_Info(VARIANT newVal) override;
-  HRESULT SaveAs(BSTR fileName) override;
-  HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) override;
   HRESULT diag(SHORT indent) override;
   HRESULT Append(IBrevics* pNewVal) override;
   HRESULT Insert(IDispatch* pNewVal, LONG index) override;

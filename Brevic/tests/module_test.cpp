@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
