@@ -112,12 +112,22 @@ HRESULT VariantClear(VARIANT* v);
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // As VariantCopy, but a VT_BYREF source is copied as the value it refers to.
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
-// Converts `src` into type `vt` in `dest` (which may equal `src`); see
-// variant_convert.cpp for the rules. Text is read and written in the C locale
-// whatever the user's locale: numbers with "." and an optional exponent, dates
-// as ISO "YYYY-MM-DD[ HH:MM:SS]". A value out of the target's range gives
-// DISP_E_OVERFLOW and a value of no matching form DISP_E_TYPEMISMATCH; `dest`
-// is then unchanged.
+// Converts `src` (a VT_BYREF value is read through) into type `vt` in `dest`,
+// which may equal `src`; on failure `dest` is unchanged.
+// - Numbers, VT_BOOL (-1 or 0), VT_CY and VT_DATE convert into one another;
+//   reals round half to even into integers; a value outside the target's range
+//   (NaN included) gives DISP_E_OVERFLOW.
+// - Text is read and written in the C locale whatever the user's locale:
+//   numbers as an optional sign, digits with "." and an optional exponent
+//   (shortest exact form when written), booleans also as "True"/"False" (written
+//   as "-1"/"0", or "True"/"False" with VARIANT_ALPHABOOL), dates as ISO
+//   "YYYY-MM-DD[ HH:MM[:SS]]" or "HH:MM[:SS]". Other text gives
+//   DISP_E_TYPEMISMATCH.
+// - VT_EMPTY becomes 0, "", false or VT_NULL; VT_NULL, VT_ERROR and arrays convert
+//   only to their own type and to VT_EMPTY (else DISP_E_TYPEMISMATCH).
+// - VT_UNKNOWN and VT_DISPATCH convert into each other by QueryInterface; where
+//   a plain value is wanted, a VT_DISPATCH object stands for the value of its
+//   default member (DISPID 0), unless VARIANT_NOVALUEPROP is given.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t flags, VARTYPE vt);
 // The same; the locale is accepted for callers written against it and ignored.
 HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, uint16_t flags,
