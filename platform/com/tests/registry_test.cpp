@@ -130,6 +130,14 @@ TEST_F(ClassRegistry, RegisteredModuleIsLoadedByProgIdCalledByNameAndFiresInConn
             CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, gone.putVoid()));
 }
 
+class Plain final : public com::Object<com::WithoutTypeInfo<IDispatch>> {
+public:
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
 TEST_F(ClassRegistry, BrokenEntriesAndModulesAreReportedWithTheirReason) {
   const std::string section = "[CLSID\\{5E0A7C11-3D2B-4A6F-9C81-2B7D4E6F1A01}]\n";
   com::ComPtr<IUnknown> object;
@@ -156,16 +164,15 @@ TEST_F(ClassRegistry, BrokenEntriesAndModulesAreReportedWithTheirReason) {
   CLSID clsid{};
   EXPECT_EQ(CO_E_CLASSSTRING, CLSIDFromProgID(u"Loop.A", &clsid)) << "a CurVer cycle ends";
   EXPECT_EQ(E_INVALIDARG, com::registerClasses({}, "relative/module.so"));
+  // Text that would start a line of its own could plant another class's entry.
+  const com::ClassEntry planting[] = {{CLSID_TestCounter, "VeskTest.Counter.1", "",
+                                       "Name\n[CLSID\\{00000000-0000-0000-0000-000000000001}]",
+                                       &com::createInstance<Plain>}};
+  writeRegistry("");
+  EXPECT_EQ(E_INVALIDARG, com::registerClasses(planting, "/opt/vesk/lib/module.so"));
+  EXPECT_EQ("", registryText());
   EXPECT_NE(S_OK, com::registerModule((directory_ / "missing.so").string()));
 }
-
-class Plain final : public com::Object<com::WithoutTypeInfo<IDispatch>> {
-public:
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-};
 
 TEST_F(ClassRegistry, InProcessRegistrationServesUntilItEnds) {
   constexpr CLSID clsid = com::guid("5E0A7C11-3D2B-4A6F-9C81-2B7D4E6F1A09");
