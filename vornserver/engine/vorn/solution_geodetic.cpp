@@ -138,7 +138,9 @@ void solution::norm_height() {
     const engine_point& point = pts[p];
     if (point.defdatum[2] != -3) continue;
     start_row();
-    for (int k = 0; k < 2; ++k) append_coordinate(point.n0[k], pin_weight * point.xpt[k] / (r + point.h));
+    for (int k = 0; k < 2; ++k) {
+      append_coordinate(point.n0[k], pin_weight * point.xpt[k] / (r + point.h));
+    }
     append_coordinate(point.n0[2], pin_weight);
     emit_row(0.0);
   }
