@@ -94,16 +94,6 @@ public:
   int skipped_rows(solution_kind kind) const { return skipped[kind]; }
   int skipped_rows() const;
 
-  // The Gauss-Newton iteration: prepares the solver, then forms, solves and
-  // applies the normal equations pass by pass until the largest coordinate
-  // correction is at most `valstop` (istat 0 and 1), for one untested pass
-  // (istat -1) or for none (istat -2); lists corrections and final results.
-  // Returns 0; -2 prepare failed; -3 resolution failed; -4 a correction was
-  // not finite or beyond the divergence limit, or no convergence within
-  // `itermax` + 1 passes. Every failure has released the solver's arrays;
-  // after 0 with istat 1 or -2 they stay for the inversion.
-  int run();
-
 protected:
   // What each concrete solver provides.
   // Releases every array the solver allocated; runs at most once per run.
@@ -124,20 +114,6 @@ protected:
   virtual void add_row(int ncoef, int nother_coef, double l) = 0;
   // Leaves the full row-major inverse in `inverse`; 0 on success.
   virtual int inverse_normal() = 0;
-
-  // Sends every observation and constraint row of the current pass to
-  // add_row, group by group in a fixed order (the L1 tableau numbers its rows
-  // in that order).
-  void build_normal();
-  // Adds `delta` to the unknowns of the engine records and the datum
-  // parameters; `pass` only numbers the debug listing.
-  void apply_delta(int pass);
-  // Removes whole turns, leaving the angle strictly between -2 pi and 2 pi.
-  static void reduce_angle(double& angle);
-  // Listing of the coordinate corrections (and lump transformations in 3-D).
-  void corrections();
-  // Listing of the adjusted values after the 0-based pass `last`.
-  void final_results(int last);
 
   // Observation rows, one routine per group; each hands its rows to add_row.
   void norm_dist();    // distances, with calibration and reductions
