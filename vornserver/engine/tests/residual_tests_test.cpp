@@ -74,6 +74,16 @@ TEST(ResidualTest, ClassesAndFlagsOfStandardisedResiduals) {
   }
 }
 
+TEST(ResidualClass, WordsOfStandardisedResidualsWithoutStatistics) {
+  const std::vector<double> limits = class_limits(10, 5.0);
+  const struct {
+    double z;
+    int word;
+  } cases[] = {{-6.0, -9999}, {-5.0, -9999}, {-4.5, 0}, {-4.0, 0}, {-3.5, 1}, {0.0, 4},
+               {0.2, 5},      {2.5, 7},      {4.0, 8},  {4.5, 9},  {5.0, 9},  {6.0, 9999}};
+  for (const auto& c : cases) EXPECT_EQ(c.word, residual_class(c.z, limits, 5.0)) << c.z;
+}
+
 TEST(ResidualTest, OneDegreeOfFreedomFlagsEveryNonZeroResidualByTau) {
   const std::vector<double> limits = class_limits(10, 5.0);
   const residual_critical_values k = residual_critical(95.0, 1.0);

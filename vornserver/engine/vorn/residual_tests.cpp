@@ -3,6 +3,18 @@
 #include <cmath>
 #include <cstddef>
 
+namespace {
+
+// Class i - 1 of the first limit i at or above z: -1 at or below the lowest
+// limit, -2 when z lies above every limit (a NaN included).
+int class_search(double z, std::span<const double> limits) {
+  for (std::size_t i = 0; i < limits.size(); ++i)
+    if (z <= limits[i]) return static_cast<int>(i) - 1;
+  return -2;
+}
+
+}  // namespace
+
 std::vector<double> class_limits(int nclass, double half_range) {
   std::vector<double> limits(static_cast<std::size_t>(nclass));
   const double width = 2.0 * half_range / nclass;
@@ -42,17 +54,10 @@ residual_test_result test_residual(double v, double sv, double s,
   const int nclass = static_cast<int>(limits.size());
   residual_test_result result{0, {}};
   double z = 0.0;
-  // -1: at or below the lowest limit; -2: above the highest.
   int found = (nclass - 1) / 2;
   if (sv > 1e-9) {
     const double ratio = v / sv;
-    found = -2;
-    for (int i = 0; i < nclass; ++i) {
-      if (ratio <= limits[static_cast<std::size_t>(i)]) {
-        found = i - 1;
-        break;
-      }
-    }
+    found = class_search(ratio, limits);
     z = std::fabs(ratio);
   }
   const double t = s > 1e-9 ? z / s : 0.0;
@@ -70,6 +75,13 @@ residual_test_result test_residual(double v, double sv, double s,
   }
   result.class_index = found;
   return result;
+}
+
+int residual_class(double z, std::span<const double> limits, double half_range) {
+  const int found = class_search(z, limits);
+  if (found == -1) return -9999;
+  if (found == -2) return z > half_range ? 9999 : static_cast<int>(limits.size()) - 1;
+  return found;
 }
 
 int flag_word(const residual_flags& flags) {

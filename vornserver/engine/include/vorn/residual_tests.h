@@ -58,6 +58,10 @@ residual_test_result test_residual(double v, double sv, double s,
                                    const residual_critical_values& critical,
                                    std::span<const double> limits, double half_range);
 
+// Class word of a standardised residual z in a run without statistics: its class
+// 0 .. K - 1, -9999 at or below -L, 9999 above L.
+int residual_class(double z, std::span<const double> limits, double half_range);
+
 // The flag word 10000 out-of-range + 1000 N + 100 normal star + 10 T + tau star,
 // as vorn::flagdecode reads it back.
 int flag_word(const residual_flags& flags);
