@@ -227,4 +227,11 @@ TEST(Distributions, DoubtfulArgumentsAreReportedAndComputedAllTheSame) {
   }
 }
 
+TEST(Distributions, StandardErrorChannelWritesOneLinePerWarning) {
+  stderr_stat_messages channel;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0.0, GSER(2, -1, channel));
+  EXPECT_EQ("x less than 0 in routine GSER\n", testing::internal::GetCapturedStderr());
+}
+
 }  // namespace
