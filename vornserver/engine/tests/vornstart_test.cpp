@@ -56,13 +56,17 @@ TEST_F(VornStart, AChannelThatAlwaysSaysNoLetsTheRunGoOn) {
   EXPECT_EQ(0, engine.iapprox);
 }
 
-TEST_F(VornStart, ApproximationAskedForIsNotAvailableYet) {
+// Levelling needs no approximate values: asked for anyway, the heights stay.
+TEST_F(VornStart, ApproximationAskedForInLevellingKeepsTheHeights) {
   project run(&feedback_, "run.inp");
   levelling(run);
   feedback_.expectDecision(1, "Do you want to compute new approximate values?");
   vorn engine(&run);
-  EXPECT_EQ(-4, engine.vornstart());
-  EXPECT_TRUE(feedback_.saw("vornapprox: computation of approximate values is not available"));
+  ASSERT_EQ(0, engine.vornstart());
+  EXPECT_EQ(0, engine.iapprox);
+  const double heights[] = {100.0, 101.0, 99.0};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(heights[i], engine.points[i].x0[2]);
+  EXPECT_EQ(2, engine.nunk);
 }
 
 TEST_F(VornStart, ErrorPropagationNeedsEveryCoordinate) {

@@ -3,6 +3,7 @@
 #include "project/heap.h"
 #include "project/listing.h"
 #include "project/packed.h"
+#include "vorn/approximation.h"
 #include "vorn/engine_text.h"
 #include "vorn/vorn.h"
 
@@ -35,8 +36,20 @@ int vorn::vornapprox() {
       pfeedback->decision("Do you want to compute new approximate values?", "Approximation Info"))
     iapprox = 1;
   if (iapprox == 0) return 0;
-  report("vornapprox: computation of approximate values is not available in this version");
-  return -1;
+  approximation approximate(pproject, points, dist, dir1, dir2, nsta, ntar, ndist, ndir1, ndir2,
+                            ia1);
+  papprox = &approximate;
+  const int result = approximate.approx(iapprox);
+  papprox = nullptr;
+  if (result == 0) iapprox = 0;
+  for (int i = 0; i < npt; ++i) {
+    engine_point& p = points[i];
+    for (int k = 0; k < 3; ++k) {
+      if (p.n0[k] != code_fixed) p.x0[k] = p.xpt[k];
+      if (p.n1[k] != code_fixed) p.e0[k] = p.xex[k];
+    }
+  }
+  return result;
 }
 
 void vorn::set_prepare() {
