@@ -1,0 +1,147 @@
+// Balancing of the observation weights before an L1 adjustment: every
+// observation should carry about the same share of the network's redundancy.
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "project/listing.h"
+#include "vorn/lu.h"
+#include "vorn/simplex_solution.h"
+
+namespace {
+
+using matrix_rows = std::vector<std::vector<double>>;
+
+// Row pointers of a matrix held as rows, as the LU routines take them.
+std::vector<double*> row_pointers(matrix_rows& rows) {
+  std::vector<double*> pointers;
+  pointers.reserve(rows.size());
+  for (std::vector<double>& row : rows) pointers.push_back(row.data());
+  return pointers;
+}
+
+// pd * a^T Q a: the share of row a (weight pd) taken by the unknowns.
+double influence(const std::vector<double>& row, const matrix_rows& inverse, double pd) {
+  const std::size_t n = row.size();
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (row[i] == 0.0) continue;
+    double inner = 0.0;
+    for (std::size_t j = 0; j < n; ++j) inner += inverse[i][j] * row[j];
+    sum += row[i] * inner;
+  }
+  return pd * sum;
+}
+
+}  // namespace
+
+int simplex_solution::balance_observations() {
+  const int n = total;
+  const int mobs = geodetic_rows();
+  if (ndatum > 0) {
+    listing_printf(listing,
+                   "\nbalance_observations: a free network has no redundancy numbers of its "
+                   "own; weights not balanced\n");
+    return -8;
+  }
+  if (mobs <= n) {
+    listing_printf(listing,
+                   "\nbalance_observations: %d observations for %d unknowns leave no "
+                   "redundancy; weights not balanced\n",
+                   mobs, n);
+    return -8;
+  }
+  const double target = 1.0 - static_cast<double>(n + ndatum) / M;
+
+  matrix_rows design;
+  matrix_rows normal, inverse;
+  std::vector<double> column;
+  std::vector<int> pivots;
+  try {
+    design.reserve(mobs);
+    // The rows of the observation loop at the current values, at unit weight.
+    design_ = &design;
+    if (ndist > 0) norm_dist();
+    if (ndifh > 0) norm_difh();
+    if (ndir1 > 0) norm_dir1();
+    if (ndir2 > 0) norm_dir2();
+    design_ = nullptr;
+    normal.assign(n, std::vector<double>(n, 0.0));
+    inverse.assign(n, std::vector<double>(n, 0.0));
+    column.assign(n, 0.0);
+    pivots.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    design_ = nullptr;
+    listing_printf(listing, "pb with anorm..\n");
+    return -7;
+  }
+  if (static_cast<int>(design.size()) != mobs) {
+    // The observation loop has written which row it could not form.
+    return -5;
+  }
+
+  // The inverse of the normal matrix with the current weights.
+  auto invert = [&]() -> int {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        double sum = 0.0;
+        for (int k = 0; k < mobs; ++k) sum += design[k][i] * design[k][j] * pd[k];
+        normal[i][j] = sum;
+      }
+    }
+    std::vector<double*> rows = row_pointers(normal);
+    double sign = 1.0;
+    const int status = ludcmp(rows.data(), n, pivots.data(), sign, listing);
+    if (status != 0) return status;
+    for (int j = 0; j < n; ++j) {
+      std::fill(column.begin(), column.end(), 0.0);
+      column[j] = 1.0;
+      lu_solve(rows.data(), n, pivots.data(), column.data());
+      for (int i = 0; i < n; ++i) inverse[i][j] = column[i];
+    }
+    return 0;
+  };
+  // Lets the weights follow the redundancy numbers; `largest` becomes the
+  // largest deviation of a redundancy number from the target.
+  double largest = 0.0;
+  auto weigh = [&](bool list) {
+    largest = 0.0;
+    for (int k = 0; k < mobs; ++k) {
+      double h = influence(design[k], inverse, pd[k]);
+      if (h > 1.0) {
+        h = 1.0;
+      } else if (!(h > 1e-7)) {
+        h = 0.0;  // no influence on the unknowns: the weight stays
+      } else {
+        pd[k] = (1.0 - h) * pd[k] * n / h / (mobs - n);
+      }
+      const double r = 1.0 - h;
+      if (r != 0.0 && r != 1.0) largest = std::fmax(largest, std::fabs(r - target));
+      if (list) {
+        listing_printf(listing, "first r[%3d] = %10.6lf  original pd = %15.6lf\n", k, r, t[k]);
+      }
+    }
+  };
+
+  int status = invert();
+  if (status != 0) return status;
+  weigh(true);
+  int passes = 0;
+  while (largest > 0.05) {
+    ++passes;
+    status = invert();
+    if (status != 0) return status;
+    weigh(false);
+    if (passes > 10) largest = 0.0;
+  }
+  listing_printf(listing, "After %d iterations:\n", passes);
+  for (int k = 0; k < mobs; ++k) {
+    double h = influence(design[k], inverse, pd[k]);
+    if (h > 1.0) h = 1.0;
+    if (h < 1e-7) h = 0.0;
+    listing_printf(listing, " r[%3d] = %10.6lf   newpd = %16.6lf   oldpd = %16.6lf\n", k,
+                   1.0 - h, pd[k], t[k]);
+  }
+  return 0;
+}
