@@ -112,7 +112,8 @@ protected:
   }
 
   // Every approximate coordinate (and station orientation) at the truth.
-  static void expect_truth(const vorn& engine, const network& net, int axes, double tolerance) {
+  static void expect_truth(const vorn& engine, const network& net, int axes, double tolerance,
+                           double angle_tolerance = 1e-9) {
     for (const auto* list : {&net.stations, &net.targets})
       for (const site& s : *list) {
         const engine_point& p = point(engine, s.name);
@@ -120,7 +121,8 @@ protected:
         for (int k = 0; k < axes; ++k) EXPECT_NEAR(truth[k], p.x0[k], tolerance) << s.name << k;
       }
     for (const site& s : net.stations)
-      EXPECT_NEAR(0.0, std::remainder(point(engine, s.name).e0[2] - s.r3, 2.0 * pi), 1e-9)
+      EXPECT_NEAR(0.0, std::remainder(point(engine, s.name).e0[2] - s.r3, 2.0 * pi),
+                  angle_tolerance)
           << s.name;
   }
 
@@ -189,6 +191,26 @@ TEST_F(Approximation, SpaceNetworkStartsFromThePairAndTurnsOntoTheControl) {
   expect_truth(engine, net, 3, 1e-6);
   expect_held_untouched(engine, run);
   for (const char* name : {"C1", "C2"}) EXPECT_EQ(net.find(name).z, point(engine, name).xpt[2]);
+}
+
+// No mutual pair and only two control points: the start is guessed from the two
+// stations with the most common points (orientations from a grid, then a small
+// 3-D adjustment of three iterations, which leaves millimetres) and moved onto
+// the control points.
+TEST_F(Approximation, SpaceNetworkWithoutPairIsGuessedFromCommonPoints) {
+  network net;
+  net.dim = 3;
+  net.stations = {{"S1", 0.0, 0.0, 100.0, false, 0.4}, {"S2", 100.0, 0.0, 101.0, false, -2.2}};
+  net.targets = {{"C1", 20.0, 70.0, 103.0, true}, {"C2", 90.0, 60.0, 98.0, true},
+                 {"P1", 50.0, 40.0, 95.0},        {"P2", 40.0, -50.0, 104.0},
+                 {"P3", 70.0, -35.0, 99.0},       {"P4", 55.0, 90.0, 102.0}};
+  net.see_all(false);
+  project run(&feedback_, "run.inp");
+  net.fill(run);
+  vorn engine(&run);
+  ASSERT_EQ(0, engine.vornstart());
+  expect_truth(engine, net, 3, 0.01, 1e-4);
+  expect_held_untouched(engine, run);
 }
 
 // A distance-measuring instrument on a known point recomputes the other known

@@ -139,6 +139,11 @@ int approximation::guess_spread(int& scale_flag, spread_work& w) {
   }
   list_scale_bars(bars);
 
+  if (nsta < 2) {
+    listing_printf(listing, "In guess_spread:\n");
+    listing_printf(listing, "Cannot find 2 theodolites with at least 3 common shots\n");
+    return -3;
+  }
   int it1 = -1;
   for (int s = 0; s < nsta; ++s) {
     if (w.station[s] != station_known) continue;
