@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "vorn/records.h"
@@ -94,6 +95,24 @@ public:
   int skipped_rows(solution_kind kind) const { return skipped[kind]; }
   int skipped_rows() const;
 
+  // Statistics of an adjusted run (istat 1; -2 error propagation only): inverts
+  // the normal matrix, forms every residual with its standard deviation, tests
+  // the variance factor, flags and classifies the residuals, and stores the
+  // standard deviations and confidence ellipses in the engine records and the
+  // project's relation rows. Finishes the solver on every path. Returns 0; -5
+  // the inverse failed; -1 the histogram arrays could not be allocated.
+  int inversion();
+
+  // The Gauss-Newton iteration: prepares the solver, then forms, solves and
+  // applies the normal equations pass by pass until the largest coordinate
+  // correction is at most `valstop` (istat 0 and 1), for one untested pass
+  // (istat -1) or for none (istat -2); lists corrections and final results.
+  // Returns 0; -2 prepare failed; -3 resolution failed; -4 a correction was
+  // not finite or beyond the divergence limit, or no convergence within
+  // `itermax` + 1 passes. Every failure has released the solver's arrays;
+  // after 0 with istat 1 or -2 they stay for the inversion.
+  int run();
+
 protected:
   // What each concrete solver provides.
   // Releases every array the solver allocated; runs at most once per run.
@@ -114,6 +133,48 @@ protected:
   virtual void add_row(int ncoef, int nother_coef, double l) = 0;
   // Leaves the full row-major inverse in `inverse`; 0 on success.
   virtual int inverse_normal() = 0;
+
+  // Residuals, their standard deviations and the variance components, from the
+  // inverse. Sets dofc (total redundancy) and the component of each kind with
+  // observations; returns the weighted square sum vPv.
+  double residual_covariances(double& dofc, double components[solution_kind_count]);
+  // One kind of observations: stores res and sres, adds to vPv and the
+  // redundancy, returns the kind's variance component.
+  double residual_covariance(solution_kind kind, double& vpv, double& redundancy);
+  // Cofactor of the residual whose row (coefficients times p) is in the buffer.
+  double residual_cofactor(int ncoef, int nother_coef, double p) const;
+  // Degree of freedom and variance-factor tests; fills the statistics record and
+  // returns sigma a posteriori, or -1.0 without degree of freedom.
+  double variances(double vpv, double dofc, const double components[solution_kind_count]);
+  // Sizes the histogram arrays for nclass classes: 0, or -6 when memory is short.
+  int statalloc();
+  // Lists and tests every residual (scaled by sigma a posteriori s), stores the
+  // flag words and counts, and the histograms with their goodness of fit.
+  void residual_tables(double s, double dofc);
+  // Standard deviations and confidence ellipses scaled by s, listed and stored.
+  void standard_deviations(double s);
+  // Engine point named `point_name`: its index; -1 none; -2 its first two
+  // coordinates are not both unknowns.
+  int relation_point(const char* point_name) const;
+  // Relative precision of relation row `row` between engine points i and j.
+  void relative_ellipse(int row, int i, int j, double s);
+
+  // Sends every observation and constraint row of the current pass to
+  // add_row, group by group in a fixed order (the L1 tableau numbers its rows
+  // in that order).
+  void build_normal();
+  // Adds `delta` to the unknowns of the engine records and the datum
+  // parameters; `pass` only numbers the debug listing.
+  void apply_delta(int pass);
+  // Removes whole turns, leaving the angle strictly between -2 pi and 2 pi.
+  static void reduce_angle(double& angle);
+  // Reports the correction of `unknown` that stops the run in `pass`, and
+  // finishes the solver.
+  void diverged(int pass, int unknown);
+  // Listing of the coordinate corrections (and lump transformations in 3-D).
+  void corrections();
+  // Listing of the adjusted values after the 0-based pass `last`.
+  void final_results(int last);
 
   // Observation rows, one routine per group; each hands its rows to add_row.
   void norm_dist();    // distances, with calibration and reductions
@@ -216,6 +277,13 @@ protected:
   engine_camera* cams;
   run_statistics* stats;
 
+  // Residual histograms, sized by statalloc: class limits, their normal
+  // probabilities, counts of all observations and per geodetic kind.
+  std::vector<double> class_limit;
+  std::vector<double> class_probability;
+  std::vector<int> class_count_all;
+  std::array<std::vector<int>, 4> class_count;
+
 private:
   // Where one end of an observation stands: its point, and when the observation's
   // epoch moves it through a lump transformation, that transformation.
@@ -269,4 +337,7 @@ private:
   bool is_station(const engine_point* point) const;
 
   std::array<int, solution_kind_count> skipped{};
+  // While set, formed rows go here instead of into the normal equations, with
+  // their coefficients left in the row buffer.
+  std::function<void(double l)> row_sink;
 };
