@@ -131,13 +131,7 @@ int approximation::guess_spread(int& scale_flag, spread_work& w) {
     return -1;
   }
   std::vector<scale_bar> bars;
-  try {
-    bars = scale_bars();
-  } catch (const std::bad_alloc&) {
-    listing_printf(listing, "in guess_spread: cannot allocate\n");
-    return -1;
-  }
-  list_scale_bars(bars);
+  if (!scale_bars(bars, "guess_spread")) return -1;
 
   if (nsta < 2) {
     listing_printf(listing, "In guess_spread:\n");
@@ -196,13 +190,7 @@ int approximation::guess_spread(int& scale_flag, spread_work& w) {
     listing_printf(listing, "Cannot find 2 theodolites with at least 3 common shots\n");
     return -3;
   }
-  try {
-    w.common.assign(n + 2, 0);
-    w.solution.assign(3 * n + 3, 0.0);
-  } catch (const std::bad_alloc&) {
-    listing_printf(listing, "guess_spread: cannot allocate isys, app or rhs\n");
-    return -4;
-  }
+  if (!guess_arrays(n, w, "guess_spread")) return -4;
   double o1 = 0.0, o2 = 0.0;
   if (guess_o1o2(it1, it2, n, w, o1, o2) < 0) return -9;
   if (guess_solve(n, o1, o2, w) < 0) {
@@ -516,13 +504,7 @@ int approximation::Patch_spread(int s, spread_work& w) {
   listing_printf(listing, "Good pair: %s  %s\n", points[s].name, points[partner].name);
   const int n = common_shots(partner, s, w);
   // Only the scratch of a guessed start is used: the network stays as it is.
-  try {
-    w.common.assign(n + 2, 0);
-    w.solution.assign(3 * n + 3, 0.0);
-  } catch (const std::bad_alloc&) {
-    listing_printf(listing, "patch_spread: cannot allocate isys, app or rhs\n");
-    return -4;
-  }
+  if (!guess_arrays(n, w, "patch_spread")) return -4;
   double o1 = 0.0, o2 = 0.0;
   if (guess_o1o2(partner, s, n, w, o1, o2) < 0) return -9;
   return 0;

@@ -10,21 +10,33 @@
 #include "vorn/lu.h"
 #include "vorn/spread_work.h"
 
-std::vector<scale_bar> approximation::scale_bars() const {
-  std::vector<scale_bar> bars;
-  for (int d = 0; d < ndist; ++d) {
-    const int from = index_of(dist[d].from), to = index_of(dist[d].to);
-    if (from >= nsta && from < npt && to >= nsta && to < npt) bars.push_back({d, from, to});
+bool approximation::scale_bars(std::vector<scale_bar>& bars, const char* caller) {
+  try {
+    for (int d = 0; d < ndist; ++d) {
+      const int from = index_of(dist[d].from), to = index_of(dist[d].to);
+      if (from >= nsta && from < npt && to >= nsta && to < npt) bars.push_back({d, from, to});
+    }
+  } catch (const std::bad_alloc&) {
+    listing_printf(listing, "in %s: cannot allocate\n", caller);
+    return false;
   }
-  return bars;
-}
-
-void approximation::list_scale_bars(const std::vector<scale_bar>& bars) {
-  if (!debug) return;
+  if (!debug) return true;
   listing_printf(listing, "\nNumber of observed scale bars %d\n", static_cast<int>(bars.size()));
   for (std::size_t e = 0; e < bars.size(); ++e)
     listing_printf(listing, "  %3d   %s %s\n", static_cast<int>(e), points[bars[e].from].name,
                    points[bars[e].to].name);
+  return true;
+}
+
+bool approximation::guess_arrays(int n, spread_work& w, const char* caller) {
+  try {
+    w.common.assign(n + 2, 0);
+    w.solution.assign(3 * n + 3, 0.0);
+  } catch (const std::bad_alloc&) {
+    listing_printf(listing, "%s: cannot allocate isys, app or rhs\n", caller);
+    return false;
+  }
+  return true;
 }
 
 int approximation::common_shots(int a, int b, spread_work& w) const {
@@ -144,13 +156,7 @@ int approximation::colli_spread(int& scale_flag, spread_work& w) {
 
 int approximation::buildtabpair(std::vector<station_pair>& table, spread_work& w) {
   std::vector<scale_bar> bars;
-  try {
-    bars = scale_bars();
-  } catch (const std::bad_alloc&) {
-    listing_printf(listing, "in buildtabpair: cannot allocate\n");
-    return -1;
-  }
-  list_scale_bars(bars);
+  if (!scale_bars(bars, "buildtabpair")) return -1;
   std::vector<char> flagged(bars.size());
   for (int s = 0; s < nsta; ++s) {
     if (w.shot(s, s) <= 0) continue;

@@ -68,9 +68,11 @@ private:
   // Start from the best mutual pair of stations, then onto the control points.
   int colli_spread(int& scale, spread_work& w);
   int buildtabpair(std::vector<station_pair>& table, spread_work& w);
-  // Distances between two targets, and their listing (debug).
-  std::vector<scale_bar> scale_bars() const;
-  void list_scale_bars(const std::vector<scale_bar>& bars);
+  // Collects the distances between two targets (and lists them, debug); false
+  // with a line naming `caller` when memory is short.
+  bool scale_bars(std::vector<scale_bar>& bars, const char* caller);
+  // Sizes the common list and the solution of a guessed start for n points.
+  bool guess_arrays(int n, spread_work& w, const char* caller);
   // Points other than stations a and b that both see.
   int common_shots(int a, int b, spread_work& w) const;
   void pair_frame(int a, int b, spread_work& w);
