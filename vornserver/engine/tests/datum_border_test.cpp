@@ -40,4 +40,26 @@ TEST(DatumConditions, EachCoefficientNeedsTheDatumFlagOfItsUnknownsAxis) {
   }
 }
 
+TEST(DatumConditions, ThreeDimensionalRotationsFollowTheSameRule) {
+  // One point at (2, 3, 5) from the centroid, taking part along x only.
+  engine_point point{};
+  const double xyz[3] = {2.0, 3.0, 5.0};
+  for (int k = 0; k < 3; ++k) {
+    point.xpt[k] = xyz[k];
+    point.n0[k] = k;
+    point.defdatum[k] = k == 0 ? 1 : 2;
+  }
+  const double centroid[3] = {0.0, 0.0, 0.0};
+  std::vector<double> G(7 * 3, 0.0);
+  for (const datum_term& term : datum_conditions(&point, 1, 3, 7, centroid)) {
+    G[term.condition * 3 + term.unknown] += term.coefficient;
+  }
+  // Only coefficients at the x unknown stand: tx, ry (dz), rz (-dy), scale (dx).
+  const double expected[7][3] = {{1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+                                 {5, 0, 0}, {-3, 0, 0}, {2, 0, 0}};
+  for (int c = 0; c < 7; ++c) {
+    for (int u = 0; u < 3; ++u) EXPECT_DOUBLE_EQ(expected[c][u], G[c * 3 + u]) << c << "," << u;
+  }
+}
+
 }  // namespace

@@ -32,28 +32,16 @@ public:
   int unknowns() const { return total; }
 };
 
-// Heights of a levelling network: P0 .. P4; the height differences close the
-// loops exactly except where a blunder is added.
+// The heights and line count of the levelling test network.
 const double true_heights[5] = {0.0, 1.0, 2.5, 0.7, 1.8};
-const int lines[][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {3, 4}, {4, 2}, {1, 3}, {3, 2}, {4, 1}};
-constexpr int line_count = sizeof lines / sizeof lines[0];
+constexpr int line_count = 9;
 
 class SimplexSolver : public SolutionTest {
 protected:
   // P0 fixed (unless `free`), every other height an unknown, the approximate
   // heights off by up to 0.4 m.
   solution_setup build_levelling(bool free, int blunder_line = -1, double blunder = 0.0) {
-    run_->dim = 1;
-    for (int p = 0; p < 5; ++p) {
-      net_.add_target("P" + std::to_string(p), 0, 0, true_heights[p]);
-      if (free || p > 0) net_.free_coordinates(p, {2});
-    }
-    for (int k = 0; k < line_count; ++k) {
-      net_.observe(test_network::height_difference, lines[k][0], lines[k][1], 0, 0.001);
-    }
-    solution_setup setup = net_.setup(*run_);
-    setup.ndatum = free ? 1 : 0;
-    close_observations(setup);
+    solution_setup setup = build_network(net_, *run_, test_shape::levelling, free);
     if (blunder_line >= 0) setup.difh[blunder_line].val += blunder;
     const double offsets[5] = {0.0, 0.3, -0.2, 0.4, -0.1};
     for (int p = free ? 0 : 1; p < 5; ++p) net_.point(p).xpt[2] += offsets[p];
@@ -193,6 +181,36 @@ TEST_F(SimplexSolver, BalancingRefusesNetworksWithoutRedundancyNumbers) {
     EXPECT_EQ(-1, solver.prepare()) << c.name;
     EXPECT_NE(std::string::npos, listing_text(*run_).find(c.message)) << c.name;
   }
+}
+
+TEST_F(SimplexSolver, CalibrationLeavesARunWithLumpsAndTheUnknownsBehindItMoveDown) {
+  run_->dim = 3;
+  run_->debug = 1;
+  const int s0 = net_.add_station("S0", 0, 0, 0);
+  const int s1 = net_.add_station("S1", 10, 0, 0);
+  net_.free_coordinates(net_.add_target("T", 5, 5, 0), {0, 1, 2});
+  net_.free_rotation(s0, 2);   // other unknown 0
+  net_.free_calibration(s0);   // 1 and 2, shared by both stations
+  net_.free_rotation(s1, 2);   // 3
+  net_.point(s1).n1[3] = 1;
+  net_.point(s1).n1[4] = 2;
+  const double params[7] = {0, 0, 0, 0, 0, 0, 1};
+  net_.add_lump(7, 0, 1, 2, params);  // 4 .. 10
+  const solution_setup setup = net_.setup(*run_);
+  simplex_probe solver(setup);
+  feedback_.expectDecision(0, balance_question);
+  solver.banner();
+  ASSERT_EQ(0, solver.prepare());
+  EXPECT_EQ(3 + 9, solver.unknowns());
+  EXPECT_EQ(0, net_.point(s0).n1[2]);
+  EXPECT_EQ(1, net_.point(s1).n1[2]);
+  for (int s : {s0, s1}) {
+    EXPECT_EQ(-1, net_.point(s).n1[3]);
+    EXPECT_EQ(-1, net_.point(s).n1[4]);
+  }
+  EXPECT_EQ(2, setup.lumps[0].iunk[0]);
+  EXPECT_NE(std::string::npos,
+            listing_text(*run_).find("prepare: take away 2 nuisance parameters\n"));
 }
 
 }  // namespace

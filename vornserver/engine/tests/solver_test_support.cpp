@@ -1,5 +1,7 @@
 #include "solver_test_support.h"
 
+#include <string>
+
 namespace engine_test {
 
 void close_observations(const solution_setup& setup) {
@@ -45,6 +47,71 @@ dense_system normal_equations(const solution_setup& setup) {
     }
   }
   return system;
+}
+
+solution_setup build_network(test_network& net, project& run, test_shape shape, bool free) {
+  switch (shape) {
+    case test_shape::levelling: {
+      run.dim = 1;
+      const double heights[5] = {0.0, 1.0, 2.5, 0.7, 1.8};
+      for (int p = 0; p < 5; ++p) {
+        net.add_target("P" + std::to_string(p), 0, 0, heights[p]);
+        if (free || p > 0) net.free_coordinates(p, {2});
+      }
+      const int lines[][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {3, 4},
+                              {4, 2}, {1, 3}, {3, 2}, {4, 1}};
+      for (const auto& line : lines) {
+        net.observe(test_network::height_difference, line[0], line[1], 0, 0.001);
+      }
+      break;
+    }
+    case test_shape::plane:
+    case test_shape::space: {
+      const bool space = shape == test_shape::space;
+      run.dim = space ? 3 : 2;
+      const double xyz[6][3] = {{0, 0, 0},     {100, 5, 2},   {50, 80, 10},
+                                {30, -60, -4}, {130, 70, 25}, {70, 20, 40}};
+      const int npoints = space ? 6 : 5;
+      for (int p = 0; p < npoints; ++p) {
+        const std::string name = (p < 2 ? "S" : "T") + std::to_string(p);
+        const double z = space ? xyz[p][2] : 0.0;
+        if (p < 2) net.add_station(name, xyz[p][0], xyz[p][1], z);
+        else net.add_target(name, xyz[p][0], xyz[p][1], z);
+      }
+      for (int p = free ? 0 : 2; p < npoints; ++p) {
+        if (space) net.free_coordinates(p, {0, 1, 2});
+        else net.free_coordinates(p, {0, 1});
+      }
+      for (int s = 0; s < 2; ++s) {
+        net.free_rotation(s, 2);
+        for (int p = 0; p < npoints; ++p) {
+          if (p == s) continue;
+          net.observe(test_network::distance, s, p, 0.0, 0.002);
+          net.observe(test_network::horizontal, s, p, 0.0, 1e-5);
+        }
+        if (!space) continue;
+        for (int p = 0; p < npoints; ++p) {
+          if (p != s) net.observe(test_network::vertical, s, p, 0.0, 2e-5);
+        }
+      }
+      break;
+    }
+  }
+  solution_setup setup = net.setup(run);
+  const int conditions[3] = {1, 3, 4};
+  setup.ndatum = free ? conditions[static_cast<int>(shape)] : 0;
+  close_observations(setup);
+  return setup;
+}
+
+void displace(test_network& net, int npoints) {
+  const double offsets[] = {0.12, -0.07, 0.05, 0.2, -0.15, 0.09, -0.11, 0.03, 0.04, -0.06, 0.17};
+  int k = 0;
+  for (int p = 0; p < npoints; ++p) {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (net.point(p).n0[axis] >= 0) net.point(p).xpt[axis] += offsets[k++ % 11];
+    }
+  }
 }
 
 }  // namespace engine_test

@@ -23,6 +23,20 @@ struct dense_system {
 };
 dense_system normal_equations(const solution_setup& setup);
 
+// Test networks with error-free observations (values set by
+// close_observations on the returned setup) and approximate coordinates that
+// `displace` moves off the truth. `free` leaves every point free and sets the
+// datum conditions the network needs; otherwise some points are fixed.
+//   levelling: five heights, nine height differences (1-D; free: 1 condition);
+//   plane: two stations with unknown orientations, three targets, distances and
+//          directions (2-D; free: 3 conditions);
+//   space: two levelled stations with unknown orientations, four targets,
+//          distances, directions and vertical angles (3-D; free: 4 conditions).
+enum class test_shape { levelling, plane, space };
+solution_setup build_network(test_network& net, project& run, test_shape shape, bool free);
+// Moves every coordinate unknown off the truth by up to 0.2 m.
+void displace(test_network& net, int npoints);
+
 // The geodetic rows of one pass, in the order of the observation loop.
 template <class Solver>
 void form_geodetic_rows(Solver& solver, const solution_setup& setup) {

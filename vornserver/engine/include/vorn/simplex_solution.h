@@ -66,7 +66,7 @@ protected:
   variable_class classify_variable(int v) const;
 
   // The geodetic rows: distances, height differences, horizontal and vertical
-  // directions, then special heights (all known before the rows are formed).
+  // directions, in the order the observation loop forms them.
   int geodetic_rows() const { return ndist + ndifh + ndir1 + ndir2; }
 
   double global_cost = 0.0;
