@@ -58,19 +58,25 @@ int form_rows(vorn& engine) {
 }
 
 // One engine stage: `setup` brings a fresh engine object to the stage untimed,
-// `timed` is the stage.
+// `timed` is the stage, run on networks of `sizes`.
 struct engine_stage {
   const char* name;
   stage_step setup;
   stage_step timed;
+  const std::vector<int>& sizes;
 };
+// The dense simplex tableau of an L1 run grows with observations times
+// unknowns: 300 plane points already take some 20 s.
+const std::vector<int> simplex_sizes = {100, 300};
 const std::vector<engine_stage> stages = {
     // Conversion of the rows into engine records with the selection checks.
-    {"conversion_and_checks", no_step, convert},
+    {"conversion_and_checks", no_step, convert, sizes},
     // The whole preparation: conversion, datum check, numbering, listing summary.
-    {"preparation", no_step, prepare},
+    {"preparation", no_step, prepare, sizes},
     // One pass of the observation equations, without normal equations.
-    {"observation_rows", prepare, form_rows},
+    {"observation_rows", prepare, form_rows, sizes},
+    // L1 adjustment by the simplex.
+    {"l1_simplex", prepare, vesk_bench::adjust_l1, simplex_sizes},
 };
 
 void run_stage(benchmark::State& state, network_spec spec, engine_stage stage) {
@@ -105,7 +111,7 @@ void register_all() {
     for (const engine_stage& stage : stages) {
       auto* bench = benchmark::RegisterBenchmark((std::string(stage.name) + "/" + label).c_str(),
                                                  run_stage, spec, stage);
-      for (int size : sizes) bench->Arg(size);
+      for (int size : stage.sizes) bench->Arg(size);
       bench->Unit(benchmark::kMillisecond)->UseRealTime();
     }
   }

@@ -3,7 +3,7 @@
 // one network per process, e.g. under /usr/bin/time -v.
 //
 //   vesk_bench_network --kind geodetic-2d --datum free --points 5000
-//                      [--stations 20] [--seed 1] [--error-free]
+//                      [--stations 20] [--seed 1] [--error-free] [--l1]
 
 #include <charconv>
 #include <cstdio>
@@ -23,7 +23,8 @@ using synthnet::network_spec;
 const char* const usage =
     "usage: vesk_bench_network --kind close-range|geodetic-2d|geodetic-3d|levelling\n"
     "                          [--datum fixed|free] [--points N] [--stations N]\n"
-    "                          [--seed N] [--error-free]\n";
+    "                          [--seed N] [--error-free] [--l1]\n"
+    "--l1 adds an L1 adjustment (dense simplex: small networks only).\n";
 
 template <class Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -31,12 +32,22 @@ bool parse_number(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// Fills `spec` from the arguments; false on anything it does not understand.
-bool parse_arguments(int argc, char** argv, network_spec& spec) {
+struct run_options {
+  network_spec spec;
+  bool l1 = false;  // also adjust in the L1 norm
+};
+
+// Fills `options` from the arguments; false on anything it does not understand.
+bool parse_arguments(int argc, char** argv, run_options& options) {
+  network_spec& spec = options.spec;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--error-free") {
       spec.noise = false;
+      continue;
+    }
+    if (option == "--l1") {
+      options.l1 = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -81,7 +92,8 @@ private:
   double cpu_ = 0.0;
 };
 
-int run(const network_spec& spec) {
+int run(const run_options& options) {
+  const network_spec& spec = options.spec;
   vesk_bench::scratch_directory scratch;
   std::printf("network  %s\n", synthnet::describe(spec).c_str());
   stage_clock clock;
@@ -110,19 +122,29 @@ int run(const network_spec& spec) {
   clock.stop("observation rows, one pass");
   std::printf("rows     %ld, largest misclosure %.3g standard deviations\n", rows.rows,
               rows.largest_misclosure);
+
+  if (options.l1) {
+    clock.start();
+    const int l1 = vesk_bench::adjust_l1(engine);
+    clock.stop("L1 adjustment (simplex)");
+    if (l1 != 0) {
+      std::fprintf(stderr, "the L1 adjustment returned %d; see %s\n", l1, run.name);
+      return 1;
+    }
+  }
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  network_spec spec;
-  if (!parse_arguments(argc, argv, spec)) {
+  run_options options;
+  if (!parse_arguments(argc, argv, options)) {
     std::fputs(usage, stderr);
     return 2;
   }
   try {
-    return run(spec);
+    return run(options);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -337,6 +337,22 @@ TEST_P(Generate, ErrorFreeObservationsCloseOnTheEnginesModelAtTheTruth) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, Generate, ::testing::ValuesIn(every_kind), case_name);
 
+// Levelling is linear, so the single pass of an L1 run from the offset
+// approximate heights lands on the truth when the observations are error-free.
+TEST(GenerateAdjust, ErrorFreeLevellingAdjustsInL1ToTheTrueHeights) {
+  vesk_bench::scratch_directory scratch;
+  network_spec spec = spec_of(network_kind::levelling, datum_kind::fixed, 60);
+  spec.noise = false;
+  generated_network network(spec, scratch.path());
+  vorn engine(&network.run());
+  ASSERT_EQ(0, engine.vornstart());
+  ASSERT_EQ(0, vesk_bench::adjust_l1(engine));
+  for (int p = 0; p < engine.npt; ++p) {
+    EXPECT_NEAR(network.truth().points[p].x[2], engine.points[p].xpt[2], 1e-9)
+        << engine.points[p].name;
+  }
+}
+
 TEST(GenerateSpec, RefusesWhatAKindCannotForm) {
   vesk_bench::scratch_directory scratch;
   const network_spec refused[] = {
