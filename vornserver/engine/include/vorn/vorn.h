@@ -101,6 +101,12 @@ public:
   // allocated.
   int vornstart();
 
+  // Adjusts the prepared network by least squares with the compact-storage
+  // solver. Makes the statistics record unless istat is -2. Returns the
+  // solver's result (0 adjusted; -2, -3, -4 failed stage of the iterations);
+  // -1 when the record or the solver cannot be created.
+  int vornL2();
+
   // --- Conversion of the project into engine arrays -------------------------
 
   // Counts and checks the rows, allocates the engine arrays and fills them.

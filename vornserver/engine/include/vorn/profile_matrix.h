@@ -1,0 +1,59 @@
+#pragma once
+
+// A symmetric matrix stored as its lower profile: for each row the elements
+// from its first coupled column to the diagonal, packed row after row. It is
+// factorised in place by a root-free Cholesky (L D L^T) in row order, which
+// keeps the profile: fill-in never reaches left of a row's first column.
+
+#include <cstddef>
+#include <vector>
+
+class profile_matrix {
+public:
+  // Sizes the matrix for first.size() rows, row r starting at column
+  // first[r] (0 <= first[r] <= r), all elements 0. Throws std::bad_alloc when
+  // memory is short.
+  void shape(const std::vector<int>& first);
+  // Releases the storage.
+  void release();
+
+  int size() const { return static_cast<int>(first_.size()); }
+  int first(int row) const { return first_[row]; }
+  std::size_t stored() const { return address_.empty() ? 0 : address_.back(); }
+  // Address of the first stored element of each row, then the element count.
+  const std::vector<std::size_t>& addresses() const { return address_; }
+  double at_address(std::size_t address) const { return values_[address]; }
+
+  // Sets every element to 0.
+  void zero();
+  // Element (row, column) of the symmetric matrix; 0 outside the profile.
+  double get(int row, int column) const;
+  // Adds to / sets element (row, column), either triangle. An element outside
+  // the profile is refused (false) unless the value is 0, so nothing is ever
+  // written outside the storage.
+  bool add(int row, int column, double value);
+  bool set(int row, int column, double value);
+
+  // Tolerance of the pivot test, from the largest first stored element of a
+  // row: 1e-18 below 1, 1e-17 below 10, 1e-16 below 100, 1e-15 below 1000,
+  // else 1e-14.
+  double pivot_tolerance() const;
+  // Factorises the matrix and solves it for the n x m row-major right-hand
+  // sides `rhs` in place (m 1: one vector). `pivot` receives the pivots (n
+  // doubles). Returns 0, or row + 1 of the first pivot whose size is below
+  // the tolerance; the matrix is then partly factorised.
+  int factor_solve(double* rhs, int m, std::vector<double>& pivot);
+  // Symmetric interchange of rows and columns i and j (i < j); -1 when i >= j
+  // or when a moved non-zero element would fall outside the profile (the
+  // matrix is then unchanged).
+  int exchange(int i, int j);
+
+private:
+  std::size_t address(int row, int column) const {
+    return address_[row] + static_cast<std::size_t>(column - first_[row]);
+  }
+
+  std::vector<int> first_;
+  std::vector<std::size_t> address_;  // size() + 1 entries
+  std::vector<double> values_;
+};

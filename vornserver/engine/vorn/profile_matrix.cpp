@@ -1,0 +1,122 @@
+#include "vorn/profile_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+void profile_matrix::shape(const std::vector<int>& first) {
+  first_ = first;
+  address_.assign(first.size() + 1, 0);
+  std::size_t s = 0;
+  for (std::size_t r = 0; r < first.size(); ++r) {
+    address_[r] = s;
+    s += r - static_cast<std::size_t>(first[r]) + 1;
+  }
+  address_[first.size()] = s;
+  values_.assign(s, 0.0);
+}
+
+void profile_matrix::release() {
+  first_ = {};
+  address_ = {};
+  values_ = {};
+}
+
+void profile_matrix::zero() { std::fill(values_.begin(), values_.end(), 0.0); }
+
+double profile_matrix::get(int row, int column) const {
+  if (column > row) std::swap(row, column);
+  return column < first_[row] ? 0.0 : values_[address(row, column)];
+}
+
+bool profile_matrix::add(int row, int column, double value) {
+  if (column > row) std::swap(row, column);
+  if (column < first_[row]) return value == 0.0;
+  values_[address(row, column)] += value;
+  return true;
+}
+
+bool profile_matrix::set(int row, int column, double value) {
+  if (column > row) std::swap(row, column);
+  if (column < first_[row]) return value == 0.0;
+  values_[address(row, column)] = value;
+  return true;
+}
+
+double profile_matrix::pivot_tolerance() const {
+  double largest = 0.0;
+  for (int r = 0; r < size(); ++r) largest = std::max(largest, std::fabs(values_[address_[r]]));
+  if (largest < 1.0) return 1e-18;
+  if (largest < 10.0) return 1e-17;
+  if (largest < 100.0) return 1e-16;
+  if (largest < 1000.0) return 1e-15;
+  return 1e-14;
+}
+
+int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot) {
+  const int n = size();
+  const double tol = pivot_tolerance();
+  double* v = values_.data();
+  auto rhs_row = [&](int r) { return rhs + static_cast<std::size_t>(r) * m; };
+
+  // Row by row: the row's elements become l_rc, its diagonal 1/d_r, and the
+  // right-hand sides are eliminated forward (divided by d on the way).
+  for (int r = 0; r < n; ++r) {
+    const int fr = first_[r];
+    double* row = v + address_[r] - fr;  // row[c] is element (r, c)
+    double* br = rhs_row(r);
+    for (int c = fr; c < r; ++c) {
+      const double* crow = v + address_[c] - first_[c];
+      double g = row[c];
+      for (int k = std::max(first_[c], fr); k < c; ++k)
+        if (crow[k] != 0.0) g -= pivot[k] * crow[k];
+      pivot[c] = g;  // g = l_rc d_c, kept for the rest of the row
+      row[c] = g * crow[c];
+      if (g != 0.0) {
+        const double* bc = rhs_row(c);
+        for (int j = 0; j < m; ++j) br[j] -= g * bc[j];
+      }
+    }
+    double d = row[r];
+    for (int k = fr; k < r; ++k)
+      if (row[k] != 0.0) d -= pivot[k] * row[k];
+    pivot[r] = d;
+    if (!(std::fabs(d) >= tol)) return r + 1;  // a NaN pivot fails too
+    row[r] = 1.0 / d;
+    for (int j = 0; j < m; ++j) br[j] /= d;
+  }
+  for (int r = n - 1; r >= 0; --r) {
+    const int fr = first_[r];
+    const double* row = v + address_[r] - fr;
+    const double* br = rhs_row(r);
+    for (int k = fr; k < r; ++k) {
+      if (row[k] == 0.0) continue;
+      double* bk = rhs_row(k);
+      for (int j = 0; j < m; ++j) bk[j] -= row[k] * br[j];
+    }
+  }
+  return 0;
+}
+
+int profile_matrix::exchange(int i, int j) {
+  if (i >= j) return -1;
+  const int n = size();
+  auto moved = [&](int k) { return k == i ? j : k == j ? i : k; };
+  // Every element in row or column i or j takes the value of its image under
+  // the interchange; collected first, written after.
+  std::vector<std::tuple<int, int, double>> updates;
+  updates.reserve(2 * static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    for (int x : {i, j}) {
+      if (x == j && k == i) continue;  // (i, j) once
+      updates.emplace_back(k, x, get(moved(k), moved(x)));
+    }
+  }
+  for (const auto& [row, column, value] : updates) {
+    const int r = std::max(row, column), c = std::min(row, column);
+    if (c < first_[r] && value != 0.0) return -1;
+  }
+  for (const auto& [row, column, value] : updates) set(row, column, value);
+  return 0;
+}
