@@ -36,41 +36,45 @@ protected:
 // only: its rows carry no coordinate unknown, yet couple the rotations.
 TEST_F(CompactSolution, RowsWithoutCoordinateUnknownsAreStored) {
   const int s = net_.add_station("S", 0.0, 0.0, 0.0);
+  const int s2 = net_.add_station("S2", 50.0, -10.0, 1.0);
   for (int axis : {0, 1, 2}) net_.free_rotation(s, axis);
+  net_.free_rotation(s2, 2);
   const int fixed[] = {net_.add_target("F1", 40.0, 10.0, 3.0),
                        net_.add_target("F2", -5.0, 35.0, -2.0),
                        net_.add_target("F3", -30.0, -20.0, 6.0)};
   const int t = net_.add_target("T", 20.0, 25.0, 4.0);
   net_.free_coordinates(t, {0, 1, 2});
-  for (int p : {fixed[0], fixed[1], fixed[2], t}) {
+  for (int p : fixed) {
     net_.observe(test_network::horizontal, s, p, 0.0, 0.0003);
     net_.observe(test_network::vertical, s, p, 0.0, 0.0003);
   }
-  net_.observe(test_network::distance, s, t, 0.0, 0.001);
+  for (int p : {fixed[0], t}) net_.observe(test_network::horizontal, s2, p, 0.0, 0.0003);
+  net_.observe(test_network::vertical, s2, t, 0.0, 0.0003);
+  net_.observe(test_network::distance, s2, t, 0.0, 0.001);
   const solution_setup setup = net_.setup(*run_);
   close_observations(setup);
   expect_truth_regained(setup);
 }
 
 // As many vertical as horizontal directions, but the i-th of each from
-// different stations: the vertical rows need their own couplings.
+// different stations: the tilts of the station that only measures vertical
+// angles are coupled to its targets by those rows alone.
 TEST_F(CompactSolution, VerticalDirectionsPairedWithOtherStationsAreStored) {
   const int s1 = net_.add_station("S1", 0.0, 0.0, 0.0);
   const int s2 = net_.add_station("S2", 60.0, 5.0, 2.0);
   net_.free_rotation(s1, 2);
-  net_.free_rotation(s2, 2);
+  net_.free_rotation(s2, 0);
+  net_.free_rotation(s2, 1);
   const int targets[] = {net_.add_target("T1", 20.0, 40.0, 5.0),
                          net_.add_target("T2", 45.0, 30.0, -3.0),
                          net_.add_target("T3", 10.0, -25.0, 8.0)};
   for (int t : targets) net_.free_coordinates(t, {0, 1, 2});
   for (int s : {s1, s2})
-    for (int t : targets) {
-      net_.observe(test_network::horizontal, s, t, 0.0, 0.0003);
-      net_.observe(test_network::distance, s, t, 0.0, 0.001);
-    }
-  for (int s : {s2, s1})
-    for (int t : {targets[2], targets[1], targets[0]})
-      net_.observe(test_network::vertical, s, t, 0.0, 0.0003);
+    for (int t : targets) net_.observe(test_network::distance, s, t, 0.0, 0.001);
+  for (int t : targets) net_.observe(test_network::horizontal, s1, t, 0.0, 0.0003);
+  for (int t : targets) net_.observe(test_network::vertical, s2, t, 0.0, 0.0003);
+  net_.observe(test_network::vertical, s1, targets[0], 0.0, 0.0003);
+  net_.observe(test_network::horizontal, s1, s2, 0.0, 0.0003);
   const solution_setup setup = net_.setup(*run_);
   close_observations(setup);
   expect_truth_regained(setup);
