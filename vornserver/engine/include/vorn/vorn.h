@@ -106,6 +106,13 @@ public:
   // solver's result (0 adjusted; -2, -3, -4 failed stage of the iterations);
   // -1 when the record or the solver cannot be created.
   int vornL2();
+  // The same with the Gauss-Jordan solver; the inverse follows for istat 1
+  // and -2 only.
+  int vornjordan();
+  // Adjusts the prepared network in the L1 norm with the simplex solver (one
+  // pass at the approximate values, no statistics: `temp_res` stays as it is).
+  // Returns the solver's result; -1 when the solver cannot be created.
+  int vornL1();
 
   // --- Conversion of the project into engine arrays -------------------------
 
