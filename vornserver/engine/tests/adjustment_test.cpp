@@ -8,115 +8,11 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "network_rows.h"
+#include "synthetic_network.h"
 #include "vorn/vorn.h"
 
 namespace engine_test {
 namespace {
-
-struct true_point {
-  std::string name;
-  double x[3];
-  bool station;
-  int status[3];  // coordinate status codes of the row
-};
-
-struct sight {
-  int type;  // observation_type
-  int from, to;  // indices into the point list
-};
-
-// A known network and the observations that see it; writes project rows whose
-// values are exact for the truth and whose coordinates are displaced from it.
-class synthetic_network {
-public:
-  int add(const std::string& name, double x, double y, double z, bool station, int status = 1) {
-    points.push_back({name, {x, y, z}, station, {status, status, status}});
-    return static_cast<int>(points.size()) - 1;
-  }
-  void observe(int type, int from, int to) { sights.push_back({type, from, to}); }
-  // Every station sees every other point by the listed types.
-  void observe_all(std::initializer_list<int> types) {
-    for (int s = 0; s < static_cast<int>(points.size()); ++s) {
-      if (!points[s].station) continue;
-      for (int p = 0; p < static_cast<int>(points.size()); ++p)
-        if (p != s)
-          for (int type : types) observe(type, s, p);
-    }
-  }
-
-  // Exact observed value (raw reading in gon for angles) at the truth, for a
-  // station orientation of 0.
-  double value(const project& run, const sight& s) const {
-    const double* a = points[s.from].x;
-    const double* b = points[s.to].x;
-    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double plane = std::hypot(d[0], d[1]);
-    switch (s.type) {
-      case obs_distance:
-        return run.dim == 2 ? plane : std::sqrt(plane * plane + d[2] * d[2]);
-      case obs_height_difference:
-        return d[2];
-      case obs_horizontal_direction:
-        return run.htoraw(1, std::atan2(d[1], d[0]));
-      default:
-        return run.vtoraw(1, std::atan2(d[2], plane));
-    }
-  }
-
-  // Fills the project; every free coordinate starts `offset` away from the
-  // truth, in a different direction per point, and every free orientation
-  // 0.01 rad off.
-  void fill(project& run, int dim, double offset) const {
-    int counts[6] = {};
-    int nsta = 0;
-    for (const true_point& p : points) nsta += p.station;
-    for (const sight& s : sights) ++counts[s.type];
-    ASSERT_EQ(0, run.projectalloc(nsta, static_cast<int>(points.size()) - nsta, counts[1], counts[3],
-                                  counts[4], counts[5], 0, 0, 0, 0));
-    run.dim = dim;
-    int si = 0, ti = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const true_point& p = points[i];
-      double x[3];
-      for (int k = 0; k < 3; ++k) {
-        const double shift = offset * std::cos(1.7 * static_cast<double>(i) + 2.1 * k);
-        x[k] = p.x[k] + (p.status[k] >= 0 && p.status[k] != 4 ? shift : 0.0);
-      }
-      if (p.station) {
-        station(run, si, p.name.c_str(), x[0], x[1], x[2]);
-        struct edit_sta& row = run.edit_sta[si++];
-        row.typ = 1;
-        row.d1 = p.status[0], row.d2 = p.status[1], row.d3 = p.status[2];
-        row.d1rot = row.d2rot = -1;  // levelled: no tilts
-        row.X3rot = 0.01;
-      } else {
-        target(run, ti, p.name.c_str(), x[0], x[1], x[2]);
-        struct edit_tar& row = run.edit_tar[ti++];
-        row.d1 = p.status[0], row.d2 = p.status[1], row.d3 = p.status[2];
-      }
-    }
-    int used[6] = {};
-    for (const sight& s : sights) {
-      edit_mes* rows = s.type == obs_distance           ? run.edit_dist
-                       : s.type == obs_height_difference ? run.edit_difh
-                       : s.type == obs_horizontal_direction ? run.edit_dir1
-                                                            : run.edit_dir2;
-      const double sigma = s.type >= obs_horizontal_direction ? 0.0003 : 0.001;
-      observation(rows[used[s.type]++], s.type, points[s.from].name.c_str(),
-                  points[s.to].name.c_str(), value(run, s), sigma);
-    }
-  }
-
-  const double* truth(const std::string& name) const {
-    for (const true_point& p : points)
-      if (p.name == name) return p.x;
-    return nullptr;
-  }
-
-  std::vector<true_point> points;
-  std::vector<sight> sights;
-};
 
 // A plan of four stations around five targets, heights varied.
 synthetic_network plan_network() {
