@@ -1,5 +1,6 @@
 // The Gauss-Jordan solver: elimination, bordered free networks, singular systems.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ public:
   using jordan_solution::jordan_solution;
   using jordan_solution::finish;
   using jordan_solution::init_normal;
+  using jordan_solution::delta;
   using jordan_solution::N;
   using jordan_solution::norm_difh;
   using jordan_solution::norm_dir1;
@@ -179,12 +181,30 @@ TEST_F(JordanSolver, SingularSystemsFailTheResolutionWithALine) {
       close_observations(setup);
     }
     auto solver = solve_one_pass(setup);
+    // As if an earlier pass had left its corrections.
+    std::fill(solver->delta.begin(), solver->delta.end(), 0.5);
     EXPECT_EQ(gauss_jordan_singular, solver->resolution()) << c.name;
     for (double correction : solver->corrections()) {
       ASSERT_EQ(0.0, correction) << c.name << ": no stale corrections are left to apply";
     }
   }
   EXPECT_NE(std::string::npos, listing_text(*run_).find("gauss_jordan: singular normal matrix"));
+}
+
+TEST_F(JordanSolver, SingularSystemStopsTheRunBeforeAnyCorrection) {
+  solution_setup setup = build_network(net_, *run_, test_shape::plane, false);
+  const int lone = net_.add_target("LONE", 10, 10, 0);
+  net_.free_coordinates(lone, {0, 1});
+  setup = net_.setup(*run_);
+  close_observations(setup);
+  displace(net_, 5);
+  const double before = net_.point(2).xpt[0];
+  jordan_solution solver(setup);
+  EXPECT_EQ(-3, solver.run());
+  EXPECT_EQ(before, net_.point(2).xpt[0]);
+  const std::string listing = listing_text(*run_);
+  EXPECT_NE(std::string::npos, listing.find("\n\nGauss Jordan solution\nVersion 0.0\n"));
+  EXPECT_NE(std::string::npos, listing.find("\nProgram stops in resolution\n"));
 }
 
 TEST_F(JordanSolver, FreeLevellingBordersEveryHeightWithOne) {
