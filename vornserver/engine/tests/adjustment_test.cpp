@@ -182,6 +182,42 @@ TEST_F(Adjustment, NetworkWithoutItsFixIsRefusedBeforeAnyPass) {
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(engine_->points[i].xpt[k]));
 }
 
+// Four targets on an object that was measured twice: the second epoch is
+// tied to the first by a seven-parameter transformation whose unknowns are
+// the last of the system. With an unmoved object they come out as the
+// identity, and the points at the truth.
+TEST_F(Adjustment, LumpTransformationsAdjustWithThePoints) {
+  synthetic_network net = plan_network();
+  for (int s : {0, 1}) net.points[s].status[0] = net.points[s].status[1] = net.points[s].status[2] = -1;
+  for (int s = 0; s < 4; ++s) {
+    for (int p = 4; p < 9; ++p) {
+      const bool lumped = p < 8;
+      for (int epoch : {1, 2}) {
+        if (!lumped && epoch == 2) continue;
+        for (int type : {obs_horizontal_direction, obs_zenith_angle, obs_distance})
+          net.observe(type, s, p, 0.0, lumped ? epoch : 0);
+      }
+    }
+    for (int other = 0; other < 4; ++other)
+      if (other != s) net.observe(obs_horizontal_direction, s, other);
+  }
+  project run(&feedback_, "run.inp");
+  net.fill(run, 3, 0.05);
+  run.lump_method = 1;
+  for (int t = 0; t < 4; ++t) run.edit_tar[t].ilump = 1;
+  ASSERT_EQ(0, adjust(run));
+  ASSERT_EQ(1, engine_->nlump);
+  expect_truth(net, 3);
+  const engine_lump& lump = engine_->lumps[0];
+  ASSERT_EQ(2, lump.nep);
+  for (double* parameter : {lump.tx, lump.ty, lump.tz, lump.rx, lump.ry, lump.rz})
+    EXPECT_NEAR(0.0, parameter[0], 1e-9);
+  EXPECT_NEAR(1.0, lump.scale[0], 1e-12);
+  EXPECT_NE(std::string::npos, listing_text(run).find("\n\nLumps information\n"
+                                                      "\nLump 1 observed at 2 epochs is made of:\n"
+                                                      "     T1\n     T2\n     T3\n     T4\n"));
+}
+
 // A target due east of the only station that sees it, by two distances: no
 // observation reaches its second coordinate, whose pivot vanishes.
 TEST_F(Adjustment, ACoordinateWithoutObservationsStopsTheFactorisation) {

@@ -14,8 +14,8 @@ int synthetic_network::add(const std::string& name, double x, double y, double z
   return static_cast<int>(points.size()) - 1;
 }
 
-void synthetic_network::observe(int type, int from, int to, double error) {
-  sights.push_back({type, from, to, error});
+void synthetic_network::observe(int type, int from, int to, double error, int epoch) {
+  sights.push_back({type, from, to, error, epoch});
 }
 
 void synthetic_network::observe_all(std::initializer_list<int> types) {
@@ -83,7 +83,7 @@ void synthetic_network::fill(project& run, int dim, double offset) const {
                                                         : run.edit_dir2;
     const double sigma = kind >= obs_horizontal_direction ? 0.0003 : 0.001;
     observation(rows[used[kind]++], s.type, points[s.from].name.c_str(),
-                points[s.to].name.c_str(), value(run, s), sigma);
+                points[s.to].name.c_str(), value(run, s), sigma, s.epoch);
   }
 }
 

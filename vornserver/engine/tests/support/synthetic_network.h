@@ -23,13 +23,14 @@ struct sight {
   int type;      // observation_type
   int from, to;  // indices into the point list
   double error;  // added to the exact value: metres, or radians for angles
+  int epoch;     // lump epoch, 0 none
 };
 
 class synthetic_network {
 public:
   // Adds a point with every coordinate of status `status`; returns its index.
   int add(const std::string& name, double x, double y, double z, bool station, int status = 1);
-  void observe(int type, int from, int to, double error = 0.0);
+  void observe(int type, int from, int to, double error = 0.0, int epoch = 0);
   // Every station sees every other point by each of the listed types.
   void observe_all(std::initializer_list<int> types);
 
