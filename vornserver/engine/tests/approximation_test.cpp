@@ -1,144 +1,14 @@
+#include "vorn/approximation.h"
+
 #include <cmath>
-#include <numbers>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "approximation_networks.h"
 #include "network_rows.h"
-#include "vorn/approximation.h"
-#include "vorn/vorn.h"
 
 namespace engine_test {
 namespace {
-
-constexpr double pi = std::numbers::pi;
-
-// A point of a synthetic network: its true position and, for a station, its
-// true orientation R3. `known` points are held at their input coordinates;
-// the others start from (0, 0, 0).
-struct site {
-  const char* name;
-  double x, y, z = 0.0;
-  bool known = false;
-  double r3 = 0.0;
-};
-
-struct sight {
-  const char* from;
-  const char* to;
-};
-
-// A network whose error-free observations are computed from the true
-// positions: horizontal directions (with zenith angles in 3-D) for every
-// sight, distances for the listed pairs (horizontal in 2-D, slope in 3-D).
-struct network {
-  int dim = 2;
-  std::vector<site> stations, targets;
-  std::vector<sight> sights, distances;
-  int station_kind = 0;  // typ of every station row
-  int sel_unknown = 2;   // sel of the points not known: 2 marks them for approximation
-
-  const site& find(const char* name) const {
-    for (const auto* list : {&stations, &targets})
-      for (const site& s : *list)
-        if (std::string(s.name) == name) return s;
-    throw std::runtime_error(name);
-  }
-
-  void fill(project& run) const {
-    const int n = static_cast<int>(sights.size());
-    ASSERT_EQ(0, run.projectalloc(static_cast<int>(stations.size()),
-                                  static_cast<int>(targets.size()),
-                                  static_cast<int>(distances.size()), 0, n, dim == 3 ? n : 0, 0, 0,
-                                  0, 0));
-    run.dim = dim;
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-      const site& s = stations[i];
-      station(run, static_cast<int>(i), s.name, s.known ? s.x : 0.0, s.known ? s.y : 0.0,
-              s.known ? s.z : 0.0);
-      struct edit_sta& row = run.edit_sta[i];
-      row.typ = station_kind;
-      row.d1rot = row.d2rot = 4;  // levelled
-      if (s.known) row.d1 = row.d2 = row.d3 = 4;
-      else row.sel = sel_unknown;
-    }
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      const site& t = targets[i];
-      target(run, static_cast<int>(i), t.name, t.known ? t.x : 0.0, t.known ? t.y : 0.0,
-             t.known ? t.z : 0.0);
-      struct edit_tar& row = run.edit_tar[i];
-      if (t.known) row.d1 = row.d2 = row.d3 = 4;
-      else row.sel = sel_unknown;
-    }
-    for (int k = 0; k < n; ++k) {
-      const site& a = find(sights[k].from);
-      const site& b = find(sights[k].to);
-      const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-      double r = std::atan2(dy, dx) + a.r3;  // the instrument turns with R3
-      r = std::remainder(r, 2.0 * pi);
-      observation(run.edit_dir1[k], obs_horizontal_direction, a.name, b.name, run.htoraw(1, r));
-      if (dim == 3)
-        observation(run.edit_dir2[k], obs_zenith_angle, a.name, b.name,
-                    run.vtoraw(1, std::atan2(dz, std::hypot(dx, dy))));
-    }
-    for (std::size_t k = 0; k < distances.size(); ++k) {
-      const site& a = find(distances[k].from);
-      const site& b = find(distances[k].to);
-      const double dz = dim == 3 ? b.z - a.z : 0.0;
-      const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + dz * dz);
-      observation(run.edit_dist[k], obs_distance, a.name, b.name, length);
-    }
-  }
-
-  // Every station sees every target (and, with `mutual`, every other station).
-  void see_all(bool mutual) {
-    for (const site& s : stations) {
-      if (mutual)
-        for (const site& o : stations)
-          if (&o != &s) sights.push_back({s.name, o.name});
-      for (const site& t : targets) sights.push_back({s.name, t.name});
-    }
-  }
-};
-
-class Approximation : public EngineTest {
-protected:
-  // Engine point of `name` after vornstart (coordinates in the engine frame).
-  static const engine_point& point(const vorn& engine, const char* name) {
-    const int i = engine.vornsearch(name);
-    EXPECT_GE(i, 0) << name;
-    return engine.points[i < 0 ? 0 : i];
-  }
-
-  // Every approximate coordinate (and station orientation) at the truth.
-  static void expect_truth(const vorn& engine, const network& net, int axes, double tolerance,
-                           double angle_tolerance = 1e-9) {
-    for (const auto* list : {&net.stations, &net.targets})
-      for (const site& s : *list) {
-        const engine_point& p = point(engine, s.name);
-        const double truth[3] = {s.x, s.y, s.z};
-        for (int k = 0; k < axes; ++k) EXPECT_NEAR(truth[k], p.x0[k], tolerance) << s.name << k;
-      }
-    for (const site& s : net.stations)
-      EXPECT_NEAR(0.0, std::remainder(point(engine, s.name).e0[2] - s.r3, 2.0 * pi),
-                  angle_tolerance)
-          << s.name;
-  }
-
-  // Held points keep their input values to the bit.
-  static void expect_held_untouched(const vorn& engine, const project& run) {
-    for (int i = 0; i < run.n_tar; ++i) {
-      const struct edit_tar& row = run.edit_tar[i];
-      if (row.d1 != -4 && row.d1 != 4) continue;
-      const engine_point& p = point(engine, row.name);
-      EXPECT_EQ(row.X1, p.xpt[0]) << row.name;
-      EXPECT_EQ(row.X2, p.xpt[1]) << row.name;
-      EXPECT_EQ(-1, p.n0[0]) << row.name;
-      EXPECT_EQ(-1, p.n0[1]) << row.name;
-    }
-  }
-};
 
 // Two stations to be placed, four known targets: both are resected at the start
 // and the unknown targets intersected. A target on the line through the two
@@ -146,9 +16,12 @@ protected:
 TEST_F(Approximation, PlaneStationsAreResectedFromFourKnownTargets) {
   network net;
   net.stations = {{"S1", 10.0, 20.0, 0.0, false, 0.3}, {"S2", 110.0, 35.0, 0.0, false, -1.1}};
-  net.targets = {{"A", 0.0, 100.0, 0.0, true},  {"B", 100.0, 120.0, 0.0, true},
-                 {"C", 150.0, -40.0, 0.0, true}, {"D", -30.0, -50.0, 0.0, true},
-                 {"T", 60.0, 60.0},              {"L", 210.0, 50.0}};
+  net.targets = {{"A", 0.0, 100.0, 0.0, true},
+                 {"B", 100.0, 120.0, 0.0, true},
+                 {"C", 150.0, -40.0, 0.0, true},
+                 {"D", -30.0, -50.0, 0.0, true},
+                 {"T", 60.0, 60.0},
+                 {"L", 210.0, 50.0}};
   net.see_all(false);
   project run(&feedback_, "run.inp");
   net.fill(run);
@@ -162,8 +35,7 @@ TEST_F(Approximation, PlaneStationsAreResectedFromFourKnownTargets) {
     EXPECT_NEAR(s.x, p.x0[0], 1e-6) << name;
     EXPECT_NEAR(s.y, p.x0[1], 1e-6) << name;
   }
-  for (const site& s : net.stations)
-    EXPECT_NEAR(0.0, std::remainder(point(engine, s.name).e0[2] - s.r3, 2.0 * pi), 1e-9);
+  expect_orientations(engine, net, 1e-9);
   const engine_point& collinear = point(engine, "L");
   EXPECT_EQ(0.0, collinear.x0[0]);
   EXPECT_EQ(0.0, collinear.x0[1]);
@@ -173,16 +45,7 @@ TEST_F(Approximation, PlaneStationsAreResectedFromFourKnownTargets) {
 // local frame, the third station is resected in it, the control points carry
 // the frame onto the truth, the zenith angles give the heights.
 TEST_F(Approximation, SpaceNetworkStartsFromThePairAndTurnsOntoTheControl) {
-  network net;
-  net.dim = 3;
-  net.sel_unknown = 1;  // nothing marked: the user asks for new values
-  net.stations = {{"S1", 0.0, 0.0, 100.0, false, 0.4},
-                  {"S2", 120.0, 10.0, 102.0, false, 2.0},
-                  {"S3", 60.0, 110.0, 98.0, false, -2.5}};
-  net.targets = {{"C1", 30.0, 50.0, 101.0, true}, {"C2", 90.0, 70.0, 99.5, true},
-                 {"P1", 20.0, 140.0, 103.0},     {"P2", 130.0, 90.0, 97.0},
-                 {"P3", -20.0, 60.0, 100.5},     {"P4", 70.0, -30.0, 99.0}};
-  net.see_all(true);
+  const network net = pair_network();
   project run(&feedback_, "run.inp");
   net.fill(run);
   feedback_.expectDecision(1, "Do you want to compute new approximate values?");
@@ -193,18 +56,38 @@ TEST_F(Approximation, SpaceNetworkStartsFromThePairAndTurnsOntoTheControl) {
   for (const char* name : {"C1", "C2"}) EXPECT_EQ(net.find(name).z, point(engine, name).xpt[2]);
 }
 
+// A station whose orientation is known (free code 1, taken as it stands) and
+// which sees too little to be resected is placed by intersection from two
+// resected stations; it is then fully known and the spreading is done.
+TEST_F(Approximation, AnOrientedStationPlacedByIntersectionNeedsNoResection) {
+  network net;
+  net.stations = {{"S1", 0.0, 0.0, 0.0, false, 0.5},
+                  {"S2", 100.0, 0.0, 0.0, false, -0.3},
+                  {"S3", 120.0, 90.0, 0.0, false, 0.0},  // its input orientation 0 is right
+                  {"S4", 50.0, 80.0, 0.0, false, 1.2}};
+  net.targets = {{"A", 20.0, 60.0, 0.0, true},
+                 {"B", 80.0, 50.0, 0.0, true},
+                 {"C", 50.0, -40.0, 0.0, true},
+                 {"D", 150.0, 40.0}};
+  net.sights = {{"S1", "A"}, {"S1", "B"},  {"S1", "C"},  {"S1", "S3"}, {"S1", "D"},
+                {"S2", "A"}, {"S2", "B"},  {"S2", "C"},  {"S4", "S1"}, {"S4", "S2"},
+                {"S4", "A"}, {"S4", "S3"}, {"S3", "S1"}, {"S3", "D"}};
+  project run(&feedback_, "run.inp");
+  net.fill(run);
+  vorn engine(&run);
+  ASSERT_EQ(0, engine.vornstart());
+  for (const site& s : net.stations) {
+    EXPECT_NEAR(s.x, point(engine, s.name).x0[0], 1e-6) << s.name;
+    EXPECT_NEAR(s.y, point(engine, s.name).x0[1], 1e-6) << s.name;
+  }
+}
+
 // No mutual pair and only two control points: the start is guessed from the two
 // stations with the most common points (orientations from a grid, then a small
 // 3-D adjustment of three iterations, which leaves millimetres) and moved onto
 // the control points.
 TEST_F(Approximation, SpaceNetworkWithoutPairIsGuessedFromCommonPoints) {
-  network net;
-  net.dim = 3;
-  net.stations = {{"S1", 0.0, 0.0, 100.0, false, 0.4}, {"S2", 100.0, 0.0, 101.0, false, -2.2}};
-  net.targets = {{"C1", 20.0, 70.0, 103.0, true}, {"C2", 90.0, 60.0, 98.0, true},
-                 {"P1", 50.0, 40.0, 95.0},        {"P2", 40.0, -50.0, 104.0},
-                 {"P3", 70.0, -35.0, 99.0},       {"P4", 55.0, 90.0, 102.0}};
-  net.see_all(false);
+  const network net = guess_network();
   project run(&feedback_, "run.inp");
   net.fill(run);
   vorn engine(&run);
@@ -221,8 +104,11 @@ TEST_F(Approximation, KnownPointsRecomputedByAnInstrumentKeepTheirHeldValues) {
   net.station_kind = 1;
   net.sel_unknown = 1;
   net.stations = {{"S", 50.0, 50.0, 0.0, true, 0.7}};
-  net.targets = {{"K1", 0.0, 120.0, 0.0, true}, {"K2", 140.0, 80.0, 0.0, true},
-                 {"K3", 90.0, -40.0, 0.0, true}, {"U1", -30.0, 10.0}, {"U2", 60.0, 160.0}};
+  net.targets = {{"K1", 0.0, 120.0, 0.0, true},
+                 {"K2", 140.0, 80.0, 0.0, true},
+                 {"K3", 90.0, -40.0, 0.0, true},
+                 {"U1", -30.0, 10.0},
+                 {"U2", 60.0, 160.0}};
   net.see_all(false);
   for (const site& t : net.targets) net.distances.push_back({"S", t.name});
   project run(&feedback_, "run.inp");
@@ -265,8 +151,10 @@ TEST_F(Approximation, CoincidentControlPointsStopTheMoveOntoTheControl) {
   network net;
   net.sel_unknown = 1;
   net.stations = {{"S1", 0.0, 0.0, 0.0, false, 0.2}, {"S2", 100.0, 0.0, 0.0, false, 1.0}};
-  net.targets = {{"C1", 40.0, 70.0, 0.0, true}, {"C2", 40.0, 70.0, 0.0, true},
-                 {"T1", 80.0, 60.0}, {"T2", 30.0, -50.0}};
+  net.targets = {{"C1", 40.0, 70.0, 0.0, true},
+                 {"C2", 40.0, 70.0, 0.0, true},
+                 {"T1", 80.0, 60.0},
+                 {"T2", 30.0, -50.0}};
   net.see_all(true);
   project run(&feedback_, "run.inp");
   net.fill(run);

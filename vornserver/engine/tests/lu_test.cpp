@@ -1,10 +1,10 @@
+#include "vorn/lu.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-#include "vorn/lu.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ std::string listing_of(Body body) {
 
 TEST(Lu, SolvesRegularSystemsWhateverTheirPivoting) {
   const std::vector<std::vector<std::vector<double>>> matrices = {
-      {{4.0, 1.0, 2.0}, {1.0, 5.0, 3.0}, {2.0, 3.0, 6.0}},           // symmetric
-      {{0.0, 2.0, 1.0}, {1.0, 0.0, 0.0}, {3.0, 1.0, 1e-3}},          // zero leading entry
+      {{4.0, 1.0, 2.0}, {1.0, 5.0, 3.0}, {2.0, 3.0, 6.0}},   // symmetric
+      {{0.0, 2.0, 1.0}, {1.0, 0.0, 0.0}, {3.0, 1.0, 1e-3}},  // zero leading entry
       {{1e-12, 1.0, 0.0, 2.0}, {1.0, 1e6, 2.0, 0.0}, {0.0, 3.0, 1e-6, 1.0}, {2.0, 0.0, 1.0, 5.0}},
   };
   for (const auto& values : matrices) {

@@ -63,8 +63,8 @@ private:
 }  // namespace
 
 approximation::approximation(project* run, engine_point* points, engine_observation* dist,
-                             engine_observation* dir1, engine_observation* dir2, int nsta,
-                             int ntar, int ndist, int ndir1, int ndir2, const int* fixed_counts)
+                             engine_observation* dir1, engine_observation* dir2, int nsta, int ntar,
+                             int ndist, int ndir1, int ndir2, const int* fixed_counts)
     : pproject(run),
       listing(run->listing),
       pi(4.0 * std::atan(1.0)),
@@ -179,8 +179,8 @@ int approximation::approx(int iapprox) {
 void approximation::dump_statuses(bool with_calibration) {
   for (int i = 0; i < npt; ++i) {
     const engine_point& p = points[i];
-    listing_printf(listing, "%s   %3d%3d%3d  %3d%3d%3d", p.name, p.n0[0], p.n0[1], p.n0[2],
-                   p.n1[0], p.n1[1], p.n1[2]);
+    listing_printf(listing, "%s   %3d%3d%3d  %3d%3d%3d", p.name, p.n0[0], p.n0[1], p.n0[2], p.n1[0],
+                   p.n1[1], p.n1[2]);
     if (with_calibration) listing_printf(listing, "  %3d%3d", p.n1[3], p.n1[4]);
     listing_printf(listing, "\n");
   }
@@ -230,9 +230,10 @@ int approximation::datum_approx() {
 
   if (nf == 2 && nr3 == 0) {
     if (p < nsta) {
-      if (p < 0) p = first(0, nsta, [](const engine_point& e) {
-        return e.n0[0] == code_fixed && e.n0[1] == code_fixed;
-      });
+      if (p < 0)
+        p = first(0, nsta, [](const engine_point& e) {
+          return e.n0[0] == code_fixed && e.n0[1] == code_fixed;
+        });
       if (p < 0) {
         listing_printf(listing, "In approx: Strange.... cannot fix...\n");
         return -2;

@@ -239,8 +239,7 @@ int approximation::resec(int mode, int s, spread_work& w) {
   } else if (found > 3) {
     if (debug) listing_printf(listing, "Check the resection with extra shots\n");
     const double first_orientation = w.ori[s];
-    const int others[3] = {directions[3], found > 4 ? directions[4] : directions[1],
-                           directions[2]};
+    const int others[3] = {directions[3], found > 4 ? directions[4] : directions[1], directions[2]};
     resec3(s, others, w);
     if (disagreements < 0 && std::fabs(w.ori[s] - first_orientation) > pi / 3.0)
       listing_printf(listing, "Warning: The resection for %s does not check\n", points[s].name);
@@ -369,8 +368,8 @@ void approximation::spread_heights(std::vector<double>& has, std::vector<double>
     const int s = index_of(dir2[k].from);
     const int t = index_of(dir2[k].to);
     if (s < 0 || s >= npt || t < 0 || t >= npt) continue;
-    const double hd = std::hypot(points[t].xpt[0] - points[s].xpt[0],
-                                 points[t].xpt[1] - points[s].xpt[1]);
+    const double hd =
+        std::hypot(points[t].xpt[0] - points[s].xpt[0], points[t].xpt[1] - points[s].xpt[1]);
     if (has[s] != 0.0 && has[t] == 0.0) {
       z[t] = z[s] + hd * std::tan(dir2[k].val);
       has[t] = 1.0;

@@ -53,14 +53,20 @@ int exact_sector(double az) {
 // Whether rays from (0, 0) and (1, 0) with these sectors meet in front of both.
 bool rays_meet(int s1, int s2) {
   switch (s1) {
-    case 1: return s2 == 1 || s2 == 5;
-    case 2: return s2 >= 1 && s2 <= 5;
+    case 1:
+      return s2 == 1 || s2 == 5;
+    case 2:
+      return s2 >= 1 && s2 <= 5;
     case 3:
-    case 4: return s2 >= 3 && s2 <= 5;
-    case 5: return s2 == 5;
+    case 4:
+      return s2 >= 3 && s2 <= 5;
+    case 5:
+      return s2 == 5;
     case 6:
-    case 7: return s2 >= 5 && s2 <= 7;
-    default: return s2 >= 5 || s2 == 1;
+    case 7:
+      return s2 >= 5 && s2 <= 7;
+    default:
+      return s2 >= 5 || s2 == 1;
   }
 }
 
@@ -213,7 +219,8 @@ int approximation::guess_spread(int& scale_flag, spread_work& w) {
       listing_printf(listing, "in guess_spread: strange, no z for scaling\n");
     } else {
       const int p = bar->from, q = bar->to;
-      const double d2 = (z[0] - z[1]) * (z[0] - z[1]) + (w.yap[p] - w.yap[q]) * (w.yap[p] - w.yap[q]) +
+      const double d2 = (z[0] - z[1]) * (z[0] - z[1]) +
+                        (w.yap[p] - w.yap[q]) * (w.yap[p] - w.yap[q]) +
                         (w.xap[p] - w.xap[q]) * (w.xap[p] - w.xap[q]);
       if (d2 > 1e-6) {
         const double scale = dist[bar->distance].val / std::sqrt(d2);
@@ -249,8 +256,8 @@ int approximation::guess_spread(int& scale_flag, spread_work& w) {
     listing_printf(listing, "\nat the end of guess spread\n");
     listing_printf(listing, "theo status\n");
     for (int s = 0; s < nsta; ++s)
-      listing_printf(listing, "itheo[%d] = %d %12.2lf%12.2lf%12.2lf\n", s, w.station[s],
-                     w.xap[s], w.yap[s], w.ori[s]);
+      listing_printf(listing, "itheo[%d] = %d %12.2lf%12.2lf%12.2lf\n", s, w.station[s], w.xap[s],
+                     w.yap[s], w.ori[s]);
     listing_printf(listing, "targets status\n");
     for (int t = nsta; t < npt; ++t)
       listing_printf(listing, "iobj[%d] = %d %12.2lf%12.2lf\n", t - nsta, w.state(t), w.xap[t],
@@ -351,7 +358,8 @@ int approximation::guess_solve(int n, double& o1, double& o2, spread_work& w) {
     for (int i = 0; i < n; ++i) {
       const int p = w.common[i];
       const bool narrow = std::fabs(ray_angle(p)) < pi / 10.0;
-      if (narrow && debug) listing_printf(listing, "!!too weak intersection for %s\n", points[p].name);
+      if (narrow && debug)
+        listing_printf(listing, "!!too weak intersection for %s\n", points[p].name);
       // At least three points always stay.
       if (narrow && n - static_cast<int>(weak.size()) > 3)
         weak.push_back(p);
@@ -400,8 +408,8 @@ int approximation::guess_solve(int n, double& o1, double& o2, spread_work& w) {
         const int k1 = w.direction(it1, p), k2 = w.direction(it2, p);
         guess_normal(*normals, k, xyz[0], xyz[1], xyz[2], 1, 0.0, 0.0, unknowns[m - 2],
                      dir1[k1].val, paired_elevation(k1), sum);
-        guess_normal(*normals, k, xyz[0], xyz[1], xyz[2], 2, 1.0, unknowns[m - 3],
-                     unknowns[m - 1], dir1[k2].val, paired_elevation(k2), sum);
+        guess_normal(*normals, k, xyz[0], xyz[1], xyz[2], 2, 1.0, unknowns[m - 3], unknowns[m - 1],
+                     dir1[k2].val, paired_elevation(k2), sum);
       }
       double sign = 1.0;
       if (ludcmp(normals->rows.data(), m, pivots.data(), sign, listing) != 0) {
@@ -431,7 +439,8 @@ int approximation::guess_solve(int n, double& o1, double& o2, spread_work& w) {
     w.xap[p] = unknowns[3 * k];
     w.yap[p] = unknowns[3 * k + 1];
     w.state(p) = p < nsta ? station_placed : target_known;
-    if (debug) listing_printf(listing, "       %s  %15.5lf %15.5lf\n", points[p].name, w.xap[p], w.yap[p]);
+    if (debug)
+      listing_printf(listing, "       %s  %15.5lf %15.5lf\n", points[p].name, w.xap[p], w.yap[p]);
   }
   for (int p : weak) {
     const double az1 = dir1[w.direction(it1, p)].val + o1;
@@ -465,9 +474,10 @@ int approximation::Patch_spread(int s, spread_work& w) {
     if (!w.sees(s, p)) continue;
     ++shots;
     const bool is_known = w.known_position(p);
-    listing_printf(listing, p < nsta ? "        shot theo  %s with code %d\n"
-                                     : "        shot point %s with code %d\n",
-                   points[p].name, w.state(p));
+    listing_printf(
+        listing,
+        p < nsta ? "        shot theo  %s with code %d\n" : "        shot point %s with code %d\n",
+        points[p].name, w.state(p));
     if (!is_known) continue;
     known.push_back(p);
     if (known.size() == 3) {

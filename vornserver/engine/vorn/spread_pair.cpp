@@ -80,8 +80,7 @@ int approximation::colli_spread(int& scale_flag, spread_work& w) {
   }
   const int s = chosen->s, m = chosen->m;
   if (debug)
-    listing_printf(listing, "the best pair%s is:  %s  %s\n", kind, points[s].name,
-                   points[m].name);
+    listing_printf(listing, "the best pair%s is:  %s  %s\n", kind, points[s].name, points[m].name);
 
   std::fill(w.station.begin(), w.station.end(), station_unknown);
   std::fill(w.target.begin(), w.target.end(), target_unknown);

@@ -18,10 +18,10 @@ inline double wrap_angle(double a) {
 
 // Station states.
 constexpr int station_unknown = 0;
-constexpr int station_placed = -1;       // position known
-constexpr int station_oriented = -2;     // orientation known
-constexpr int station_known = -3;        // position and orientation known
-constexpr int station_resectable = 3;    // sees at least three known points
+constexpr int station_placed = -1;     // position known
+constexpr int station_oriented = -2;   // orientation known
+constexpr int station_known = -3;      // position and orientation known
+constexpr int station_resectable = 3;  // sees at least three known points
 // Target states.
 constexpr int target_unknown = 0;
 constexpr int target_known = -1;
@@ -34,21 +34,29 @@ struct scale_bar {
 
 // One mutual pair of stations.
 struct station_pair {
-  int s, m;        // the two stations, s < m
-  int common;      // points seen by both
-  int bar;         // distance index of a scale bar both see, -1 none
-  int held[3];     // common targets with a held x1, x2, x3
+  int s, m;     // the two stations, s < m
+  int common;   // points seen by both
+  int bar;      // distance index of a scale bar both see, -1 none
+  int held[3];  // common targets with a held x1, x2, x3
 };
 
 struct spread_work {
   spread_work(int nsta, int npt)
-      : nsta(nsta), npt(npt), xap(npt), yap(npt), ori(nsta),
-        shots(static_cast<std::size_t>(nsta) * npt), station(nsta), target(npt - nsta) {}
+      : nsta(nsta),
+        npt(npt),
+        xap(npt),
+        yap(npt),
+        ori(nsta),
+        shots(static_cast<std::size_t>(nsta) * npt),
+        station(nsta),
+        target(npt - nsta) {}
 
   // 1 + index of the horizontal direction from station s to point p, 0 none.
   // The diagonal cell of a station counts the mutual pairs it belongs to.
   int& shot(int s, int p) { return shots[static_cast<std::size_t>(s) * npt + p]; }
-  bool sees(int s, int p) const { return p != s && shots[static_cast<std::size_t>(s) * npt + p] > 0; }
+  bool sees(int s, int p) const {
+    return p != s && shots[static_cast<std::size_t>(s) * npt + p] > 0;
+  }
   // Direction index from s to p (s sees p).
   int direction(int s, int p) const { return shots[static_cast<std::size_t>(s) * npt + p] - 1; }
   // State of a point: station state, or target state.

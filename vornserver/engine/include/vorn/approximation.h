@@ -28,8 +28,8 @@ public:
   // Arrays are not owned and must outlive the object; `fixed_counts` points at
   // the engine's eight counters of held values (copied).
   approximation(project* run, engine_point* points, engine_observation* dist,
-                engine_observation* dir1, engine_observation* dir2, int nsta, int ntar,
-                int ndist, int ndir1, int ndir2, const int* fixed_counts);
+                engine_observation* dir1, engine_observation* dir2, int nsta, int ntar, int ndist,
+                int ndir1, int ndir2, const int* fixed_counts);
   approximation(const approximation&) = delete;
   approximation& operator=(const approximation&) = delete;
 
@@ -107,5 +107,5 @@ private:
   engine_observation *dist, *dir1, *dir2;
   int ndist, ndir1, ndir2;
   int ia1[8];  // held x1, x2, x3, R1, R2, R3, calibration constants, scales
-  int ntot;  // unknowns of the approximation: coordinates and orientations
+  int ntot;    // unknowns of the approximation: coordinates and orientations
 };
