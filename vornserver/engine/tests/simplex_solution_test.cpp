@@ -79,6 +79,21 @@ TEST_F(SimplexSolver, OneBlunderTakesTheWholeResidualAndIsMarked) {
   EXPECT_NE(std::string::npos, listing.find("P0 P1    0.000000  \n"));
 }
 
+TEST_F(SimplexSolver, ASinglePassRunIsNeverTakenForUnconverged) {
+  // The L1 run has one pass by design; an iteration limit of 0 must not turn it
+  // into a failed least-squares iteration (whose residual analysis would read
+  // statistics the L1 run does not have).
+  run_->itermax = 0;
+  const solution_setup setup = build_levelling(false, 1, 0.1);
+  simplex_solution solver(setup);
+  feedback_.expectDecision(0, balance_question);
+  EXPECT_EQ(0, solver.run());
+  for (int p = 1; p < 5; ++p) EXPECT_NEAR(true_heights[p], net_.point(p).xpt[2], 1e-9);
+  const std::string listing = listing_text(*run_);
+  EXPECT_EQ(std::string::npos, listing.find("No convergence"));
+  EXPECT_NE(std::string::npos, listing.find("\n\nFinal results\n\n"));
+}
+
 TEST_F(SimplexSolver, FreeNetworkMeetsItsDatumAndFindsTheSameBlunder) {
   const solution_setup setup = build_levelling(true, 6, 0.1);
   simplex_probe solver(setup);
