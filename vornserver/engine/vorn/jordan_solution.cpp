@@ -162,17 +162,21 @@ void jordan_solution::add_connection_weights() {
 }
 
 void jordan_solution::add_row(int ncoef, int nother_coef, double l) {
-  for (int i = 1; i <= ncoef; ++i) {
-    const int ci = ia[i];
-    t[ci] += l * a[i];
-    for (int j = 1; j <= ncoef; ++j) N(ci, ia[j]) += a[i] * a[j];
-    for (int j = 1; j <= nother_coef; ++j) N(ci, ncoord + ib[j]) += a[i] * b[j];
+  // Both parts of the row as one list of unknown numbers and coefficients.
+  int unknown[7 + 17];
+  double value[7 + 17];
+  int count = 0;
+  for (int i = 1; i <= ncoef; ++i, ++count) {
+    unknown[count] = ia[i];
+    value[count] = a[i];
   }
-  for (int i = 1; i <= nother_coef; ++i) {
-    const int ri = ncoord + ib[i];
-    t[ri] += l * b[i];
-    for (int j = 1; j <= ncoef; ++j) N(ri, ia[j]) += b[i] * a[j];
-    for (int j = 1; j <= nother_coef; ++j) N(ri, ncoord + ib[j]) += b[i] * b[j];
+  for (int i = 1; i <= nother_coef; ++i, ++count) {
+    unknown[count] = ncoord + ib[i];
+    value[count] = b[i];
+  }
+  for (int i = 0; i < count; ++i) {
+    t[unknown[i]] += l * value[i];
+    for (int j = 0; j < count; ++j) N(unknown[i], unknown[j]) += value[i] * value[j];
   }
 }
 
