@@ -26,27 +26,27 @@ void network::fill(project& run) const {
       0, run.projectalloc(static_cast<int>(stations.size()), static_cast<int>(targets.size()),
                           static_cast<int>(distances.size()), 0, n, dim == 3 ? n : 0, 0, 0, 0, 0));
   run.dim = dim;
+  // Known points are held at their true coordinates; the others start at 0.
+  auto hold_or_mark = [&](auto& row, const site& p) {
+    if (!p.known) {
+      row.sel = sel_unknown;
+      return;
+    }
+    row.X1 = p.x;
+    row.X2 = p.y;
+    row.X3 = p.z;
+    row.d1 = row.d2 = row.d3 = 4;
+  };
   for (std::size_t i = 0; i < stations.size(); ++i) {
-    const site& s = stations[i];
-    station(run, static_cast<int>(i), s.name, s.known ? s.x : 0.0, s.known ? s.y : 0.0,
-            s.known ? s.z : 0.0);
+    station(run, static_cast<int>(i), stations[i].name, 0.0, 0.0, 0.0);
     struct edit_sta& row = run.edit_sta[i];
     row.typ = station_kind;
     row.d1rot = row.d2rot = 4;  // levelled
-    if (s.known)
-      row.d1 = row.d2 = row.d3 = 4;
-    else
-      row.sel = sel_unknown;
+    hold_or_mark(row, stations[i]);
   }
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    const site& t = targets[i];
-    target(run, static_cast<int>(i), t.name, t.known ? t.x : 0.0, t.known ? t.y : 0.0,
-           t.known ? t.z : 0.0);
-    struct edit_tar& row = run.edit_tar[i];
-    if (t.known)
-      row.d1 = row.d2 = row.d3 = 4;
-    else
-      row.sel = sel_unknown;
+    target(run, static_cast<int>(i), targets[i].name, 0.0, 0.0, 0.0);
+    hold_or_mark(run.edit_tar[i], targets[i]);
   }
   for (int k = 0; k < n; ++k) {
     const site& a = find(sights[k].from);

@@ -56,6 +56,33 @@ TEST_F(Approximation, SpaceNetworkStartsFromThePairAndTurnsOntoTheControl) {
   for (const char* name : {"C1", "C2"}) EXPECT_EQ(net.find(name).z, point(engine, name).xpt[2]);
 }
 
+// Nothing held at all: the pair builds the frame, a scale bar seen from both
+// stations gives it the true scale. The datum stays free, so the shape is
+// compared: every distance between two points.
+TEST_F(Approximation, ScaleBarSeenByThePairGivesTheFreeNetworkItsScale) {
+  network net;
+  net.sel_unknown = 1;
+  net.stations = {{"S1", 10.0, 5.0, 0.0, false, 0.3}, {"S2", 90.0, 25.0, 0.0, false, -1.7}};
+  net.targets = {{"T1", 20.0, 70.0}, {"T2", 60.0, 90.0}, {"T3", 100.0, -40.0}, {"T4", 30.0, -50.0}};
+  net.see_all(true);
+  net.distances = {{"T1", "T3"}};
+  project run(&feedback_, "run.inp");
+  net.fill(run);
+  feedback_.expectDecision(1);
+  vorn engine(&run);
+  ASSERT_EQ(0, engine.vornstart());
+  std::vector<site> all = net.stations;
+  all.insert(all.end(), net.targets.begin(), net.targets.end());
+  for (const site& a : all)
+    for (const site& b : all) {
+      const engine_point& pa = point(engine, a.name);
+      const engine_point& pb = point(engine, b.name);
+      EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y),
+                  std::hypot(pa.x0[0] - pb.x0[0], pa.x0[1] - pb.x0[1]), 1e-6)
+          << a.name << "-" << b.name;
+    }
+}
+
 // A station whose orientation is known (free code 1, taken as it stands) and
 // which sees too little to be resected is placed by intersection from two
 // resected stations; it is then fully known and the spreading is done.
