@@ -207,6 +207,22 @@ TEST_F(JordanSolver, SingularSystemStopsTheRunBeforeAnyCorrection) {
   EXPECT_NE(std::string::npos, listing.find("\nProgram stops in resolution\n"));
 }
 
+TEST_F(JordanSolver, RunConvergesAndDumpsTheNormalMatrixAtDebugNine) {
+  run_->debug = 9;
+  run_->itermax = 10;
+  const solution_setup setup = build_network(net_, *run_, test_shape::plane, true);
+  displace(net_, 5);
+  jordan_solution solver(setup);
+  ASSERT_EQ(0, solver.run());
+  const std::string listing = listing_text(*run_);
+  for (const char* section : {"directions\n", "start debugnormal...\ntype 1\nline 0   delta",
+                              "type 3\n", "\nRHS to check\nfirst RHS     #  0 =",
+                              "datum RHS     #  2 =", "end debugnormal!\n",
+                              "Final results after"}) {
+    EXPECT_NE(std::string::npos, listing.find(section)) << section;
+  }
+}
+
 TEST_F(JordanSolver, FreeLevellingBordersEveryHeightWithOne) {
   run_->dim = 1;
   const double heights[4] = {0.0, 1.2, 2.5, 0.7};

@@ -112,6 +112,32 @@ TEST_F(SimplexSolver, FreeNetworkMeetsItsDatumAndFindsTheSameBlunder) {
   EXPECT_NE(std::string::npos, listing_text(*run_).find("Simplex loop for artificial variables"));
 }
 
+TEST_F(SimplexSolver, PlaneNetworkWithOrientationsIsolatesABlunderedDistance) {
+  // Rows formed at the truth: only the blunder can carry a residual.
+  solution_setup setup = build_network(net_, *run_, test_shape::plane, false);
+  setup.dist[3].val += 0.01;
+  simplex_probe solver(setup);
+  ASSERT_EQ(0, adjust(solver, setup));
+  for (double correction : solver.corrections()) EXPECT_NEAR(0.0, correction, 1e-9);
+  for (int k = 0; k < setup.ndist; ++k) {
+    EXPECT_NEAR(k == 3 ? -0.01 : 0.0, setup.dist[k].res, 1e-9) << "distance " << k;
+  }
+  for (int k = 0; k < setup.ndir1; ++k) EXPECT_NEAR(0.0, setup.dir1[k].res, 1e-12) << k;
+}
+
+TEST_F(SimplexSolver, DebugRunListsTheUnknownsAndTheTableau) {
+  run_->debug = 1;
+  const solution_setup setup = build_levelling(true, 1, 0.1);
+  simplex_probe solver(setup);
+  ASSERT_EQ(0, adjust(solver, setup));
+  const std::string listing = listing_text(*run_);
+  for (const char* section : {"height differences\n", "Table of Simplex unknowns",
+                              "P1 coordinate 3", "*** debugsimplex info ***",
+                              "end of of phase 2 with res="}) {
+    EXPECT_NE(std::string::npos, listing.find(section)) << section;
+  }
+}
+
 TEST_F(SimplexSolver, RowsBeyondTheObservationsWidenTheTableau) {
   solution_setup setup = build_levelling(false);
   // A weighted height (status 3) adds a row of its own to the pass.
