@@ -3,6 +3,7 @@
 // small 3-D solution in a local frame. And the diagnosis of a station that the
 // spreading cannot place.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
