@@ -52,6 +52,15 @@ protected:
         EXPECT_NEAR(p.x[k], point(p.name).xpt[k], 1e-9) << p.name << " axis " << k;
   }
 
+  // The project of the next run. The engine of the previous run writes its
+  // results into its own project when it is deleted, so it goes first.
+  project& new_run(const std::string& name) {
+    engine_.reset();
+    run_ = std::make_unique<project>(&feedback_, name.c_str());
+    return *run_;
+  }
+
+  std::unique_ptr<project> run_;  // declared before engine_, so it outlives it
   std::unique_ptr<vorn> engine_;
 };
 
@@ -63,7 +72,7 @@ TEST_F(Adjustment, FixedLevellingLineConvergesToTheTruth) {
   net.add("D", 0.0, 0.0, 103.0, false);
   for (auto [from, to] : {std::pair{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}})
     net.observe(obs_height_difference, from, to);
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 1, 0.05);
   ASSERT_EQ(0, adjust(run));
   expect_truth(net, 1);
@@ -81,7 +90,7 @@ TEST_F(Adjustment, FixedPlanNetworkConvergesToTheTruth) {
   synthetic_network net = plan_network();
   for (int s : {0, 1}) net.points[s].status[0] = net.points[s].status[1] = -1;
   net.observe_all({obs_horizontal_direction, obs_distance});
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 2, 0.5);
   ASSERT_EQ(0, adjust(run));
   expect_truth(net, 2);
@@ -95,7 +104,7 @@ TEST_F(Adjustment, FixedSpaceNetworkConvergesToTheTruth) {
   synthetic_network net = plan_network();
   for (int s : {0, 1}) net.points[s].status[0] = net.points[s].status[1] = net.points[s].status[2] = -1;
   net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 3, 0.3);
   ASSERT_EQ(0, adjust(run));
   expect_truth(net, 3);
@@ -122,7 +131,7 @@ TEST_F(Adjustment, FreeNetworksKeepTheirShape) {
     SCOPED_TRACE(c.name);
     synthetic_network net = plan_network();
     net.observe_all(c.types);
-    project run(&feedback_, (std::string(c.name) + ".inp").c_str());
+    project& run = new_run(std::string(c.name) + ".inp");
     net.fill(run, c.dim, 0.3);
     ASSERT_EQ(0, adjust(run));
     EXPECT_GT(engine_->ndatum, 0);
@@ -162,7 +171,7 @@ TEST_F(Adjustment, FreeLevellingKeepsTheHeightDifferences) {
   for (auto [name, h] : {std::pair{"A", 100.0}, {"B", 101.25}, {"C", 98.5}})
     net.add(name, 0.0, 0.0, h, false);
   for (auto [from, to] : {std::pair{0, 1}, {1, 2}, {2, 0}}) net.observe(obs_height_difference, from, to);
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 1, 0.05);
   ASSERT_EQ(0, adjust(run));
   EXPECT_EQ(1, engine_->ndatum);
@@ -174,7 +183,7 @@ TEST_F(Adjustment, NetworkWithoutItsFixIsRefusedBeforeAnyPass) {
   synthetic_network net = plan_network();
   for (true_point& p : net.points) p.status[0] = p.status[1] = p.status[2] = 2;  // none in the datum
   net.observe_all({obs_horizontal_direction, obs_distance});
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 2, 0.5);
   EXPECT_EQ(100 - 3, adjust(run));
   EXPECT_TRUE(feedback_.saw("datumcheck: not enough coordinate # 0 to define the datum"));
@@ -201,7 +210,7 @@ TEST_F(Adjustment, LumpTransformationsAdjustWithThePoints) {
     for (int other = 0; other < 4; ++other)
       if (other != s) net.observe(obs_horizontal_direction, s, other);
   }
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 3, 0.05);
   run.lump_method = 1;
   for (int t = 0; t < 4; ++t) run.edit_tar[t].ilump = 1;
@@ -227,7 +236,7 @@ TEST_F(Adjustment, ACoordinateWithoutObservationsStopsTheFactorisation) {
   const int east = net.add("T6", 60.0, 0.0, 10.0, false);
   net.observe(obs_distance, 0, east);
   net.observe(obs_distance, 0, east);
-  project run(&feedback_, "run.inp");
+  project& run = new_run("run.inp");
   net.fill(run, 2, 0.0);
   EXPECT_EQ(-3, adjust(run));
   // Targets come first, two unknowns each: T6's second is unknown 11.

@@ -113,4 +113,10 @@ void solution::append_other(int index, double coefficient) {
   append_entry(b, ib, 17, index, coefficient);
 }
 
-void solution::emit_row(double l) { add_row(ia[0], ib[0], l); }
+void solution::emit_row(double l) {
+  if (row_sink) {
+    row_sink(l);
+    return;
+  }
+  add_row(ia[0], ib[0], l);
+}

@@ -79,6 +79,7 @@ vorn::vorn(project* run)
       temp_res(nullptr) {}
 
 vorn::~vorn() {
+  if (backtoproject() != 0 && pfeedback) pfeedback->feedback("backtoproject failed");
   clean();
   // The connection tables outlive `clean` for the results write-back; with no
   // write-back having taken them they end with the object.

@@ -80,6 +80,9 @@ public:
   int ncoord, nnuis, ndatum, nunk;
   double datum[7];  // tx, ty, tz, rx, ry, rz, scale of a free network
   run_statistics* temp_res;  // owned
+  // Set once the results write-back ran, with its result.
+  bool written_back = false;
+  int writeback_result = 0;
 
   // Copies the settings, the row pointers and counts from `run` (never null);
   // opens and allocates nothing.
@@ -92,6 +95,16 @@ public:
 
   // Releases the engine arrays and nulls them; a second call releases nothing.
   void clean();
+
+  // Writes this run's results into the project: replaces `runresults` with a new
+  // record and writes the adjusted calibration values into the `edit_calib` rows.
+  // Runs once per object; the destructor runs it when the caller has not, so a
+  // caller that wants the outcome calls it before deleting the object. Returns
+  // 0; -1 the record could not be created; -2 an array of it could not be
+  // allocated; -3 more used project rows than engine rows. After a failure
+  // `runresults` is null (never a partly filled record) and the calibration rows
+  // are written all the same.
+  int backtoproject();
 
   // Prepares a run: conversion, checks, approximate values, numbering of the
   // unknowns and the listing summary. Returns 0 ready; -1 conversion failed;
