@@ -98,65 +98,23 @@ double solution::residual_covariances(double& dofc, double components[solution_k
 }
 
 double solution::residual_covariance(solution_kind kind, double& vpv, double& redundancy) {
-  engine_observation* obs = nullptr;
-  int count = 0;
-  double type_sigma = 1.0;
-  switch (kind) {
-    case kind_distance: obs = dist, count = ndist, type_sigma = sigma_dist; break;
-    case kind_height_difference: obs = difh, count = ndifh, type_sigma = sigma_difh; break;
-    case kind_horizontal_direction: obs = dir1, count = ndir1, type_sigma = sigma_dir1; break;
-    case kind_vertical_direction: obs = dir2, count = ndir2, type_sigma = sigma_dir2; break;
-    default: return 0.0;
-  }
-
+  engine_observation* obs = observations_of(kind);
+  const int count = observation_count(kind);
   double type_vpv = 0.0, type_redundancy = 0.0;
-  int current = 0;  // the observation whose row the sink receives
-  // Every row routine hands l = p (observed + reduction - computed) with the
-  // row, coefficients already multiplied by p, so r = l / p.
-  row_sink = [&](double l) {
-    engine_observation& o = obs[current];
-    const double p = row_factor(type_sigma, o.sval);
+  // A row that the geometry leaves out has no residual to speak of.
+  for (int i = 0; i < count; ++i) obs[i].res = obs[i].sres = 0.0;
+  visit_rows(kind, [&](int i, double p, double l) {
+    engine_observation& o = obs[i];
     o.res = l / p;
     type_vpv += l * l;
     double q = residual_cofactor(ia[0], ib[0], p);
     if (q < 1e-14) {
-      if (debug) listing_printf(listing, texts[kind].cofactor_problem, current);
+      if (debug) listing_printf(listing, texts[kind].cofactor_problem, i);
       q = 0.0;
     }
     type_redundancy += q * p * p;
     o.sres = std::sqrt(q);
-  };
-  // A row that the geometry leaves out has no residual to speak of.
-  for (int i = 0; i < count; ++i) obs[i].res = obs[i].sres = 0.0;
-
-  if (kind == kind_height_difference) {
-    // One row per observation, in order.
-    row_sink = [sink = row_sink, &current](double l) {
-      sink(l);
-      ++current;
-    };
-    norm_difh();
-  } else {
-    const engine_point* station = nullptr;
-    rotation_terms terms{};
-    const int direction_kind = kind == kind_horizontal_direction ? 1 : 2;
-    for (current = 0; current < count; ++current) {
-      const double p = row_factor(type_sigma, obs[current].sval);
-      if (kind == kind_distance) {
-        dist_row(current, p);
-        continue;
-      }
-      if (obs[current].from != station) {
-        station = obs[current].from;
-        terms = station_rotation(direction_kind, current);
-      }
-      if (direction_kind == 1)
-        dir1_row(current, p, terms);
-      else
-        dir2_row(current, p, terms);
-    }
-  }
-  row_sink = nullptr;
+  });
 
   vpv += type_vpv;
   redundancy += type_redundancy;

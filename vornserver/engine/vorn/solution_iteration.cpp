@@ -55,8 +55,12 @@ int solution::run() {
     ++pass;
   }
 
+  auto analyse_residuals = [&] {
+    if (justout() != 0 && feedback) feedback->feedback("Pb with justout()");
+  };
   if (!converged) {
     listing_printf(listing, "\nNo convergence after %d iterations\n", pass);
+    analyse_residuals();
     finish();
     return -4;
   }
@@ -64,6 +68,7 @@ int solution::run() {
   corrections();
   final_results(pass);
   if (istat != 0) return 0;  // the inversion follows and finishes the solver
+  analyse_residuals();
   finish();
   return 0;
 }

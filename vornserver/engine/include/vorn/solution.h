@@ -159,6 +159,23 @@ protected:
   // Relative precision of relation row `row` between engine points i and j.
   void relative_ellipse(int row, int i, int j, double s);
 
+  // Simple residual analysis of a run without statistics: residuals at the
+  // adjusted values, their class words, the variance-factor test and the
+  // residual tables. Returns 0, or -6 when the class limits cannot be made.
+  int justout();
+  // Residuals and class words of one kind; returns its weighted square sum.
+  double type_residuals(solution_kind kind);
+  // The observations of a geodetic kind, their number and type sigma factor.
+  engine_observation* observations_of(solution_kind kind) const;
+  int observation_count(solution_kind kind) const;
+  double type_sigma(solution_kind kind) const;
+  // Forms the row of every observation of a geodetic kind at the current
+  // values and hands it to `visit` with the observation's index, its row
+  // factor p and l = p (observed + reduction - computed); the row buffer then
+  // holds the coefficients times p. An observation whose geometry gives no
+  // row is passed over.
+  void visit_rows(solution_kind kind, const std::function<void(int i, double p, double l)>& visit);
+
   // Sends every observation and constraint row of the current pass to
   // add_row, group by group in a fixed order (the L1 tableau numbers its rows
   // in that order).
