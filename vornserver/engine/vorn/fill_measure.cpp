@@ -3,6 +3,7 @@
 #include "project/listing.h"
 #include "vorn/engine_text.h"
 #include "vorn/lump_tables.h"
+#include "vorn/name_index.h"
 #include "vorn/vorn.h"
 
 namespace {
@@ -37,6 +38,8 @@ int vorn::fill_measure(int kind, const lump_tables& tables) {
                                      : kind == obs_horizontal_direction ? dir1
                                                                         : dir2;
   const int wanted = count_of(kind);
+  name_index point_names;
+  point_names.add_rows(points, npt);
   int filled = 0;
   for (int i = 0; i < rows_count && filled < wanted; ++i) {
     const edit_mes& row = rows[i];
@@ -44,8 +47,8 @@ int vorn::fill_measure(int kind, const lump_tables& tables) {
     engine_observation& obs = observations[filled];
     if (row.sel == obs_calibrated_distance) obs.typ = 1;
 
-    const int from = vornsearch(row.source);
-    const int to = vornsearch(row.target);
+    const int from = point_names.find(row.source);
+    const int to = point_names.find(row.target);
     if (from < 0 || to < 0) {
       report(format_text("fill_measure: %s %d between %s and %s names %s, which is no used point",
                          kind_word(kind), i, row.source, row.target,

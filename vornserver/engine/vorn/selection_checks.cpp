@@ -6,6 +6,7 @@
 #include "project/listing.h"
 #include "vorn/engine_text.h"
 #include "vorn/lump_tables.h"
+#include "vorn/name_index.h"
 #include "vorn/vorn.h"
 
 namespace {
@@ -255,12 +256,16 @@ int vorn::checkm(int kind) {
     return index < n_sta ? edit_sta[index].sel < 0 : edit_tar[index - n_sta].sel < 0;
   };
   const bool direction = kind == obs_horizontal_direction || kind == obs_zenith_angle;
+  // Numbered as searchnam numbers them: stations first, then targets after n_sta.
+  name_index row_names;
+  row_names.add_rows(edit_sta, n_sta);
+  row_names.add_rows(edit_tar, n_tar, n_sta);
   int dropped = 0;
   for (int i = 0; i < count; ++i) {
     edit_mes& row = rows[i];
     if (row.sel <= 0) continue;
-    const int from = searchnam(row.source);
-    const int to = searchnam(row.target);
+    const int from = row_names.find(row.source);
+    const int to = row_names.find(row.target);
     if (!deselected(from) && !deselected(to) && !(direction && from >= n_sta)) continue;
     report(format_text("checkm: Must deselect %s between %s and %s", kind_word(kind), row.source,
                        row.target));

@@ -14,20 +14,6 @@
 
 namespace {
 
-// Statistics and error propagation need the inverse of the normal matrix,
-// which this version does not form: the run says so instead of leaving an
-// empty statistics record that looks computed. The adjustment itself stands
-// (0); an error propagation has nothing to show (-5).
-int without_inversion(const vorn& engine) {
-  const char* line = engine.istat == -2
-                         ? "Error propagation is not available in this version"
-                         : "Statistics are not available in this version: the run stops "
-                           "after the adjustment";
-  listing_printf(engine.listing, "\n%s\n", line);
-  if (engine.pfeedback) engine.pfeedback->feedback(line);
-  return engine.istat == -2 ? -5 : 0;
-}
-
 // A least-squares driver: the statistics record unless istat is -2, the solver
 // (reachable through `slot` while it exists), its run and, when `invert`, the
 // inversion. `no_record` is the listing line when the record cannot be made.
@@ -46,7 +32,7 @@ int least_squares(vorn& engine, Solver*& slot, const char* no_record, bool inver
   slot = solver.get();
   int result = solver ? solver->run() : -1;
   if (engine.listing) std::fflush(engine.listing);
-  if (result == 0 && invert) result = without_inversion(engine);
+  if (result == 0 && invert) result = solver->inversion();
   if (engine.listing) std::fflush(engine.listing);
   slot = nullptr;
   return result;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Worker threads kept for the length of one computation, so that a loop run
+// many times (once per pivot, say) does not start threads each time. The
+// calling thread works too. One caller at a time.
+class thread_pool {
+public:
+  // Starts threads - 1 workers (none for 1 or less).
+  explicit thread_pool(int threads);
+  ~thread_pool();
+  thread_pool(const thread_pool&) = delete;
+  thread_pool& operator=(const thread_pool&) = delete;
+
+  // Threads that share the work, the caller included.
+  int size() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Calls task(i) once for every i in [0, count), in any order and on any of
+  // the threads, and returns when all calls have returned. Tasks must not
+  // depend on one another. The first exception a task throws is rethrown here
+  // once every thread has stopped.
+  void run(int count, const std::function<void(int)>& task);
+
+private:
+  void work();
+  void take_tasks();
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  const std::function<void(int)>* task_ = nullptr;
+  int count_ = 0;
+  int next_ = 0;      // next task to hand out
+  int busy_ = 0;      // workers inside the current job
+  long job_ = 0;      // bumped per job, so a worker joins each job once
+  bool stopping_ = false;
+  std::exception_ptr error_;
+};

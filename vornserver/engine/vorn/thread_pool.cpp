@@ -1,0 +1,69 @@
+#include "vorn/thread_pool.h"
+
+thread_pool::thread_pool(int threads) {
+  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+thread_pool::~thread_pool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void thread_pool::run(int count, const std::function<void(int)>& task) {
+  if (count <= 0) return;
+  if (workers_.empty() || count == 1) {
+    for (int i = 0; i < count; ++i) task(i);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    task_ = &task;
+    count_ = count;
+    next_ = 0;
+    error_ = nullptr;
+    ++job_;
+  }
+  wake_.notify_all();
+  take_tasks();
+  std::unique_lock lock(mutex_);
+  // No task is left to hand out; wait for the workers still inside one.
+  idle_.wait(lock, [this] { return busy_ == 0; });
+  task_ = nullptr;
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void thread_pool::take_tasks() {
+  for (;;) {
+    int i;
+    {
+      std::lock_guard lock(mutex_);
+      if (next_ >= count_ || error_) return;
+      i = next_++;
+    }
+    try {
+      (*task_)(i);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+    }
+  }
+}
+
+void thread_pool::work() {
+  long seen = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || (job_ != seen && next_ < count_); });
+    if (stopping_) return;
+    seen = job_;
+    ++busy_;
+    lock.unlock();
+    take_tasks();
+    lock.lock();
+    if (--busy_ == 0) idle_.notify_all();
+  }
+}
