@@ -1,9 +1,9 @@
 // Engine stages over synthetic networks of growing size.
 //
-// Each iteration times one stage on a freshly generated project (generation
-// itself is not timed). Counters: points, observation rows, and the process's
-// peak resident set so far (MiB; run one size per process for a stage's own
-// peak, see README.md).
+// Each iteration generates a fresh project and engine object untimed, brings
+// them to the stage untimed and times the stage alone (stages/stage_table.h).
+// Counters: points, observation rows, and the process's peak resident set so
+// far (MiB; run one size per process for a stage's own peak, see README.md).
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "stages/engine_stages.h"
-#include "stages/observation_rows.h"
 #include "stages/resource_usage.h"
+#include "stages/stage_table.h"
 #include "vorn/vorn.h"
 
 namespace {
@@ -41,62 +41,33 @@ vesk_bench::scratch_directory& scratch() {
   return directory;
 }
 
-void report(benchmark::State& state, vesk_bench::generated_network& network) {
-  state.counters["points"] = network.run().n_sta + network.run().n_tar;
-  state.counters["observations"] = network.observation_rows();
-  state.counters["peak_rss_MiB"] = vesk_bench::peak_rss_mib();
-}
+// Times only what a stage brackets with start and stop.
+class benchmark_timer : public vesk_bench::stage_timer {
+public:
+  explicit benchmark_timer(benchmark::State& state) : state_(state) {}
+  void start() override { state_.ResumeTiming(); }
+  void stop() override { state_.PauseTiming(); }
 
-// A stage's failure code, 0 when it succeeded.
-using stage_step = int (*)(vorn&);
-
-int no_step(vorn&) { return 0; }
-int convert(vorn& engine) { return engine.fill_vorn(); }
-int prepare(vorn& engine) { return engine.vornstart(); }
-int form_rows(vorn& engine) {
-  return vesk_bench::row_pass(engine).form_rows().rows > 0 ? 0 : -1;
-}
-
-// One engine stage: `setup` brings a fresh engine object to the stage untimed,
-// `timed` is the stage, run on networks of `sizes`.
-struct engine_stage {
-  const char* name;
-  stage_step setup;
-  stage_step timed;
-  const std::vector<int>& sizes;
-};
-// The dense simplex tableau of an L1 run grows with observations times
-// unknowns: 300 plane points already take some 20 s.
-const std::vector<int> simplex_sizes = {100, 300};
-const std::vector<engine_stage> stages = {
-    // Conversion of the rows into engine records with the selection checks.
-    {"conversion_and_checks", no_step, convert, sizes},
-    // The whole preparation: conversion, datum check, numbering, listing summary.
-    {"preparation", no_step, prepare, sizes},
-    // One pass of the observation equations, without normal equations.
-    {"observation_rows", prepare, form_rows, sizes},
-    // L1 adjustment by the simplex.
-    {"l1_simplex", prepare, vesk_bench::adjust_l1, simplex_sizes},
+private:
+  benchmark::State& state_;
 };
 
-void run_stage(benchmark::State& state, network_spec spec, engine_stage stage) {
+void run_stage(benchmark::State& state, network_spec spec, vesk_bench::engine_stage stage) {
   spec.points = static_cast<int>(state.range(0));
+  spec.statistics = stage.statistics;
+  benchmark_timer timer(state);
   for (auto _ : state) {
     state.PauseTiming();
     vesk_bench::generated_network network(spec, scratch().path());
     {
       vorn engine(&network.run());
-      int code = stage.setup(engine);
-      if (code == 0) {
-        state.ResumeTiming();
-        code = stage.timed(engine);
-        state.PauseTiming();
-      }
-      if (code != 0) {
+      if (const int code = stage.run(engine, timer)) {
         state.SkipWithError((std::string(stage.name) + " failed with " + std::to_string(code)).c_str());
       }
     }
-    report(state, network);
+    state.counters["points"] = spec.points;
+    state.counters["observations"] = network.observation_rows();
+    state.counters["peak_rss_MiB"] = vesk_bench::peak_rss_mib();
     state.ResumeTiming();
   }
 }
@@ -108,10 +79,12 @@ void register_all() {
     spec.datum = family.datum;
     const std::string label = std::string(synthnet::kind_name(family.kind)) + "/" +
                               std::string(synthnet::datum_name(family.datum));
-    for (const engine_stage& stage : stages) {
+    for (const vesk_bench::engine_stage& stage : vesk_bench::engine_stages()) {
       auto* bench = benchmark::RegisterBenchmark((std::string(stage.name) + "/" + label).c_str(),
                                                  run_stage, spec, stage);
-      for (int size : stage.sizes) bench->Arg(size);
+      for (int size : sizes) {
+        if (size <= stage.largest_points) bench->Arg(size);
+      }
       bench->Unit(benchmark::kMillisecond)->UseRealTime();
     }
   }

@@ -1,18 +1,16 @@
-// Generates one synthetic network, runs the engine stages that exist over it
-// and prints the wall time and peak resident set after each stage. Meant for
-// one network per process, e.g. under /usr/bin/time -v.
+// Generates one synthetic network, runs it through the engine as the
+// adjustment server does (preparation, one solver, write-back) and prints the
+// wall time, CPU time and peak resident set after each stage. Meant for one
+// network per process, e.g. under /usr/bin/time -v.
 //
 //   vesk_bench_network --kind geodetic-2d --datum free --points 5000
-//                      [--stations 20] [--seed 1] [--error-free] [--l1]
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "stages/engine_stages.h"
-#include "stages/observation_rows.h"
 #include "stages/resource_usage.h"
 #include "vorn/vorn.h"
 
@@ -22,9 +20,16 @@ using synthnet::network_spec;
 
 const char* const usage =
     "usage: vesk_bench_network --kind close-range|geodetic-2d|geodetic-3d|levelling\n"
-    "                          [--datum fixed|free] [--points N] [--stations N]\n"
-    "                          [--seed N] [--error-free] [--l1]\n"
-    "--l1 adds an L1 adjustment (dense simplex: small networks only).\n";
+    "                          [--datum fixed|free] [--points N] [--stations N] [--seed N]\n"
+    "                          [--solver compact|jordan|l1] [--no-statistics] [--error-free]\n"
+    "Gauss-Jordan and L1 hold dense matrices: small networks only.\n";
+
+enum class solver_kind { compact, jordan, l1 };
+
+struct run_options {
+  network_spec spec;
+  solver_kind solver = solver_kind::compact;
+};
 
 template <class Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -32,10 +37,13 @@ bool parse_number(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-struct run_options {
-  network_spec spec;
-  bool l1 = false;  // also adjust in the L1 norm
-};
+bool parse_solver(std::string_view text, solver_kind& solver) {
+  if (text == "compact") solver = solver_kind::compact;
+  else if (text == "jordan") solver = solver_kind::jordan;
+  else if (text == "l1") solver = solver_kind::l1;
+  else return false;
+  return true;
+}
 
 // Fills `options` from the arguments; false on anything it does not understand.
 bool parse_arguments(int argc, char** argv, run_options& options) {
@@ -46,8 +54,8 @@ bool parse_arguments(int argc, char** argv, run_options& options) {
       spec.noise = false;
       continue;
     }
-    if (option == "--l1") {
-      options.l1 = true;
+    if (option == "--no-statistics") {
+      spec.statistics = false;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -65,32 +73,68 @@ bool parse_arguments(int argc, char** argv, run_options& options) {
       ok = parse_number(value, spec.stations);
     } else if (option == "--seed") {
       ok = parse_number(value, spec.seed);
+    } else if (option == "--solver") {
+      ok = parse_solver(value, options.solver);
     }
     if (!ok) return false;
   }
   return true;
 }
 
-// Prints one stage line: its wall and CPU time and the peak resident set after it.
+// Prints one stage line: its wall and CPU time and the peak resident set after
+// it; keeps the engine's total apart from the generation.
 class stage_clock {
 public:
   stage_clock() {
-    std::printf("%-28s %10s %10s %14s\n", "stage", "wall s", "cpu s", "peak RSS MiB");
+    std::printf("%-30s %10s %10s %14s\n", "stage", "wall s", "cpu s", "peak RSS MiB");
   }
   void start() {
     wall_ = vesk_bench::wall_seconds();
     cpu_ = vesk_bench::cpu_seconds();
   }
-  void stop(const char* stage) {
-    std::printf("%-28s %10.4f %10.4f %14.1f\n", stage, vesk_bench::wall_seconds() - wall_,
-                vesk_bench::cpu_seconds() - cpu_, vesk_bench::peak_rss_mib());
-    std::fflush(stdout);
+  void stop(const char* stage, bool engine = true) {
+    const double wall = vesk_bench::wall_seconds() - wall_;
+    const double cpu = vesk_bench::cpu_seconds() - cpu_;
+    if (engine) {
+      total_wall_ += wall;
+      total_cpu_ += cpu;
+    }
+    print(stage, wall, cpu);
   }
+  void total() const { print("engine total", total_wall_, total_cpu_); }
 
 private:
-  double wall_ = 0.0;
-  double cpu_ = 0.0;
+  static void print(const char* stage, double wall, double cpu) {
+    std::printf("%-30s %10.4f %10.4f %14.1f\n", stage, wall, cpu, vesk_bench::peak_rss_mib());
+    std::fflush(stdout);
+  }
+  double wall_ = 0.0, cpu_ = 0.0;
+  double total_wall_ = 0.0, total_cpu_ = 0.0;
 };
+
+int adjust(vorn& engine, solver_kind solver) {
+  switch (solver) {
+    case solver_kind::compact:
+      return engine.vornL2();
+    case solver_kind::jordan:
+      return engine.vornjordan();
+    case solver_kind::l1:
+      return engine.vornL1();
+  }
+  return -1;
+}
+
+const char* adjustment_stage(solver_kind solver) {
+  switch (solver) {
+    case solver_kind::compact:
+      return "adjustment (vornL2)";
+    case solver_kind::jordan:
+      return "adjustment (vornjordan)";
+    case solver_kind::l1:
+      return "adjustment (vornL1)";
+  }
+  return "adjustment";
+}
 
 int run(const run_options& options) {
   const network_spec& spec = options.spec;
@@ -99,7 +143,7 @@ int run(const run_options& options) {
   stage_clock clock;
   clock.start();
   vesk_bench::generated_network network(spec, scratch.path());
-  clock.stop("generation");
+  clock.stop("generation", false);
   project& run = network.run();
   std::printf("rows     %d stations, %d targets, %d distances, %d height differences, "
               "%d directions, %d zenith angles\n",
@@ -107,10 +151,10 @@ int run(const run_options& options) {
 
   vorn engine(&run);
   clock.start();
-  const int code = engine.vornstart();
+  const int prepared = engine.vornstart();
   clock.stop("preparation (vornstart)");
-  if (code != 0) {
-    std::fprintf(stderr, "vornstart returned %d; see %s\n", code, run.name);
+  if (prepared != 0) {
+    std::fprintf(stderr, "vornstart returned %d\n", prepared);
     return 1;
   }
   std::printf("engine   %d points, %d observations, %d unknowns, %d datum parameters\n",
@@ -118,19 +162,24 @@ int run(const run_options& options) {
               engine.nunk, engine.ndatum);
 
   clock.start();
-  const vesk_bench::row_pass_summary rows = vesk_bench::row_pass(engine).form_rows();
-  clock.stop("observation rows, one pass");
-  std::printf("rows     %ld, largest misclosure %.3g standard deviations\n", rows.rows,
-              rows.largest_misclosure);
+  const int adjusted = adjust(engine, options.solver);
+  clock.stop(adjustment_stage(options.solver));
+  if (adjusted != 0) {
+    std::fprintf(stderr, "the adjustment returned %d\n", adjusted);
+    return 1;
+  }
+  if (engine.temp_res && engine.temp_res->dof > 0) {
+    std::printf("result   degree of freedom %d, sigma a posteriori %.4f\n", engine.temp_res->dof,
+                engine.temp_res->s0post);
+  }
 
-  if (options.l1) {
-    clock.start();
-    const int l1 = vesk_bench::adjust_l1(engine);
-    clock.stop("L1 adjustment (simplex)");
-    if (l1 != 0) {
-      std::fprintf(stderr, "the L1 adjustment returned %d; see %s\n", l1, run.name);
-      return 1;
-    }
+  clock.start();
+  const int written = engine.backtoproject();
+  clock.stop("write-back (backtoproject)");
+  clock.total();
+  if (written != 0) {
+    std::fprintf(stderr, "backtoproject returned %d\n", written);
+    return 1;
   }
   return 0;
 }

@@ -5,10 +5,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "vorn/simplex_solution.h"
-#include "vorn/solution_setup.h"
-#include "vorn/vorn.h"
-
 namespace vesk_bench {
 
 scratch_directory::scratch_directory() {
@@ -33,12 +29,6 @@ generated_network::generated_network(const synthnet::network_spec& spec,
 
 int generated_network::observation_rows() const {
   return run_->n_dist + run_->n_difh + run_->n_dir1 + run_->n_dir2;
-}
-
-int adjust_l1(vorn& engine) {
-  // An L1 run keeps no statistics record.
-  simplex_solution solver(make_solution_setup(engine, nullptr));
-  return solver.run();
 }
 
 }  // namespace vesk_bench

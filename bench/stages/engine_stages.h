@@ -11,8 +11,6 @@
 #include "project/project.h"
 #include "synthnet/generate.h"
 
-class vorn;
-
 namespace vesk_bench {
 
 // A scratch directory for the listings of the runs, removed with the object.
@@ -47,10 +45,5 @@ private:
   std::unique_ptr<project> run_;
   synthnet::network_truth truth_;
 };
-
-// An L1 adjustment of a prepared engine (after `vornstart`): the simplex solver
-// built on the engine's records and run, as the L1 driver does; its result.
-// The tableau is dense, so only small networks fit.
-int adjust_l1(vorn& engine);
 
 }  // namespace vesk_bench

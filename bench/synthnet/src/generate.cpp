@@ -28,7 +28,7 @@ network_truth generate(project& run, const network_spec& spec) {
       plan = plan_levelling(spec, random);
       break;
   }
-  return write_rows(run, plan, spec.noise, random);
+  return write_rows(run, plan, spec, random);
 }
 
 }  // namespace synthnet

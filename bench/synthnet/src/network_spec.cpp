@@ -67,6 +67,7 @@ std::string describe(const network_spec& spec) {
   }
   text += "/seed " + std::to_string(spec.seed);
   if (!spec.noise) text += "/error-free";
+  if (!spec.statistics) text += "/no statistics";
   return text;
 }
 

@@ -79,7 +79,7 @@ constexpr observation_type type_of[plan_array_count] = {
 
 }  // namespace
 
-network_truth write_rows(project& run, const network_plan& plan, bool noise,
+network_truth write_rows(project& run, const network_plan& plan, const network_spec& spec,
                          seeded_random& random) {
   const int stations = plan.station_count();
   const int targets = static_cast<int>(plan.points.size()) - stations;
@@ -92,7 +92,7 @@ network_truth write_rows(project& run, const network_plan& plan, bool noise,
     throw std::runtime_error("synthetic network: projectalloc returned " + std::to_string(code));
   }
   run.dim = plan.dim;
-  run.istat = 1;
+  run.istat = spec.statistics ? 1 : 0;
   run.unit = 0;
 
   network_truth truth;
@@ -119,7 +119,7 @@ network_truth write_rows(project& run, const network_plan& plan, bool noise,
       put(row.target, to.name, run);
       row.std = o.sigma;
       row.real = true_value(array, from, to, plan.dim, run);
-      if (noise) row.real += o.sigma * random.bounded_normal(noise_bound);
+      if (spec.noise) row.real += o.sigma * random.bounded_normal(noise_bound);
       // Noise can carry a reading past either end of the circle.
       if (array == plan_directions && row.real < 0.0) row.real += 400.0;
       if (array == plan_directions && row.real >= 400.0) row.real -= 400.0;

@@ -346,7 +346,7 @@ TEST(GenerateAdjust, ErrorFreeLevellingAdjustsInL1ToTheTrueHeights) {
   generated_network network(spec, scratch.path());
   vorn engine(&network.run());
   ASSERT_EQ(0, engine.vornstart());
-  ASSERT_EQ(0, vesk_bench::adjust_l1(engine));
+  ASSERT_EQ(0, engine.vornL1());
   for (int p = 0; p < engine.npt; ++p) {
     EXPECT_NEAR(network.truth().points[p].x[2], engine.points[p].xpt[2], 1e-9)
         << engine.points[p].name;

@@ -9,7 +9,8 @@
 // What a generated project holds:
 // - every point used (`sel` 1) with approximate coordinates offset from the
 //   truth (fixed control values excepted, they are exact), lengths in metres
-//   (`unit` 0), no earth model, no reduction, `istat` 1 (full statistics);
+//   (`unit` 0), no earth model, no reduction, `istat` 1 (full statistics) or 0
+//   (adjustment only) as the spec asks;
 // - observations of realistic precision whose values are the true ones plus
 //   normal noise of the row's `std`, cut off at `noise_bound` standard deviations
 //   (none when the spec asks for error-free observations);

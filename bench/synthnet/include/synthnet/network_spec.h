@@ -28,6 +28,7 @@ struct network_spec {
   int stations = 20;    // close range only: instrument set-ups among `points`
   std::uint64_t seed = 1;
   bool noise = true;    // false: error-free observations, for checks against the truth
+  bool statistics = true;  // run mode `istat` 1 (adjustment with statistics), else 0
 };
 
 // Smallest network a kind can form (a geodetic point needs eight neighbours; a
