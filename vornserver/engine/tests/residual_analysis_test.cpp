@@ -2,6 +2,7 @@
 // levelling networks small enough to work by hand.
 
 #include <string>
+#include <tuple>
 
 #include "solver_test_support.h"
 #include "vorn/compact_solution.h"
@@ -76,6 +77,34 @@ TEST_F(ResidualAnalysis, WithoutRedundancyThereIsNoTest) {
   EXPECT_EQ(0, stats.dof);
   EXPECT_EQ(0, stats.s0test);
   EXPECT_EQ(0.0, stats.s0post);
+}
+
+// An orientation shared by three directions to fixed points takes a third of
+// the error of one of them. Directions are listed as readings in gon, and
+// their residuals with the sign a reading has (readings grow clockwise).
+using DirectionResiduals = SolutionTest;
+
+TEST_F(DirectionResiduals, ListsReadingsAndResidualsInGon) {
+  run_->dim = 2;
+  run_->istat = 0;
+  const int s = net_.add_station("S", 0.0, 0.0, 0.0);
+  net_.free_rotation(s, 2);
+  for (auto [name, x, y] : {std::tuple{"A", 100.0, 0.0}, {"B", 0.0, 100.0}, {"C", -100.0, 0.0}})
+    net_.observe(test_network::horizontal, s, net_.add_target(name, x, y, 0.0), 0.0, 0.0003);
+  solution_setup setup = net_.setup(*run_);
+  close_observations(setup);
+  const double error = 0.0003;  // radians, on the direction to A
+  setup.dir1[0].val += error;
+  compact_solution solver(setup);
+  ASSERT_EQ(0, solver.run());
+  EXPECT_NEAR(2.0 * error / 3.0, setup.dir1[0].res, 1e-12);
+  EXPECT_NEAR(-error / 3.0, setup.dir1[1].res, 1e-12);
+  // A at 0.0003 rad counter-clockwise reads 399.980901 gon; its residual of
+  // 0.0002 rad is -0.012732 gon on the circle.
+  const std::string listing = listing_text(*run_);
+  EXPECT_NE(std::string::npos, listing.find("\n\nhorizontal direction residuals\n"
+                                            "S A      399.980901       -0.012732          \n"
+                                            "S B      300.000000        0.006366          \n"));
 }
 
 }  // namespace
