@@ -191,5 +191,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", p.n0[0] < 0 && p.n0[1] < 0 && p.n0[2] < 0 ? "  (control)" : "");
   }
+  // The results go back into the project before the engine is deleted, so
+  // that a failed write-back is seen here and not only as a progress line.
+  if (engine->backtoproject() != 0) {
+    std::fprintf(stderr, "The results could not be written back into the project.\n");
+    return 1;
+  }
   return 0;
 }
