@@ -1,5 +1,6 @@
 // Whole runs through vornstart and the Gauss-Jordan and L1 drivers.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -65,44 +66,53 @@ protected:
 };
 
 TEST_F(SolverDrivers, GaussJordanRunsMatchTheCompactSolverWithTheirStatistics) {
-  for (const bool free : {false, true}) {
-    for (int dim : {1, 2}) {
-      if (dim == 1 && free) continue;
-      synthetic_network net = dim == 1 ? levelling(0.0) : plan(free);
-      // Small errors, so that sigma a posteriori and the ellipses mean something.
-      for (std::size_t k = 0; k < net.sights.size(); ++k) {
-        const bool angle = net.sights[k].type == obs_horizontal_direction;
-        net.sights[k].error = (angle ? 3e-6 : 1e-3) * std::sin(2.3 * static_cast<double>(k));
-      }
-      project by_compact(&feedback_, "compact.inp");
-      project by_jordan(&feedback_, "jordan.inp");
-      net.fill(by_compact, dim, 0.08);
-      net.fill(by_jordan, dim, 0.08);
-      by_compact.istat = by_jordan.istat = 1;
-      std::unique_ptr<vorn> compact, gauss;
-      ASSERT_EQ(0, adjust(by_compact, compact, L2)) << listing_text(by_compact);
-      ASSERT_EQ(0, adjust(by_jordan, gauss, jordan)) << listing_text(by_jordan);
-      const std::string label = (free ? "free " : "fixed ") + std::to_string(dim) + "-D";
-      ASSERT_EQ(compact->npt, gauss->npt);
-      for (int p = 0; p < compact->npt; ++p) {
-        const engine_point& a = compact->points[p];
-        const engine_point& b = gauss->points[p];
-        for (int k = 0; k < 3; ++k) {
-          EXPECT_NEAR(a.xpt[k], b.xpt[k], 1e-9) << label << " " << a.name << " axis " << k;
+  // istat 1 adjusts with statistics; -2 propagates errors at the start values.
+  for (const int istat : {1, -2}) {
+    for (const bool free : {false, true}) {
+      for (int dim : {1, 2}) {
+        if (dim == 1 && free) continue;
+        synthetic_network net = dim == 1 ? levelling(0.0) : plan(free);
+        // Small errors, so that sigma a posteriori and the ellipses mean something.
+        for (std::size_t k = 0; k < net.sights.size(); ++k) {
+          const bool angle = net.sights[k].type == obs_horizontal_direction;
+          net.sights[k].error = (angle ? 3e-6 : 1e-3) * std::sin(2.3 * static_cast<double>(k));
         }
-        for (int k = 0; k < 9; ++k) {
-          EXPECT_NEAR(a.ell[k], b.ell[k], 1e-9 * (std::fabs(a.ell[k]) + 1e-3))
-              << label << " " << a.name << " ellipse " << k;
+        project by_compact(&feedback_, "compact.inp");
+        project by_jordan(&feedback_, "jordan.inp");
+        net.fill(by_compact, dim, 0.08);
+        net.fill(by_jordan, dim, 0.08);
+        by_compact.istat = by_jordan.istat = istat;
+        std::unique_ptr<vorn> compact, gauss;
+        ASSERT_EQ(0, adjust(by_compact, compact, L2)) << listing_text(by_compact);
+        ASSERT_EQ(0, adjust(by_jordan, gauss, jordan)) << listing_text(by_jordan);
+        const std::string label = "istat " + std::to_string(istat) + (free ? " free " : " fixed ") +
+                                  std::to_string(dim) + "-D";
+        ASSERT_EQ(compact->npt, gauss->npt);
+        double largest_axis = 0.0;
+        for (int p = 0; p < compact->npt; ++p) {
+          const engine_point& a = compact->points[p];
+          const engine_point& b = gauss->points[p];
+          for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a.xpt[k], b.xpt[k], 1e-9) << label << " " << a.name << " axis " << k;
+          }
+          for (int k = 0; k < 9; ++k) {
+            EXPECT_NEAR(a.ell[k], b.ell[k], 1e-9 * (std::fabs(a.ell[k]) + 1e-3))
+                << label << " " << a.name << " ellipse " << k;
+            if (k < 6) largest_axis = std::max(largest_axis, a.ell[k]);
+          }
         }
+        EXPECT_GT(largest_axis, 0.0) << label;
+        if (istat == 1) {
+          ASSERT_NE(nullptr, gauss->temp_res);
+          EXPECT_GT(compact->temp_res->s0post, 0.0) << label;
+          EXPECT_EQ(compact->temp_res->dof, gauss->temp_res->dof) << label;
+          EXPECT_NEAR(compact->temp_res->s0post, gauss->temp_res->s0post,
+                      1e-9 * compact->temp_res->s0post)
+              << label;
+        }
+        EXPECT_NE(std::string::npos,
+                  listing_text(by_jordan).find("\n\nGauss Jordan solution\nVersion 0.0\n"));
       }
-      ASSERT_NE(nullptr, gauss->temp_res);
-      EXPECT_GT(compact->temp_res->s0post, 0.0) << label;
-      EXPECT_EQ(compact->temp_res->dof, gauss->temp_res->dof) << label;
-      EXPECT_NEAR(compact->temp_res->s0post, gauss->temp_res->s0post,
-                  1e-9 * compact->temp_res->s0post)
-          << label;
-      EXPECT_NE(std::string::npos,
-                listing_text(by_jordan).find("\n\nGauss Jordan solution\nVersion 0.0\n"));
     }
   }
 }
