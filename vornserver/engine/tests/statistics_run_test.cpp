@@ -36,19 +36,17 @@ protected:
 
 class StatisticsRun : public EngineTest {
 protected:
-  // Four stations (two fixed) around five targets, seen by directions, zenith
+  // Three stations (two fixed) around six targets, seen by directions, zenith
   // angles and distances with errors of a few tenths of a millimetre or mgon.
   void SetUp() override {
     EngineTest::SetUp();
     net_.add("S1", 0.0, 0.0, 10.0, true, -1);
-    net_.add("S2", 120.0, 5.0, 12.0, true, -1);
-    net_.add("S3", 115.0, 130.0, 11.0, true);
-    net_.add("S4", -8.0, 118.0, 9.5, true);
-    net_.add("T1", 40.0, 35.0, 14.0, false);
-    net_.add("T2", 80.0, 60.0, 16.0, false);
-    net_.add("T3", 50.0, 95.0, 13.0, false);
-    net_.add("T4", 20.0, 70.0, 15.5, false);
-    net_.add("T5", 95.0, 25.0, 17.0, false);
+    net_.add("S2", 150.0, 10.0, 11.0, true, -1);
+    net_.add("S3", 140.0, 120.0, 12.5, true);
+    const double targets[6][3] = {{30, 40, 15},  {70, 20, 13}, {110, 60, 18},
+                                  {60, 100, 14}, {20, 90, 16}, {95, 140, 17}};
+    for (int t = 0; t < 6; ++t)
+      net_.add("T" + std::to_string(t + 1), targets[t][0], targets[t][1], targets[t][2], false);
     net_.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
     for (std::size_t i = 0; i < net_.sights.size(); ++i) {
       sight& s = net_.sights[i];
@@ -158,8 +156,8 @@ TEST_F(StatisticsRun, WriteBackCarriesDeviationsResidualsAndFlags) {
   ASSERT_NE(nullptr, rec);
   EXPECT_EQ(1, rec->istat);
   EXPECT_EQ(s0post, rec->s0post);
-  EXPECT_EQ(4, rec->ntheo);
-  EXPECT_EQ(5, rec->nobj);
+  EXPECT_EQ(3, rec->ntheo);
+  EXPECT_EQ(6, rec->nobj);
   for (int row = 0; row < rec->ntheo + rec->nobj; ++row) {
     // No lumps: rows follow the engine points one to one.
     EXPECT_EQ(points[row].sx[0], rec->sx1[row]);
@@ -167,7 +165,7 @@ TEST_F(StatisticsRun, WriteBackCarriesDeviationsResidualsAndFlags) {
     EXPECT_EQ(points[row].major12, rec->Major12[row]);
   }
   EXPECT_EQ(4, rec->i1[0]);  // S1 fixed
-  EXPECT_EQ(1, rec->i1[4]);  // T1 free
+  EXPECT_EQ(1, rec->i1[3]);  // T1 free
   for (std::size_t i = 0; i < direction_res.size(); ++i) {
     const int row = ndist + ndifh + static_cast<int>(i);
     EXPECT_NEAR(-direction_res[i] * 200.0 / std::numbers::pi, rec->rmes[row], 1e-12);
