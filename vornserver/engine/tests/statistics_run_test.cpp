@@ -156,6 +156,9 @@ TEST_F(StatisticsRun, WriteBackCarriesDeviationsResidualsAndFlags) {
   ASSERT_NE(nullptr, rec);
   EXPECT_EQ(1, rec->istat);
   EXPECT_EQ(s0post, rec->s0post);
+  // 24 distances fill more classes than there are: their histogram is tested.
+  EXPECT_EQ(24, rec->ndist);
+  EXPECT_NE(0, rec->chi2dist);
   EXPECT_EQ(3, rec->ntheo);
   EXPECT_EQ(6, rec->nobj);
   for (int row = 0; row < rec->ntheo + rec->nobj; ++row) {
