@@ -5,6 +5,9 @@
 #include <tuple>
 #include <utility>
 
+#include "vorn/engine_threads.h"
+#include "vorn/thread_pool.h"
+
 void profile_matrix::shape(const std::vector<int>& first) {
   first_ = first;
   address_.assign(first.size() + 1, 0);
@@ -15,12 +18,14 @@ void profile_matrix::shape(const std::vector<int>& first) {
   }
   address_[first.size()] = s;
   values_.assign(s, 0.0);
+  scaled_.assign(s, 0.0);
 }
 
 void profile_matrix::release() {
   first_ = {};
   address_ = {};
   values_ = {};
+  scaled_ = {};
 }
 
 void profile_matrix::zero() { std::fill(values_.begin(), values_.end(), 0.0); }
@@ -55,36 +60,84 @@ double profile_matrix::pivot_tolerance() const {
 }
 
 int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot) {
+  const int failed = factor(pivot);
+  if (failed != 0) return failed;
+  // Blocks of adjacent columns: short rows of each block stay in cache, and
+  // enough blocks are left for the threads to share out evenly.
+  const int threads = m > 1 ? std::max(1, std::min(engine_threads(), m)) : 1;
+  const int width = std::clamp(m / (4 * threads), 1, 64);
+  const int blocks = (m + width - 1) / width;
+  thread_pool pool(std::min(threads, blocks));
+  // Blocks in column order: the first ones, with the longest forward pass for
+  // unit columns, are handed out first.
+  pool.run(blocks, [&](int block) {
+    const int j0 = block * width;
+    solve_columns(rhs, m, j0, std::min(m, j0 + width), pivot);
+  });
+  return 0;
+}
+
+int profile_matrix::factor(std::vector<double>& pivot) {
   const int n = size();
   const double tol = pivot_tolerance();
   double* v = values_.data();
-  auto rhs_row = [&](int r) { return rhs + static_cast<std::size_t>(r) * m; };
+  finite_scaled_ = true;
 
-  // Row by row: the row's elements become l_rc, its diagonal 1/d_r, and the
-  // right-hand sides are eliminated forward (divided by d on the way).
+  // Row by row: the row's elements become l_rc, its diagonal 1/d_r, and
+  // g_rc = l_rc d_c as it was formed goes to `scaled_` for the forward pass.
   for (int r = 0; r < n; ++r) {
     const int fr = first_[r];
     double* row = v + address_[r] - fr;  // row[c] is element (r, c)
-    double* br = rhs_row(r);
+    double* g_row = scaled_.data() + address_[r] - fr;
     for (int c = fr; c < r; ++c) {
       const double* crow = v + address_[c] - first_[c];
       double g = row[c];
       for (int k = std::max(first_[c], fr); k < c; ++k)
-        if (crow[k] != 0.0) g -= pivot[k] * crow[k];
-      pivot[c] = g;  // g = l_rc d_c, kept for the rest of the row
+        if (crow[k] != 0.0) g -= g_row[k] * crow[k];
+      g_row[c] = g;
+      finite_scaled_ &= std::isfinite(g);
       row[c] = g * crow[c];
-      if (g != 0.0) {
-        const double* bc = rhs_row(c);
-        for (int j = 0; j < m; ++j) br[j] -= g * bc[j];
-      }
     }
     double d = row[r];
     for (int k = fr; k < r; ++k)
-      if (row[k] != 0.0) d -= pivot[k] * row[k];
+      if (row[k] != 0.0) d -= g_row[k] * row[k];
     pivot[r] = d;
     if (!(std::fabs(d) >= tol)) return r + 1;  // a NaN pivot fails too
     row[r] = 1.0 / d;
-    for (int j = 0; j < m; ++j) br[j] /= d;
+  }
+  return 0;
+}
+
+void profile_matrix::solve_columns(double* rhs, int m, int j0, int j1,
+                                   const std::vector<double>& pivot) const {
+  const int n = size();
+  const double* v = values_.data();
+  auto rhs_row = [&](int r) { return rhs + static_cast<std::size_t>(r) * m; };
+  auto plus_zero = [](double x) { return x == 0.0 && !std::signbit(x); };
+
+  // Rows above the block's first non-zero stay zero on the way forward, but
+  // take the sign of their pivot from the division: written directly, they
+  // are the same bits the full pass gives. With a non-finite factor, 0 times
+  // it is no longer 0, so the full pass runs.
+  int start = 0;
+  if (finite_scaled_) {
+    while (start < n && std::all_of(rhs_row(start) + j0, rhs_row(start) + j1, plus_zero)) {
+      double* br = rhs_row(start);
+      for (int j = j0; j < j1; ++j) br[j] = 0.0 / pivot[start];
+      ++start;
+    }
+  }
+  for (int r = start; r < n; ++r) {
+    const int fr = first_[r];
+    const double* g_row = scaled_.data() + address_[r] - fr;
+    double* br = rhs_row(r);
+    for (int c = fr; c < r; ++c) {
+      const double g = g_row[c];
+      if (g == 0.0) continue;
+      const double* bc = rhs_row(c);
+      for (int j = j0; j < j1; ++j) br[j] -= g * bc[j];
+    }
+    for (int j = j0; j < j1; ++j) br[j] /= pivot[r];
   }
   for (int r = n - 1; r >= 0; --r) {
     const int fr = first_[r];
@@ -93,10 +146,9 @@ int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot)
     for (int k = fr; k < r; ++k) {
       if (row[k] == 0.0) continue;
       double* bk = rhs_row(k);
-      for (int j = 0; j < m; ++j) bk[j] -= row[k] * br[j];
+      for (int j = j0; j < j1; ++j) bk[j] -= row[k] * br[j];
     }
   }
-  return 0;
 }
 
 int profile_matrix::exchange(int i, int j) {

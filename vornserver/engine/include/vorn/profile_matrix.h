@@ -11,7 +11,8 @@
 class profile_matrix {
 public:
   // Sizes the matrix for first.size() rows, row r starting at column
-  // first[r] (0 <= first[r] <= r), all elements 0. Throws std::bad_alloc when
+  // first[r] (0 <= first[r] <= r), all elements 0, with room for the
+  // factorisation's multipliers (as much again). Throws std::bad_alloc when
   // memory is short.
   void shape(const std::vector<int>& first);
   // Releases the storage.
@@ -41,7 +42,9 @@ public:
   // Factorises the matrix and solves it for the n x m row-major right-hand
   // sides `rhs` in place (m 1: one vector). `pivot` receives the pivots (n
   // doubles). Returns 0, or row + 1 of the first pivot whose size is below
-  // the tolerance; the matrix is then partly factorised.
+  // the tolerance; the matrix is then partly factorised and `rhs` unchanged.
+  // Columns are solved on up to engine_threads() threads; each column gets
+  // the same bits as a solution on one thread.
   int factor_solve(double* rhs, int m, std::vector<double>& pivot);
   // Symmetric interchange of rows and columns i and j (i < j); -1 when i >= j
   // or when a moved non-zero element would fall outside the profile (the
@@ -49,6 +52,11 @@ public:
   int exchange(int i, int j);
 
 private:
+  // The factorisation alone: 0, or row + 1 of the first small pivot.
+  int factor(std::vector<double>& pivot);
+  // Forward and back substitution of columns [j0, j1) of the right-hand sides.
+  void solve_columns(double* rhs, int m, int j0, int j1, const std::vector<double>& pivot) const;
+
   std::size_t address(int row, int column) const {
     return address_[row] + static_cast<std::size_t>(column - first_[row]);
   }
@@ -56,4 +64,9 @@ private:
   std::vector<int> first_;
   std::vector<std::size_t> address_;  // size() + 1 entries
   std::vector<double> values_;
+  // g_rc = l_rc d_c of the last factorisation, the multipliers of the forward
+  // pass exactly as the elimination formed them (l_rc d_c recomputed would
+  // round differently).
+  std::vector<double> scaled_;
+  bool finite_scaled_ = true;
 };

@@ -1,0 +1,189 @@
+// Parallel loops give the very bits one thread gives: the profile solver's
+// columns against a plain one-thread elimination, and whole least-squares runs
+// with statistics on 1 and 8 threads.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+#include "synthetic_network.h"
+#include "vorn/engine_threads.h"
+#include "vorn/profile_matrix.h"
+#include "vorn/vorn.h"
+
+namespace engine_test {
+namespace {
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Restores the thread setting a test changed.
+class Threads : public EngineTest {
+protected:
+  void TearDown() override {
+    set_engine_threads(0);
+    EngineTest::TearDown();
+  }
+};
+
+// Root-free Cholesky with every right-hand side carried along row by row, on
+// a dense lower triangle: the order of operations a sequential profile
+// elimination has, written independently.
+std::vector<double> eliminate_row_by_row(const profile_matrix& m, std::vector<double> rhs,
+                                         int columns) {
+  const int n = m.size();
+  std::vector<double> l(static_cast<std::size_t>(n) * n, 0.0), g(n), d(n);
+  auto at = [&](int r, int c) -> double& { return l[static_cast<std::size_t>(r) * n + c]; };
+  auto b = [&](int r, int j) -> double& { return rhs[static_cast<std::size_t>(r) * columns + j]; };
+  for (int r = 0; r < n; ++r) {
+    for (int c = m.first(r); c < r; ++c) {
+      double gc = m.get(r, c);
+      for (int k = std::max(m.first(c), m.first(r)); k < c; ++k)
+        if (at(c, k) != 0.0) gc -= g[k] * at(c, k);
+      g[c] = gc;
+      at(r, c) = gc * (1.0 / d[c]);
+      if (gc != 0.0)
+        for (int j = 0; j < columns; ++j) b(r, j) -= gc * b(c, j);
+    }
+    d[r] = m.get(r, r);
+    for (int k = m.first(r); k < r; ++k)
+      if (at(r, k) != 0.0) d[r] -= g[k] * at(r, k);
+    for (int j = 0; j < columns; ++j) b(r, j) /= d[r];
+  }
+  for (int r = n - 1; r >= 0; --r)
+    for (int k = m.first(r); k < r; ++k)
+      if (at(r, k) != 0.0)
+        for (int j = 0; j < columns; ++j) b(k, j) -= at(r, k) * b(r, j);
+  return rhs;
+}
+
+// A bordered normal matrix: 60 coupled unknowns, 10 unknowns coupled to
+// nothing (zeros in the inverse; every second one with a negative diagonal,
+// so that its row ends as -0 in the later unit columns), and 3 condition rows
+// with zero diagonal (negative pivots).
+profile_matrix bordered(int& n) {
+  const int coupled = 60, loose = 10, border = 3;
+  n = coupled + loose + border;
+  std::vector<int> first(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r)
+    first[r] = r < coupled ? std::max(0, r - 7) : r < coupled + loose ? r : 0;
+  profile_matrix m;
+  m.shape(first);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (int r = 0; r < coupled; ++r) {
+    double sum = 0.0;
+    for (int c = first[r]; c < r; ++c)
+      if (random() % 4 != 0) m.set(r, c, value(random));
+    for (int c = 0; c < coupled; ++c)
+      if (c != r) sum += std::fabs(m.get(r, c));
+    m.set(r, r, sum + 2.0);
+  }
+  for (int r = coupled; r < coupled + loose; ++r) m.set(r, r, (r % 2 == 0 ? 3.0 : -3.0) - r);
+  for (int k = 0; k < border; ++k)
+    for (int c = k; c < coupled; c += 3) m.set(coupled + loose + k, c, 1.0);
+  return m;
+}
+
+TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
+  int n = 0;
+  const profile_matrix original = bordered(n);
+  std::vector<double> identity(static_cast<std::size_t>(n) * n, 0.0);
+  for (int r = 0; r < n; ++r) identity[static_cast<std::size_t>(r) * n + r] = 1.0;
+  // Right-hand sides with zero leading rows, a negative zero and a column
+  // count no block width divides.
+  const int columns = 37;
+  std::vector<double> general(static_cast<std::size_t>(n) * columns, 0.0);
+  for (int r = 5; r < n; ++r)
+    for (int j = 0; j < columns; ++j)
+      general[static_cast<std::size_t>(r) * columns + j] = (r * 7 + j) % 5 == 0 ? 0.0 : 0.1 * (r - j);
+  general[static_cast<std::size_t>(9) * columns + 3] = -0.0;
+
+  for (const auto& [rhs, m] : {std::pair{identity, n}, std::pair{general, columns}}) {
+    const std::vector<double> expected = eliminate_row_by_row(original, rhs, m);
+    for (int threads : {1, 3, 8}) {
+      set_engine_threads(threads);
+      profile_matrix matrix = original;
+      std::vector<double> solved = rhs, pivot(static_cast<std::size_t>(n));
+      ASSERT_EQ(0, matrix.factor_solve(solved.data(), m, pivot));
+      EXPECT_TRUE(same_bits(expected, solved)) << m << " columns, " << threads << " threads";
+    }
+  }
+  // The inverse really has signed zeros and exact zeros to get right.
+  const std::vector<double> inverse = eliminate_row_by_row(original, identity, n);
+  int negative_zeros = 0, zeros = 0;
+  for (double x : inverse) {
+    zeros += x == 0.0;
+    negative_zeros += x == 0.0 && std::signbit(x);
+  }
+  EXPECT_GT(zeros, 0);
+  EXPECT_GT(negative_zeros, 0);
+}
+
+// Everything a run writes that the user reads: coordinates, rotations, their
+// standard deviations and ellipses, residuals and their sigmas.
+std::vector<double> adjusted_results(const vorn& e) {
+  std::vector<double> out;
+  for (int p = 0; p < e.npt; ++p) {
+    const engine_point& point = e.points[p];
+    out.insert(out.end(), point.xpt, point.xpt + 3);
+    out.insert(out.end(), point.sxpt, point.sxpt + 3);
+    out.insert(out.end(), point.xex, point.xex + 5);
+    out.insert(out.end(), point.sxex, point.sxex + 5);
+    out.insert(out.end(), point.ell, point.ell + 9);
+  }
+  for (const auto& [obs, count] :
+       {std::pair{e.dist, e.ndist}, std::pair{e.dir1, e.ndir1}, std::pair{e.dir2, e.ndir2}})
+    for (int i = 0; i < count; ++i) {
+      out.push_back(obs[i].res);
+      out.push_back(obs[i].sres);
+    }
+  out.push_back(e.temp_res->s0post);
+  return out;
+}
+
+TEST_F(Threads, LeastSquaresWithStatisticsGivesTheSameBitsOnOneAndEightThreads) {
+  // Six stations (two fixed) around a grid of 24 targets: 90 unknowns, split
+  // into many column blocks on 8 threads.
+  synthetic_network net;
+  const double stations[6][3] = {{0, 0, 10},     {300, -10, 12}, {310, 200, 11},
+                                 {-12, 190, 9},  {150, -40, 14}, {160, 240, 13}};
+  for (int s = 0; s < 6; ++s)
+    net.add("S" + std::to_string(s + 1), stations[s][0], stations[s][1], stations[s][2], true,
+            s < 2 ? -1 : 1);
+  for (int t = 0; t < 24; ++t)
+    net.add("T" + std::to_string(t + 1), 40.0 + 45.0 * (t % 6), 30.0 + 40.0 * (t / 6),
+            15.0 + 0.7 * (t % 5), false);
+  net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
+  for (std::size_t i = 0; i < net.sights.size(); ++i) {
+    sight& s = net.sights[i];
+    s.error = (s.type == obs_distance ? 0.0005 : 4e-6) * std::sin(1.7 * static_cast<double>(i));
+  }
+
+  std::vector<double> results[2];
+  const int threads[2] = {1, 8};
+  for (int t = 0; t < 2; ++t) {
+    set_engine_threads(threads[t]);
+    project run(&feedback_, ("run" + std::to_string(threads[t]) + ".inp").c_str());
+    net.fill(run, 3, 0.2);
+    run.istat = 1;
+    feedback_.expectDecision(0, "Do you want to compute new approximate values?");
+    vorn engine(&run);
+    ASSERT_EQ(0, engine.vornstart());
+    ASSERT_GE(engine.nunk, 64);
+    ASSERT_EQ(0, engine.vornL2());
+    results[t] = adjusted_results(engine);
+  }
+  ASSERT_FALSE(results[0].empty());
+  EXPECT_TRUE(same_bits(results[0], results[1]));
+}
+
+}  // namespace
+}  // namespace engine_test
