@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
   auto engine = std::make_unique<vorn>(&run);
   int result = engine->vornstart();
   if (result >= 0) result = engine->vornL2();
-  const std::filesystem::path listing = std::filesystem::absolute(run.name, error);
+  const std::filesystem::path listing =
+      std::filesystem::absolute(run.name, error).lexically_normal();
   std::printf("Listing: %s\n", listing.c_str());
   if (result != 0) {
     std::fprintf(stderr, "The adjustment failed with code %d; the listing says why.\n", result);
