@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "project/rotation.h"
+#include "stages/compact_steps.h"
 #include "stages/engine_stages.h"
 #include "stages/observation_rows.h"
 #include "synthnet/generate.h"
@@ -336,6 +338,59 @@ TEST_P(Generate, ErrorFreeObservationsCloseOnTheEnginesModelAtTheTruth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, Generate, ::testing::ValuesIn(every_kind), case_name);
+
+// Distance of every point from the first, over the axes the network's dimension
+// uses: unchanged by any datum the engine may choose.
+std::vector<double> datum_free_shape(const std::vector<std::array<double, 3>>& x, int dim) {
+  std::vector<double> shape;
+  for (const auto& p : x) {
+    const double d[3] = {p[0] - x[0][0], p[1] - x[0][1], p[2] - x[0][2]};
+    shape.push_back(dim == 1 ? d[2] : dim == 2 ? std::hypot(d[0], d[1])
+                                               : std::hypot(d[0], d[1], d[2]));
+  }
+  return shape;
+}
+
+TEST_P(Generate, ErrorFreeNetworksAdjustToTheTruth) {
+  network_spec spec = GetParam();
+  spec.noise = false;
+  spec.statistics = false;
+  generated_network network(spec, scratch_.path());
+  vorn engine(&network.run());
+  ASSERT_EQ(0, engine.vornstart());
+  ASSERT_EQ(0, engine.vornL2());
+  std::vector<std::array<double, 3>> adjusted, truth;
+  for (int p = 0; p < engine.npt; ++p) {
+    adjusted.push_back({engine.points[p].xpt[0], engine.points[p].xpt[1], engine.points[p].xpt[2]});
+    truth.push_back(network.truth().points[p].x);
+  }
+  const auto expected = datum_free_shape(truth, engine.dim);
+  const auto actual = datum_free_shape(adjusted, engine.dim);
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    ASSERT_NEAR(expected[p], actual[p], 1e-6) << network.truth().points[p].name;
+  }
+  if (spec.datum == datum_kind::fixed) {
+    for (std::size_t p = 0; p < truth.size(); ++p) {
+      for (int k = 0; k < 3; ++k) ASSERT_NEAR(truth[p][k], adjusted[p][k], 1e-6);
+    }
+  }
+}
+
+// The noise is as large as the rows' standard deviations say: the adjustment's
+// sigma a posteriori comes out near 1.
+TEST_P(Generate, SigmaAPosterioriMatchesTheStatedPrecision) {
+  generated_network network(GetParam(), scratch_.path());
+  vorn engine(&network.run());
+  ASSERT_EQ(0, engine.vornstart());
+  run_statistics stats{};
+  vesk_bench::compact_steps solver(engine, &stats);
+  ASSERT_EQ(0, solver.run());
+  ASSERT_EQ(0, solver.inversion());
+  // A small levelling network has only a few loops; the others have thousands.
+  ASSERT_GT(stats.dof, 3);
+  // Sigma a posteriori scatters by about 1/sqrt(2 dof) around 1.
+  EXPECT_NEAR(1.0, stats.s0post, 4.0 / std::sqrt(2.0 * stats.dof)) << "dof " << stats.dof;
+}
 
 // Levelling is linear, so the single pass of an L1 run from the offset
 // approximate heights lands on the truth when the observations are error-free.
