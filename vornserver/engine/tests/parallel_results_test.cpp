@@ -127,6 +127,25 @@ TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
   EXPECT_GT(negative_zeros, 0);
 }
 
+TEST_F(Threads, ASmallPivotIsReportedAtTheSameRowOnAnyThreadCount) {
+  int n = 0;
+  profile_matrix original = bordered(n);
+  // Row 40 loses its couplings and diagonal: its pivot is 0; the rows after
+  // it that read it cannot go on.
+  for (int c = original.first(40); c <= 40; ++c) original.set(40, c, 0.0);
+  std::vector<double> expected_pivot;
+  for (int threads : {1, 8}) {
+    set_engine_threads(threads);
+    profile_matrix matrix = original;
+    std::vector<double> rhs(static_cast<std::size_t>(n), 1.0), pivot(static_cast<std::size_t>(n));
+    EXPECT_EQ(41, matrix.factor_solve(rhs.data(), 1, pivot)) << threads << " threads";
+    EXPECT_EQ(std::vector<double>(static_cast<std::size_t>(n), 1.0), rhs);
+    EXPECT_EQ(0.0, pivot[40]);
+    if (expected_pivot.empty()) expected_pivot.assign(pivot.begin(), pivot.begin() + 41);
+    EXPECT_TRUE(same_bits(expected_pivot, {pivot.begin(), pivot.begin() + 41}));
+  }
+}
+
 // Everything a run writes that the user reads: coordinates, rotations, their
 // standard deviations and ellipses, residuals and their sigmas.
 std::vector<double> adjusted_results(const vorn& e) {

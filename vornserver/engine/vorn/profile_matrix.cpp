@@ -1,6 +1,7 @@
 #include "vorn/profile_matrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -60,14 +61,13 @@ double profile_matrix::pivot_tolerance() const {
 }
 
 int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot) {
-  const int failed = factor(pivot);
+  thread_pool pool(std::max(1, std::min(engine_threads(), size())));
+  const int failed = factor(pivot, pool);
   if (failed != 0) return failed;
   // Blocks of adjacent columns: short rows of each block stay in cache, and
   // enough blocks are left for the threads to share out evenly.
-  const int threads = m > 1 ? std::max(1, std::min(engine_threads(), m)) : 1;
-  const int width = std::clamp(m / (4 * threads), 1, 64);
+  const int width = std::clamp(m / (4 * pool.size()), 1, 128);
   const int blocks = (m + width - 1) / width;
-  thread_pool pool(std::min(threads, blocks));
   // Blocks in column order: the first ones, with the longest forward pass for
   // unit columns, are handed out first.
   pool.run(blocks, [&](int block) {
@@ -77,35 +77,66 @@ int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot)
   return 0;
 }
 
-int profile_matrix::factor(std::vector<double>& pivot) {
+namespace {
+
+// Progress of one row of a factorisation shared out among threads.
+enum row_state : int { row_pending, row_done, row_failed };
+
+}  // namespace
+
+int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   const int n = size();
   const double tol = pivot_tolerance();
   double* v = values_.data();
-  finite_scaled_ = true;
+  std::vector<std::atomic<int>> state(static_cast<std::size_t>(n));
+  std::atomic<int> first_failed{n};
+  std::atomic<bool> finite{true};
 
   // Row by row: the row's elements become l_rc, its diagonal 1/d_r, and
   // g_rc = l_rc d_c as it was formed goes to `scaled_` for the forward pass.
-  for (int r = 0; r < n; ++r) {
+  // Rows are handed out in order and a row waits for each earlier row it
+  // reads, so every element is formed by the same operations whatever the
+  // thread count.
+  pool.run(n, [&](int r) {
+    auto settle = [&](row_state outcome) {
+      if (outcome == row_failed) {
+        int lowest = first_failed.load();
+        while (r < lowest && !first_failed.compare_exchange_weak(lowest, r)) {}
+      }
+      state[r].store(outcome, std::memory_order_release);
+      state[r].notify_all();
+    };
+    // A row past a failed one is left as it is, as one thread would leave it.
+    if (first_failed.load() < r) return settle(row_failed);
     const int fr = first_[r];
     double* row = v + address_[r] - fr;  // row[c] is element (r, c)
     double* g_row = scaled_.data() + address_[r] - fr;
+    bool row_finite = true;
     for (int c = fr; c < r; ++c) {
+      int ready;
+      while ((ready = state[c].load(std::memory_order_acquire)) == row_pending)
+        state[c].wait(row_pending, std::memory_order_acquire);
+      if (ready == row_failed) return settle(row_failed);
       const double* crow = v + address_[c] - first_[c];
       double g = row[c];
       for (int k = std::max(first_[c], fr); k < c; ++k)
         if (crow[k] != 0.0) g -= g_row[k] * crow[k];
       g_row[c] = g;
-      finite_scaled_ &= std::isfinite(g);
+      row_finite &= std::isfinite(g);
       row[c] = g * crow[c];
     }
+    if (!row_finite) finite.store(false);
     double d = row[r];
     for (int k = fr; k < r; ++k)
       if (row[k] != 0.0) d -= g_row[k] * row[k];
     pivot[r] = d;
-    if (!(std::fabs(d) >= tol)) return r + 1;  // a NaN pivot fails too
+    if (!(std::fabs(d) >= tol)) return settle(row_failed);  // a NaN pivot fails too
     row[r] = 1.0 / d;
-  }
-  return 0;
+    settle(row_done);
+  });
+  finite_scaled_ = finite.load();
+  const int failed = first_failed.load();
+  return failed < n ? failed + 1 : 0;
 }
 
 void profile_matrix::solve_columns(double* rhs, int m, int j0, int j1,

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+class thread_pool;
+
 class profile_matrix {
 public:
   // Sizes the matrix for first.size() rows, row r starting at column
@@ -43,8 +45,8 @@ public:
   // sides `rhs` in place (m 1: one vector). `pivot` receives the pivots (n
   // doubles). Returns 0, or row + 1 of the first pivot whose size is below
   // the tolerance; the matrix is then partly factorised and `rhs` unchanged.
-  // Columns are solved on up to engine_threads() threads; each column gets
-  // the same bits as a solution on one thread.
+  // Rows are factorised and columns solved on up to engine_threads() threads;
+  // every element gets the bits it gets on one thread.
   int factor_solve(double* rhs, int m, std::vector<double>& pivot);
   // Symmetric interchange of rows and columns i and j (i < j); -1 when i >= j
   // or when a moved non-zero element would fall outside the profile (the
@@ -52,8 +54,9 @@ public:
   int exchange(int i, int j);
 
 private:
-  // The factorisation alone: 0, or row + 1 of the first small pivot.
-  int factor(std::vector<double>& pivot);
+  // The factorisation alone, on the pool's threads: 0, or row + 1 of the
+  // first small pivot.
+  int factor(std::vector<double>& pivot, thread_pool& pool);
   // Forward and back substitution of columns [j0, j1) of the right-hand sides.
   void solve_columns(double* rhs, int m, int j0, int j1, const std::vector<double>& pivot) const;
 
