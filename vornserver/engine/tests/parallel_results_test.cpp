@@ -14,6 +14,7 @@
 #include "support/engine_fixture.h"
 #include "synthetic_network.h"
 #include "vorn/engine_threads.h"
+#include "vorn/jordan_solution.h"
 #include "vorn/profile_matrix.h"
 #include "vorn/vorn.h"
 
@@ -143,6 +144,35 @@ TEST_F(Threads, ASmallPivotIsReportedAtTheSameRowOnAnyThreadCount) {
     EXPECT_EQ(0.0, pivot[40]);
     if (expected_pivot.empty()) expected_pivot.assign(pivot.begin(), pivot.begin() + 41);
     EXPECT_TRUE(same_bits(expected_pivot, {pivot.begin(), pivot.begin() + 41}));
+  }
+}
+
+TEST_F(Threads, GaussJordanPicksTheSamePivotsAndBitsOnAnyThreadCount) {
+  // Equal diagonals and couplings of -1, 0 and 1: the first pivots are ties
+  // spread over every block of rows, settled by row order.
+  const int n = 300;
+  std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
+  for (int r = 0; r < n; ++r) {
+    a[static_cast<std::size_t>(r) * n + r] = 8.0;
+    for (int c = 0; c < r; ++c) {
+      const double v = (r * 13 + c * 7) % 11 == 0 ? ((r + c) % 2 == 0 ? 1.0 : -1.0) : 0.0;
+      a[static_cast<std::size_t>(r) * n + c] = a[static_cast<std::size_t>(c) * n + r] = v;
+    }
+  }
+  std::vector<double> expected_solution, expected_inverse;
+  for (int threads : {1, 8}) {
+    set_engine_threads(threads);
+    std::vector<double> rhs(static_cast<std::size_t>(n)), solution(rhs.size()),
+        inverse(a.size());
+    for (int r = 0; r < n; ++r) rhs[r] = 0.25 * (r % 9) - 1.0;
+    ASSERT_EQ(0, gauss_jordan(a.data(), rhs.data(), n, solution.data(), inverse.data(), nullptr));
+    if (expected_solution.empty()) {
+      expected_solution = solution;
+      expected_inverse = inverse;
+      continue;
+    }
+    EXPECT_TRUE(same_bits(expected_solution, solution));
+    EXPECT_TRUE(same_bits(expected_inverse, inverse));
   }
 }
 

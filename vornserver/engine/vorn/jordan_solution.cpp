@@ -4,11 +4,14 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "project/listing.h"
 #include "project/packed.h"
 #include "vorn/datum_border.h"
+#include "vorn/engine_threads.h"
 #include "vorn/observation_listing.h"
+#include "vorn/thread_pool.h"
 
 int gauss_jordan(const double* matrix, double* rhs, int n, double* solution, double* inverse,
                  std::FILE* listing) {
@@ -37,19 +40,38 @@ int gauss_jordan(const double* matrix, double* rhs, int n, double* solution, dou
     }
   }
 
+  // Rows are searched and updated in blocks on the engine's threads. Every
+  // row's update is its own, and the blocks' largest elements are compared in
+  // row order, the earlier kept on a tie, as one scan in row order keeps them.
+  thread_pool pool(std::max(1, std::min(engine_threads(), n / 64)));
+  const int block = std::max(16, (n + 4 * pool.size() - 1) / (4 * pool.size()));
+  const int blocks = (n + block - 1) / block;
+  struct candidate {
+    double value = 0.0;
+    int row = -1, col = -1;
+  };
+  std::vector<candidate> largest(static_cast<std::size_t>(blocks));
+
   for (int round = 0; round < n; ++round) {
+    pool.run(blocks, [&](int b) {
+      candidate best;
+      for (int j = b * block; j < std::min(n, (b + 1) * block); ++j) {
+        if (used[j]) continue;
+        for (int k = 0; k < n; ++k) {
+          if (used[k]) continue;
+          const double value = std::fabs(w[j * size + k]);
+          if (value > best.value) best = {value, j, k};
+        }
+      }
+      largest[static_cast<std::size_t>(b)] = best;
+    });
     double best = 0.0;
     int prow = -1, pcol = -1;
-    for (int j = 0; j < n; ++j) {
-      if (used[j]) continue;
-      for (int k = 0; k < n; ++k) {
-        if (used[k]) continue;
-        const double value = std::fabs(w[j * size + k]);
-        if (value > best) {
-          best = value;
-          prow = j;
-          pcol = k;
-        }
+    for (const candidate& c : largest) {
+      if (c.value > best) {
+        best = c.value;
+        prow = c.row;
+        pcol = c.col;
       }
     }
     if (prow < 0 || best <= 1e-14 * std::max(scale[prow], scale[pcol])) {
@@ -70,15 +92,17 @@ int gauss_jordan(const double* matrix, double* rhs, int n, double* solution, dou
     prow_values[pcol] = 1.0;
     for (int k = 0; k < n; ++k) prow_values[k] /= p;
     rhs[pcol] /= p;
-    for (int r = 0; r < n; ++r) {
-      if (r == pcol) continue;
-      double* row = w + r * size;
-      const double f = row[pcol];
-      if (f == 0.0) continue;
-      row[pcol] = 0.0;
-      for (int k = 0; k < n; ++k) row[k] -= f * prow_values[k];
-      rhs[r] -= f * rhs[pcol];
-    }
+    pool.run(blocks, [&](int b) {
+      for (int r = b * block; r < std::min(n, (b + 1) * block); ++r) {
+        if (r == pcol) continue;
+        double* row = w + r * size;
+        const double f = row[pcol];
+        if (f == 0.0) continue;
+        row[pcol] = 0.0;
+        for (int k = 0; k < n; ++k) row[k] -= f * prow_values[k];
+        rhs[r] -= f * rhs[pcol];
+      }
+    });
   }
   for (int round = n - 1; round >= 0; --round) {
     if (pivot_row[round] == pivot_col[round]) continue;
