@@ -194,21 +194,21 @@ std::vector<double> adjusted_results(const vorn& e) {
       out.push_back(obs[i].res);
       out.push_back(obs[i].sres);
     }
-  out.push_back(e.temp_res->s0post);
+  if (e.temp_res) out.push_back(e.temp_res->s0post);
   return out;
 }
 
-TEST_F(Threads, LeastSquaresWithStatisticsGivesTheSameBitsOnOneAndEightThreads) {
-  // Six stations (two fixed) around a grid of 24 targets: 90 unknowns, split
-  // into many column blocks on 8 threads.
+TEST_F(Threads, WholeRunsGiveTheSameBitsOnOneAndEightThreads) {
+  // Six stations (two fixed) around a grid of 40 targets: 138 unknowns and
+  // 810 observations, split into many blocks of columns and rows on 8 threads.
   synthetic_network net;
   const double stations[6][3] = {{0, 0, 10},     {300, -10, 12}, {310, 200, 11},
                                  {-12, 190, 9},  {150, -40, 14}, {160, 240, 13}};
   for (int s = 0; s < 6; ++s)
     net.add("S" + std::to_string(s + 1), stations[s][0], stations[s][1], stations[s][2], true,
             s < 2 ? -1 : 1);
-  for (int t = 0; t < 24; ++t)
-    net.add("T" + std::to_string(t + 1), 40.0 + 45.0 * (t % 6), 30.0 + 40.0 * (t / 6),
+  for (int t = 0; t < 40; ++t)
+    net.add("T" + std::to_string(t + 1), 40.0 + 30.0 * (t % 8), 30.0 + 32.0 * (t / 8),
             15.0 + 0.7 * (t % 5), false);
   net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
   for (std::size_t i = 0; i < net.sights.size(); ++i) {
@@ -216,22 +216,29 @@ TEST_F(Threads, LeastSquaresWithStatisticsGivesTheSameBitsOnOneAndEightThreads) 
     s.error = (s.type == obs_distance ? 0.0005 : 4e-6) * std::sin(1.7 * static_cast<double>(i));
   }
 
-  std::vector<double> results[2];
-  const int threads[2] = {1, 8};
-  for (int t = 0; t < 2; ++t) {
-    set_engine_threads(threads[t]);
-    project run(&feedback_, ("run" + std::to_string(threads[t]) + ".inp").c_str());
-    net.fill(run, 3, 0.2);
-    run.istat = 1;
-    feedback_.expectDecision(0, "Do you want to compute new approximate values?");
-    vorn engine(&run);
-    ASSERT_EQ(0, engine.vornstart());
-    ASSERT_GE(engine.nunk, 64);
-    ASSERT_EQ(0, engine.vornL2());
-    results[t] = adjusted_results(engine);
+  enum driver { compact, jordan, l1 };
+  for (driver which : {compact, jordan, l1}) {
+    std::vector<double> results[2];
+    const int threads[2] = {1, 8};
+    for (int t = 0; t < 2; ++t) {
+      set_engine_threads(threads[t]);
+      project run(&feedback_, ("run" + std::to_string(threads[t]) + ".inp").c_str());
+      net.fill(run, 3, 0.2);
+      run.istat = 1;
+      feedback_.expectDecision(0, "Do you want to compute new approximate values?");
+      if (which == l1) feedback_.expectDecision(0, "Do you want to balance the observations?");
+      vorn engine(&run);
+      ASSERT_EQ(0, engine.vornstart());
+      ASSERT_GE(engine.nunk, 128);
+      const int adjusted = which == compact ? engine.vornL2()
+                           : which == jordan ? engine.vornjordan()
+                                             : engine.vornL1();
+      ASSERT_EQ(0, adjusted) << "driver " << which << ", " << threads[t] << " threads";
+      results[t] = adjusted_results(engine);
+    }
+    ASSERT_FALSE(results[0].empty());
+    EXPECT_TRUE(same_bits(results[0], results[1])) << "driver " << which;
   }
-  ASSERT_FALSE(results[0].empty());
-  EXPECT_TRUE(same_bits(results[0], results[1]));
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 // The simplex stages of the L1 solver on its condensed tableau.
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "project/listing.h"
+#include "vorn/engine_threads.h"
 #include "vorn/simplex_solution.h"
+#include "vorn/thread_pool.h"
 
 namespace {
 
 // Reduced costs and tableau elements this small are rounding noise.
 constexpr double noise = 1e-10;
+
+// Fewest tableau rows worth handing to a thread in one piece.
+constexpr int row_block = 64;
 
 }  // namespace
 
@@ -23,6 +29,8 @@ int simplex_solution::resolution() {
   }
   assign_residual_basis();
   const int n = total;
+  // Debug listings name rows as they go: one thread keeps their order.
+  thread_pool pool(debug ? 1 : std::max(1, std::min(engine_threads(), m / row_block)));
   int rows = m;
   int columns = n;
 
@@ -39,7 +47,7 @@ int simplex_solution::resolution() {
       print_unknowns();
       debugsimplex(rows, columns);
     }
-    iterate(0, rows, columns, ndatum, nullptr);
+    iterate(0, rows, columns, ndatum, nullptr, pool);
     if (remove_artificial_columns(rows, columns) != 0) return no_datum;
   }
 
@@ -49,7 +57,7 @@ int simplex_solution::resolution() {
     print_unknowns();
     debugsimplex(rows, columns);
   }
-  iterate(1, rows, columns, n - ndatum, nullptr);
+  iterate(1, rows, columns, n - ndatum, nullptr, pool);
 
   std::vector<int> iobsout;
   try {
@@ -63,7 +71,7 @@ int simplex_solution::resolution() {
     print_unknowns();
     debugsimplex(rows, columns);
   }
-  iterate(2, rows, columns, m - n, &iobsout);
+  iterate(2, rows, columns, m - n, &iobsout, pool);
 
   take_results(rows);
   list_results();
@@ -71,7 +79,7 @@ int simplex_solution::resolution() {
 }
 
 int simplex_solution::iterate(int stage, int rows, int columns, int limit,
-                              std::vector<int>* iobsout) {
+                              std::vector<int>* iobsout, thread_pool& pool) {
   int result = -1;
   for (int iter = 0;; ++iter) {
     if (iter >= limit) {
@@ -91,7 +99,7 @@ int simplex_solution::iterate(int stage, int rows, int columns, int limit,
                    basis[row], global_cost);
     // A residual that left the basis in the second step never enters again.
     if (iobsout != nullptr) (*iobsout)[basis[row]] = -1;
-    exchange(rows, columns, entering, column, row);
+    exchange(rows, columns, entering, column, row, pool);
   }
   const std::string text = format_text("end of of phase %d with res=%d", stage, result);
   listing_printf(listing, "%s\n", text.c_str());
@@ -229,28 +237,31 @@ int simplex_solution::search_row(int rows, int column) const {
   return row;
 }
 
-void simplex_solution::exchange(int rows, int columns, int entering, int column, int row) {
+void simplex_solution::exchange(int rows, int columns, int entering, int column, int row,
+                                thread_pool& pool) {
   std::vector<double>& pivot_row = tableau[row];
   const double p = pivot_row[column];
-  for (int i = 0; i < rows; ++i) {
-    if (i == row || tableau[i][column] == 0.0) continue;
+  // Each pass changes every row apart from the others, so rows are shared
+  // out; the pivot row itself only changes between the passes.
+  pool.for_each(rows, row_block, [&](int i) {
+    if (i == row || tableau[i][column] == 0.0) return;
     std::vector<double>& target = tableau[i];
     const double f = target[column] / p;
     if (std::fabs(f) <= noise) {
       if (debug) listing_printf(listing, "in exchange do nothing at line %d  (col %d)\n", i, column);
-      continue;
+      return;
     }
     for (int j = 0; j < columns; ++j) {
       if (j != column) target[j] -= f * pivot_row[j];
     }
     target[column] = -f;
     delta[i] -= f * delta[row];
-  }
+  });
   for (int j = 0; j < columns; ++j) pivot_row[j] /= p;
   pivot_row[column] = 1.0 / p;
   delta[row] /= p;
 
-  for (int i = 0; i < rows; ++i) {
+  pool.for_each(rows, row_block, [&](int i) {
     for (int j = 0; j < columns; ++j) {
       double& value = tableau[i][j];
       if (value != 0.0 && std::fabs(value) < noise) {
@@ -258,9 +269,9 @@ void simplex_solution::exchange(int rows, int columns, int entering, int column,
         if (debug) listing_printf(listing, "in exchange put a[%d][%d] to 0.\n", i, j);
       }
     }
-  }
-  for (int i = 0; i < rows; ++i) {
-    if (!(delta[i] < 0.0)) continue;
+  });
+  pool.for_each(rows, row_block, [&](int i) {
+    if (!(delta[i] < 0.0)) return;
     if (debug) listing_printf(listing, "in exchange turn around delta[%d]=%15.9lf\n", i, delta[i]);
     delta[i] = -delta[i];
     for (int j = 0; j < columns; ++j) tableau[i][j] = -tableau[i][j];
@@ -268,7 +279,7 @@ void simplex_solution::exchange(int rows, int columns, int entering, int column,
     // so the turned row keeps it.
     const variable_class v = classify_variable(basis[i]);
     if (v.complement >= 0) basis[i] = v.complement;
-  }
+  });
 
   const double g = cost[column];
   cost[column] = 0.0;

@@ -1,5 +1,7 @@
 #include "vorn/thread_pool.h"
 
+#include <algorithm>
+
 thread_pool::thread_pool(int threads) {
   for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -34,6 +36,14 @@ void thread_pool::run(int count, const std::function<void(int)>& task) {
   idle_.wait(lock, [this] { return busy_ == 0; });
   task_ = nullptr;
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void thread_pool::for_each(int count, int min_block, const std::function<void(int)>& each) {
+  const int parts = 4 * size();
+  const int block = std::max({1, min_block, (count + parts - 1) / parts});
+  run((count + block - 1) / block, [&](int b) {
+    for (int i = b * block; i < std::min(count, (b + 1) * block); ++i) each(i);
+  });
 }
 
 void thread_pool::take_tasks() {

@@ -19,6 +19,8 @@
 
 #include "vorn/solution.h"
 
+class thread_pool;
+
 class simplex_solution : public solution {
 public:
   explicit simplex_solution(const solution_setup& setup);
@@ -84,14 +86,16 @@ private:
   void assign_residual_basis();
   void append_datum_rows();
   // The stages: each returns its last search result.
-  int iterate(int stage, int rows, int columns, int limit, std::vector<int>* iobsout);
+  int iterate(int stage, int rows, int columns, int limit, std::vector<int>* iobsout,
+              thread_pool& pool);
   int remove_artificial_columns(int rows, int& columns);
   int search1(int rows, int columns, int& entering, int& column);
   int search2(int rows, int columns, int& entering, int& column,
               const std::vector<int>& iobsout);
   int search_row(int rows, int column) const;
   void negate_column(int rows, int column);
-  void exchange(int rows, int columns, int entering, int column, int row);
+  // The pivot step; rows are updated on the pool's threads.
+  void exchange(int rows, int columns, int entering, int column, int row, thread_pool& pool);
   void stage_costs(int rows, int columns);
   void end_stage(int stage, int result);
   void take_results(int rows);

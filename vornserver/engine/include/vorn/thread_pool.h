@@ -28,6 +28,11 @@ public:
   // once every thread has stopped.
   void run(int count, const std::function<void(int)>& task);
 
+  // Calls each(i) once for every i in [0, count), handing out blocks of
+  // adjacent indices, at least `min_block` long and about four per thread; on
+  // one thread, in index order.
+  void for_each(int count, int min_block, const std::function<void(int)>& each);
+
 private:
   void work();
   void take_tasks();
