@@ -207,15 +207,18 @@ TEST_F(SimplexSolver, BalancingRefusesNetworksWithoutRedundancyNumbers) {
     const char* name;
     bool free;
     int lines;
+    double type_sigma;  // of height differences, 0 as set up; infinite weights are none
     const char* message;
   } cases[] = {
-      {"free network", true, line_count, "a free network has no redundancy numbers"},
-      {"no redundancy", false, 4, "leave no redundancy"},
+      {"free network", true, line_count, 0.0, "a free network has no redundancy numbers"},
+      {"no redundancy", false, 4, 0.0, "leave no redundancy"},
+      {"infinite weights", false, line_count, HUGE_VAL, "or weight is not a number"},
   };
   for (const auto& c : cases) {
     net_ = test_network();
     solution_setup setup = build_levelling(c.free);
     setup.ndifh = c.lines;
+    if (c.type_sigma != 0.0) setup.sigma_difh = c.type_sigma;
     simplex_probe solver(setup);
     feedback_.expectDecision(1, balance_question);
     solver.banner();

@@ -1,8 +1,10 @@
 // Balancing of the observation weights before an L1 adjustment: every
 // observation should carry about the same share of the network's redundancy.
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "project/listing.h"
@@ -21,17 +23,32 @@ std::vector<double*> row_pointers(matrix_rows& rows) {
   return pointers;
 }
 
-// pd * a^T Q a: the share of row a (weight pd) taken by the unknowns.
-double influence(const std::vector<double>& row, const matrix_rows& inverse, double pd) {
-  const std::size_t n = row.size();
+using sparse_row = std::vector<std::pair<int, double>>;
+
+// pd * a^T Q a: the share of row a (weight pd) taken by the unknowns. The
+// zeros a row leaves out add nothing to a finite sum, not even its sign.
+double influence(const sparse_row& row, const matrix_rows& inverse, double pd) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (row[i] == 0.0) continue;
+  for (const auto& [i, ai] : row) {
     double inner = 0.0;
-    for (std::size_t j = 0; j < n; ++j) inner += inverse[i][j] * row[j];
-    sum += row[i] * inner;
+    for (const auto& [j, aj] : row) inner += inverse[i][j] * aj;
+    sum += ai * inner;
   }
   return pd * sum;
+}
+
+bool finite_rows(const std::vector<sparse_row>& rows) {
+  for (const sparse_row& row : rows)
+    for (const auto& entry : row)
+      if (!std::isfinite(entry.second)) return false;
+  return true;
+}
+
+bool finite_matrix(const matrix_rows& rows) {
+  for (const std::vector<double>& row : rows)
+    for (double value : row)
+      if (!std::isfinite(value)) return false;
+  return true;
 }
 
 }  // namespace
@@ -54,7 +71,7 @@ int simplex_solution::balance_observations() {
   }
   const double target = 1.0 - static_cast<double>(n + ndatum) / M;
 
-  matrix_rows design;
+  std::vector<sparse_row> design;
   matrix_rows normal, inverse;
   std::vector<double> column;
   std::vector<int> pivots;
@@ -80,16 +97,21 @@ int simplex_solution::balance_observations() {
     // The observation loop has written which row it could not form.
     return -5;
   }
+  if (!finite_rows(design) || !std::all_of(pd.begin(), pd.begin() + mobs,
+                                           [](double w) { return std::isfinite(w); })) {
+    listing_printf(listing, "\nbalance_observations: an observation row or weight is not a "
+                            "number; weights not balanced\n");
+    return -5;
+  }
 
   // The inverse of the normal matrix with the current weights.
+  // Each element sums its rows' products in row order; the products a row's
+  // zeros would add are zeros and leave a sum that starts at +0 as it is.
   auto invert = [&]() -> int {
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) {
-        double sum = 0.0;
-        for (int k = 0; k < mobs; ++k) sum += design[k][i] * design[k][j] * pd[k];
-        normal[i][j] = sum;
-      }
-    }
+    for (std::vector<double>& row : normal) std::fill(row.begin(), row.end(), 0.0);
+    for (int k = 0; k < mobs; ++k)
+      for (const auto& [i, ai] : design[k])
+        for (const auto& [j, aj] : design[k]) normal[i][j] += ai * aj * pd[k];
     std::vector<double*> rows = row_pointers(normal);
     double sign = 1.0;
     const int status = ludcmp(rows.data(), n, pivots.data(), sign, listing);
@@ -99,6 +121,11 @@ int simplex_solution::balance_observations() {
       column[j] = 1.0;
       lu_solve(rows.data(), n, pivots.data(), column.data());
       for (int i = 0; i < n; ++i) inverse[i][j] = column[i];
+    }
+    if (!finite_matrix(inverse)) {
+      listing_printf(listing, "\nbalance_observations: the inverse of the normal matrix is not "
+                              "finite; weights not balanced\n");
+      return -5;
     }
     return 0;
   };

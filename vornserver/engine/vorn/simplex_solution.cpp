@@ -115,7 +115,10 @@ void simplex_solution::add_row(int ncoef, int nother_coef, double l) {
   for (int i = 1; i <= nother_coef; ++i) row[ncoord + ib[i]] += b[i] / w;
   l /= w;
   if (design_ != nullptr) {
-    design_->push_back(std::move(row));
+    std::vector<std::pair<int, double>> entries;
+    for (int j = 0; j < total; ++j)
+      if (row[j] != 0.0) entries.emplace_back(j, row[j]);
+    design_->push_back(std::move(entries));
     return;
   }
   const bool opposite = l >= 0.0;

@@ -15,6 +15,7 @@
 // the same objective. The datum conditions of a free network are appended as
 // rows with artificial variables that the first stage drives out.
 
+#include <utility>
 #include <vector>
 
 #include "vorn/solution.h"
@@ -104,7 +105,8 @@ private:
   void print_unknowns();
 
   std::vector<char> opposite_;  // per row: the row's misclosure was not negative
-  // While the balancing forms its design matrix, rows go here (unit weight)
-  // instead of into the tableau.
-  std::vector<std::vector<double>>* design_ = nullptr;
+  // While the balancing forms its design matrix, rows go here (unit weight,
+  // only the non-zero elements, by increasing unknown) instead of into the
+  // tableau.
+  std::vector<std::vector<std::pair<int, double>>>* design_ = nullptr;
 };
