@@ -5,6 +5,7 @@
 
 #include "solver_test_support.h"
 #include "vorn/compact_solution.h"
+#include "vorn/jordan_solution.h"
 
 namespace engine_test {
 namespace {
@@ -115,23 +116,32 @@ TEST_F(CompactSolution, DebugNineDumpsTheNormalMatrixInEveryPass) {
 }
 
 // An imported point carries the weight of its earlier adjustment: it is drawn
-// back to its imported value as a height difference of equal weight would be.
+// back to its imported value as a height difference of equal weight would be,
+// by the compact and the Gauss-Jordan solver alike.
 TEST_F(CompactSolution, ImportedWeightsPullTowardsTheImportedValue) {
-  run_->dim = 1;
-  net_.add_target("A", 0.0, 0.0, 0.0);
-  const int b = net_.add_target("B", 0.0, 0.0, 1.0);
-  net_.free_coordinates(b, {2});
-  net_.observe(test_network::height_difference, 0, b, 1.006, 0.001);
-  solution_setup setup = net_.setup(*run_);
-  int first_unknown = 0;
-  double weight = 1e6;  // 1 / (1 mm)^2, as the height difference
-  setup.conmode = 2;
-  setup.nimport = 1;
-  setup.lcon = &first_unknown;
-  setup.Qcon = &weight;
-  compact_solution solver(setup);
-  ASSERT_EQ(0, solver.run());
-  EXPECT_NEAR(1.003, net_.point(b).xpt[2], 1e-12);
+  for (const bool by_jordan : {false, true}) {
+    net_ = test_network();
+    run_->dim = 1;
+    net_.add_target("A", 0.0, 0.0, 0.0);
+    const int b = net_.add_target("B", 0.0, 0.0, 1.0);
+    net_.free_coordinates(b, {2});
+    net_.observe(test_network::height_difference, 0, b, 1.006, 0.001);
+    solution_setup setup = net_.setup(*run_);
+    int first_unknown = 0;
+    double weight = 1e6;  // 1 / (1 mm)^2, as the height difference
+    setup.conmode = 2;
+    setup.nimport = 1;
+    setup.lcon = &first_unknown;
+    setup.Qcon = &weight;
+    if (by_jordan) {
+      jordan_solution solver(setup);
+      ASSERT_EQ(0, solver.run());
+    } else {
+      compact_solution solver(setup);
+      ASSERT_EQ(0, solver.run());
+    }
+    EXPECT_NEAR(1.003, net_.point(b).xpt[2], 1e-12) << (by_jordan ? "Gauss-Jordan" : "compact");
+  }
 }
 
 }  // namespace

@@ -125,11 +125,7 @@ void compact_solution::init_normal() {
 }
 
 void compact_solution::add_connection_weights() {
-  // Distance of each coordinate unknown from its approximate value.
-  std::vector<double> moved(static_cast<std::size_t>(ncoord), 0.0);
-  for (int p = npt - 1; p >= 0; --p)  // the first point of an unknown wins
-    for (int k = 2; k >= 0; --k)
-      if (pts[p].n0[k] >= 0) moved[pts[p].n0[k]] = pts[p].x0[k] - pts[p].xpt[k];
+  const std::vector<double> moved = start_offsets();
   const int n = nimport * dim;
   for (int b = 0; b < n; ++b) {
     const int row = lcon[b / dim] + b % dim;

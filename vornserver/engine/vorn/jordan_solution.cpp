@@ -161,6 +161,8 @@ void jordan_solution::init_normal() {
 
 void jordan_solution::add_connection_weights() {
   const int size = nimport * dim;
+  // The weight pulls each point towards its imported (input) coordinates.
+  const std::vector<double> moved = start_offsets();
   for (int i = 0; i < nimport; ++i) {
     for (int j = 0; j < dim; ++j) {
       const int b = i * dim + j;
@@ -169,17 +171,7 @@ void jordan_solution::add_connection_weights() {
         const double q = Qcon[packed_index(b, k)];
         const int col = lcon[k / dim] + k % dim;
         N(row, col) += q;
-        // The weight pulls the point towards its imported (input) coordinates.
-        double d = 0.0;
-        bool found = false;
-        for (int p = 0; p < npt && !found; ++p) {
-          for (int axis = 0; axis < 3 && !found; ++axis) {
-            if (pts[p].n0[axis] != col) continue;
-            d = pts[p].x0[axis] - pts[p].xpt[axis];
-            found = true;
-          }
-        }
-        t[row] += d * q;
+        t[row] += moved[col] * q;
       }
     }
   }

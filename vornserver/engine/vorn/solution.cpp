@@ -1,5 +1,6 @@
 #include "vorn/solution.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numeric>
@@ -75,6 +76,16 @@ int solution::skipped_rows() const {
 
 double solution::row_factor(double type_sigma, double sigma) {
   return sigma >= 1e-7 ? type_sigma / sigma : 1e8;
+}
+
+std::vector<double> solution::start_offsets() const {
+  std::vector<double> offsets(static_cast<std::size_t>(std::max(ncoord, 0)), 0.0);
+  for (int p = npt - 1; p >= 0; --p)  // written backwards, so the first point wins
+    for (int k = 2; k >= 0; --k) {
+      const int unknown = pts[p].n0[k];
+      if (unknown >= 0 && unknown < ncoord) offsets[unknown] = pts[p].x0[k] - pts[p].xpt[k];
+    }
+  return offsets;
 }
 
 void solution::start_row() {

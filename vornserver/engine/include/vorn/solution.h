@@ -206,6 +206,11 @@ protected:
   // sigma; 1e8 for a sigma below 1e-7 instead of a division by (nearly) zero.
   static double row_factor(double type_sigma, double sigma);
 
+  // Per coordinate unknown, how far its approximate value (x0) lies from the
+  // current one (xpt), taken from the first point that carries the unknown;
+  // ncoord values, 0 for an unknown no point carries.
+  std::vector<double> start_offsets() const;
+
   // Reduction added to observed distance i by the reduction code. Sets `valid`
   // false (and returns 0) when the height difference of the ends exceeds the
   // observed distance, so that no horizontal distance exists.
