@@ -1,9 +1,8 @@
 // Standard deviations and confidence ellipses of points, station parameters,
 // lump transformations and relations, listed and stored in the records.
 
-#include <cstring>
-
 #include "project/listing.h"
+#include "vorn/name_index.h"
 #include "vorn/precision.h"
 #include "vorn/solution.h"
 
@@ -70,15 +69,17 @@ void solution::standard_deviations(double s) {
 
   if (pproject->n_rel > 0 && pproject->edit_rel) {
     listing_printf(listing, "\nRelative Standard ellipse (sigma a posteriori%9.3lf)\n", s);
+    name_index names;
+    names.add_rows(pts, npt);
     for (int row = 0; row < pproject->n_rel; ++row) {
       const edit_rel& relation = pproject->edit_rel[row];
       listing_printf(listing, "\n%s %s", relation.source, relation.target);
-      const int i = relation_point(relation.source);
+      const int i = relation_point(names, relation.source);
       if (i < 0) {
         listing_printf(listing, "pb with %s\n", relation.source);
         continue;
       }
-      const int j = relation_point(relation.target);
+      const int j = relation_point(names, relation.target);
       if (j < 0) {
         listing_printf(listing, "pb with %s\n", relation.target);
         continue;
@@ -88,13 +89,10 @@ void solution::standard_deviations(double s) {
   }
 }
 
-int solution::relation_point(const char* point_name) const {
-  for (int p = 0; p < npt; ++p) {
-    const engine_point& point = pts[p];
-    if (std::strncmp(point.name, point_name, point_name_size) != 0) continue;
-    return point.n0[0] < 0 || point.n0[1] < 0 ? -2 : p;
-  }
-  return -1;
+int solution::relation_point(const name_index& names, const char* point_name) const {
+  const int p = names.find(point_name);
+  if (p < 0) return -1;
+  return pts[p].n0[0] < 0 || pts[p].n0[1] < 0 ? -2 : p;
 }
 
 void solution::relative_ellipse(int row, int i, int j, double s) {

@@ -79,6 +79,8 @@ struct rotation_terms {
   double cg, sg;  // about axis 3
 };
 
+class name_index;
+
 class solution {
 public:
   // Copies the settings of the project (feedback, run name, listing, istat,
@@ -153,9 +155,10 @@ protected:
   void residual_tables(double s, double dofc);
   // Standard deviations and confidence ellipses scaled by s, listed and stored.
   void standard_deviations(double s);
-  // Engine point named `point_name`: its index; -1 none; -2 its first two
-  // coordinates are not both unknowns.
-  int relation_point(const char* point_name) const;
+  // First engine point named `point_name` in `names` (the engine points by
+  // name): its index; -1 none; -2 its first two coordinates are not both
+  // unknowns.
+  int relation_point(const name_index& names, const char* point_name) const;
   // Relative precision of relation row `row` between engine points i and j.
   void relative_ellipse(int row, int i, int j, double s);
 
