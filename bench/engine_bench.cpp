@@ -80,12 +80,19 @@ void register_all() {
     const std::string label = std::string(synthnet::kind_name(family.kind)) + "/" +
                               std::string(synthnet::datum_name(family.datum));
     for (const vesk_bench::engine_stage& stage : vesk_bench::engine_stages()) {
-      auto* bench = benchmark::RegisterBenchmark((std::string(stage.name) + "/" + label).c_str(),
-                                                 run_stage, spec, stage);
       for (int size : sizes) {
-        if (size <= stage.largest_points) bench->Arg(size);
+        if (size > stage.largest_points) continue;
+        // A fixed count: the untimed set-up of a large network (generation,
+        // preparation) would otherwise be repeated until the often tiny timed
+        // part adds up to the library's minimum time.
+        const int iterations = size <= 1000 ? 10 : size <= 3000 ? 3 : 1;
+        benchmark::RegisterBenchmark((std::string(stage.name) + "/" + label).c_str(), run_stage,
+                                     spec, stage)
+            ->Arg(size)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
       }
-      bench->Unit(benchmark::kMillisecond)->UseRealTime();
     }
   }
 }
