@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -72,7 +73,26 @@ int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot)
   // unit columns, are handed out first.
   pool.run(blocks, [&](int block) {
     const int j0 = block * width;
-    solve_columns(rhs, m, j0, std::min(m, j0 + width), pivot);
+    const int w = std::min(m, j0 + width) - j0;
+    double* in_place = rhs + j0;
+    // The block's columns side by side in memory: rows of wide right-hand
+    // sides lie far apart, and reaching a few columns of each would cost a
+    // page per row. Without memory for the copy, the block is solved in place.
+    std::vector<double> work;
+    try {
+      work.resize(static_cast<std::size_t>(size()) * w);
+    } catch (const std::bad_alloc&) {
+      return solve_columns(in_place, m, w, pivot);
+    }
+    auto row_of = [](double* x, std::size_t stride, int r) {
+      return x + static_cast<std::size_t>(r) * stride;
+    };
+    const std::size_t packed = static_cast<std::size_t>(w);
+    for (int r = 0; r < size(); ++r)
+      std::copy_n(row_of(in_place, m, r), w, row_of(work.data(), packed, r));
+    solve_columns(work.data(), packed, w, pivot);
+    for (int r = 0; r < size(); ++r)
+      std::copy_n(row_of(work.data(), packed, r), w, row_of(in_place, m, r));
   });
   return 0;
 }
@@ -139,12 +159,12 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   return failed < n ? failed + 1 : 0;
 }
 
-void profile_matrix::solve_columns(double* rhs, int m, int j0, int j1,
+void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
                                    const std::vector<double>& pivot) const {
   const int n = size();
   const double* v = values_.data();
-  auto rhs_row = [&](int r) { return rhs + static_cast<std::size_t>(r) * m; };
-  auto plus_zero = [](double x) { return x == 0.0 && !std::signbit(x); };
+  auto x_row = [&](int r) { return x + static_cast<std::size_t>(r) * stride; };
+  auto plus_zero = [](double e) { return e == 0.0 && !std::signbit(e); };
 
   // Rows above the block's first non-zero stay zero on the way forward, but
   // take the sign of their pivot from the division: written directly, they
@@ -152,32 +172,32 @@ void profile_matrix::solve_columns(double* rhs, int m, int j0, int j1,
   // it is no longer 0, so the full pass runs.
   int start = 0;
   if (finite_scaled_) {
-    while (start < n && std::all_of(rhs_row(start) + j0, rhs_row(start) + j1, plus_zero)) {
-      double* br = rhs_row(start);
-      for (int j = j0; j < j1; ++j) br[j] = 0.0 / pivot[start];
+    while (start < n && std::all_of(x_row(start), x_row(start) + w, plus_zero)) {
+      double* br = x_row(start);
+      for (int j = 0; j < w; ++j) br[j] = 0.0 / pivot[start];
       ++start;
     }
   }
   for (int r = start; r < n; ++r) {
     const int fr = first_[r];
     const double* g_row = scaled_.data() + address_[r] - fr;
-    double* br = rhs_row(r);
+    double* br = x_row(r);
     for (int c = fr; c < r; ++c) {
       const double g = g_row[c];
       if (g == 0.0) continue;
-      const double* bc = rhs_row(c);
-      for (int j = j0; j < j1; ++j) br[j] -= g * bc[j];
+      const double* bc = x_row(c);
+      for (int j = 0; j < w; ++j) br[j] -= g * bc[j];
     }
-    for (int j = j0; j < j1; ++j) br[j] /= pivot[r];
+    for (int j = 0; j < w; ++j) br[j] /= pivot[r];
   }
   for (int r = n - 1; r >= 0; --r) {
     const int fr = first_[r];
     const double* row = v + address_[r] - fr;
-    const double* br = rhs_row(r);
+    const double* br = x_row(r);
     for (int k = fr; k < r; ++k) {
       if (row[k] == 0.0) continue;
-      double* bk = rhs_row(k);
-      for (int j = j0; j < j1; ++j) bk[j] -= row[k] * br[j];
+      double* bk = x_row(k);
+      for (int j = 0; j < w; ++j) bk[j] -= row[k] * br[j];
     }
   }
 }

@@ -57,8 +57,9 @@ private:
   // The factorisation alone, on the pool's threads: 0, or row + 1 of the
   // first small pivot.
   int factor(std::vector<double>& pivot, thread_pool& pool);
-  // Forward and back substitution of columns [j0, j1) of the right-hand sides.
-  void solve_columns(double* rhs, int m, int j0, int j1, const std::vector<double>& pivot) const;
+  // Forward and back substitution of w columns of right-hand sides, row r at
+  // x + r * stride.
+  void solve_columns(double* x, std::size_t stride, int w, const std::vector<double>& pivot) const;
 
   std::size_t address(int row, int column) const {
     return address_[row] + static_cast<std::size_t>(column - first_[row]);
