@@ -104,7 +104,8 @@ TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
   std::vector<double> general(static_cast<std::size_t>(n) * columns, 0.0);
   for (int r = 5; r < n; ++r)
     for (int j = 0; j < columns; ++j)
-      general[static_cast<std::size_t>(r) * columns + j] = (r * 7 + j) % 5 == 0 ? 0.0 : 0.1 * (r - j);
+      general[static_cast<std::size_t>(r) * columns + j] =
+          (r * 7 + j) % 5 == 0 ? 0.0 : 0.1 * (r - j);
   general[static_cast<std::size_t>(9) * columns + 3] = -0.0;
 
   for (const auto& [rhs, m] : {std::pair{identity, n}, std::pair{general, columns}}) {

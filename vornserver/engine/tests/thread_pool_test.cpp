@@ -20,7 +20,8 @@ TEST(ThreadPool, EveryTaskRunsOnceForJobAfterJob) {
       std::vector<std::atomic<int>> calls(static_cast<std::size_t>(count));
       pool.run(count, [&](int i) { calls[static_cast<std::size_t>(i)].fetch_add(1); });
       for (int i = 0; i < count; ++i)
-        ASSERT_EQ(1, calls[static_cast<std::size_t>(i)].load()) << threads << " threads, task " << i;
+        ASSERT_EQ(1, calls[static_cast<std::size_t>(i)].load())
+            << threads << " threads, task " << i;
     }
   }
 }

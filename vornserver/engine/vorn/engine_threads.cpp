@@ -20,8 +20,9 @@ int default_threads() {
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, count);
     if (error == std::errc() && stop == end && count >= 1 && count <= most_threads) return count;
-    std::fprintf(stderr, "VESK_THREADS=%s is not a thread count from 1 to %d; using the hardware's\n",
-                 text, most_threads);
+    std::fprintf(stderr,
+                 "VESK_THREADS=%s is not a thread count from 1 to %d; using the hardware's\n", text,
+                 most_threads);
   }
   const unsigned hardware = std::thread::hardware_concurrency();
   return hardware == 0 ? 1 : static_cast<int>(std::min<unsigned>(hardware, most_threads));

@@ -248,7 +248,8 @@ void simplex_solution::exchange(int rows, int columns, int entering, int column,
     std::vector<double>& target = tableau[i];
     const double f = target[column] / p;
     if (std::fabs(f) <= noise) {
-      if (debug) listing_printf(listing, "in exchange do nothing at line %d  (col %d)\n", i, column);
+      if (debug)
+        listing_printf(listing, "in exchange do nothing at line %d  (col %d)\n", i, column);
       return;
     }
     for (int j = 0; j < columns; ++j) {
