@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -71,28 +73,45 @@ int profile_matrix::factor_solve(double* rhs, int m, std::vector<double>& pivot)
   const int blocks = (m + width - 1) / width;
   // Blocks in column order: the first ones, with the longest forward pass for
   // unit columns, are handed out first.
+  // Each block is solved with its columns side by side in memory: rows of wide
+  // right-hand sides lie far apart, and reaching a few columns of each would
+  // cost a page per row. The packed copies are reused from block to block
+  // (one per thread at most); without memory for one, a block is solved in
+  // place.
+  const std::size_t packed_size = static_cast<std::size_t>(size()) * width;
+  std::vector<std::unique_ptr<double[]>> spare;
+  spare.reserve(static_cast<std::size_t>(pool.size()));  // never grows inside a task
+  std::mutex spare_mutex;
   pool.run(blocks, [&](int block) {
     const int j0 = block * width;
     const int w = std::min(m, j0 + width) - j0;
     double* in_place = rhs + j0;
-    // The block's columns side by side in memory: rows of wide right-hand
-    // sides lie far apart, and reaching a few columns of each would cost a
-    // page per row. Without memory for the copy, the block is solved in place.
-    std::vector<double> work;
-    try {
-      work.resize(static_cast<std::size_t>(size()) * w);
-    } catch (const std::bad_alloc&) {
-      return solve_columns(in_place, m, w, pivot);
+    std::unique_ptr<double[]> work;
+    {
+      std::lock_guard lock(spare_mutex);
+      if (!spare.empty()) {
+        work = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!work) {
+      try {
+        work = std::make_unique_for_overwrite<double[]>(packed_size);
+      } catch (const std::bad_alloc&) {
+        return solve_columns(in_place, m, w, pivot);
+      }
     }
     auto row_of = [](double* x, std::size_t stride, int r) {
       return x + static_cast<std::size_t>(r) * stride;
     };
     const std::size_t packed = static_cast<std::size_t>(w);
     for (int r = 0; r < size(); ++r)
-      std::copy_n(row_of(in_place, m, r), w, row_of(work.data(), packed, r));
-    solve_columns(work.data(), packed, w, pivot);
+      std::copy_n(row_of(in_place, m, r), w, row_of(work.get(), packed, r));
+    solve_columns(work.get(), packed, w, pivot);
     for (int r = 0; r < size(); ++r)
-      std::copy_n(row_of(work.data(), packed, r), w, row_of(in_place, m, r));
+      std::copy_n(row_of(work.get(), packed, r), w, row_of(in_place, m, r));
+    std::lock_guard lock(spare_mutex);
+    spare.push_back(std::move(work));
   });
   return 0;
 }
