@@ -67,8 +67,8 @@ network_plan plan_close_range(const network_spec& spec, seeded_random& random);
 network_plan plan_geodetic(const network_spec& spec, seeded_random& random);
 network_plan plan_levelling(const network_spec& spec, seeded_random& random);
 
-// Sizes and fills `run` from the plan, in the run mode the spec asks for;
-// noise comes from `random` unless the spec asks for error-free observations.
+// Sizes and fills `run` from the plan, in the run mode its `network_spec` asks for;
+// noise comes from `random` unless it asks for error-free observations.
 network_truth write_rows(project& run, const network_plan& plan, const network_spec& spec,
                          seeded_random& random);
 

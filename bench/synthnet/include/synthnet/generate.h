@@ -2,7 +2,7 @@
 
 // Deterministic synthetic survey networks written straight into `project` rows.
 //
-// The same spec (seed included) always gives the same rows, bit for bit, on any
+// The same `network_spec` (seed included) always gives the same rows, bit for bit, on any
 // platform: the generator draws from std::mt19937_64, whose sequence the C++
 // standard fixes, and makes its own uniform and normal variates from it.
 //
@@ -10,10 +10,10 @@
 // - every point used (`sel` 1) with approximate coordinates offset from the
 //   truth (fixed control values excepted, they are exact), lengths in metres
 //   (`unit` 0), no earth model, no reduction, `istat` 1 (full statistics) or 0
-//   (adjustment only) as the spec asks;
+//   (adjustment only) as its `network_spec` asks;
 // - observations of realistic precision whose values are the true ones plus
 //   normal noise of the row's `std`, cut off at `noise_bound` standard deviations
-//   (none when the spec asks for error-free observations);
+//   (none when its `network_spec` asks for error-free observations);
 // - stations are not flagged levelled and carry no instrument or target heights,
 //   so the engine applies no reduction; levelled instruments instead hold their
 //   tilts (`X1rot`, `X2rot`) fixed at 0.
