@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -180,24 +181,37 @@ TEST(Distributions, TauQuantileMatchesTheIntegratedTauDistribution) {
   EXPECT_EQ(0.0, tau_quantile(10, 0.0));
 }
 
-TEST(Distributions, IterationLimitsGiveAFiniteValueAndAWarning) {
-  // Near x = a the series and the continued fraction need far more than 100 terms.
-  const double a = 10000.0;
+TEST(Distributions, ChiSquareTailOfLargeNetworksConverges) {
+  // Large degrees of freedom need far more than 100 terms near x = n; the
+  // Wilson-Hilferty approximation is accurate to about 1e-4 there.
+  const auto wilson_hilferty = [](double n, double x) {
+    const double v = 2.0 / (9.0 * n);
+    return exact_normal_tail((std::cbrt(x / n) - (1.0 - v)) / std::sqrt(v));
+  };
+  for (double n : {500.0, 5000.0, 20000.0}) {
+    for (double ratio : {0.97, 1.0, 1.03}) {
+      recorded_messages messages;
+      const double x = n * ratio;
+      EXPECT_NEAR(wilson_hilferty(n, x), chi2_tail(n, x, messages), 1e-3) << n << " " << x;
+      EXPECT_TRUE(messages.texts.empty()) << n << " " << x;
+    }
+  }
+}
+
+TEST(Distributions, IterationLimitsGiveAWarning) {
+  // An argument that is not a number never meets the stopping rule.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const char* name;
     std::function<double(stat_messages&)> call;
     const char* text;
-  } cases[] = {{"series", [&](stat_messages& m) { return GSER(a, a, m); },
+  } cases[] = {{"series", [&](stat_messages& m) { return GSER(4.0, nan, m); },
                 "a too large, ITMAX too small in routine GSER"},
-               {"continued fraction", [&](stat_messages& m) { return incgamma_cf(a, a + 2, m); },
+               {"continued fraction", [&](stat_messages& m) { return incgamma_cf(4.0, nan, m); },
                 "a too large, ITMAX too small in routine incgamma_cf"}};
   for (const auto& c : cases) {
     recorded_messages messages;
-    const double value = c.call(messages);
-    EXPECT_TRUE(std::isfinite(value)) << c.name;
-    // The truncated expansions fall short of the true value, which is near 1/2.
-    EXPECT_GT(value, 0.0) << c.name;
-    EXPECT_LT(value, 0.5) << c.name;
+    c.call(messages);
     ASSERT_EQ(1u, messages.texts.size()) << c.name;
     EXPECT_EQ(c.text, messages.texts[0]) << c.name;
   }

@@ -8,6 +8,13 @@ namespace {
 constexpr int ITMAX = 100;
 constexpr double EPS = 3e-7;
 
+// Near x = a both incomplete gamma expansions need about sqrt(a) terms, so a fixed
+// 100 would cut off the chi-square tail of any network with more than a few hundred
+// degrees of freedom. Where 100 terms suffice the result is unchanged.
+int gamma_term_limit(double a) {
+  return ITMAX + static_cast<int>(10.0 * std::sqrt(std::fabs(a)));
+}
+
 // exp(-x + a ln x - ln Gamma(a)), the factor shared by both incomplete gamma forms.
 double gamma_prefactor(double a, double x) {
   return std::exp(-x + a * std::log(x) - log_gamma(a));
@@ -37,7 +44,8 @@ double GSER(double a, double x, stat_messages& messages) {
   double ap = a;
   double term = 1.0 / a;
   double sum = term;
-  for (int n = 1; n <= ITMAX; ++n) {
+  const int limit = gamma_term_limit(a);
+  for (int n = 1; n <= limit; ++n) {
     ap += 1.0;
     term *= x / ap;
     sum += term;
@@ -50,7 +58,8 @@ double GSER(double a, double x, stat_messages& messages) {
 double incgamma_cf(double a, double x, stat_messages& messages) {
   double a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, factor = 1.0;
   double g = 0.0, previous = 0.0;
-  for (int n = 1; n <= ITMAX; ++n) {
+  const int limit = gamma_term_limit(a);
+  for (int n = 1; n <= limit; ++n) {
     const double an = n;
     const double ana = an - a;
     a0 = (a1 + a0 * ana) * factor;

@@ -34,12 +34,12 @@ public:
 double log_gamma(double x);
 
 // Regularised P(a, x) by its series, for x < a + 1. Returns 0 for x <= 0 (with a
-// warning when x < 0). After 100 terms without convergence it warns and returns
-// the value of the partial sum.
+// warning when x < 0). After 100 + 10 sqrt(a) terms without convergence it warns
+// and returns the value of the partial sum.
 double GSER(double a, double x, stat_messages& messages);
 
-// Regularised Q(a, x) by its continued fraction, for x >= a + 1. After 100 steps
-// without convergence it warns and returns the last approximant.
+// Regularised Q(a, x) by its continued fraction, for x >= a + 1. After
+// 100 + 10 sqrt(a) steps without convergence it warns and returns the last approximant.
 double incgamma_cf(double a, double x, stat_messages& messages);
 
 // Regularised incomplete gamma functions P(a, x) and Q(a, x) = 1 - P(a, x);
