@@ -55,6 +55,7 @@ private:
 void run_stage(benchmark::State& state, network_spec spec, vesk_bench::engine_stage stage) {
   spec.points = static_cast<int>(state.range(0));
   spec.statistics = stage.statistics;
+  spec.approximate_values = stage.approximate_values;
   benchmark_timer timer(state);
   for (auto _ : state) {
     state.PauseTiming();

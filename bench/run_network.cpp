@@ -22,6 +22,9 @@ const char* const usage =
     "usage: vesk_bench_network --kind close-range|geodetic-2d|geodetic-3d|levelling\n"
     "                          [--datum fixed|free] [--points N] [--stations N] [--seed N]\n"
     "                          [--solver compact|jordan|l1] [--no-statistics] [--error-free]\n"
+    "                          [--approximate]\n"
+    "--approximate leaves all but the control without approximate coordinates, so\n"
+    "the preparation computes them (fixed datum geodetic networks).\n"
     "Gauss-Jordan and L1 hold dense matrices: small networks only.\n";
 
 enum class solver_kind { compact, jordan, l1 };
@@ -56,6 +59,10 @@ bool parse_arguments(int argc, char** argv, run_options& options) {
     }
     if (option == "--no-statistics") {
       spec.statistics = false;
+      continue;
+    }
+    if (option == "--approximate") {
+      spec.approximate_values = false;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -152,7 +159,8 @@ int run(const run_options& options) {
   vorn engine(&run);
   clock.start();
   const int prepared = engine.vornstart();
-  clock.stop("preparation (vornstart)");
+  clock.stop(spec.approximate_values ? "preparation (vornstart)"
+                                     : "preparation + approximation");
   if (prepared != 0) {
     std::fprintf(stderr, "vornstart returned %d\n", prepared);
     return 1;

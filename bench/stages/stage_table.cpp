@@ -90,18 +90,21 @@ const std::vector<engine_stage>& engine_stages() {
   // A run with statistics keeps the full inverse, total x total doubles: past
   // 3,000 points (12,000 unknowns, 1.1 GB) it outgrows the machine's memory,
   // so the stages that do not need statistics run in adjustment-only mode.
+  // The approximation stage is the preparation of a network whose points are
+  // left for the engine to approximate.
   static const std::vector<engine_stage> stages = {
-      {"conversion_and_checks", conversion, 20000, false},
-      {"preparation", preparation, 20000, false},
-      {"observation_rows", observation_rows, 20000, false},
-      {"compact_profile", profile, 20000, false},
-      {"compact_normal_equations", normal_equations, 20000, false},
-      {"compact_factorisation", factorisation, 20000, false},
-      {"compact_adjustment", compact_adjustment, 20000, false},
-      {"compact_statistics", statistics, 3000, true},
-      {"write_back", write_back, 20000, false},
-      {"jordan_adjustment", jordan_adjustment, 300, true},
-      {"l1_simplex", l1_adjustment, 300, false},
+      {"conversion_and_checks", conversion, 20000, false, true},
+      {"preparation", preparation, 20000, false, true},
+      {"approximation", preparation, 20000, false, false},
+      {"observation_rows", observation_rows, 20000, false, true},
+      {"compact_profile", profile, 20000, false, true},
+      {"compact_normal_equations", normal_equations, 20000, false, true},
+      {"compact_factorisation", factorisation, 20000, false, true},
+      {"compact_adjustment", compact_adjustment, 20000, false, true},
+      {"compact_statistics", statistics, 3000, true, true},
+      {"write_back", write_back, 20000, false, true},
+      {"jordan_adjustment", jordan_adjustment, 300, true, true},
+      {"l1_simplex", l1_adjustment, 300, false, true},
   };
   return stages;
 }

@@ -25,6 +25,9 @@ struct engine_stage {
   int largest_points;
   // Run mode of the network: with statistics (istat 1) or adjustment only (0).
   bool statistics;
+  // Whether the network carries approximate values; without them the engine's
+  // preparation computes them from the control first.
+  bool approximate_values;
 };
 
 // In pipeline order.

@@ -68,6 +68,7 @@ std::string describe(const network_spec& spec) {
   text += "/seed " + std::to_string(spec.seed);
   if (!spec.noise) text += "/error-free";
   if (!spec.statistics) text += "/no statistics";
+  if (!spec.approximate_values) text += "/to be approximated";
   return text;
 }
 

@@ -16,29 +16,45 @@ void put(char (&field)[N], const std::string& text, project& run) {
   }
 }
 
-void fill_station(edit_sta& row, const planned_point& point, project& run) {
+constexpr int sel_used = 1;
+constexpr int sel_to_approximate = 2;
+
+bool held(const planned_point& point) {
+  for (int status : point.status) {
+    if (status != status_fixed) return false;
+  }
+  return true;
+}
+
+// The value a row starts from: the offset one, or zero when the engine is to
+// compute it.
+double start_value(double truth, double offset, int status, bool with_values) {
+  return with_values || status == status_fixed ? truth + offset : 0.0;
+}
+
+void fill_station(edit_sta& row, const planned_point& point, bool with_values, project& run) {
   row.typ = point.instrument;
   put(row.name, point.truth.name, run);
-  row.sel = 1;
+  row.sel = with_values ? sel_used : sel_to_approximate;
   double* x[3] = {&row.X1, &row.X2, &row.X3};
   double* rot[3] = {&row.X1rot, &row.X2rot, &row.X3rot};
   int* status[3] = {&row.d1, &row.d2, &row.d3};
   int* rot_status[3] = {&row.d1rot, &row.d2rot, &row.d3rot};
   for (int k = 0; k < 3; ++k) {
-    *x[k] = point.truth.x[k] + point.offset[k];
+    *x[k] = start_value(point.truth.x[k], point.offset[k], point.status[k], with_values);
     *rot[k] = point.truth.rotation[k] + point.rotation_offset[k];
     *status[k] = point.status[k];
     *rot_status[k] = point.rotation_status[k];
   }
 }
 
-void fill_target(edit_tar& row, const planned_point& point, project& run) {
+void fill_target(edit_tar& row, const planned_point& point, bool with_values, project& run) {
   put(row.name, point.truth.name, run);
-  row.sel = 1;
+  row.sel = with_values ? sel_used : sel_to_approximate;
   double* x[3] = {&row.X1, &row.X2, &row.X3};
   int* status[3] = {&row.d1, &row.d2, &row.d3};
   for (int k = 0; k < 3; ++k) {
-    *x[k] = point.truth.x[k] + point.offset[k];
+    *x[k] = start_value(point.truth.x[k], point.offset[k], point.status[k], with_values);
     *status[k] = point.status[k];
   }
 }
@@ -98,10 +114,11 @@ network_truth write_rows(project& run, const network_plan& plan, const network_s
   network_truth truth;
   for (int p = 0; p < static_cast<int>(plan.points.size()); ++p) {
     const planned_point& point = plan.points[p];
+    const bool with_values = spec.approximate_values || held(point);
     if (p < stations) {
-      fill_station(run.edit_sta[p], point, run);
+      fill_station(run.edit_sta[p], point, with_values, run);
     } else {
-      fill_target(run.edit_tar[p - stations], point, run);
+      fill_target(run.edit_tar[p - stations], point, with_values, run);
     }
     truth.points.push_back(point.truth);
   }

@@ -408,6 +408,50 @@ TEST(GenerateAdjust, ErrorFreeLevellingAdjustsInL1ToTheTrueHeights) {
   }
 }
 
+// Without approximate values the engine spreads coordinates out from the held
+// control, using the stations' orientations as given (each off by up to 2 mrad,
+// so about a metre across these networks); the adjustment from there must
+// still reach the truth.
+TEST(GenerateApproximate, MarkedPointsAreApproximatedWellEnoughToAdjustToTheTruth) {
+  vesk_bench::scratch_directory scratch;
+  for (network_spec spec : {spec_of(network_kind::geodetic_3d, datum_kind::fixed, 130),
+                            spec_of(network_kind::geodetic_2d, datum_kind::fixed, 120)}) {
+    SCOPED_TRACE(synthnet::describe(spec));
+    spec.noise = false;
+    spec.statistics = false;
+    spec.approximate_values = false;
+    generated_network network(spec, scratch.path());
+    const project& run = network.run();
+    ASSERT_EQ(spec.points, run.n_sta);  // every geodetic point is a station
+    int marked = 0;
+    for (int i = 0; i < run.n_sta; ++i) {
+      const edit_sta& row = run.edit_sta[i];
+      if (row.sel != 2) continue;
+      ++marked;
+      EXPECT_EQ(0.0, row.X1);
+      EXPECT_EQ(0.0, row.X2);
+    }
+    EXPECT_EQ(spec.points - 4, marked) << "all but the four control corners";
+
+    vorn engine(&network.run());
+    ASSERT_EQ(0, engine.vornstart());
+    const int axes = engine.dim;
+    for (int p = 0; p < engine.npt; ++p) {
+      const auto& truth = network.truth().points[p];
+      for (int k = 0; k < axes; ++k) {
+        ASSERT_NEAR(truth.x[k], engine.points[p].x0[k], 2.5) << truth.name << " axis " << k;
+      }
+    }
+    ASSERT_EQ(0, engine.vornL2());
+    for (int p = 0; p < engine.npt; ++p) {
+      const auto& truth = network.truth().points[p];
+      for (int k = 0; k < axes; ++k) {
+        ASSERT_NEAR(truth.x[k], engine.points[p].xpt[k], 1e-6) << truth.name << " axis " << k;
+      }
+    }
+  }
+}
+
 TEST(GenerateSpec, RefusesWhatAKindCannotForm) {
   vesk_bench::scratch_directory scratch;
   const network_spec refused[] = {

@@ -10,7 +10,10 @@
 // - every point used (`sel` 1) with approximate coordinates offset from the
 //   truth (fixed control values excepted, they are exact), lengths in metres
 //   (`unit` 0), no earth model, no reduction, `istat` 1 (full statistics) or 0
-//   (adjustment only) as its `network_spec` asks;
+//   (adjustment only) as its `network_spec` asks; when it asks for no
+//   approximate values, the points not fully held are `sel` 2 (to be
+//   approximated) with zero coordinates; stations keep their offset
+//   orientations, which the engine's approximation takes as known;
 // - observations of realistic precision whose values are the true ones plus
 //   normal noise of the row's `std`, cut off at `noise_bound` standard deviations
 //   (none when its `network_spec` asks for error-free observations);

@@ -29,6 +29,10 @@ struct network_spec {
   std::uint64_t seed = 1;
   bool noise = true;    // false: error-free observations, for checks against the truth
   bool statistics = true;  // run mode `istat` 1 (adjustment with statistics), else 0
+  // false: every point but the fixed control is marked for the engine to
+  // approximate (`sel` 2) and carries zero coordinates instead of approximate
+  // values
+  bool approximate_values = true;
 };
 
 // Smallest network a kind can form (a geodetic point needs eight neighbours; a
