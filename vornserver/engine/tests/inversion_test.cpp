@@ -53,7 +53,7 @@ protected:
   }
   int inverse_normal() override {
     if (!given_.empty()) {
-      inverse = given_;
+      inverse.assign(given_.begin(), given_.end());
       return 0;
     }
     init_normal();

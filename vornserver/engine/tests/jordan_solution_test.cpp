@@ -29,7 +29,7 @@ public:
 
   int size() const { return total; }
   const std::vector<double>& corrections() const { return delta; }
-  const std::vector<double>& inverted() const { return inverse; }
+  const large_array<double>& inverted() const { return inverse; }
 };
 
 TEST(GaussJordan, SolvesAndInvertsWithFullPivoting) {
@@ -105,7 +105,7 @@ TEST_F(JordanSolver, FixedNetworkSolvesTheNormalEquationsOfItsRows) {
   }
   ASSERT_EQ(0, solver->resolution());
   const std::vector<double>& x = solver->corrections();
-  const std::vector<double>& Q = solver->inverted();
+  const auto& Q = solver->inverted();
   for (int i = 0; i < system.n; ++i) {
     double nx = 0.0;
     for (int j = 0; j < system.n; ++j) nx += system.at(i, j) * x[j];

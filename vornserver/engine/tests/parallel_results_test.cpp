@@ -93,33 +93,75 @@ profile_matrix bordered(int& n) {
   return m;
 }
 
-TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
-  int n = 0;
-  const profile_matrix original = bordered(n);
+std::vector<double> identity_of(int n) {
   std::vector<double> identity(static_cast<std::size_t>(n) * n, 0.0);
   for (int r = 0; r < n; ++r) identity[static_cast<std::size_t>(r) * n + r] = 1.0;
-  // Right-hand sides with zero leading rows, a negative zero and a column
-  // count no block width divides.
-  const int columns = 37;
-  std::vector<double> general(static_cast<std::size_t>(n) * columns, 0.0);
-  for (int r = 5; r < n; ++r)
-    for (int j = 0; j < columns; ++j)
-      general[static_cast<std::size_t>(r) * columns + j] =
-          (r * 7 + j) % 5 == 0 ? 0.0 : 0.1 * (r - j);
-  general[static_cast<std::size_t>(9) * columns + 3] = -0.0;
+  return identity;
+}
 
-  for (const auto& [rhs, m] : {std::pair{identity, n}, std::pair{general, columns}}) {
-    const std::vector<double> expected = eliminate_row_by_row(original, rhs, m);
+// Rows of every length from 1 to `reach` + 1 in no order, some from column
+// 0, zeros among the couplings, and a diagonal that keeps it positive definite:
+// groups of rows and columns of every make-up for the substitutions.
+profile_matrix ragged(int n, int reach, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<int> first(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r)
+    first[r] = random() % 9 == 0 ? 0 : std::max(0, r - static_cast<int>(random() % (reach + 1)));
+  profile_matrix m;
+  m.shape(first);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (int r = 0; r < n; ++r)
+    for (int c = first[r]; c < r; ++c)
+      if (random() % 5 != 0) m.set(r, c, value(random));
+  for (int r = 0; r < n; ++r) {
+    double sum = 0.0;
+    for (int c = 0; c < n; ++c)
+      if (c != r) sum += std::fabs(m.get(r, c));
+    m.set(r, r, sum + 1.0);
+  }
+  return m;
+}
+
+TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
+  int bordered_size = 0;
+  const profile_matrix bordered_matrix = bordered(bordered_size);
+  for (const profile_matrix& original : {bordered_matrix, ragged(90, 30, 3), ragged(41, 40, 9)}) {
+    const int n = original.size();
+    const std::vector<double> identity = identity_of(n);
+    // Right-hand sides with zero leading rows, a negative zero and column
+    // counts that leave every remainder of the column chunks.
+    for (int columns : {1, 3, 5, 13, 37}) {
+      std::vector<double> general(static_cast<std::size_t>(n) * columns, 0.0);
+      for (int r = 5; r < n; ++r)
+        for (int j = 0; j < columns; ++j)
+          general[static_cast<std::size_t>(r) * columns + j] =
+              (r * 7 + j) % 5 == 0 ? 0.0 : 0.1 * (r - j);
+      general[static_cast<std::size_t>(9) * columns + columns / 2] = -0.0;
+      const std::vector<double> expected = eliminate_row_by_row(original, general, columns);
+      for (int threads : {1, 3, 8}) {
+        set_engine_threads(threads);
+        profile_matrix matrix = original;
+        std::vector<double> solved = general, pivot(static_cast<std::size_t>(n));
+        ASSERT_EQ(0, matrix.factor_solve(solved.data(), columns, pivot));
+        EXPECT_TRUE(same_bits(expected, solved))
+            << n << " unknowns, " << columns << " columns, " << threads << " threads";
+      }
+    }
+    const std::vector<double> expected = eliminate_row_by_row(original, identity, n);
     for (int threads : {1, 3, 8}) {
       set_engine_threads(threads);
-      profile_matrix matrix = original;
-      std::vector<double> solved = rhs, pivot(static_cast<std::size_t>(n));
-      ASSERT_EQ(0, matrix.factor_solve(solved.data(), m, pivot));
-      EXPECT_TRUE(same_bits(expected, solved)) << m << " columns, " << threads << " threads";
+      profile_matrix by_columns = original, inverting = original;
+      std::vector<double> solved = identity, pivot(static_cast<std::size_t>(n));
+      ASSERT_EQ(0, by_columns.factor_solve(solved.data(), n, pivot));
+      EXPECT_TRUE(same_bits(expected, solved)) << n << " unknowns, " << threads << " threads";
+      std::vector<double> inverse(solved.size(), 7.0);  // not read
+      ASSERT_EQ(0, inverting.factor_invert(inverse.data(), pivot));
+      EXPECT_TRUE(same_bits(expected, inverse)) << n << " unknowns, " << threads << " threads";
     }
   }
-  // The inverse really has signed zeros and exact zeros to get right.
-  const std::vector<double> inverse = eliminate_row_by_row(original, identity, n);
+  // The bordered inverse really has signed zeros and exact zeros to get right.
+  const std::vector<double> inverse =
+      eliminate_row_by_row(bordered_matrix, identity_of(bordered_size), bordered_size);
   int negative_zeros = 0, zeros = 0;
   for (double x : inverse) {
     zeros += x == 0.0;

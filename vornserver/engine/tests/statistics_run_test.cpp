@@ -29,7 +29,7 @@ public:
 
 protected:
   void finish() override {
-    if (!inverse.empty()) kept = inverse;
+    if (!inverse.empty()) kept.assign(inverse.begin(), inverse.end());
     compact_solution::finish();
   }
 };

@@ -218,14 +218,13 @@ int compact_solution::inverse_normal() {
   if (report_outside(outside_profile, listing)) return -5;
   const std::size_t n = static_cast<std::size_t>(total);
   try {
-    inverse.assign(n * n, 0.0);
+    inverse.resize(n * n);  // written whole by the solver
   } catch (const std::bad_alloc&) {
     listing_printf(listing, "\n*** pb with allocation of inv ***\n");
     return -9;
   }
-  for (std::size_t i = 0; i < n; ++i) inverse[i * n + i] = 1.0;
   if (exchange_all() != 0) return -1;
-  const int r = matrix.factor_solve(inverse.data(), total, pivot);
+  const int r = matrix.factor_invert(inverse.data(), pivot);
   if (r != 0) {
     listing_printf(listing, "\n*** Problem with routine cmat at line %d ***\n", r - 1);
     listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);

@@ -236,7 +236,6 @@ void jordan_solution::debugnormal() {
 }
 
 void jordan_solution::finish() {
-  for (std::vector<double>* array : {&t, &delta, &normal, &inverse}) {
-    std::vector<double>().swap(*array);
-  }
+  for (std::vector<double>* array : {&t, &delta, &normal}) std::vector<double>().swap(*array);
+  large_array<double>().swap(inverse);
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "vorn/large_array.h"
+
 class thread_pool;
 
 class profile_matrix {
@@ -48,12 +50,19 @@ public:
   // Rows are factorised and columns solved on up to engine_threads() threads;
   // every element gets the bits it gets on one thread.
   int factor_solve(double* rhs, int m, std::vector<double>& pivot);
+  // Factorises the matrix and writes its inverse, n x n row-major, to
+  // `inverse`, whose earlier contents are not read: the bits factor_solve
+  // gives for the unit columns. Returns as factor_solve; after a failure
+  // `inverse` holds nothing of use.
+  int factor_invert(double* inverse, std::vector<double>& pivot);
   // Symmetric interchange of rows and columns i and j (i < j); -1 when i >= j
   // or when a moved non-zero element would fall outside the profile (the
   // matrix is then unchanged).
   int exchange(int i, int j);
 
 private:
+  // factor_solve, or factor_invert with the unit columns in x.
+  int factor_then_solve(double* x, int m, bool unit_columns, std::vector<double>& pivot);
   // The factorisation alone, on the pool's threads: 0, or row + 1 of the
   // first small pivot.
   int factor(std::vector<double>& pivot, thread_pool& pool);
@@ -67,10 +76,10 @@ private:
 
   std::vector<int> first_;
   std::vector<std::size_t> address_;  // size() + 1 entries
-  std::vector<double> values_;
+  large_array<double> values_;
   // g_rc = l_rc d_c of the last factorisation, the multipliers of the forward
   // pass exactly as the elimination formed them (l_rc d_c recomputed would
   // round differently).
-  std::vector<double> scaled_;
+  large_array<double> scaled_;
   bool finite_scaled_ = true;
 };

@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "vorn/large_array.h"
 #include "vorn/records.h"
 
 // Observation kinds in the order the statistics and residual listings use them.
@@ -282,7 +283,7 @@ protected:
   // Solver work arrays, empty until the concrete solver sizes them.
   std::vector<double> t;
   std::vector<double> delta;    // corrections of all unknowns, `total` long
-  std::vector<double> inverse;  // total x total, row-major
+  large_array<double> inverse;  // total x total, row-major
 
   // Statistics settings fixed at construction.
   double level;       // confidence level, percent

@@ -1,0 +1,227 @@
+// Forward and back substitution of a factorised profile matrix over a panel of
+// right-hand sides. Element for element it does the operations of the plain
+// row-by-row substitution, in the same order, so the grouping of rows and
+// columns below, the vector width the processor offers and the thread that
+// runs a panel leave the bits as they are.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "vorn/profile_matrix.h"
+
+// The substitutions are compiled twice and the processor's widest vectors are
+// chosen at load time. Vector lanes are independent elements and the build
+// fuses no multiply-adds, so both versions give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VORN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VORN_VECTOR_CLONES
+#endif
+
+// No vector crosses a call here (the helpers are all inlined), so the note
+// that passing one without AVX changes the calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+using lanes4 = double __attribute__((vector_size(32)));
+
+template <class T>
+constexpr int width = sizeof(T) / sizeof(double);
+
+template <class T>
+[[gnu::always_inline]] inline T load(const double* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+template <class T>
+[[gnu::always_inline]] inline void store(double* p, const T& value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
+// The factor as the substitutions read it.
+struct factor_view {
+  const int* first;
+  const std::size_t* address;
+  const double* multipliers;  // l_rc; row r's diagonal holds 1/d_r
+  const double* scaled;       // g_rc = l_rc d_c as the elimination formed it
+  const double* pivot;
+  // l_row(r)[c] and g_row(r)[c] are element (r, c), c from first[r].
+  const double* l_row(int r) const { return multipliers + address[r] - first[r]; }
+  const double* g_row(int r) const { return scaled + address[r] - first[r]; }
+};
+
+// Right-hand sides: row r's columns start at x + r * stride.
+struct panel {
+  double* x;
+  std::size_t stride;
+  double* at(int r, int j) const { return x + static_cast<std::size_t>(r) * stride + j; }
+};
+
+// Rows kept in registers together: each column of an earlier row read from
+// the panel then serves all of them.
+constexpr int group_rows = 6;
+
+// Forward pass of rows r0 .. r0 + R - 1 over the V * width<T> columns from j:
+// b_r -= g_rc b_c for c ascending (zero g skipped), then b_r /= d_r.
+template <int R, int V, class T>
+[[gnu::always_inline]] inline void forward_rows(const factor_view& m, const panel& p, int r0,
+                                                int j) {
+  T b[R][V];
+  const double* g[R];
+  int first[R];
+  int common = 0;  // from here on every row of the group has terms
+  #pragma GCC unroll 8
+  for (int i = 0; i < R; ++i) {
+    first[i] = m.first[r0 + i];
+    g[i] = m.g_row(r0 + i);
+    common = std::max(common, first[i]);
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) b[i][v] = load<T>(p.at(r0 + i, j + v * width<T>));
+  }
+  common = std::min(common, r0);
+  #pragma GCC unroll 8
+  for (int i = 0; i < R; ++i)
+    for (int c = first[i]; c < common; ++c)
+      if (const double gc = g[i][c]; gc != 0.0)
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) b[i][v] -= gc * load<T>(p.at(c, j + v * width<T>));
+  for (int c = common; c < r0; ++c) {
+    T bc[V];
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) bc[v] = load<T>(p.at(c, j + v * width<T>));
+    #pragma GCC unroll 8
+    for (int i = 0; i < R; ++i)
+      if (const double gc = g[i][c]; gc != 0.0)
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) b[i][v] -= gc * bc[v];
+  }
+  // Inside the group, each row reads the finished rows above it.
+  #pragma GCC unroll 8
+  for (int i = 0; i < R; ++i) {
+    #pragma GCC unroll 8
+    for (int above = 0; above < i; ++above) {
+      if (r0 + above < first[i]) continue;
+      if (const double gc = g[i][r0 + above]; gc != 0.0)
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) b[i][v] -= gc * b[above][v];
+    }
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) b[i][v] /= m.pivot[r0 + i];
+  }
+  #pragma GCC unroll 8
+  for (int i = 0; i < R; ++i)
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) store(p.at(r0 + i, j + v * width<T>), b[i][v]);
+}
+
+// Back pass of rows r0 + R - 1 down to r0 over the V * width<T> columns from
+// j: b_k -= l_rk b_r for every k of row r (zero l skipped).
+template <int R, int V, class T>
+[[gnu::always_inline]] inline void back_rows(const factor_view& m, const panel& p, int r0, int j) {
+  T b[R][V];
+  const double* l[R];
+  int first[R];
+  int lowest = r0, common = 0;
+  #pragma GCC unroll 8
+  for (int i = 0; i < R; ++i) {
+    first[i] = m.first[r0 + i];
+    l[i] = m.l_row(r0 + i);
+    lowest = std::min(lowest, first[i]);
+    common = std::max(common, first[i]);
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) b[i][v] = load<T>(p.at(r0 + i, j + v * width<T>));
+  }
+  common = std::min(common, r0);
+  // Inside the group first, top row down: then every row of it is final.
+  #pragma GCC unroll 8
+  for (int i = R - 1; i > 0; --i)
+    #pragma GCC unroll 8
+    for (int below = 0; below < i; ++below) {
+      if (r0 + below < first[i]) continue;
+      if (const double lk = l[i][r0 + below]; lk != 0.0)
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) b[below][v] -= lk * b[i][v];
+    }
+  #pragma GCC unroll 8
+  for (int i = 0; i < R; ++i)
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) store(p.at(r0 + i, j + v * width<T>), b[i][v]);
+  for (int k = lowest; k < r0; ++k) {
+    const bool every_row_reaches = k >= common;
+    T bk[V];
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) bk[v] = load<T>(p.at(k, j + v * width<T>));
+    #pragma GCC unroll 8
+    for (int i = R - 1; i >= 0; --i) {
+      if (!every_row_reaches && k < first[i]) continue;
+      if (const double lk = l[i][k]; lk != 0.0)
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) bk[v] -= lk * b[i][v];
+    }
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) store(p.at(k, j + v * width<T>), bk[v]);
+  }
+}
+
+// The column chunks of a panel w wide: eight columns, then four, then one at
+// a time.
+template <int R>
+[[gnu::always_inline]] inline void forward_group(const factor_view& m, const panel& p, int r0,
+                                                 int w) {
+  int j = 0;
+  for (; j + 8 <= w; j += 8) forward_rows<R, 2, lanes4>(m, p, r0, j);
+  for (; j + 4 <= w; j += 4) forward_rows<R, 1, lanes4>(m, p, r0, j);
+  for (; j < w; ++j) forward_rows<R, 1, double>(m, p, r0, j);
+}
+
+template <int R>
+[[gnu::always_inline]] inline void back_group(const factor_view& m, const panel& p, int r0,
+                                              int w) {
+  int j = 0;
+  for (; j + 8 <= w; j += 8) back_rows<R, 2, lanes4>(m, p, r0, j);
+  for (; j + 4 <= w; j += 4) back_rows<R, 1, lanes4>(m, p, r0, j);
+  for (; j < w; ++j) back_rows<R, 1, double>(m, p, r0, j);
+}
+
+VORN_VECTOR_CLONES void forward_pass(const factor_view& m, const panel& p, int start, int n,
+                                     int w) {
+  int r0 = start;
+  for (; r0 + group_rows <= n; r0 += group_rows) forward_group<group_rows>(m, p, r0, w);
+  for (; r0 < n; ++r0) forward_group<1>(m, p, r0, w);
+}
+
+VORN_VECTOR_CLONES void back_pass(const factor_view& m, const panel& p, int n, int w) {
+  int top = n;  // rows from top up are final
+  for (; top - group_rows >= 0; top -= group_rows) back_group<group_rows>(m, p, top - group_rows, w);
+  for (; top > 0; --top) back_group<1>(m, p, top - 1, w);
+}
+
+}  // namespace
+
+void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
+                                   const std::vector<double>& pivot) const {
+  const int n = size();
+  const panel p{x, stride};
+  auto plus_zero = [](double e) { return e == 0.0 && !std::signbit(e); };
+
+  // Rows above the block's first non-zero stay zero on the way forward, but
+  // take the sign of their pivot from the division: written directly, they
+  // are the same bits the full pass gives. With a non-finite factor, 0 times
+  // it is no longer 0, so the full pass runs.
+  int start = 0;
+  if (finite_scaled_) {
+    while (start < n && std::all_of(p.at(start, 0), p.at(start, w), plus_zero)) {
+      double* row = p.at(start, 0);
+      for (int j = 0; j < w; ++j) row[j] = 0.0 / pivot[start];
+      ++start;
+    }
+  }
+  const factor_view m{first_.data(), address_.data(), values_.data(), scaled_.data(),
+                      pivot.data()};
+  forward_pass(m, p, start, n, w);
+  back_pass(m, p, n, w);
+}
