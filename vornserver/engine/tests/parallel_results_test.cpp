@@ -125,7 +125,8 @@ profile_matrix ragged(int n, int reach, unsigned seed) {
 TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
   int bordered_size = 0;
   const profile_matrix bordered_matrix = bordered(bordered_size);
-  for (const profile_matrix& original : {bordered_matrix, ragged(90, 30, 3), ragged(41, 40, 9)}) {
+  for (const profile_matrix& original :
+       {bordered_matrix, ragged(90, 30, 3), ragged(41, 40, 9), ragged(340, 320, 4)}) {
     const int n = original.size();
     const std::vector<double> identity = identity_of(n);
     // Right-hand sides with zero leading rows, a negative zero and column
@@ -159,6 +160,19 @@ TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
       EXPECT_TRUE(same_bits(expected, inverse)) << n << " unknowns, " << threads << " threads";
     }
   }
+  // A -0 below leading zero rows turns +0 when a negative multiplier times
+  // such a row's zero is taken from it: the term must not be left out.
+  profile_matrix coupled;
+  coupled.shape({0, 0});
+  coupled.set(0, 0, 2.0);
+  coupled.set(1, 0, -1.0);
+  coupled.set(1, 1, 2.0);
+  const std::vector<double> leading_zero = {0.0, -0.0};
+  std::vector<double> solved = leading_zero, pivot(2);
+  ASSERT_EQ(0, profile_matrix(coupled).factor_solve(solved.data(), 1, pivot));
+  EXPECT_TRUE(same_bits(eliminate_row_by_row(coupled, leading_zero, 1), solved));
+  EXPECT_FALSE(std::signbit(solved[1]));
+
   // The bordered inverse really has signed zeros and exact zeros to get right.
   const std::vector<double> inverse =
       eliminate_row_by_row(bordered_matrix, identity_of(bordered_size), bordered_size);

@@ -2,26 +2,30 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace large_array_detail {
 namespace {
 
 constexpr std::size_t huge_page = std::size_t{2} << 20;
+constexpr std::size_t cache_line = 64;
 
-std::size_t rounded_up(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
+std::size_t rounded_up(std::size_t bytes, std::size_t unit) {
+  return std::max<std::size_t>(1, (bytes + unit - 1) / unit) * unit;
+}
 
 }  // namespace
 
 void* allocate(std::size_t bytes) {
   if (bytes < huge_page) {
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
+    if (void* block = std::aligned_alloc(cache_line, rounded_up(bytes, cache_line))) return block;
     throw std::bad_alloc();
   }
-  void* block = std::aligned_alloc(huge_page, rounded_up(bytes));
+  void* block = std::aligned_alloc(huge_page, rounded_up(bytes, huge_page));
   if (!block) throw std::bad_alloc();
   // Only advice: without huge pages the block works the same.
-  madvise(block, rounded_up(bytes), MADV_HUGEPAGE);
+  madvise(block, rounded_up(bytes, huge_page), MADV_HUGEPAGE);
   return block;
 }
 

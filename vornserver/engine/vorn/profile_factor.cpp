@@ -1,119 +1,238 @@
-// The root-free Cholesky of a profile matrix, row by row on the engine's
-// threads. Element for element it does the operations of the plain row-by-row
-// elimination, in the same order, so its bits do not depend on the thread count
-// nor on how the loops below are grouped.
+// The root-free Cholesky of a profile matrix on the engine's threads. Element
+// for element it does the operations of the plain row-by-row elimination, in
+// the same order, so its bits depend neither on the thread count nor on how
+// the loops below group rows and columns.
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "vorn/profile_matrix.h"
+#include "vorn/scratch_buffers.h"
 #include "vorn/thread_pool.h"
+#include "vorn/vector_clones.h"
 
 namespace {
 
 // Progress of one row of a factorisation shared out among threads.
 enum row_state : int { row_pending, row_done, row_failed };
 
-// Columns of one row formed side by side: each column's sum is a chain of
+// Rows factorised together, one per vector lane: an element of an earlier row
+// read once serves all of them.
+constexpr int group_rows = 4;
+// Columns of the group formed side by side: each column's sums are a chain of
 // subtractions, and one chain alone waits on every subtraction's latency.
-constexpr int column_lanes = 8;
+constexpr int column_batch = 4;
 
-// g * l, or +0 where l is 0: subtracting +0 leaves every value as it was, -0
-// and NaN included, which is what skipping the term does.
-inline double term(double g, double l) {
-  const double product = g * l;
-  return l != 0.0 ? product : 0.0;
+using lanes = double __attribute__((vector_size(8 * group_rows)));
+using lane_bits = std::int64_t __attribute__((vector_size(8 * group_rows)));
+
+// `terms` where `keep` is set, +0 elsewhere: subtracting +0 leaves every value
+// as it was, -0 and NaN included, which is what skipping a term does.
+[[gnu::always_inline]] inline lanes kept(lanes terms, lane_bits keep) {
+  return reinterpret_cast<lanes>(reinterpret_cast<lane_bits>(terms) & keep);
+}
+
+// What the groups of one factorisation share. Row r's elements become l_rc,
+// its diagonal 1/d_r, and g_rc = l_rc d_c as it was formed goes to `scaled`
+// for the forward pass.
+struct factor_job {
+  int n;
+  double tolerance;
+  const int* first;
+  const std::size_t* address;
+  double* values;
+  double* scaled;
+  double* pivot;
+  std::atomic<int>* state;
+  std::atomic<int>* first_failed;
+  std::atomic<bool>* finite;
+  scratch_buffers* transposed;  // 2 (n + group_rows) lanes per group
+
+  // base(array, r)[c] is element (r, c), c from first[r].
+  double* base(double* array, int r) const { return array + address[r] - first[r]; }
+  void settle(int r, row_state outcome) const {
+    state[r].store(outcome, std::memory_order_release);
+    state[r].notify_all();
+  }
+  // Rows from `from` to `end` fail; the lowest failed row is kept.
+  void fail(int from, int end) const {
+    int lowest = first_failed->load();
+    while (from < lowest && !first_failed->compare_exchange_weak(lowest, from)) {}
+    for (int r = from; r < end; ++r) settle(r, row_failed);
+  }
+  // Waits for row c: true once it is factorised, false if it failed.
+  bool ready(int c) const {
+    int now;
+    while ((now = state[c].load(std::memory_order_acquire)) == row_pending)
+      state[c].wait(row_pending, std::memory_order_acquire);
+    return now == row_done;
+  }
+};
+
+// Rows r0 .. r0 + group_rows - 1, as far as there are rows. Every row waits
+// for each earlier row it reads, so every element is formed by the same
+// operations whatever the thread count.
+VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
+  const int n = job.n;
+  const int rows = std::min(group_rows, n - r0);
+  // A row past a failed one is left as it is, as one thread would leave it.
+  if (job.first_failed->load() < r0) return job.fail(r0, r0 + rows);
+
+  double* l_row[group_rows];
+  double* g_row[group_rows];
+  lane_bits first_of{};  // lanes past the group's rows never take a term
+  int lowest = r0, highest = 0;
+  for (int i = 0; i < group_rows; ++i) {
+    if (i >= rows) {
+      first_of[i] = n;
+      continue;
+    }
+    l_row[i] = job.base(job.values, r0 + i);
+    g_row[i] = job.base(job.scaled, r0 + i);
+    first_of[i] = job.first[r0 + i];
+    lowest = std::min(lowest, job.first[r0 + i]);
+    highest = std::max(highest, job.first[r0 + i]);
+  }
+  const int masked_until = std::min(highest, r0);  // below it, some lanes lack the element
+  // The lanes' g_rk and l_rk side by side, element k at [k - lowest]; l is 0
+  // where a row lacks the element.
+  scratch_buffers::loan loan = job.transposed->borrow();
+  lanes* const g_of = reinterpret_cast<lanes*>(loan.data());
+  lanes* const l_of = g_of + (n + group_rows);
+  std::fill(g_of, g_of + (r0 + group_rows - lowest), lanes{});
+  std::fill(l_of, l_of + (r0 + group_rows - lowest), lanes{});
+  auto g_at = [&](int k) -> lanes& { return g_of[k - lowest]; };
+  auto l_at = [&](int k) -> lanes& { return l_of[k - lowest]; };
+  auto has_element = [&](int k) __attribute__((always_inline)) {
+    return lane_bits{} + k >= first_of;
+  };
+  bool rows_finite = true;
+
+  // g_rc = a_rc - sum of g_rk l_ck, k ascending from max(first c, first r),
+  // terms with l_ck = 0 skipped: here the terms of k from `from` to `to`.
+  auto subtract_terms = [&](lanes sum, const double* crow, int from, int to)
+                            __attribute__((always_inline)) {
+    for (int k = from; k < std::min(to, masked_until); ++k)
+      if (const double l = crow[k]; l != 0.0) sum -= kept(g_at(k) * l, has_element(k));
+    for (int k = std::max(from, masked_until); k < to; ++k)
+      if (const double l = crow[k]; l != 0.0) sum -= g_at(k) * l;
+    return sum;
+  };
+  // Column c's sums are complete: they become the lanes' g_rc and l_rc.
+  auto settle_column = [&](int c, lanes sum, const double* crow) __attribute__((always_inline)) {
+    const lanes l = sum * crow[c];  // crow[c] = 1/d_c
+    g_at(c) = sum;
+    l_at(c) = kept(l, has_element(c));
+    for (int i = 0; i < rows; ++i) {
+      if (c < first_of[i]) continue;
+      g_row[i][c] = sum[i];
+      l_row[i][c] = l[i];
+      rows_finite &= std::isfinite(sum[i]);
+    }
+  };
+  auto element_lanes = [&](int c) __attribute__((always_inline)) {
+    lanes a{};
+    for (int i = 0; i < rows; ++i)
+      if (c >= first_of[i]) a[i] = l_row[i][c];
+    return a;
+  };
+
+  // Columns of earlier rows, the lanes' sums side by side, in batches of
+  // columns whose common terms run together; then each column's terms inside
+  // its batch, in order.
+  for (int c0 = lowest; c0 < r0;) {
+    const int batch = std::min(column_batch, r0 - c0);
+    for (int q = 0; q < batch; ++q)
+      if (!job.ready(c0 + q)) return job.fail(r0, r0 + rows);
+    const double* crow[column_batch];
+    lanes sum[column_batch];
+    int start[column_batch];
+    int common = lowest;
+    for (int q = 0; q < batch; ++q) {
+      const int c = c0 + q;
+      crow[q] = job.base(job.values, c);
+      sum[q] = element_lanes(c);
+      start[q] = std::max(job.first[c], lowest);
+      common = std::max(common, start[q]);
+    }
+    common = std::min(common, c0);
+    for (int q = 0; q < batch; ++q) sum[q] = subtract_terms(sum[q], crow[q], start[q], common);
+    if (batch == column_batch) {
+      for (int k = common; k < std::min(c0, masked_until); ++k) {
+        const lanes gk = g_at(k);
+        const lane_bits keep = has_element(k);
+#pragma GCC unroll 4
+        for (int q = 0; q < column_batch; ++q)
+          if (const double l = crow[q][k]; l != 0.0) sum[q] -= kept(gk * l, keep);
+      }
+      for (int k = std::max(common, masked_until); k < c0; ++k) {
+        const lanes gk = g_at(k);
+#pragma GCC unroll 4
+        for (int q = 0; q < column_batch; ++q)
+          if (const double l = crow[q][k]; l != 0.0) sum[q] -= gk * l;
+      }
+    } else {
+      for (int q = 0; q < batch; ++q) sum[q] = subtract_terms(sum[q], crow[q], common, c0);
+    }
+    for (int q = 0; q < batch; ++q) {
+      const int c = c0 + q;
+      settle_column(c, subtract_terms(sum[q], crow[q], std::max(start[q], c0), c), crow[q]);
+    }
+    c0 += batch;
+  }
+
+  // The pivots, d_r = a_rr - sum of g_rk l_rk, terms with l_rk = 0 skipped:
+  // below the group side by side, then row by row inside the group, each row
+  // before the later rows' column that reads it.
+  lanes d{};
+  for (int i = 0; i < rows; ++i) d[i] = l_row[i][r0 + i];
+  for (int k = lowest; k < r0; ++k) {
+    const lanes l = l_at(k);
+    d -= kept(g_at(k) * l, l != 0.0);
+  }
+  for (int i = 0; i < rows; ++i) {
+    const int r = r0 + i;
+    double d_r = d[i];
+    for (int k = std::max(r0, static_cast<int>(first_of[i])); k < r; ++k)
+      if (const double l = l_at(k)[i]; l != 0.0) d_r -= g_at(k)[i] * l;
+    job.pivot[r] = d_r;
+    if (!(std::fabs(d_r) >= job.tolerance)) {  // a NaN pivot fails too
+      if (!rows_finite) job.finite->store(false);
+      for (int done = r0; done < r; ++done) job.settle(done, row_done);
+      return job.fail(r, r0 + rows);
+    }
+    l_row[i][r] = 1.0 / d_r;
+    // Column r of the later rows of the group.
+    for (int j = i + 1; j < rows; ++j) {
+      if (r < first_of[j]) continue;
+      double g = l_row[j][r];
+      for (int k = std::max(job.first[r], static_cast<int>(first_of[j])); k < r; ++k)
+        if (const double l = l_at(k)[i]; l != 0.0) g -= g_at(k)[j] * l;
+      g_at(r)[j] = g;
+      g_row[j][r] = g;
+      l_at(r)[j] = l_row[j][r] = g * l_row[i][r];
+      rows_finite &= std::isfinite(g);
+    }
+  }
+  if (!rows_finite) job.finite->store(false);
+  for (int r = r0; r < r0 + rows; ++r) job.settle(r, row_done);
 }
 
 }  // namespace
 
 int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   const int n = size();
-  const double tol = pivot_tolerance();
-  double* v = values_.data();
   std::vector<std::atomic<int>> state(static_cast<std::size_t>(n));
   std::atomic<int> first_failed{n};
   std::atomic<bool> finite{true};
-
-  // Row by row: the row's elements become l_rc, its diagonal 1/d_r, and
-  // g_rc = l_rc d_c as it was formed goes to `scaled_` for the forward pass.
-  // Rows are handed out in order and a row waits for each earlier row it
-  // reads, so every element is formed by the same operations whatever the
-  // thread count.
-  pool.run(n, [&](int r) {
-    auto settle = [&](row_state outcome) {
-      if (outcome == row_failed) {
-        int lowest = first_failed.load();
-        while (r < lowest && !first_failed.compare_exchange_weak(lowest, r)) {}
-      }
-      state[r].store(outcome, std::memory_order_release);
-      state[r].notify_all();
-    };
-    auto ready = [&](int c) {
-      int s;
-      while ((s = state[c].load(std::memory_order_acquire)) == row_pending)
-        state[c].wait(row_pending, std::memory_order_acquire);
-      return s == row_done;
-    };
-    // A row past a failed one is left as it is, as one thread would leave it.
-    if (first_failed.load() < r) return settle(row_failed);
-    const int fr = first_[r];
-    double* row = v + address_[r] - fr;  // row[c] is element (r, c)
-    double* g_row = scaled_.data() + address_[r] - fr;
-    auto l_row = [&](int c) { return v + address_[c] - first_[c]; };  // l_row(c)[k]: (c, k)
-    bool row_finite = true;
-    auto settle_column = [&](int c, double g) {
-      g_row[c] = g;
-      row_finite &= std::isfinite(g);
-      row[c] = g * l_row(c)[c];
-    };
-
-    // g_rc = a_rc - sum of g_rk l_ck over k from max(first c, first r) up.
-    // Columns go in groups: first the terms of k below the group, the
-    // columns' sums side by side, then the group's own triangle in order.
-    for (int c0 = fr; c0 < r; c0 += column_lanes) {
-      const int lanes = std::min(column_lanes, r - c0);
-      for (int i = 0; i < lanes; ++i)
-        if (!ready(c0 + i)) return settle(row_failed);
-      double g[column_lanes];
-      const double* crow[column_lanes];
-      int lowest[column_lanes];
-      int common = fr;  // from here on every column of the group has terms
-      for (int i = 0; i < lanes; ++i) {
-        const int c = c0 + i;
-        g[i] = row[c];
-        crow[i] = l_row(c);
-        lowest[i] = std::max(first_[c], fr);
-        common = std::max(common, lowest[i]);
-      }
-      common = std::min(common, c0);
-      for (int i = 0; i < lanes; ++i)
-        for (int k = lowest[i]; k < common; ++k) g[i] -= term(g_row[k], crow[i][k]);
-      if (lanes == column_lanes) {
-        for (int k = common; k < c0; ++k) {
-          const double gk = g_row[k];
-#pragma GCC unroll 8
-          for (int i = 0; i < column_lanes; ++i) g[i] -= term(gk, crow[i][k]);
-        }
-      } else {
-        for (int i = 0; i < lanes; ++i)
-          for (int k = common; k < c0; ++k) g[i] -= term(g_row[k], crow[i][k]);
-      }
-      for (int i = 0; i < lanes; ++i) {
-        const int c = c0 + i;
-        for (int k = std::max(lowest[i], c0); k < c; ++k) g[i] -= term(g_row[k], crow[i][k]);
-        settle_column(c, g[i]);
-      }
-    }
-    if (!row_finite) finite.store(false);
-    double d = row[r];
-    for (int k = fr; k < r; ++k) d -= term(g_row[k], row[k]);
-    pivot[r] = d;
-    if (!(std::fabs(d) >= tol)) return settle(row_failed);  // a NaN pivot fails too
-    row[r] = 1.0 / d;
-    settle(row_done);
-  });
+  scratch_buffers transposed(2 * static_cast<std::size_t>(n + group_rows) * group_rows);
+  const factor_job job{n,           pivot_tolerance(), first_.data(), address_.data(),
+                       values_.data(), scaled_.data(),  pivot.data(),  state.data(),
+                       &first_failed, &finite,          &transposed};
+  pool.run((n + group_rows - 1) / group_rows,
+           [&](int group) { factor_group(job, group * group_rows); });
   finite_scaled_ = finite.load();
   const int failed = first_failed.load();
   return failed < n ? failed + 1 : 0;

@@ -9,19 +9,7 @@
 #include <cstring>
 
 #include "vorn/profile_matrix.h"
-
-// The substitutions are compiled twice and the processor's widest vectors are
-// chosen at load time. Vector lanes are independent elements and the build
-// fuses no multiply-adds, so both versions give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VORN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VORN_VECTOR_CLONES
-#endif
-
-// No vector crosses a call here (the helpers are all inlined), so the note
-// that passing one without AVX changes the calling convention does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "vorn/vector_clones.h"
 
 namespace {
 
@@ -63,17 +51,24 @@ struct panel {
 
 // Rows kept in registers together: each column of an earlier row read from
 // the panel then serves all of them.
-constexpr int group_rows = 6;
+constexpr int group_rows = 4;
+// Groups passed together over blocks of earlier rows: a block of the panel is
+// read from memory once and then serves every group from the cache.
+constexpr int band_groups = 8;
+constexpr int band_rows = band_groups * group_rows;
+constexpr int block_rows = 256;
 
 // Forward pass of rows r0 .. r0 + R - 1 over the V * width<T> columns from j:
-// b_r -= g_rc b_c for c ascending (zero g skipped), then b_r /= d_r.
+// b_r -= g_rc b_c for c ascending (zero g skipped), here for the c from
+// `from` to `to` (to <= r0). With `finish`, then the terms of the group's own
+// rows and b_r /= d_r.
 template <int R, int V, class T>
 [[gnu::always_inline]] inline void forward_rows(const factor_view& m, const panel& p, int r0,
-                                                int j) {
+                                                int j, int from, int to, bool finish) {
   T b[R][V];
   const double* g[R];
   int first[R];
-  int common = 0;  // from here on every row of the group has terms
+  int common = from;  // from here on every row of the group has terms
   #pragma GCC unroll 8
   for (int i = 0; i < R; ++i) {
     first[i] = m.first[r0 + i];
@@ -82,14 +77,14 @@ template <int R, int V, class T>
     #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) b[i][v] = load<T>(p.at(r0 + i, j + v * width<T>));
   }
-  common = std::min(common, r0);
+  common = std::min(common, to);
   #pragma GCC unroll 8
   for (int i = 0; i < R; ++i)
-    for (int c = first[i]; c < common; ++c)
+    for (int c = std::max(first[i], from); c < common; ++c)
       if (const double gc = g[i][c]; gc != 0.0)
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) b[i][v] -= gc * load<T>(p.at(c, j + v * width<T>));
-  for (int c = common; c < r0; ++c) {
+  for (int c = common; c < to; ++c) {
     T bc[V];
     #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) bc[v] = load<T>(p.at(c, j + v * width<T>));
@@ -99,18 +94,20 @@ template <int R, int V, class T>
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) b[i][v] -= gc * bc[v];
   }
-  // Inside the group, each row reads the finished rows above it.
-  #pragma GCC unroll 8
-  for (int i = 0; i < R; ++i) {
+  if (finish) {
+    // Inside the group, each row reads the finished rows above it.
     #pragma GCC unroll 8
-    for (int above = 0; above < i; ++above) {
-      if (r0 + above < first[i]) continue;
-      if (const double gc = g[i][r0 + above]; gc != 0.0)
-        #pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) b[i][v] -= gc * b[above][v];
+    for (int i = 0; i < R; ++i) {
+      #pragma GCC unroll 8
+      for (int above = 0; above < i; ++above) {
+        if (r0 + above < first[i]) continue;
+        if (const double gc = g[i][r0 + above]; gc != 0.0)
+          #pragma GCC unroll 8
+          for (int v = 0; v < V; ++v) b[i][v] -= gc * b[above][v];
+      }
+      #pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) b[i][v] /= m.pivot[r0 + i];
     }
-    #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) b[i][v] /= m.pivot[r0 + i];
   }
   #pragma GCC unroll 8
   for (int i = 0; i < R; ++i)
@@ -119,13 +116,16 @@ template <int R, int V, class T>
 }
 
 // Back pass of rows r0 + R - 1 down to r0 over the V * width<T> columns from
-// j: b_k -= l_rk b_r for every k of row r (zero l skipped).
+// j: b_k -= l_rk b_r for every k of row r (zero l skipped). With `own`, first
+// the terms among the group's rows, which makes them final; then those of the
+// k from `from` to `to` (to <= r0).
 template <int R, int V, class T>
-[[gnu::always_inline]] inline void back_rows(const factor_view& m, const panel& p, int r0, int j) {
+[[gnu::always_inline]] inline void back_rows(const factor_view& m, const panel& p, int r0, int j,
+                                             int from, int to, bool own) {
   T b[R][V];
   const double* l[R];
   int first[R];
-  int lowest = r0, common = 0;
+  int lowest = to, common = from;
   #pragma GCC unroll 8
   for (int i = 0; i < R; ++i) {
     first[i] = m.first[r0 + i];
@@ -135,22 +135,25 @@ template <int R, int V, class T>
     #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) b[i][v] = load<T>(p.at(r0 + i, j + v * width<T>));
   }
-  common = std::min(common, r0);
-  // Inside the group first, top row down: then every row of it is final.
-  #pragma GCC unroll 8
-  for (int i = R - 1; i > 0; --i)
+  lowest = std::max(lowest, from);
+  common = std::min(common, to);
+  if (own) {
+    // Top row down.
     #pragma GCC unroll 8
-    for (int below = 0; below < i; ++below) {
-      if (r0 + below < first[i]) continue;
-      if (const double lk = l[i][r0 + below]; lk != 0.0)
-        #pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) b[below][v] -= lk * b[i][v];
-    }
-  #pragma GCC unroll 8
-  for (int i = 0; i < R; ++i)
+    for (int i = R - 1; i > 0; --i)
+      #pragma GCC unroll 8
+      for (int below = 0; below < i; ++below) {
+        if (r0 + below < first[i]) continue;
+        if (const double lk = l[i][r0 + below]; lk != 0.0)
+          #pragma GCC unroll 8
+          for (int v = 0; v < V; ++v) b[below][v] -= lk * b[i][v];
+      }
     #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) store(p.at(r0 + i, j + v * width<T>), b[i][v]);
-  for (int k = lowest; k < r0; ++k) {
+    for (int i = 0; i < R; ++i)
+      #pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) store(p.at(r0 + i, j + v * width<T>), b[i][v]);
+  }
+  for (int k = lowest; k < to; ++k) {
     const bool every_row_reaches = k >= common;
     T bk[V];
     #pragma GCC unroll 8
@@ -171,33 +174,63 @@ template <int R, int V, class T>
 // a time.
 template <int R>
 [[gnu::always_inline]] inline void forward_group(const factor_view& m, const panel& p, int r0,
-                                                 int w) {
+                                                 int w, int from, int to, bool finish) {
   int j = 0;
-  for (; j + 8 <= w; j += 8) forward_rows<R, 2, lanes4>(m, p, r0, j);
-  for (; j + 4 <= w; j += 4) forward_rows<R, 1, lanes4>(m, p, r0, j);
-  for (; j < w; ++j) forward_rows<R, 1, double>(m, p, r0, j);
+  for (; j + 8 <= w; j += 8) forward_rows<R, 2, lanes4>(m, p, r0, j, from, to, finish);
+  for (; j + 4 <= w; j += 4) forward_rows<R, 1, lanes4>(m, p, r0, j, from, to, finish);
+  for (; j < w; ++j) forward_rows<R, 1, double>(m, p, r0, j, from, to, finish);
 }
 
 template <int R>
 [[gnu::always_inline]] inline void back_group(const factor_view& m, const panel& p, int r0,
-                                              int w) {
+                                              int w, int from, int to, bool own) {
   int j = 0;
-  for (; j + 8 <= w; j += 8) back_rows<R, 2, lanes4>(m, p, r0, j);
-  for (; j + 4 <= w; j += 4) back_rows<R, 1, lanes4>(m, p, r0, j);
-  for (; j < w; ++j) back_rows<R, 1, double>(m, p, r0, j);
+  for (; j + 8 <= w; j += 8) back_rows<R, 2, lanes4>(m, p, r0, j, from, to, own);
+  for (; j + 4 <= w; j += 4) back_rows<R, 1, lanes4>(m, p, r0, j, from, to, own);
+  for (; j < w; ++j) back_rows<R, 1, double>(m, p, r0, j, from, to, own);
 }
 
-VORN_VECTOR_CLONES void forward_pass(const factor_view& m, const panel& p, int start, int n,
-                                     int w) {
-  int r0 = start;
-  for (; r0 + group_rows <= n; r0 += group_rows) forward_group<group_rows>(m, p, r0, w);
-  for (; r0 < n; ++r0) forward_group<1>(m, p, r0, w);
+// Lowest first column of rows from .. to - 1.
+int lowest_first(const factor_view& m, int from, int to) {
+  return *std::min_element(m.first + from, m.first + to);
+}
+
+// Rows from `start` on, their terms from column `terms_from` on.
+VORN_VECTOR_CLONES void forward_pass(const factor_view& m, const panel& p, int start,
+                                     int terms_from, int n, int w) {
+  int band = start;
+  // Bands of whole groups: the terms of rows below the band block by block,
+  // ascending, then group by group the terms inside the band and the division.
+  for (; band + band_rows <= n; band += band_rows) {
+    const int lowest = std::max(terms_from, lowest_first(m, band, band + band_rows));
+    for (int c0 = lowest; c0 < band; c0 += block_rows)
+      for (int r0 = band; r0 < band + band_rows; r0 += group_rows)
+        forward_group<group_rows>(m, p, r0, w, c0, std::min(c0 + block_rows, band), false);
+    for (int r0 = band; r0 < band + band_rows; r0 += group_rows)
+      forward_group<group_rows>(m, p, r0, w, band, r0, true);
+  }
+  for (; band + group_rows <= n; band += group_rows)
+    forward_group<group_rows>(m, p, band, w, terms_from, band, true);
+  for (; band < n; ++band) forward_group<1>(m, p, band, w, terms_from, band, true);
 }
 
 VORN_VECTOR_CLONES void back_pass(const factor_view& m, const panel& p, int n, int w) {
   int top = n;  // rows from top up are final
-  for (; top - group_rows >= 0; top -= group_rows) back_group<group_rows>(m, p, top - group_rows, w);
-  for (; top > 0; --top) back_group<1>(m, p, top - 1, w);
+  // The rows above the bands, one at a time, then whole bands from the top:
+  // group by group down the band its own terms, then the terms of rows below
+  // the band block by block, each block from the band's top group down.
+  const int loose = n % group_rows;
+  for (; top > n - loose; --top) back_group<1>(m, p, top - 1, w, 0, top - 1, true);
+  for (; top % band_rows != 0; top -= group_rows)
+    back_group<group_rows>(m, p, top - group_rows, w, 0, top - group_rows, true);
+  for (; top > 0; top -= band_rows) {
+    const int band = top - band_rows;
+    for (int r0 = top - group_rows; r0 >= band; r0 -= group_rows)
+      back_group<group_rows>(m, p, r0, w, band, r0, true);
+    for (int k0 = lowest_first(m, band, top); k0 < band; k0 += block_rows)
+      for (int r0 = top - group_rows; r0 >= band; r0 -= group_rows)
+        back_group<group_rows>(m, p, r0, w, k0, std::min(k0 + block_rows, band), false);
+  }
 }
 
 }  // namespace
@@ -220,8 +253,16 @@ void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
       ++start;
     }
   }
+  // The terms of those rows subtract a finite factor times a zero: a zero,
+  // which leaves every value but -0 as it is. Without a -0 below them, they
+  // are left out.
+  auto minus_zero = [](double e) { return e == 0.0 && std::signbit(e); };
+  bool below_has_minus_zero = false;
+  for (int r = start; r < n && !below_has_minus_zero; ++r)
+    below_has_minus_zero = std::any_of(p.at(r, 0), p.at(r, w), minus_zero);
+  const int terms_from = below_has_minus_zero ? 0 : start;
   const factor_view m{first_.data(), address_.data(), values_.data(), scaled_.data(),
                       pivot.data()};
-  forward_pass(m, p, start, n, w);
+  forward_pass(m, p, start, terms_from, n, w);
   back_pass(m, p, n, w);
 }

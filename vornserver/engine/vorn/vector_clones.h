@@ -1,0 +1,17 @@
+#pragma once
+
+// Marks a function to be compiled twice, for AVX2 and for the baseline, with
+// the processor's choice made at load time. Vector lanes are independent
+// elements and the build fuses no multiply-adds, so both give the same bits.
+// Its helpers must be inlined into it (`[[gnu::always_inline]]`) to be
+// compiled for AVX2 too.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VORN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VORN_VECTOR_CLONES
+#endif
+
+// No vector crosses a call in the files that use this (their helpers are all
+// inlined), so the note that passing one without AVX changes the calling
+// convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
