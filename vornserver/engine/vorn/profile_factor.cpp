@@ -34,16 +34,16 @@ using lane_bits = std::int64_t __attribute__((vector_size(8 * group_rows)));
   return reinterpret_cast<lanes>(reinterpret_cast<lane_bits>(terms) & keep);
 }
 
-// What the groups of one factorisation share. Row r's elements become l_rc,
-// its diagonal 1/d_r, and g_rc = l_rc d_c as it was formed goes to `scaled`
-// for the forward pass.
+// What the groups of one factorisation share. Row r's elements become
+// g_rc = l_rc d_c as it is formed, its diagonal 1/d_r; l_rc is g_rc (1/d_c)
+// wherever it is needed, the very product the elimination forms.
 struct factor_job {
   int n;
   double tolerance;
   const int* first;
   const std::size_t* address;
-  double* values;
-  double* scaled;
+  double* values;  // g_rc below the diagonal and 1/d_r on it, once factorised
+  double* reciprocal;  // 1/d_r
   double* pivot;
   std::atomic<int>* state;
   std::atomic<int>* first_failed;
@@ -80,8 +80,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
   // A row past a failed one is left as it is, as one thread would leave it.
   if (job.first_failed->load() < r0) return job.fail(r0, r0 + rows);
 
-  double* l_row[group_rows];
-  double* g_row[group_rows];
+  double* row[group_rows];
   lane_bits first_of{};  // lanes past the group's rows never take a term
   int lowest = r0, highest = 0;
   for (int i = 0; i < group_rows; ++i) {
@@ -89,8 +88,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
       first_of[i] = n;
       continue;
     }
-    l_row[i] = job.base(job.values, r0 + i);
-    g_row[i] = job.base(job.scaled, r0 + i);
+    row[i] = job.base(job.values, r0 + i);
     first_of[i] = job.first[r0 + i];
     lowest = std::min(lowest, job.first[r0 + i]);
     highest = std::max(highest, job.first[r0 + i]);
@@ -110,32 +108,34 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
   };
   bool rows_finite = true;
 
+  const double* const reciprocal = job.reciprocal;
   // g_rc = a_rc - sum of g_rk l_ck, k ascending from max(first c, first r),
-  // terms with l_ck = 0 skipped: here the terms of k from `from` to `to`.
+  // terms with l_ck = 0 skipped: here the terms of k from `from` to `to`,
+  // with crow[k] = g_ck.
   auto subtract_terms = [&](lanes sum, const double* crow, int from, int to)
                             __attribute__((always_inline)) {
     for (int k = from; k < std::min(to, masked_until); ++k)
-      if (const double l = crow[k]; l != 0.0) sum -= kept(g_at(k) * l, has_element(k));
+      if (const double l = crow[k] * reciprocal[k]; l != 0.0)
+        sum -= kept(g_at(k) * l, has_element(k));
     for (int k = std::max(from, masked_until); k < to; ++k)
-      if (const double l = crow[k]; l != 0.0) sum -= g_at(k) * l;
+      if (const double l = crow[k] * reciprocal[k]; l != 0.0) sum -= g_at(k) * l;
     return sum;
   };
   // Column c's sums are complete: they become the lanes' g_rc and l_rc.
-  auto settle_column = [&](int c, lanes sum, const double* crow) __attribute__((always_inline)) {
-    const lanes l = sum * crow[c];  // crow[c] = 1/d_c
+  auto settle_column = [&](int c, lanes sum) __attribute__((always_inline)) {
+    const lanes l = sum * reciprocal[c];
     g_at(c) = sum;
     l_at(c) = kept(l, has_element(c));
     for (int i = 0; i < rows; ++i) {
       if (c < first_of[i]) continue;
-      g_row[i][c] = sum[i];
-      l_row[i][c] = l[i];
+      row[i][c] = sum[i];
       rows_finite &= std::isfinite(sum[i]);
     }
   };
   auto element_lanes = [&](int c) __attribute__((always_inline)) {
     lanes a{};
     for (int i = 0; i < rows; ++i)
-      if (c >= first_of[i]) a[i] = l_row[i][c];
+      if (c >= first_of[i]) a[i] = row[i][c];
     return a;
   };
 
@@ -165,20 +165,20 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
         const lane_bits keep = has_element(k);
 #pragma GCC unroll 4
         for (int q = 0; q < column_batch; ++q)
-          if (const double l = crow[q][k]; l != 0.0) sum[q] -= kept(gk * l, keep);
+          if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= kept(gk * l, keep);
       }
       for (int k = std::max(common, masked_until); k < c0; ++k) {
         const lanes gk = g_at(k);
 #pragma GCC unroll 4
         for (int q = 0; q < column_batch; ++q)
-          if (const double l = crow[q][k]; l != 0.0) sum[q] -= gk * l;
+          if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= gk * l;
       }
     } else {
       for (int q = 0; q < batch; ++q) sum[q] = subtract_terms(sum[q], crow[q], common, c0);
     }
     for (int q = 0; q < batch; ++q) {
       const int c = c0 + q;
-      settle_column(c, subtract_terms(sum[q], crow[q], std::max(start[q], c0), c), crow[q]);
+      settle_column(c, subtract_terms(sum[q], crow[q], std::max(start[q], c0), c));
     }
     c0 += batch;
   }
@@ -187,7 +187,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
   // below the group side by side, then row by row inside the group, each row
   // before the later rows' column that reads it.
   lanes d{};
-  for (int i = 0; i < rows; ++i) d[i] = l_row[i][r0 + i];
+  for (int i = 0; i < rows; ++i) d[i] = row[i][r0 + i];
   for (int k = lowest; k < r0; ++k) {
     const lanes l = l_at(k);
     d -= kept(g_at(k) * l, l != 0.0);
@@ -203,16 +203,16 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
       for (int done = r0; done < r; ++done) job.settle(done, row_done);
       return job.fail(r, r0 + rows);
     }
-    l_row[i][r] = 1.0 / d_r;
+    row[i][r] = job.reciprocal[r] = 1.0 / d_r;
     // Column r of the later rows of the group.
     for (int j = i + 1; j < rows; ++j) {
       if (r < first_of[j]) continue;
-      double g = l_row[j][r];
+      double g = row[j][r];
       for (int k = std::max(job.first[r], static_cast<int>(first_of[j])); k < r; ++k)
         if (const double l = l_at(k)[i]; l != 0.0) g -= g_at(k)[j] * l;
       g_at(r)[j] = g;
-      g_row[j][r] = g;
-      l_at(r)[j] = l_row[j][r] = g * l_row[i][r];
+      row[j][r] = g;
+      l_at(r)[j] = g * reciprocal[r];
       rows_finite &= std::isfinite(g);
     }
   }
@@ -229,11 +229,11 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   std::atomic<bool> finite{true};
   scratch_buffers transposed(2 * static_cast<std::size_t>(n + group_rows) * group_rows);
   const factor_job job{n,           pivot_tolerance(), first_.data(), address_.data(),
-                       values_.data(), scaled_.data(),  pivot.data(),  state.data(),
+                       values_.data(), reciprocal_.data(), pivot.data(), state.data(),
                        &first_failed, &finite,          &transposed};
   pool.run((n + group_rows - 1) / group_rows,
            [&](int group) { factor_group(job, group * group_rows); });
-  finite_scaled_ = finite.load();
+  finite_factor_ = finite.load();
   const int failed = first_failed.load();
   return failed < n ? failed + 1 : 0;
 }

@@ -20,14 +20,14 @@ void profile_matrix::shape(const std::vector<int>& first) {
   }
   address_[first.size()] = s;
   values_.assign(s, 0.0);
-  scaled_.assign(s, 0.0);
+  reciprocal_.assign(first.size(), 0.0);
 }
 
 void profile_matrix::release() {
   first_ = {};
   address_ = {};
   values_ = {};
-  scaled_ = {};
+  reciprocal_ = {};
 }
 
 void profile_matrix::zero() { std::fill(values_.begin(), values_.end(), 0.0); }

@@ -34,11 +34,10 @@ template <class T>
 struct factor_view {
   const int* first;
   const std::size_t* address;
-  const double* multipliers;  // l_rc; row r's diagonal holds 1/d_r
-  const double* scaled;       // g_rc = l_rc d_c as the elimination formed it
+  const double* scaled;      // g_rc = l_rc d_c as the elimination formed it
+  const double* reciprocal;  // 1/d_r; l_rc = g_rc (1/d_c)
   const double* pivot;
-  // l_row(r)[c] and g_row(r)[c] are element (r, c), c from first[r].
-  const double* l_row(int r) const { return multipliers + address[r] - first[r]; }
+  // g_row(r)[c] is element (r, c), c from first[r].
   const double* g_row(int r) const { return scaled + address[r] - first[r]; }
 };
 
@@ -123,13 +122,13 @@ template <int R, int V, class T>
 [[gnu::always_inline]] inline void back_rows(const factor_view& m, const panel& p, int r0, int j,
                                              int from, int to, bool own) {
   T b[R][V];
-  const double* l[R];
+  const double* g[R];
   int first[R];
   int lowest = to, common = from;
   #pragma GCC unroll 8
   for (int i = 0; i < R; ++i) {
     first[i] = m.first[r0 + i];
-    l[i] = m.l_row(r0 + i);
+    g[i] = m.g_row(r0 + i);
     lowest = std::min(lowest, first[i]);
     common = std::max(common, first[i]);
     #pragma GCC unroll 8
@@ -143,8 +142,9 @@ template <int R, int V, class T>
     for (int i = R - 1; i > 0; --i)
       #pragma GCC unroll 8
       for (int below = 0; below < i; ++below) {
-        if (r0 + below < first[i]) continue;
-        if (const double lk = l[i][r0 + below]; lk != 0.0)
+        const int k = r0 + below;
+        if (k < first[i]) continue;
+        if (const double lk = g[i][k] * m.reciprocal[k]; lk != 0.0)
           #pragma GCC unroll 8
           for (int v = 0; v < V; ++v) b[below][v] -= lk * b[i][v];
       }
@@ -161,7 +161,7 @@ template <int R, int V, class T>
     #pragma GCC unroll 8
     for (int i = R - 1; i >= 0; --i) {
       if (!every_row_reaches && k < first[i]) continue;
-      if (const double lk = l[i][k]; lk != 0.0)
+      if (const double lk = g[i][k] * m.reciprocal[k]; lk != 0.0)
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) bk[v] -= lk * b[i][v];
     }
@@ -246,7 +246,7 @@ void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
   // are the same bits the full pass gives. With a non-finite factor, 0 times
   // it is no longer 0, so the full pass runs.
   int start = 0;
-  if (finite_scaled_) {
+  if (finite_factor_) {
     while (start < n && std::all_of(p.at(start, 0), p.at(start, w), plus_zero)) {
       double* row = p.at(start, 0);
       for (int j = 0; j < w; ++j) row[j] = 0.0 / pivot[start];
@@ -261,7 +261,7 @@ void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
   for (int r = start; r < n && !below_has_minus_zero; ++r)
     below_has_minus_zero = std::any_of(p.at(r, 0), p.at(r, w), minus_zero);
   const int terms_from = below_has_minus_zero ? 0 : start;
-  const factor_view m{first_.data(), address_.data(), values_.data(), scaled_.data(),
+  const factor_view m{first_.data(), address_.data(), values_.data(), reciprocal_.data(),
                       pivot.data()};
   forward_pass(m, p, start, terms_from, n, w);
   back_pass(m, p, n, w);

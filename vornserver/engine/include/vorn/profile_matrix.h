@@ -15,9 +15,8 @@ class thread_pool;
 class profile_matrix {
 public:
   // Sizes the matrix for first.size() rows, row r starting at column
-  // first[r] (0 <= first[r] <= r), all elements 0, with room for the
-  // factorisation's multipliers (as much again). Throws std::bad_alloc when
-  // memory is short.
+  // first[r] (0 <= first[r] <= r), all elements 0. Throws std::bad_alloc
+  // when memory is short.
   void shape(const std::vector<int>& first);
   // Releases the storage.
   void release();
@@ -76,10 +75,11 @@ private:
 
   std::vector<int> first_;
   std::vector<std::size_t> address_;  // size() + 1 entries
+  // The elements; once factorised, g_rc = l_rc d_c below the diagonal,
+  // exactly as the elimination formed them (l_rc d_c recomputed would round
+  // differently), and 1/d_r on it. The substitutions and later rows take
+  // l_rc = g_rc (1/d_c), the product the elimination itself forms.
   large_array<double> values_;
-  // g_rc = l_rc d_c of the last factorisation, the multipliers of the forward
-  // pass exactly as the elimination formed them (l_rc d_c recomputed would
-  // round differently).
-  large_array<double> scaled_;
-  bool finite_scaled_ = true;
+  std::vector<double> reciprocal_;  // 1/d_r of the last factorisation
+  bool finite_factor_ = true;       // every g_rc finite
 };
