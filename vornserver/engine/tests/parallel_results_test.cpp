@@ -186,21 +186,26 @@ TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
 }
 
 TEST_F(Threads, ASmallPivotIsReportedAtTheSameRowOnAnyThreadCount) {
-  int n = 0;
-  profile_matrix original = bordered(n);
-  // Row 40 loses its couplings and diagonal: its pivot is 0; the rows after
-  // it that read it cannot go on.
-  for (int c = original.first(40); c <= 40; ++c) original.set(40, c, 0.0);
-  std::vector<double> expected_pivot;
-  for (int threads : {1, 8}) {
-    set_engine_threads(threads);
-    profile_matrix matrix = original;
-    std::vector<double> rhs(static_cast<std::size_t>(n), 1.0), pivot(static_cast<std::size_t>(n));
-    EXPECT_EQ(41, matrix.factor_solve(rhs.data(), 1, pivot)) << threads << " threads";
-    EXPECT_EQ(std::vector<double>(static_cast<std::size_t>(n), 1.0), rhs);
-    EXPECT_EQ(0.0, pivot[40]);
-    if (expected_pivot.empty()) expected_pivot.assign(pivot.begin(), pivot.begin() + 41);
-    EXPECT_TRUE(same_bits(expected_pivot, {pivot.begin(), pivot.begin() + 41}));
+  // The row loses its couplings and diagonal: its pivot is 0; the rows after
+  // it that read it cannot go on. Rows are factorised in fours, so the row
+  // is taken first and inside a four.
+  for (int zero_row : {40, 42}) {
+    int n = 0;
+    profile_matrix original = bordered(n);
+    for (int c = original.first(zero_row); c <= zero_row; ++c) original.set(zero_row, c, 0.0);
+    std::vector<double> expected_pivot;
+    for (int threads : {1, 8}) {
+      set_engine_threads(threads);
+      profile_matrix matrix = original;
+      std::vector<double> rhs(static_cast<std::size_t>(n), 1.0),
+          pivot(static_cast<std::size_t>(n));
+      EXPECT_EQ(zero_row + 1, matrix.factor_solve(rhs.data(), 1, pivot)) << threads << " threads";
+      EXPECT_EQ(std::vector<double>(static_cast<std::size_t>(n), 1.0), rhs);
+      EXPECT_EQ(0.0, pivot[zero_row]);
+      const std::vector<double> reached(pivot.begin(), pivot.begin() + zero_row + 1);
+      if (expected_pivot.empty()) expected_pivot = reached;
+      EXPECT_TRUE(same_bits(expected_pivot, reached)) << zero_row << ", " << threads << " threads";
+    }
   }
 }
 
