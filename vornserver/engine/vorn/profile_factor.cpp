@@ -45,6 +45,7 @@ struct factor_job {
   double* values;  // g_rc below the diagonal and 1/d_r on it, once factorised
   double* reciprocal;  // 1/d_r
   double* pivot;
+  unsigned char* zero_terms;  // per row: zero_g and zero_l bits
   std::atomic<int>* state;
   std::atomic<int>* first_failed;
   std::atomic<bool>* finite;
@@ -107,6 +108,11 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     return lane_bits{} + k >= first_of;
   };
   bool rows_finite = true;
+  unsigned char zero_terms[group_rows] = {};
+  auto note_terms = [&](int i, double g, double l) __attribute__((always_inline)) {
+    rows_finite &= std::isfinite(g);
+    zero_terms[i] |= (g == 0.0 ? profile_matrix::zero_g : 0) | (l == 0.0 ? profile_matrix::zero_l : 0);
+  };
 
   const double* const reciprocal = job.reciprocal;
   // g_rc = a_rc - sum of g_rk l_ck, k ascending from max(first c, first r),
@@ -129,7 +135,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     for (int i = 0; i < rows; ++i) {
       if (c < first_of[i]) continue;
       row[i][c] = sum[i];
-      rows_finite &= std::isfinite(sum[i]);
+      note_terms(i, sum[i], l[i]);
     }
   };
   auto element_lanes = [&](int c) __attribute__((always_inline)) {
@@ -213,10 +219,11 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
       g_at(r)[j] = g;
       row[j][r] = g;
       l_at(r)[j] = g * reciprocal[r];
-      rows_finite &= std::isfinite(g);
+      note_terms(j, g, l_at(r)[j]);
     }
   }
   if (!rows_finite) job.finite->store(false);
+  for (int i = 0; i < rows; ++i) job.zero_terms[r0 + i] = zero_terms[i];
   for (int r = r0; r < r0 + rows; ++r) job.settle(r, row_done);
 }
 
@@ -229,7 +236,7 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   std::atomic<bool> finite{true};
   scratch_buffers transposed(2 * static_cast<std::size_t>(n + group_rows) * group_rows);
   const factor_job job{n,           pivot_tolerance(), first_.data(), address_.data(),
-                       values_.data(), reciprocal_.data(), pivot.data(), state.data(),
+                       values_.data(), reciprocal_.data(), pivot.data(), zero_terms_.data(), state.data(),
                        &first_failed, &finite,          &transposed};
   pool.run((n + group_rows - 1) / group_rows,
            [&](int group) { factor_group(job, group * group_rows); });

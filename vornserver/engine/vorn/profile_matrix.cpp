@@ -21,6 +21,7 @@ void profile_matrix::shape(const std::vector<int>& first) {
   address_[first.size()] = s;
   values_.assign(s, 0.0);
   reciprocal_.assign(first.size(), 0.0);
+  zero_terms_.assign(first.size(), 0);
 }
 
 void profile_matrix::release() {
@@ -28,6 +29,7 @@ void profile_matrix::release() {
   address_ = {};
   values_ = {};
   reciprocal_ = {};
+  zero_terms_ = {};
 }
 
 void profile_matrix::zero() { std::fill(values_.begin(), values_.end(), 0.0); }

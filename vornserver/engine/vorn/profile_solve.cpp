@@ -37,8 +37,15 @@ struct factor_view {
   const double* scaled;      // g_rc = l_rc d_c as the elimination formed it
   const double* reciprocal;  // 1/d_r; l_rc = g_rc (1/d_c)
   const double* pivot;
+  const unsigned char* zero_terms;  // per row: profile_matrix::zero_g, zero_l
   // g_row(r)[c] is element (r, c), c from first[r].
   const double* g_row(int r) const { return scaled + address[r] - first[r]; }
+  // Whether any of rows r0 .. r0 + rows - 1 has a zero term of kind `bit`.
+  bool any_zero(int r0, int rows, unsigned char bit) const {
+    for (int r = r0; r < r0 + rows; ++r)
+      if (zero_terms[r] & bit) return true;
+    return false;
+  }
 };
 
 // Right-hand sides: row r's columns start at x + r * stride.
@@ -60,8 +67,8 @@ constexpr int block_rows = 256;
 // Forward pass of rows r0 .. r0 + R - 1 over the V * width<T> columns from j:
 // b_r -= g_rc b_c for c ascending (zero g skipped), here for the c from
 // `from` to `to` (to <= r0). With `finish`, then the terms of the group's own
-// rows and b_r /= d_r.
-template <int R, int V, class T>
+// rows and b_r /= d_r. Without `Zeros` the rows have no zero g to test for.
+template <int R, int V, class T, bool Zeros>
 [[gnu::always_inline]] inline void forward_rows(const factor_view& m, const panel& p, int r0,
                                                 int j, int from, int to, bool finish) {
   T b[R][V];
@@ -80,7 +87,7 @@ template <int R, int V, class T>
   #pragma GCC unroll 8
   for (int i = 0; i < R; ++i)
     for (int c = std::max(first[i], from); c < common; ++c)
-      if (const double gc = g[i][c]; gc != 0.0)
+      if (const double gc = g[i][c]; !Zeros || gc != 0.0)
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) b[i][v] -= gc * load<T>(p.at(c, j + v * width<T>));
   for (int c = common; c < to; ++c) {
@@ -89,7 +96,7 @@ template <int R, int V, class T>
     for (int v = 0; v < V; ++v) bc[v] = load<T>(p.at(c, j + v * width<T>));
     #pragma GCC unroll 8
     for (int i = 0; i < R; ++i)
-      if (const double gc = g[i][c]; gc != 0.0)
+      if (const double gc = g[i][c]; !Zeros || gc != 0.0)
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) b[i][v] -= gc * bc[v];
   }
@@ -100,7 +107,7 @@ template <int R, int V, class T>
       #pragma GCC unroll 8
       for (int above = 0; above < i; ++above) {
         if (r0 + above < first[i]) continue;
-        if (const double gc = g[i][r0 + above]; gc != 0.0)
+        if (const double gc = g[i][r0 + above]; !Zeros || gc != 0.0)
           #pragma GCC unroll 8
           for (int v = 0; v < V; ++v) b[i][v] -= gc * b[above][v];
       }
@@ -117,8 +124,9 @@ template <int R, int V, class T>
 // Back pass of rows r0 + R - 1 down to r0 over the V * width<T> columns from
 // j: b_k -= l_rk b_r for every k of row r (zero l skipped). With `own`, first
 // the terms among the group's rows, which makes them final; then those of the
-// k from `from` to `to` (to <= r0).
-template <int R, int V, class T>
+// k from `from` to `to` (to <= r0). Without `Zeros` the rows have no zero l
+// to test for.
+template <int R, int V, class T, bool Zeros>
 [[gnu::always_inline]] inline void back_rows(const factor_view& m, const panel& p, int r0, int j,
                                              int from, int to, bool own) {
   T b[R][V];
@@ -144,7 +152,7 @@ template <int R, int V, class T>
       for (int below = 0; below < i; ++below) {
         const int k = r0 + below;
         if (k < first[i]) continue;
-        if (const double lk = g[i][k] * m.reciprocal[k]; lk != 0.0)
+        if (const double lk = g[i][k] * m.reciprocal[k]; !Zeros || lk != 0.0)
           #pragma GCC unroll 8
           for (int v = 0; v < V; ++v) b[below][v] -= lk * b[i][v];
       }
@@ -161,7 +169,7 @@ template <int R, int V, class T>
     #pragma GCC unroll 8
     for (int i = R - 1; i >= 0; --i) {
       if (!every_row_reaches && k < first[i]) continue;
-      if (const double lk = g[i][k] * m.reciprocal[k]; lk != 0.0)
+      if (const double lk = g[i][k] * m.reciprocal[k]; !Zeros || lk != 0.0)
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) bk[v] -= lk * b[i][v];
     }
@@ -172,22 +180,40 @@ template <int R, int V, class T>
 
 // The column chunks of a panel w wide: eight columns, then four, then one at
 // a time.
+template <int R, bool Zeros>
+[[gnu::always_inline]] inline void forward_chunks(const factor_view& m, const panel& p, int r0,
+                                                  int w, int from, int to, bool finish) {
+  int j = 0;
+  for (; j + 8 <= w; j += 8) forward_rows<R, 2, lanes4, Zeros>(m, p, r0, j, from, to, finish);
+  for (; j + 4 <= w; j += 4) forward_rows<R, 1, lanes4, Zeros>(m, p, r0, j, from, to, finish);
+  for (; j < w; ++j) forward_rows<R, 1, double, Zeros>(m, p, r0, j, from, to, finish);
+}
+
 template <int R>
 [[gnu::always_inline]] inline void forward_group(const factor_view& m, const panel& p, int r0,
                                                  int w, int from, int to, bool finish) {
+  if (m.any_zero(r0, R, profile_matrix::zero_g))
+    forward_chunks<R, true>(m, p, r0, w, from, to, finish);
+  else
+    forward_chunks<R, false>(m, p, r0, w, from, to, finish);
+}
+
+template <int R, bool Zeros>
+[[gnu::always_inline]] inline void back_chunks(const factor_view& m, const panel& p, int r0,
+                                               int w, int from, int to, bool own) {
   int j = 0;
-  for (; j + 8 <= w; j += 8) forward_rows<R, 2, lanes4>(m, p, r0, j, from, to, finish);
-  for (; j + 4 <= w; j += 4) forward_rows<R, 1, lanes4>(m, p, r0, j, from, to, finish);
-  for (; j < w; ++j) forward_rows<R, 1, double>(m, p, r0, j, from, to, finish);
+  for (; j + 8 <= w; j += 8) back_rows<R, 2, lanes4, Zeros>(m, p, r0, j, from, to, own);
+  for (; j + 4 <= w; j += 4) back_rows<R, 1, lanes4, Zeros>(m, p, r0, j, from, to, own);
+  for (; j < w; ++j) back_rows<R, 1, double, Zeros>(m, p, r0, j, from, to, own);
 }
 
 template <int R>
 [[gnu::always_inline]] inline void back_group(const factor_view& m, const panel& p, int r0,
                                               int w, int from, int to, bool own) {
-  int j = 0;
-  for (; j + 8 <= w; j += 8) back_rows<R, 2, lanes4>(m, p, r0, j, from, to, own);
-  for (; j + 4 <= w; j += 4) back_rows<R, 1, lanes4>(m, p, r0, j, from, to, own);
-  for (; j < w; ++j) back_rows<R, 1, double>(m, p, r0, j, from, to, own);
+  if (m.any_zero(r0, R, profile_matrix::zero_l))
+    back_chunks<R, true>(m, p, r0, w, from, to, own);
+  else
+    back_chunks<R, false>(m, p, r0, w, from, to, own);
 }
 
 // Lowest first column of rows from .. to - 1.
@@ -262,7 +288,7 @@ void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
     below_has_minus_zero = std::any_of(p.at(r, 0), p.at(r, w), minus_zero);
   const int terms_from = below_has_minus_zero ? 0 : start;
   const factor_view m{first_.data(), address_.data(), values_.data(), reciprocal_.data(),
-                      pivot.data()};
+                      pivot.data(),  zero_terms_.data()};
   forward_pass(m, p, start, terms_from, n, w);
   back_pass(m, p, n, w);
 }

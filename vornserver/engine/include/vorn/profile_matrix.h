@@ -59,6 +59,9 @@ public:
   // matrix is then unchanged).
   int exchange(int i, int j);
 
+  // Bits of a row's zero_terms_.
+  static constexpr unsigned char zero_g = 1, zero_l = 2;
+
 private:
   // factor_solve, or factor_invert with the unit columns in x.
   int factor_then_solve(double* x, int m, bool unit_columns, std::vector<double>& pivot);
@@ -82,4 +85,7 @@ private:
   large_array<double> values_;
   std::vector<double> reciprocal_;  // 1/d_r of the last factorisation
   bool finite_factor_ = true;       // every g_rc finite
+  // Per row of the last factorisation, whether some g_rc or some l_rc is 0:
+  // rows without one need no test for terms to leave out.
+  std::vector<unsigned char> zero_terms_;
 };

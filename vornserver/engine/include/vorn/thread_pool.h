@@ -22,10 +22,11 @@ public:
   // Threads that share the work, the caller included.
   int size() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Calls task(i) once for every i in [0, count), in any order and on any of
-  // the threads, and returns when all calls have returned. Tasks must not
-  // depend on one another. The first exception a task throws is rethrown here
-  // once every thread has stopped.
+  // Calls task(i) once for every i in [0, count), on any of the threads, and
+  // returns when all calls have returned. Indices are handed out in
+  // increasing order, so a task may wait for one of a lower index (never of a
+  // higher one). The first exception a task throws is rethrown here once every
+  // thread has stopped.
   void run(int count, const std::function<void(int)>& task);
 
   // Calls each(i) once for every i in [0, count), handing out blocks of
