@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -122,11 +123,30 @@ profile_matrix ragged(int n, int reach, unsigned seed) {
   return m;
 }
 
+// An infinite element among exact zeros: skipping a term with a zero factor
+// differs from taking it (infinity times 0 is NaN), in the factorisation and
+// in the substitutions alike.
+profile_matrix with_infinite_element() {
+  const int n = 16;
+  profile_matrix m;
+  m.shape(std::vector<int>(n, 0));
+  for (int r = 0; r < n; ++r) {
+    m.set(r, r, 4.0 + r);
+    // Rows 0 to 3 couple to nothing, so every l of rows 4 to 7 at column 1 is 0.
+    if (r >= 4)
+      for (int c = 0; c < r; ++c)
+        if (c != 1) m.set(r, c, 0.25 / (1 + r + c));
+  }
+  m.set(15, 1, std::numeric_limits<double>::infinity());
+  return m;
+}
+
 TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
   int bordered_size = 0;
   const profile_matrix bordered_matrix = bordered(bordered_size);
   for (const profile_matrix& original :
-       {bordered_matrix, ragged(90, 30, 3), ragged(41, 40, 9), ragged(340, 320, 4)}) {
+       {bordered_matrix, ragged(90, 30, 3), ragged(41, 40, 9), ragged(340, 320, 4),
+        with_infinite_element()}) {
     const int n = original.size();
     const std::vector<double> identity = identity_of(n);
     // Right-hand sides with zero leading rows, a negative zero and column

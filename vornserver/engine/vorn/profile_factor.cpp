@@ -173,11 +173,24 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
         for (int q = 0; q < column_batch; ++q)
           if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= kept(gk * l, keep);
       }
-      for (int k = std::max(common, masked_until); k < c0; ++k) {
-        const lanes gk = g_at(k);
+      // Columns whose rows have no zero l need no test for terms to leave out.
+      bool zeros = false;
+      for (int q = 0; q < column_batch; ++q)
+        zeros |= (job.zero_terms[c0 + q] & profile_matrix::zero_l) != 0;
+      const int unmasked = std::max(common, masked_until);
+      if (zeros) {
+        for (int k = unmasked; k < c0; ++k) {
+          const lanes gk = g_at(k);
 #pragma GCC unroll 4
-        for (int q = 0; q < column_batch; ++q)
-          if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= gk * l;
+          for (int q = 0; q < column_batch; ++q)
+            if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= gk * l;
+        }
+      } else {
+        for (int k = unmasked; k < c0; ++k) {
+          const lanes gk = g_at(k);
+#pragma GCC unroll 4
+          for (int q = 0; q < column_batch; ++q) sum[q] -= gk * (crow[q][k] * reciprocal[k]);
+        }
       }
     } else {
       for (int q = 0; q < batch; ++q) sum[q] = subtract_terms(sum[q], crow[q], common, c0);
