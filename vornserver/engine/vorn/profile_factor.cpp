@@ -111,7 +111,8 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
   unsigned char zero_terms[group_rows] = {};
   auto note_terms = [&](int i, double g, double l) __attribute__((always_inline)) {
     rows_finite &= std::isfinite(g);
-    zero_terms[i] |= (g == 0.0 ? profile_matrix::zero_g : 0) | (l == 0.0 ? profile_matrix::zero_l : 0);
+    if (g == 0.0) zero_terms[i] |= profile_matrix::zero_g;
+    if (l == 0.0) zero_terms[i] |= profile_matrix::zero_l;
   };
 
   const double* const reciprocal = job.reciprocal;
@@ -169,7 +170,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
       for (int k = common; k < std::min(c0, masked_until); ++k) {
         const lanes gk = g_at(k);
         const lane_bits keep = has_element(k);
-#pragma GCC unroll 4
+        #pragma GCC unroll 4
         for (int q = 0; q < column_batch; ++q)
           if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= kept(gk * l, keep);
       }
@@ -181,14 +182,14 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
       if (zeros) {
         for (int k = unmasked; k < c0; ++k) {
           const lanes gk = g_at(k);
-#pragma GCC unroll 4
+          #pragma GCC unroll 4
           for (int q = 0; q < column_batch; ++q)
             if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= gk * l;
         }
       } else {
         for (int k = unmasked; k < c0; ++k) {
           const lanes gk = g_at(k);
-#pragma GCC unroll 4
+          #pragma GCC unroll 4
           for (int q = 0; q < column_batch; ++q) sum[q] -= gk * (crow[q][k] * reciprocal[k]);
         }
       }
@@ -248,9 +249,18 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   std::atomic<int> first_failed{n};
   std::atomic<bool> finite{true};
   scratch_buffers transposed(2 * static_cast<std::size_t>(n + group_rows) * group_rows);
-  const factor_job job{n,           pivot_tolerance(), first_.data(), address_.data(),
-                       values_.data(), reciprocal_.data(), pivot.data(), zero_terms_.data(), state.data(),
-                       &first_failed, &finite,          &transposed};
+  const factor_job job{n,
+                       pivot_tolerance(),
+                       first_.data(),
+                       address_.data(),
+                       values_.data(),
+                       reciprocal_.data(),
+                       pivot.data(),
+                       zero_terms_.data(),
+                       state.data(),
+                       &first_failed,
+                       &finite,
+                       &transposed};
   pool.run((n + group_rows - 1) / group_rows,
            [&](int group) { factor_group(job, group * group_rows); });
   finite_factor_ = finite.load();

@@ -178,42 +178,46 @@ template <int R, int V, class T, bool Zeros>
   }
 }
 
+// The two passes as one kind of step over a group of rows, told apart by the
+// factor elements they multiply by and whose zeros they leave out.
+struct forward_step {
+  static constexpr unsigned char zero_bit = profile_matrix::zero_g;
+  template <int R, int V, class T, bool Zeros>
+  [[gnu::always_inline]] static void rows(const factor_view& m, const panel& p, int r0, int j,
+                                          int from, int to, bool finish) {
+    forward_rows<R, V, T, Zeros>(m, p, r0, j, from, to, finish);
+  }
+};
+
+struct back_step {
+  static constexpr unsigned char zero_bit = profile_matrix::zero_l;
+  template <int R, int V, class T, bool Zeros>
+  [[gnu::always_inline]] static void rows(const factor_view& m, const panel& p, int r0, int j,
+                                          int from, int to, bool own) {
+    back_rows<R, V, T, Zeros>(m, p, r0, j, from, to, own);
+  }
+};
+
 // The column chunks of a panel w wide: eight columns, then four, then one at
 // a time.
-template <int R, bool Zeros>
-[[gnu::always_inline]] inline void forward_chunks(const factor_view& m, const panel& p, int r0,
-                                                  int w, int from, int to, bool finish) {
+template <class Step, int R, bool Zeros>
+[[gnu::always_inline]] inline void over_chunks(const factor_view& m, const panel& p, int r0, int w,
+                                               int from, int to, bool flag) {
   int j = 0;
-  for (; j + 8 <= w; j += 8) forward_rows<R, 2, lanes4, Zeros>(m, p, r0, j, from, to, finish);
-  for (; j + 4 <= w; j += 4) forward_rows<R, 1, lanes4, Zeros>(m, p, r0, j, from, to, finish);
-  for (; j < w; ++j) forward_rows<R, 1, double, Zeros>(m, p, r0, j, from, to, finish);
+  for (; j + 8 <= w; j += 8) Step::template rows<R, 2, lanes4, Zeros>(m, p, r0, j, from, to, flag);
+  for (; j + 4 <= w; j += 4) Step::template rows<R, 1, lanes4, Zeros>(m, p, r0, j, from, to, flag);
+  for (; j < w; ++j) Step::template rows<R, 1, double, Zeros>(m, p, r0, j, from, to, flag);
 }
 
-template <int R>
-[[gnu::always_inline]] inline void forward_group(const factor_view& m, const panel& p, int r0,
-                                                 int w, int from, int to, bool finish) {
-  if (m.any_zero(r0, R, profile_matrix::zero_g))
-    forward_chunks<R, true>(m, p, r0, w, from, to, finish);
+// A step over rows r0 .. r0 + R - 1, testing for zero terms only where the
+// rows have some.
+template <class Step, int R>
+[[gnu::always_inline]] inline void step_group(const factor_view& m, const panel& p, int r0, int w,
+                                              int from, int to, bool flag) {
+  if (m.any_zero(r0, R, Step::zero_bit))
+    over_chunks<Step, R, true>(m, p, r0, w, from, to, flag);
   else
-    forward_chunks<R, false>(m, p, r0, w, from, to, finish);
-}
-
-template <int R, bool Zeros>
-[[gnu::always_inline]] inline void back_chunks(const factor_view& m, const panel& p, int r0,
-                                               int w, int from, int to, bool own) {
-  int j = 0;
-  for (; j + 8 <= w; j += 8) back_rows<R, 2, lanes4, Zeros>(m, p, r0, j, from, to, own);
-  for (; j + 4 <= w; j += 4) back_rows<R, 1, lanes4, Zeros>(m, p, r0, j, from, to, own);
-  for (; j < w; ++j) back_rows<R, 1, double, Zeros>(m, p, r0, j, from, to, own);
-}
-
-template <int R>
-[[gnu::always_inline]] inline void back_group(const factor_view& m, const panel& p, int r0,
-                                              int w, int from, int to, bool own) {
-  if (m.any_zero(r0, R, profile_matrix::zero_l))
-    back_chunks<R, true>(m, p, r0, w, from, to, own);
-  else
-    back_chunks<R, false>(m, p, r0, w, from, to, own);
+    over_chunks<Step, R, false>(m, p, r0, w, from, to, flag);
 }
 
 // Lowest first column of rows from .. to - 1.
@@ -229,15 +233,17 @@ VORN_VECTOR_CLONES void forward_pass(const factor_view& m, const panel& p, int s
   // ascending, then group by group the terms inside the band and the division.
   for (; band + band_rows <= n; band += band_rows) {
     const int lowest = std::max(terms_from, lowest_first(m, band, band + band_rows));
-    for (int c0 = lowest; c0 < band; c0 += block_rows)
+    for (int c0 = lowest; c0 < band; c0 += block_rows) {
+      const int c1 = std::min(c0 + block_rows, band);
       for (int r0 = band; r0 < band + band_rows; r0 += group_rows)
-        forward_group<group_rows>(m, p, r0, w, c0, std::min(c0 + block_rows, band), false);
+        step_group<forward_step, group_rows>(m, p, r0, w, c0, c1, false);
+    }
     for (int r0 = band; r0 < band + band_rows; r0 += group_rows)
-      forward_group<group_rows>(m, p, r0, w, band, r0, true);
+      step_group<forward_step, group_rows>(m, p, r0, w, band, r0, true);
   }
   for (; band + group_rows <= n; band += group_rows)
-    forward_group<group_rows>(m, p, band, w, terms_from, band, true);
-  for (; band < n; ++band) forward_group<1>(m, p, band, w, terms_from, band, true);
+    step_group<forward_step, group_rows>(m, p, band, w, terms_from, band, true);
+  for (; band < n; ++band) step_group<forward_step, 1>(m, p, band, w, terms_from, band, true);
 }
 
 VORN_VECTOR_CLONES void back_pass(const factor_view& m, const panel& p, int n, int w) {
@@ -246,16 +252,16 @@ VORN_VECTOR_CLONES void back_pass(const factor_view& m, const panel& p, int n, i
   // group by group down the band its own terms, then the terms of rows below
   // the band block by block, each block from the band's top group down.
   const int loose = n % group_rows;
-  for (; top > n - loose; --top) back_group<1>(m, p, top - 1, w, 0, top - 1, true);
+  for (; top > n - loose; --top) step_group<back_step, 1>(m, p, top - 1, w, 0, top - 1, true);
   for (; top % band_rows != 0; top -= group_rows)
-    back_group<group_rows>(m, p, top - group_rows, w, 0, top - group_rows, true);
+    step_group<back_step, group_rows>(m, p, top - group_rows, w, 0, top - group_rows, true);
   for (; top > 0; top -= band_rows) {
     const int band = top - band_rows;
     for (int r0 = top - group_rows; r0 >= band; r0 -= group_rows)
-      back_group<group_rows>(m, p, r0, w, band, r0, true);
+      step_group<back_step, group_rows>(m, p, r0, w, band, r0, true);
     for (int k0 = lowest_first(m, band, top); k0 < band; k0 += block_rows)
       for (int r0 = top - group_rows; r0 >= band; r0 -= group_rows)
-        back_group<group_rows>(m, p, r0, w, k0, std::min(k0 + block_rows, band), false);
+        step_group<back_step, group_rows>(m, p, r0, w, k0, std::min(k0 + block_rows, band), false);
   }
 }
 

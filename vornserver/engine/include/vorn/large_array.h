@@ -4,9 +4,9 @@
 // the profile): blocks of 2 MiB and more are aligned to 2 MiB and offered to
 // the kernel for huge pages, so that first touching them costs one page fault
 // per 2 MiB instead of one per 4 KiB. Where the kernel declines, they are
-// ordinary memory. Every block is aligned to 64 bytes at least. Elements constructed without a value are left
-// uninitialised, as `new double[n]` leaves them: an array the engine writes
-// whole is not written twice.
+// ordinary memory. Every block is aligned to 64 bytes at least. Elements
+// constructed without a value are left uninitialised, as `new double[n]`
+// leaves them: an array the engine writes whole is not written twice.
 
 #include <cstddef>
 #include <new>
