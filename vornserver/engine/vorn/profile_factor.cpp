@@ -115,6 +115,14 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     if (l == 0.0) zero_terms[i] |= profile_matrix::zero_l;
   };
 
+  // Rows r0 to `end` are factorised.
+  auto finish_rows = [&](int end) {
+    for (int r = r0; r < end; ++r) {
+      job.zero_terms[r] = zero_terms[r - r0];
+      job.settle(r, row_done);
+    }
+  };
+
   const double* const reciprocal = job.reciprocal;
   // g_rc = a_rc - sum of g_rk l_ck, k ascending from max(first c, first r),
   // terms with l_ck = 0 skipped: here the terms of k from `from` to `to`,
@@ -220,7 +228,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     job.pivot[r] = d_r;
     if (!(std::fabs(d_r) >= job.tolerance)) {  // a NaN pivot fails too
       if (!rows_finite) job.finite->store(false);
-      for (int done = r0; done < r; ++done) job.settle(done, row_done);
+      finish_rows(r);
       return job.fail(r, r0 + rows);
     }
     row[i][r] = job.reciprocal[r] = 1.0 / d_r;
@@ -237,8 +245,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     }
   }
   if (!rows_finite) job.finite->store(false);
-  for (int i = 0; i < rows; ++i) job.zero_terms[r0 + i] = zero_terms[i];
-  for (int r = r0; r < r0 + rows; ++r) job.settle(r, row_done);
+  finish_rows(r0 + rows);
 }
 
 }  // namespace

@@ -44,9 +44,13 @@ public:
   }
 
 private:
-  void give_back(large_array<double> buffer) {
+  // Called from a destructor: a buffer the list has no room for is freed.
+  void give_back(large_array<double> buffer) noexcept {
     std::lock_guard lock(mutex_);
-    free_.push_back(std::move(buffer));
+    try {
+      free_.push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   std::size_t doubles_;
