@@ -14,6 +14,7 @@
 namespace {
 
 using lanes4 = double __attribute__((vector_size(32)));
+using lanes8 = double __attribute__((vector_size(64)));
 
 template <class T>
 constexpr int width = sizeof(T) / sizeof(double);
@@ -198,13 +199,16 @@ struct back_step {
   }
 };
 
-// The column chunks of a panel w wide: eight columns, then four, then one at
-// a time.
+// The column chunks of a panel w wide: sixteen columns where the registers
+// hold them, then eight, then four, then one at a time.
 template <class Step, int R, bool Zeros>
 [[gnu::always_inline]] inline void over_chunks(const factor_view& m, const panel& p, int r0, int w,
                                                int from, int to, bool flag) {
   int j = 0;
-  for (; j + 8 <= w; j += 8) Step::template rows<R, 2, lanes4, Zeros>(m, p, r0, j, from, to, flag);
+  if (vorn_wide_vector_registers())
+    for (; j + 16 <= w; j += 16)
+      Step::template rows<R, 2, lanes8, Zeros>(m, p, r0, j, from, to, flag);
+  for (; j + 8 <= w; j += 8) Step::template rows<R, 1, lanes8, Zeros>(m, p, r0, j, from, to, flag);
   for (; j + 4 <= w; j += 4) Step::template rows<R, 1, lanes4, Zeros>(m, p, r0, j, from, to, flag);
   for (; j < w; ++j) Step::template rows<R, 1, double, Zeros>(m, p, r0, j, from, to, flag);
 }
