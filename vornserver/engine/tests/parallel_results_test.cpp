@@ -31,6 +31,7 @@ class Threads : public EngineTest {
 protected:
   void TearDown() override {
     set_engine_threads(0);
+    set_engine_wide_vectors(true);
     EngineTest::TearDown();
   }
 };
@@ -65,6 +66,11 @@ std::vector<double> eliminate_row_by_row(const profile_matrix& m, std::vector<do
         for (int j = 0; j < columns; ++j) b(k, j) -= at(r, k) * b(r, j);
   return rhs;
 }
+
+// Thread counts and tile sizes the solver is run with: the tiles for 32
+// vector registers are taken only where the processor has them.
+constexpr std::pair<int, bool> kThreadsAndTiles[] = {
+    {1, true}, {3, true}, {8, true}, {1, false}, {8, false}};
 
 // A bordered normal matrix: 60 coupled unknowns, 10 unknowns coupled to
 // nothing (zeros in the inverse; every second one with a negative diagonal,
@@ -159,25 +165,29 @@ TEST_F(Threads, ProfileSolutionHasTheBitsOfTheRowByRowElimination) {
               (r * 7 + j) % 5 == 0 ? 0.0 : 0.1 * (r - j);
       general[static_cast<std::size_t>(9) * columns + columns / 2] = -0.0;
       const std::vector<double> expected = eliminate_row_by_row(original, general, columns);
-      for (int threads : {1, 3, 8}) {
+      for (const auto& [threads, wide] : kThreadsAndTiles) {
         set_engine_threads(threads);
+        set_engine_wide_vectors(wide);
         profile_matrix matrix = original;
         std::vector<double> solved = general, pivot(static_cast<std::size_t>(n));
         ASSERT_EQ(0, matrix.factor_solve(solved.data(), columns, pivot));
-        EXPECT_TRUE(same_bits(expected, solved))
-            << n << " unknowns, " << columns << " columns, " << threads << " threads";
+        EXPECT_TRUE(same_bits(expected, solved)) << n << " unknowns, " << columns << " columns, "
+                                                 << threads << " threads, wide " << wide;
       }
     }
     const std::vector<double> expected = eliminate_row_by_row(original, identity, n);
-    for (int threads : {1, 3, 8}) {
+    for (const auto& [threads, wide] : kThreadsAndTiles) {
       set_engine_threads(threads);
+      set_engine_wide_vectors(wide);
       profile_matrix by_columns = original, inverting = original;
       std::vector<double> solved = identity, pivot(static_cast<std::size_t>(n));
       ASSERT_EQ(0, by_columns.factor_solve(solved.data(), n, pivot));
-      EXPECT_TRUE(same_bits(expected, solved)) << n << " unknowns, " << threads << " threads";
+      EXPECT_TRUE(same_bits(expected, solved))
+          << n << " unknowns, " << threads << " threads, wide " << wide;
       std::vector<double> inverse(solved.size(), 7.0);  // not read
       ASSERT_EQ(0, inverting.factor_invert(inverse.data(), pivot));
-      EXPECT_TRUE(same_bits(expected, inverse)) << n << " unknowns, " << threads << " threads";
+      EXPECT_TRUE(same_bits(expected, inverse))
+          << n << " unknowns, " << threads << " threads, wide " << wide;
     }
   }
   // A -0 below leading zero rows turns +0 when a negative multiplier times
@@ -214,8 +224,9 @@ TEST_F(Threads, ASmallPivotIsReportedAtTheSameRowOnAnyThreadCount) {
     profile_matrix original = bordered(n);
     for (int c = original.first(zero_row); c <= zero_row; ++c) original.set(zero_row, c, 0.0);
     std::vector<double> expected_pivot;
-    for (int threads : {1, 8}) {
+    for (const auto& [threads, wide] : kThreadsAndTiles) {
       set_engine_threads(threads);
+      set_engine_wide_vectors(wide);
       profile_matrix matrix = original;
       std::vector<double> rhs(static_cast<std::size_t>(n), 1.0),
           pivot(static_cast<std::size_t>(n));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vorn/engine_threads.h"
 #include "vorn/profile_matrix.h"
 #include "vorn/scratch_buffers.h"
 #include "vorn/thread_pool.h"
@@ -19,19 +20,31 @@ namespace {
 enum row_state : int { row_pending, row_done, row_failed };
 
 // Rows factorised together, one per vector lane: an element of an earlier row
-// read once serves all of them.
-constexpr int group_rows = 4;
+// read once serves all of them. Eight where the processor has the 32 vector
+// registers of AVX-512, else four.
+template <int Rows>
+struct lane_types;
+template <>
+struct lane_types<4> {
+  using values = double __attribute__((vector_size(32)));
+  using bits = std::int64_t __attribute__((vector_size(32)));
+};
+template <>
+struct lane_types<8> {
+  using values = double __attribute__((vector_size(64)));
+  using bits = std::int64_t __attribute__((vector_size(64)));
+};
+constexpr int widest_group = 8;
+
 // Columns of the group formed side by side: each column's sums are a chain of
 // subtractions, and one chain alone waits on every subtraction's latency.
 constexpr int column_batch = 4;
 
-using lanes = double __attribute__((vector_size(8 * group_rows)));
-using lane_bits = std::int64_t __attribute__((vector_size(8 * group_rows)));
-
 // `terms` where `keep` is set, +0 elsewhere: subtracting +0 leaves every value
 // as it was, -0 and NaN included, which is what skipping a term does.
-[[gnu::always_inline]] inline lanes kept(lanes terms, lane_bits keep) {
-  return reinterpret_cast<lanes>(reinterpret_cast<lane_bits>(terms) & keep);
+template <class Values, class Bits>
+[[gnu::always_inline]] inline Values kept(Values terms, Bits keep) {
+  return reinterpret_cast<Values>(reinterpret_cast<Bits>(terms) & keep);
 }
 
 // What the groups of one factorisation share. Row r's elements become
@@ -49,7 +62,7 @@ struct factor_job {
   std::atomic<int>* state;
   std::atomic<int>* first_failed;
   std::atomic<bool>* finite;
-  scratch_buffers* transposed;  // 2 (n + group_rows) lanes per group
+  scratch_buffers* transposed;  // 2 (n + widest_group) lanes of a group
 
   // base(array, r)[c] is element (r, c), c from first[r].
   double* base(double* array, int r) const { return array + address[r] - first[r]; }
@@ -74,8 +87,11 @@ struct factor_job {
 
 // Rows r0 .. r0 + group_rows - 1, as far as there are rows. Every row waits
 // for each earlier row it reads, so every element is formed by the same
-// operations whatever the thread count.
+// operations whatever the thread count and group size.
+template <int group_rows>
 VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
+  using lanes = typename lane_types<group_rows>::values;
+  using lane_bits = typename lane_types<group_rows>::bits;
   const int n = job.n;
   const int rows = std::min(group_rows, n - r0);
   // A row past a failed one is left as it is, as one thread would leave it.
@@ -99,7 +115,7 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
   // where a row lacks the element.
   scratch_buffers::loan loan = job.transposed->borrow();
   lanes* const g_of = reinterpret_cast<lanes*>(loan.data());
-  lanes* const l_of = g_of + (n + group_rows);
+  lanes* const l_of = g_of + (n + widest_group);
   std::fill(g_of, g_of + (r0 + group_rows - lowest), lanes{});
   std::fill(l_of, l_of + (r0 + group_rows - lowest), lanes{});
   auto g_at = [&](int k) -> lanes& { return g_of[k - lowest]; };
@@ -255,7 +271,8 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
   std::vector<std::atomic<int>> state(static_cast<std::size_t>(n));
   std::atomic<int> first_failed{n};
   std::atomic<bool> finite{true};
-  scratch_buffers transposed(2 * static_cast<std::size_t>(n + group_rows) * group_rows);
+  const int group_rows = engine_wide_vectors() ? 8 : 4;
+  scratch_buffers transposed(2 * static_cast<std::size_t>(n + widest_group) * group_rows);
   const factor_job job{n,
                        pivot_tolerance(),
                        first_.data(),
@@ -268,8 +285,12 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
                        &first_failed,
                        &finite,
                        &transposed};
-  pool.run((n + group_rows - 1) / group_rows,
-           [&](int group) { factor_group(job, group * group_rows); });
+  pool.run((n + group_rows - 1) / group_rows, [&](int group) {
+    if (group_rows == 8)
+      factor_group<8>(job, group * 8);
+    else
+      factor_group<4>(job, group * 4);
+  });
   finite_factor_ = finite.load();
   const int failed = first_failed.load();
   return failed < n ? failed + 1 : 0;

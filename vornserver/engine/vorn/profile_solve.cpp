@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vorn/engine_threads.h"
 #include "vorn/profile_matrix.h"
 #include "vorn/vector_clones.h"
 
@@ -39,6 +40,7 @@ struct factor_view {
   const double* reciprocal;  // 1/d_r; l_rc = g_rc (1/d_c)
   const double* pivot;
   const unsigned char* zero_terms;  // per row: profile_matrix::zero_g, zero_l
+  bool wide_tiles;                  // 32 vector registers to hold a tile
   // g_row(r)[c] is element (r, c), c from first[r].
   const double* g_row(int r) const { return scaled + address[r] - first[r]; }
   // Whether any of rows r0 .. r0 + rows - 1 has a zero term of kind `bit`.
@@ -205,7 +207,7 @@ template <class Step, int R, bool Zeros>
 [[gnu::always_inline]] inline void over_chunks(const factor_view& m, const panel& p, int r0, int w,
                                                int from, int to, bool flag) {
   int j = 0;
-  if (vorn_wide_vector_registers())
+  if (m.wide_tiles)
     for (; j + 16 <= w; j += 16)
       Step::template rows<R, 2, lanes8, Zeros>(m, p, r0, j, from, to, flag);
   for (; j + 8 <= w; j += 8) Step::template rows<R, 1, lanes8, Zeros>(m, p, r0, j, from, to, flag);
@@ -297,8 +299,8 @@ void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
   for (int r = start; r < n && !below_has_minus_zero; ++r)
     below_has_minus_zero = std::any_of(p.at(r, 0), p.at(r, w), minus_zero);
   const int terms_from = below_has_minus_zero ? 0 : start;
-  const factor_view m{first_.data(), address_.data(), values_.data(), reciprocal_.data(),
-                      pivot.data(),  zero_terms_.data()};
+  const factor_view m{first_.data(), address_.data(),    values_.data(),       reciprocal_.data(),
+                      pivot.data(), zero_terms_.data(), engine_wide_vectors()};
   forward_pass(m, p, start, terms_from, n, w);
   back_pass(m, p, n, w);
 }

@@ -11,20 +11,6 @@
 #define VORN_VECTOR_CLONES
 #endif
 
-// Whether the processor has 32 vector registers (AVX-512): tiles of twice the
-// width then fit in registers.
-inline bool vorn_wide_vector_registers() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-  }();
-  return wide;
-#else
-  return false;
-#endif
-}
-
 // No vector crosses a call in the files that use this (their helpers are all
 // inlined), so the note that passing one without AVX changes the calling
 // convention does not apply.
