@@ -58,13 +58,12 @@ struct panel {
   double* at(int r, int j) const { return x + static_cast<std::size_t>(r) * stride + j; }
 };
 
-// Rows kept in registers together: each column of an earlier row read from
-// the panel then serves all of them.
-constexpr int group_rows = 4;
-// Groups passed together over blocks of earlier rows: a block of the panel is
-// read from memory once and then serves every group from the cache.
+// Rows kept in registers together, a group: each column of an earlier row
+// read from the panel then serves all of them. Eight where the processor has
+// 32 vector registers, else four.
+// Groups passed together over blocks of earlier rows, a band: a block of the
+// panel is read from memory once and then serves every group from the cache.
 constexpr int band_groups = 8;
-constexpr int band_rows = band_groups * group_rows;
 constexpr int block_rows = 256;
 
 // Forward pass of rows r0 .. r0 + R - 1 over the V * width<T> columns from j:
@@ -232,8 +231,10 @@ int lowest_first(const factor_view& m, int from, int to) {
 }
 
 // Rows from `start` on, their terms from column `terms_from` on.
+template <int group_rows>
 VORN_VECTOR_CLONES void forward_pass(const factor_view& m, const panel& p, int start,
                                      int terms_from, int n, int w) {
+  constexpr int band_rows = band_groups * group_rows;
   int band = start;
   // Bands of whole groups: the terms of rows below the band block by block,
   // ascending, then group by group the terms inside the band and the division.
@@ -252,7 +253,9 @@ VORN_VECTOR_CLONES void forward_pass(const factor_view& m, const panel& p, int s
   for (; band < n; ++band) step_group<forward_step, 1>(m, p, band, w, terms_from, band, true);
 }
 
+template <int group_rows>
 VORN_VECTOR_CLONES void back_pass(const factor_view& m, const panel& p, int n, int w) {
+  constexpr int band_rows = band_groups * group_rows;
   int top = n;  // rows from top up are final
   // The rows above the bands, one at a time, then whole bands from the top:
   // group by group down the band its own terms, then the terms of rows below
@@ -301,6 +304,11 @@ void profile_matrix::solve_columns(double* x, std::size_t stride, int w,
   const int terms_from = below_has_minus_zero ? 0 : start;
   const factor_view m{first_.data(), address_.data(),    values_.data(),       reciprocal_.data(),
                       pivot.data(), zero_terms_.data(), engine_wide_vectors()};
-  forward_pass(m, p, start, terms_from, n, w);
-  back_pass(m, p, n, w);
+  if (m.wide_tiles) {
+    forward_pass<8>(m, p, start, terms_from, n, w);
+    back_pass<8>(m, p, n, w);
+  } else {
+    forward_pass<4>(m, p, start, terms_from, n, w);
+    back_pass<4>(m, p, n, w);
+  }
 }
