@@ -66,8 +66,12 @@ struct factor_job {
 
   // base(array, r)[c] is element (r, c), c from first[r].
   double* base(double* array, int r) const { return array + address[r] - first[r]; }
+  // Sequentially consistent on both sides: the library's notify wakes only
+  // when it sees a waiter registered, and a release store followed by that
+  // check may be reordered against the waiter's registration and load, which
+  // loses the wakeup and leaves the waiter asleep for good.
   void settle(int r, row_state outcome) const {
-    state[r].store(outcome, std::memory_order_release);
+    state[r].store(outcome, std::memory_order_seq_cst);
     state[r].notify_all();
   }
   // Rows from `from` to `end` fail; the lowest failed row is kept.
@@ -79,8 +83,8 @@ struct factor_job {
   // Waits for row c: true once it is factorised, false if it failed.
   bool ready(int c) const {
     int now;
-    while ((now = state[c].load(std::memory_order_acquire)) == row_pending)
-      state[c].wait(row_pending, std::memory_order_acquire);
+    while ((now = state[c].load(std::memory_order_seq_cst)) == row_pending)
+      state[c].wait(row_pending, std::memory_order_seq_cst);
     return now == row_done;
   }
 };
