@@ -231,6 +231,18 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     c0 += batch;
   }
 
+  // The group's own columns r0 .. r0 + rows - 2, as the later rows of the
+  // group read them: their terms of k below the group side by side now (each
+  // row's g there is final), the rest once each row inside is factorised.
+  lanes own[group_rows];
+  for (int i = 0; i + 1 < rows; ++i) {
+    const int c = r0 + i;
+    lanes a{};
+    for (int j = i + 1; j < rows; ++j)
+      if (c >= first_of[j]) a[j] = row[j][c];
+    own[i] = subtract_terms(a, row[i], std::max(job.first[c], lowest), r0);
+  }
+
   // The pivots, d_r = a_rr - sum of g_rk l_rk, terms with l_rk = 0 skipped:
   // below the group side by side, then row by row inside the group, each row
   // before the later rows' column that reads it.
@@ -255,8 +267,8 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     // Column r of the later rows of the group.
     for (int j = i + 1; j < rows; ++j) {
       if (r < first_of[j]) continue;
-      double g = row[j][r];
-      for (int k = std::max(job.first[r], static_cast<int>(first_of[j])); k < r; ++k)
+      double g = own[i][j];
+      for (int k = std::max({r0, job.first[r], static_cast<int>(first_of[j])}); k < r; ++k)
         if (const double l = l_at(k)[i]; l != 0.0) g -= g_at(k)[j] * l;
       g_at(r)[j] = g;
       row[j][r] = g;
