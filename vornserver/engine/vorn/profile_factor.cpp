@@ -174,56 +174,61 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
     return a;
   };
 
-  // Columns of earlier rows, the lanes' sums side by side, in batches of
-  // columns whose common terms run together; then each column's terms inside
-  // its batch, in order.
+  // The terms of k from each column's start up to `to` for `count` columns
+  // side by side (crow[q][k] = g_ck); those from the latest start on run
+  // together when there is a whole batch. Without `zeros`, no l of these
+  // columns is 0.
+  auto batch_terms = [&](lanes* sum, const double* const* crow, const int* start, int count,
+                         int to, bool zeros) __attribute__((always_inline)) {
+    int common = lowest;
+    for (int q = 0; q < count; ++q) common = std::max(common, start[q]);
+    common = std::min(common, to);
+    for (int q = 0; q < count; ++q) sum[q] = subtract_terms(sum[q], crow[q], start[q], common);
+    if (count < column_batch) {
+      for (int q = 0; q < count; ++q) sum[q] = subtract_terms(sum[q], crow[q], common, to);
+      return;
+    }
+    for (int k = common; k < std::min(to, masked_until); ++k) {
+      const lanes gk = g_at(k);
+      const lane_bits keep = has_element(k);
+      #pragma GCC unroll 4
+      for (int q = 0; q < column_batch; ++q)
+        if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= kept(gk * l, keep);
+    }
+    const int unmasked = std::max(common, masked_until);
+    if (zeros) {
+      for (int k = unmasked; k < to; ++k) {
+        const lanes gk = g_at(k);
+        #pragma GCC unroll 4
+        for (int q = 0; q < column_batch; ++q)
+          if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= gk * l;
+      }
+    } else {
+      for (int k = unmasked; k < to; ++k) {
+        const lanes gk = g_at(k);
+        #pragma GCC unroll 4
+        for (int q = 0; q < column_batch; ++q) sum[q] -= gk * (crow[q][k] * reciprocal[k]);
+      }
+    }
+  };
+
+  // Columns of earlier rows, in batches: the terms below each batch side by
+  // side, then each column's terms inside its batch, in order.
   for (int c0 = lowest; c0 < r0;) {
     const int batch = std::min(column_batch, r0 - c0);
-    for (int q = 0; q < batch; ++q)
-      if (!job.ready(c0 + q)) return job.fail(r0, r0 + rows);
     const double* crow[column_batch];
     lanes sum[column_batch];
     int start[column_batch];
-    int common = lowest;
+    bool zeros = false;
     for (int q = 0; q < batch; ++q) {
       const int c = c0 + q;
+      if (!job.ready(c)) return job.fail(r0, r0 + rows);
       crow[q] = job.base(job.values, c);
       sum[q] = element_lanes(c);
       start[q] = std::max(job.first[c], lowest);
-      common = std::max(common, start[q]);
+      zeros |= (job.zero_terms[c] & profile_matrix::zero_l) != 0;
     }
-    common = std::min(common, c0);
-    for (int q = 0; q < batch; ++q) sum[q] = subtract_terms(sum[q], crow[q], start[q], common);
-    if (batch == column_batch) {
-      for (int k = common; k < std::min(c0, masked_until); ++k) {
-        const lanes gk = g_at(k);
-        const lane_bits keep = has_element(k);
-        #pragma GCC unroll 4
-        for (int q = 0; q < column_batch; ++q)
-          if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= kept(gk * l, keep);
-      }
-      // Columns whose rows have no zero l need no test for terms to leave out.
-      bool zeros = false;
-      for (int q = 0; q < column_batch; ++q)
-        zeros |= (job.zero_terms[c0 + q] & profile_matrix::zero_l) != 0;
-      const int unmasked = std::max(common, masked_until);
-      if (zeros) {
-        for (int k = unmasked; k < c0; ++k) {
-          const lanes gk = g_at(k);
-          #pragma GCC unroll 4
-          for (int q = 0; q < column_batch; ++q)
-            if (const double l = crow[q][k] * reciprocal[k]; l != 0.0) sum[q] -= gk * l;
-        }
-      } else {
-        for (int k = unmasked; k < c0; ++k) {
-          const lanes gk = g_at(k);
-          #pragma GCC unroll 4
-          for (int q = 0; q < column_batch; ++q) sum[q] -= gk * (crow[q][k] * reciprocal[k]);
-        }
-      }
-    } else {
-      for (int q = 0; q < batch; ++q) sum[q] = subtract_terms(sum[q], crow[q], common, c0);
-    }
+    batch_terms(sum, crow, start, batch, c0, zeros);
     for (int q = 0; q < batch; ++q) {
       const int c = c0 + q;
       settle_column(c, subtract_terms(sum[q], crow[q], std::max(start[q], c0), c));
@@ -235,12 +240,22 @@ VORN_VECTOR_CLONES void factor_group(const factor_job& job, int r0) {
   // group read them: their terms of k below the group side by side now (each
   // row's g there is final), the rest once each row inside is factorised.
   lanes own[group_rows];
-  for (int i = 0; i + 1 < rows; ++i) {
-    const int c = r0 + i;
-    lanes a{};
-    for (int j = i + 1; j < rows; ++j)
-      if (c >= first_of[j]) a[j] = row[j][c];
-    own[i] = subtract_terms(a, row[i], std::max(job.first[c], lowest), r0);
+  for (int i0 = 0; i0 + 1 < rows; i0 += column_batch) {
+    const int batch = std::min(column_batch, rows - 1 - i0);
+    const double* crow[column_batch];
+    int start[column_batch];
+    bool zeros = false;
+    for (int q = 0; q < batch; ++q) {
+      const int i = i0 + q, c = r0 + i;
+      lanes a{};
+      for (int j = i + 1; j < rows; ++j)
+        if (c >= first_of[j]) a[j] = row[j][c];
+      own[i] = a;
+      crow[q] = row[i];
+      start[q] = std::max(job.first[c], lowest);
+      zeros |= (zero_terms[i] & profile_matrix::zero_l) != 0;
+    }
+    batch_terms(own + i0, crow, start, batch, r0, zeros);
   }
 
   // The pivots, d_r = a_rr - sum of g_rk l_rk, terms with l_rk = 0 skipped:
