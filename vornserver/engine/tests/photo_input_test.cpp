@@ -157,6 +157,19 @@ TEST_F(PhotoInput, CameraStatusesChooseTheModelAndItsUnknowns) {
   EXPECT_NE(std::string::npos, listing_text(run_).find("no weighted implemented yet\n"));
 }
 
+TEST_F(PhotoInput, ShowMeasuresListsTheImagePairs) {
+  write_file("img1.txt", "P1       1 2\nP1234567 3 4\nP3       5 6\nP4       7.25 8\n");
+  vorn engine(&run_);
+  ASSERT_EQ(0, engine.fill_vorn());
+  engine.showmeasures();
+  EXPECT_NE(std::string::npos,
+            listing_text(run_).find("\nVertival angles      ndir2 = 0\n"
+                                    "\nImage coordinates    nobsuv= 4\n"
+                                    "  S1  P1             1.00000        2.000000     0\n"));
+  EXPECT_NE(std::string::npos,
+            listing_text(run_).find("  S1  P4             7.25000        8.000000     0\n"));
+}
+
 TEST_F(PhotoInput, AnUnknownCameraStopsTheConversion) {
   write_file("img1.txt", "P1       1 2\nP1234567 3 4\nP3       5 6\nP4       7 8\n");
   set_name(run_.edit_image[0].camera, "C9");
