@@ -10,6 +10,7 @@
 
 #include "engine_fixture.h"
 #include "network_rows.h"
+#include "vorn/solution.h"
 #include "vorn/vorn.h"
 
 namespace engine_test {
@@ -171,6 +172,47 @@ TEST_F(PhotoAdjustment, ReachesTheTruthWithEitherLeastSquaresSolver) {
     }
     EXPECT_NEAR(54.0, redundancy, 1e-6) << r.label;
   }
+}
+
+TEST_F(PhotoAdjustment, DataSnoopingFindsABlunderInAnImage) {
+  // Three pixels too much on u of P8 in the first image (its eighth pair).
+  std::ifstream in("image1.txt");
+  std::string text, line;
+  for (int t = 0; std::getline(in, line); ++t) {
+    if (t == 7) {
+      char moved[96];
+      double u = 0.0, v = 0.0;
+      ASSERT_EQ(2, std::sscanf(line.c_str() + 8, "%lf %lf", &u, &v));
+      std::snprintf(moved, sizeof moved, "%-8s %.9f %.9f", "P8", u + 3.0, v);
+      line = moved;
+    }
+    text += line + "\n";
+  }
+  in.close();
+  std::ofstream("image1.txt") << text;
+
+  run_.istat = 1;
+  vorn engine(&run_);
+  ASSERT_EQ(0, engine.vornstart());
+  ASSERT_EQ(0, engine.vornL2());
+  int largest = -1;
+  double largest_z = 0.0;
+  for (int i = 0; i < 2 * engine.nobsuv; ++i) {
+    const engine_observation& obs = i % 2 == 0 ? engine.obsu[i / 2] : engine.obsv[i / 2];
+    const double z = obs.sres > 0.0 ? std::fabs(obs.res / obs.sres) : 0.0;
+    if (z > largest_z) largest_z = z, largest = i;
+  }
+  EXPECT_EQ(2 * 7, largest);
+  int a = 0, n = 0, b = 0, c = 0, d = 0;
+  vorn::flagdecode(engine.obsu[7].flags, a, n, b, c, d);
+  EXPECT_EQ(1, n);  // flagged by the normal test
+  EXPECT_LE(1, engine.temp_res->types[kind_image].nnorm);
+  EXPECT_EQ(0, engine.temp_res->types[kind_image].chi2);  // never run for images
+  const std::string listing = listing_text(run_);
+  const std::size_t table = listing.find("\nphoto coordinates residuals in pixels\n");
+  ASSERT_NE(std::string::npos, table);
+  EXPECT_NE(std::string::npos, listing.find("\nS1 P8 ", table));
+  EXPECT_NE(std::string::npos, listing.find("\nhistogram of photo coordinates residuals\n", table));
 }
 
 TEST_F(PhotoAdjustment, TheL1NormRefusesImageCoordinates) {
