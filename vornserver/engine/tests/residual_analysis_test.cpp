@@ -167,10 +167,11 @@ TEST_F(ImageRejects, ListsThePointsOffByMoreThanHalfAPixel) {
             read_file("rejects"));
   // The listing shows every point, in pixels and in thousandths of the unit.
   const std::string listing = listing_text(*run_);
-  EXPECT_NE(std::string::npos, listing.find("\n\nphoto coordinates (pixel and 1/1000th unit)\n"
-                                            "S T1       0.40      0.60*             4.0    12.0\n"
-                                            "S T2       0.10     -0.20              1.0    -4.0\n"
-                                            "S T3      -0.45      0.50             -4.5    10.0\n"));
+  EXPECT_NE(std::string::npos,
+            listing.find("\n\nphoto coordinates (pixel and 1/1000th unit)\n"
+                         "S T1       0.40      0.60*             4.0    12.0\n"
+                         "S T2       0.10     -0.20              1.0    -4.0\n"
+                         "S T3      -0.45      0.50             -4.5    10.0\n"));
 }
 
 }  // namespace
