@@ -192,14 +192,13 @@ TEST_F(FillVorn, CombinedSigmaWeighsTheKindsByTheirCounts) {
   EXPECT_DOUBLE_EQ(std::sqrt((2 * 4.0 + 1 * 1.0 + 2 * 9.0 + 1 * 1.0) / 6.0), engine.sigma0);
 }
 
-TEST_F(FillVorn, PhotographsAreRefusedUntilTheirInputExists) {
+TEST_F(FillVorn, PhotographsRaiseTheDimension) {
   run_.photo = 1;
   run_.dim = 2;
   vorn engine(&run_);
-  EXPECT_EQ(-8, engine.fill_vorn());
+  EXPECT_EQ(0, engine.fill_vorn());
   EXPECT_EQ(3, run_.dim);
   EXPECT_TRUE(feedback_.saw("fill_vorn: With photogrammetric data, dim=3"));
-  EXPECT_TRUE(feedback_.saw("fill_photo: photogrammetric input is not available"));
 }
 
 TEST(FlagDecode, SplitsTheFiveDigits) {

@@ -26,6 +26,7 @@ protected:
     solution_setup setup = net_.setup(*run_);
     close_observations(setup);
     setup.difh[0].val += misclosure;
+    setup.s0 = s0;
     setup.stats = &stats;
     compact_solution solver(setup);
     EXPECT_EQ(0, solver.run());
@@ -34,6 +35,7 @@ protected:
   }
 
   double misclosure = 0.0;
+  double s0 = 1.0;
   engine_observation* observations = nullptr;
 };
 
@@ -62,6 +64,26 @@ TEST_F(ResidualAnalysis, ALevellingLoopSharesItsMisclosure) {
   EXPECT_EQ(1, stats.dof);
   EXPECT_EQ(-1, stats.s0test);
   EXPECT_NEAR(4.330127, stats.s0post, 1e-6);
+}
+
+// The same loop closing by 1.5 sigma, with sigma factors of 3: vPv = 3 * 1.5^2
+// is tested in units of the a-priori sigma, 6.75 / 9 = 0.75 on one degree of
+// freedom, well inside the 95 % of a sound model.
+TEST_F(ResidualAnalysis, TheVarianceTestIsInUnitsOfTheAPrioriSigma) {
+  for (auto [from, to] : {std::pair{0, 1}, {1, 2}, {2, 0}})
+    net_.observe(test_network::height_difference, from, to, 0.0, 0.001);
+  run_->sigma_difh = 3.0;
+  s0 = 3.0;
+  misclosure = 0.0015;
+  run_statistics stats{};
+  const std::string listing = adjust(stats);
+  EXPECT_NE(std::string::npos,
+            listing.find("degree of freedom =      1\n"
+                         "Pass the one-tailed test on the estimated variance factor\n"
+                         "variance          =      0.750000\n"
+                         "sig a priori      =      3.000000\n"
+                         "sig a posteriori  =      0.866025\n"));
+  EXPECT_EQ(1, stats.s0test);
 }
 
 TEST_F(ResidualAnalysis, WithoutRedundancyThereIsNoTest) {
@@ -105,6 +127,51 @@ TEST_F(DirectionResiduals, ListsReadingsAndResidualsInGon) {
   EXPECT_NE(std::string::npos, listing.find("\n\nhorizontal direction residuals\n"
                                             "S A      399.980901       -0.012732          \n"
                                             "S B      300.000000        0.006366          \n"));
+}
+
+// Image points off by more than half a pixel on either axis are rejects,
+// listed with their camera after the run's name.
+using ImageRejects = SolutionTest;
+
+TEST_F(ImageRejects, ListsThePointsOffByMoreThanHalfAPixel) {
+  const int s = net_.add_station("S", 0.0, 0.0, 10.0);
+  const double params[camera_param_count] = {20.0};
+  const int c = net_.add_camera("C1", 0.01, 0.02, 1000.0, 800.0, params);
+  const double residuals[][2] = {{0.4, 0.6}, {0.1, -0.2}, {-0.45, 0.5}};
+  for (int t = 0; t < 3; ++t) {
+    const int p = net_.add_target("T" + std::to_string(t + 1), t - 1.0, 0.5 * t, 0.0);
+    net_.observe_image(c, s, p, 0.0, 0.0, 1.0, 1.0);
+  }
+  solution_setup setup = net_.setup(*run_);
+  {
+    // Observed = computed + the residual wanted: the computed values are the
+    // negated residuals of zero observations.
+    row_recorder zero(setup);
+    ASSERT_EQ(0, zero.justout());
+    for (int i = 0; i < 3; ++i) {
+      setup.obsu[i].val = -setup.obsu[i].res + residuals[i][0];
+      setup.obsv[i].val = -setup.obsv[i].res + residuals[i][1];
+    }
+  }
+  row_recorder solver(setup);
+  ASSERT_EQ(0, solver.justout());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(residuals[i][0], setup.obsu[i].res, 1e-9);
+    EXPECT_NEAR(residuals[i][1], setup.obsv[i].res, 1e-9);
+  }
+  EXPECT_EQ(std::string(run_->name) + "\n"
+                "S T1       0.40      0.60*\n"
+                "\nCamera information\n"
+                "\nC1        focal length        20.000000\n"
+                "          principal point      0.000000     0.000000\n",
+            read_file("rejects"));
+  // The listing shows every point, in pixels and in thousandths of the unit.
+  const std::string listing = listing_text(*run_);
+  EXPECT_NE(std::string::npos,
+            listing.find("\n\nphoto coordinates (pixel and 1/1000th unit)\n"
+                         "S T1       0.40      0.60*             4.0    12.0\n"
+                         "S T2       0.10     -0.20              1.0    -4.0\n"
+                         "S T3      -0.45      0.50             -4.5    10.0\n"));
 }
 
 }  // namespace

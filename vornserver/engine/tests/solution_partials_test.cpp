@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "solution_support.h"
@@ -81,6 +82,52 @@ double model_horizontal(const solution_setup& setup, const engine_observation& o
 double model_vertical(const solution_setup& setup, const engine_observation& obs) {
   const vec3 u = in_station_frame(setup, obs);
   return std::asin(u[2] / norm(u));
+}
+
+// The rows one routine forms on `net`.
+std::vector<recorded_row> rows_of(test_network& net, project& run, row_routine routine) {
+  row_recorder solver(net.setup(run));
+  (solver.*routine)();
+  EXPECT_FALSE(solver.repeated_index);
+  EXPECT_EQ(0, solver.skipped_rows());
+  return solver.rows;
+}
+
+// Compares each coefficient (0 where the row has none) of the unknowns that
+// `checked` accepts (all when empty) with the central difference
+// -(l(x + h) - l(x - h)) / 2h, since l = w (observed - computed).
+void expect_partials(test_network& net, project& run, row_routine routine, const char* label,
+                     const std::function<bool(int unknown)>& checked = {}) {
+  const std::vector<recorded_row> base = rows_of(net, run, routine);
+  ASSERT_FALSE(base.empty()) << label;
+  std::vector<double*> values = net.unknown_values();
+  const int ncoord = net.coordinate_unknowns();
+  for (int u = 0; u < static_cast<int>(values.size()); ++u) {
+    if (checked && !checked(u)) continue;
+    ASSERT_NE(nullptr, values[u]) << label << " unknown " << u;
+    double& value = *values[u];
+    const double x = value;
+    const double h = 1e-6 * std::max(1.0, std::fabs(x));
+    value = x + h;
+    const std::vector<recorded_row> plus = rows_of(net, run, routine);
+    value = x - h;
+    const std::vector<recorded_row> minus = rows_of(net, run, routine);
+    value = x;
+    ASSERT_EQ(base.size(), plus.size());
+    ASSERT_EQ(base.size(), minus.size());
+    for (std::size_t i = 0; i < base.size(); ++i) {
+      const auto& part = u < ncoord ? base[i].coordinates : base[i].others;
+      const auto found = part.find(u < ncoord ? u : u - ncoord);
+      const double coefficient = found == part.end() ? 0.0 : found->second;
+      double scale = 0.0;
+      for (const auto& [index, c] : base[i].coordinates) scale = std::max(scale, std::fabs(c));
+      for (const auto& [index, c] : base[i].others) scale = std::max(scale, std::fabs(c));
+      const double difference = -(plus[i].l - minus[i].l) / (2.0 * h);
+      EXPECT_NEAR(coefficient, difference,
+                  1e-6 * std::max(std::fabs(coefficient), std::fabs(difference)) + 1e-8 * scale)
+          << label << " row " << i << " unknown " << u;
+    }
+  }
 }
 
 class ObservationPartials : public SolutionTest {
@@ -167,49 +214,6 @@ protected:
     fill(setup.dir1, setup.ndir1, model_horizontal);
     fill(setup.dir2, setup.ndir2, model_vertical);
   }
-
-  std::vector<recorded_row> rows_of(row_routine routine) {
-    row_recorder solver(net_.setup(*run_));
-    (solver.*routine)();
-    EXPECT_FALSE(solver.repeated_index);
-    EXPECT_EQ(0, solver.skipped_rows());
-    return solver.rows;
-  }
-
-  // Compares each coefficient (0 where the row has none) with the central
-  // difference -(l(x + h) - l(x - h)) / 2h, since l = w (observed - computed).
-  void expect_partials(row_routine routine, const char* label) {
-    const std::vector<recorded_row> base = rows_of(routine);
-    ASSERT_FALSE(base.empty()) << label;
-    std::vector<double*> values = net_.unknown_values();
-    const int ncoord = net_.coordinate_unknowns();
-    for (int u = 0; u < static_cast<int>(values.size()); ++u) {
-      ASSERT_NE(nullptr, values[u]) << label << " unknown " << u;
-      double& value = *values[u];
-      const double x = value;
-      const double h = 1e-6 * std::max(1.0, std::fabs(x));
-      value = x + h;
-      const std::vector<recorded_row> plus = rows_of(routine);
-      value = x - h;
-      const std::vector<recorded_row> minus = rows_of(routine);
-      value = x;
-      ASSERT_EQ(base.size(), plus.size());
-      ASSERT_EQ(base.size(), minus.size());
-      for (std::size_t i = 0; i < base.size(); ++i) {
-        const auto& part = u < ncoord ? base[i].coordinates : base[i].others;
-        const auto found = part.find(u < ncoord ? u : u - ncoord);
-        const double coefficient = found == part.end() ? 0.0 : found->second;
-        double scale = 0.0;
-        for (const auto& [index, c] : base[i].coordinates) scale = std::max(scale, std::fabs(c));
-        for (const auto& [index, c] : base[i].others) scale = std::max(scale, std::fabs(c));
-        const double difference = -(plus[i].l - minus[i].l) / (2.0 * h);
-        EXPECT_NEAR(coefficient, difference,
-                    1e-6 * std::max(std::fabs(coefficient), std::fabs(difference)) +
-                        1e-8 * scale)
-            << label << " row " << i << " unknown " << u;
-      }
-    }
-  }
 };
 
 TEST_F(ObservationPartials, EveryCoefficientIsThePartialDerivativeOfItsRow) {
@@ -225,7 +229,7 @@ TEST_F(ObservationPartials, EveryCoefficientIsThePartialDerivativeOfItsRow) {
       {&row_recorder::norm_weight, "weighted values"},
       {&row_recorder::norm_lump, "lump conditions"},
   };
-  for (const auto& group : groups) expect_partials(group.routine, group.label);
+  for (const auto& group : groups) expect_partials(net_, *run_, group.routine, group.label);
 }
 
 TEST_F(ObservationPartials, MisclosuresFollowTheIndependentModel) {
@@ -243,7 +247,7 @@ TEST_F(ObservationPartials, MisclosuresFollowTheIndependentModel) {
       {&row_recorder::norm_dir2, setup.dir2, setup.ndir2, run_->sigma_dir2},
   };
   for (const auto& group : groups) {
-    const std::vector<recorded_row> rows = rows_of(group.routine);
+    const std::vector<recorded_row> rows = rows_of(net_, *run_, group.routine);
     ASSERT_EQ(static_cast<std::size_t>(group.count), rows.size());
     for (int i = 0; i < group.count; ++i) {
       // Every observation was made 0.0001 * (i + 1) above its model value.
@@ -251,6 +255,113 @@ TEST_F(ObservationPartials, MisclosuresFollowTheIndependentModel) {
       EXPECT_NEAR(w * 0.0001 * (i + 1), rows[i].l, 1e-9 * w) << "row " << i;
     }
   }
+}
+
+
+// Image coordinates of a pinhole camera without distortion: c u_a / u2 over the
+// pixel size, from the principal point, u being the point in the camera frame.
+double pinhole(const solution_setup& setup, const engine_observation& obs, int axis) {
+  const engine_camera& cam = setup.cams[obs.typ];
+  const vec3 u = in_station_frame(setup, obs);
+  const double pixel = axis == 0 ? cam.pixel_x : cam.pixel_y;
+  return cam.param[0] * u[axis] / (u[2] * pixel) + (axis == 0 ? cam.cx : cam.cy);
+}
+
+// Two cameras over four object points: S1 holds images of both cameras, S2 of
+// the first; every coordinate, rotation and camera parameter is an unknown.
+class ImagePartials : public SolutionTest {
+protected:
+  void SetUp() override {
+    SolutionTest::SetUp();
+    const int s1 = net_.add_station("S1", 0.4, -0.3, 10.0);
+    const int s2 = net_.add_station("S2", 6.0, 1.0, 9.0);
+    const double targets[4][3] = {{-2.0, 1.5, 0.3}, {3.5, -2.5, 1.8}, {5.0, 4.0, 0.0},
+                                  {1.0, 0.5, 2.2}};
+    std::vector<int> points;
+    for (int t = 0; t < 4; ++t)
+      points.push_back(net_.add_target("T" + std::to_string(t + 1), targets[t][0],
+                                       targets[t][1], targets[t][2]));
+    for (int p : points) net_.free_coordinates(p, {0, 1, 2});
+    const double angles[2][3] = {{0.05, -0.03, 0.4}, {-0.04, 0.06, -1.1}};
+    for (int s : {s1, s2}) {
+      net_.free_coordinates(s, {0, 1, 2});
+      for (int k = 0; k < 3; ++k) {
+        net_.point(s).xex[k] = angles[s][k];
+        net_.free_rotation(s, k);
+      }
+    }
+    const double params[camera_param_count] = {20.0};
+    const int c1 = net_.add_camera("C1", 0.006, 0.0065, 2000.0, 1500.0, params);
+    const int c2 = net_.add_camera("C2", 0.009, 0.008, 1200.0, 900.0, params);
+    net_.camera(c2).param[0] = 35.0;
+    for (int c : {c1, c2})
+      for (int k = 0; k < camera_param_count; ++k) net_.free_camera_parameter(c, k);
+    for (int p : points) net_.observe_image(c1, s1, p, 0.0, 0.0, 0.5, 0.7);
+    for (int p : points) net_.observe_image(c2, s1, p, 0.0, 0.0, 0.5, 0.5);
+    for (int p : points) net_.observe_image(c1, s2, p, 0.0, 0.0, 1.0, 2.0);
+    run_->sigma_photo = 1.5;
+  }
+
+  // Observed = the pinhole model plus 0.1 (i + 1) pixels on u and 0.2 (i + 1) on v.
+  void observe_near_model() {
+    const solution_setup setup = net_.setup(*run_);
+    for (int i = 0; i < setup.nobsuv; ++i) {
+      setup.obsu[i].val = pinhole(setup, setup.obsu[i], 0) + 0.1 * (i + 1);
+      setup.obsv[i].val = pinhole(setup, setup.obsv[i], 1) + 0.2 * (i + 1);
+    }
+  }
+};
+
+TEST_F(ImagePartials, WithoutDistortionRowsFollowThePinholeModel) {
+  observe_near_model();
+  const solution_setup setup = net_.setup(*run_);
+  const std::vector<recorded_row> rows = rows_of(net_, *run_, &row_recorder::norm_photo);
+  ASSERT_EQ(static_cast<std::size_t>(2 * setup.nobsuv), rows.size());
+  for (int i = 0; i < setup.nobsuv; ++i) {
+    // Each row weighs with the image sigma factor over the coordinate's own sigma.
+    const double wu = run_->sigma_photo / setup.obsu[i].sval;
+    const double wv = run_->sigma_photo / setup.obsv[i].sval;
+    EXPECT_NEAR(wu * 0.1 * (i + 1), rows[2 * i].l, 1e-9) << "u of pair " << i;
+    EXPECT_NEAR(wv * 0.2 * (i + 1), rows[2 * i + 1].l, 1e-9) << "v of pair " << i;
+  }
+  expect_partials(net_, *run_, &row_recorder::norm_photo, "image coordinates");
+}
+
+TEST_F(ImagePartials, CameraParametersArePartialDerivativesUnderDistortion) {
+  const double distortion[camera_param_count] = {0.0,  0.01, -0.02, 1e-4, -2e-4,
+                                                 1e-4, -1e-6, 1e-8, 1e-5, -2e-5};
+  for (int c = 0; c < 2; ++c)
+    for (int k = 1; k < camera_param_count; ++k) net_.camera(c).param[k] = distortion[k];
+  observe_near_model();
+  // The focal length and the geometry enter the distortion too, which their
+  // coefficients leave out: only the other camera parameters are exact.
+  std::vector<int> exact;
+  for (int c = 0; c < 2; ++c)
+    for (int k = 1; k < camera_param_count; ++k)
+      exact.push_back(net_.coordinate_unknowns() + net_.camera(c).status[k]);
+  expect_partials(net_, *run_, &row_recorder::norm_photo, "distortion", [&](int unknown) {
+    return std::find(exact.begin(), exact.end(), unknown) != exact.end();
+  });
+}
+
+TEST_F(ImagePartials, APointInTheCameraPlaneLosesOnlyItsPair) {
+  // S2 moves to the origin looking along its z axis; T2 lies exactly 1e-7 off
+  // the plane through its centre, and T3 well off it.
+  engine_point& S2 = net_.point(1);
+  S2.xpt[2] = 0.0;
+  for (int k = 0; k < 3; ++k) S2.xex[k] = 0.0;
+  net_.point(3).xpt[2] = 1e-7;
+  net_.point(4).xpt[2] = 0.5;
+  row_recorder solver(net_.setup(*run_));
+  solver.norm_photo();
+  // Pair 9 (S2 to T2) is left out; the pairs after it keep their rows.
+  EXPECT_EQ(2, solver.skipped_rows(kind_image));
+  EXPECT_EQ(2, solver.skipped_rows());
+  EXPECT_EQ(2u * 12 - 2, solver.rows.size());
+  const std::string listing = listing_text(*run_);
+  EXPECT_NE(std::string::npos, listing.find("image_coor: third local delta too small\n"
+                                            "norm_photo: Pb in image_coor at obs 9\n"));
+  EXPECT_EQ(listing.find("image_coor:"), listing.rfind("image_coor:"));
 }
 
 }  // namespace

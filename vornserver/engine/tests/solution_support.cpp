@@ -87,6 +87,40 @@ engine_observation& test_network::observe(kind k, int from, int to, double value
   return observations_[k].back();
 }
 
+int test_network::add_camera(const std::string& name, double pixel_x, double pixel_y,
+                             double cx, double cy, const double params[camera_param_count]) {
+  engine_camera cam{};
+  std::strncpy(cam.name, name.c_str(), sizeof cam.name - 1);
+  cam.pixel_x = pixel_x;
+  cam.pixel_y = pixel_y;
+  cam.cx = cx;
+  cam.cy = cy;
+  cam.nparam = camera_param_count;
+  for (int k = 0; k < camera_param_count; ++k) {
+    cam.param[k] = params[k];
+    cam.status[k] = -1;
+  }
+  cameras_.push_back(cam);
+  return static_cast<int>(cameras_.size()) - 1;
+}
+
+void test_network::free_camera_parameter(int camera, int k) {
+  cameras_[camera].status[k] = nother_++;
+}
+
+void test_network::observe_image(int camera, int from, int to, double u, double v, double su,
+                                 double sv) {
+  const double values[2] = {u, v}, sigmas[2] = {su, sv};
+  for (int axis = 0; axis < 2; ++axis) {
+    engine_observation obs{};
+    obs.typ = camera;
+    obs.val = values[axis];
+    obs.sval = sigmas[axis];
+    image_[axis].push_back(obs);
+  }
+  image_ends_.emplace_back(from, to);
+}
+
 std::vector<double*> test_network::unknown_values() {
   std::vector<double*> values(ncoord_ + nother_, nullptr);
   for (int p = 0; p < static_cast<int>(points_.size()); ++p) {
@@ -103,6 +137,9 @@ std::vector<double*> test_network::unknown_values() {
                              &lists.ry, &lists.rz, &lists.scale};
     for (int m = 0; m < 7; ++m) values[ncoord_ + lists.iunk + m] = parameters[m];
   }
+  for (engine_camera& cam : cameras_)
+    for (int k = 0; k < camera_param_count; ++k)
+      if (cam.status[k] >= 0) values[ncoord_ + cam.status[k]] = &cam.param[k];
   return values;
 }
 
@@ -111,6 +148,12 @@ solution_setup test_network::setup(project& run) {
     for (std::size_t i = 0; i < observations_[k].size(); ++i) {
       observations_[k][i].from = &points_[ends_[k][i].first];
       observations_[k][i].to = &points_[ends_[k][i].second];
+    }
+  }
+  for (int axis = 0; axis < 2; ++axis) {
+    for (std::size_t i = 0; i < image_ends_.size(); ++i) {
+      image_[axis][i].from = &points_[image_ends_[i].first];
+      image_[axis][i].to = &points_[image_ends_[i].second];
     }
   }
   auto count = [](const auto& list) { return static_cast<int>(list.size()); };
@@ -138,6 +181,12 @@ solution_setup test_network::setup(project& run) {
   setup.total = ncoord_ + nother_;
   setup.nlump = count(lumps_);
   setup.lumps = first(lumps_);
+  setup.ncam = count(cameras_);
+  setup.cams = first(cameras_);
+  setup.nobsuv = count(image_ends_);
+  setup.obsu = first(image_[0]);
+  setup.obsv = first(image_[1]);
+  setup.sigma_photo = run.sigma_photo;
   return setup;
 }
 

@@ -36,6 +36,10 @@ public:
   using solution::norm_height;
   using solution::norm_lump;
   using solution::norm_weight;
+  using solution::norm_photo;
+  using solution::image_coor;
+  using solution::justout;
+  using solution::station_rotation;
 
   std::vector<recorded_row> rows;
   // Set when a row listed one unknown twice.
@@ -75,6 +79,18 @@ public:
   // parameters become other unknowns; returns its engine number (index + 1).
   int add_lump(int id, int flag, int refepoch, int epoch, const double params[7]);
 
+  // Adds a camera with the given pixel sizes, principal point and parameters,
+  // every parameter fixed; returns its index.
+  int add_camera(const std::string& name, double pixel_x, double pixel_y, double cx, double cy,
+                 const double params[camera_param_count]);
+  // Makes camera parameter k an other unknown, numbered in call order.
+  void free_camera_parameter(int camera, int k);
+  // Adds an image observation pair of `camera` from station `from` to `to`.
+  void observe_image(int camera, int from, int to, double u, double v, double su, double sv);
+  engine_camera& camera(int index) { return cameras_[index]; }
+  engine_observation& image_u(int i) { return image_[0][i]; }
+  engine_observation& image_v(int i) { return image_[1][i]; }
+
   enum kind { distance, height_difference, horizontal, vertical };
   // Adds an observation between two points; returns it for further settings.
   engine_observation& observe(kind k, int from, int to, double value, double sigma,
@@ -102,6 +118,9 @@ private:
   std::vector<std::pair<int, int>> ends_[4];
   std::deque<lump_lists> lists_;  // stable addresses for the lump records
   std::vector<engine_lump> lumps_;
+  std::vector<engine_camera> cameras_;
+  std::vector<engine_observation> image_[2];  // u and v of each pair
+  std::vector<std::pair<int, int>> image_ends_;
   int ncoord_ = 0;
   int nother_ = 0;
 };

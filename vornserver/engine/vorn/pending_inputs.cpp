@@ -1,15 +1,8 @@
-// Photographs and the import of a connected network are read by later work;
-// until then a run that needs them says so and goes on or stops cleanly.
+// The import of a connected network is read by later work; until then a run
+// that needs it says so and goes on.
 
 #include "project/listing.h"
 #include "vorn/vorn.h"
-
-void vorn::count_photo() {}
-
-int vorn::fill_photo() {
-  report("fill_photo: photogrammetric input is not available in this version");
-  return -1;
-}
 
 void vorn::fill_connect() {
   report(format_text("fill_vorn: Cannot read connection file %s: connection import is not "

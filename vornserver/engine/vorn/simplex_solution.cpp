@@ -22,6 +22,13 @@ int simplex_solution::prepare() {
     observation_lists lists{dist, ndist, difh, ndifh, dir1, ndir1, dir2, ndir2};
     list_observations(listing, *pproject, dim, lists);
   }
+  if (nobsuv > 0) {
+    // The tableau holds the geodetic rows, and its results list only them.
+    listing_printf(listing, "\nprepare: the L1 adjustment takes no image coordinates; "
+                            "adjust photographs by least squares\n");
+    if (feedback) feedback->feedback("Simplex: the L1 adjustment takes no image coordinates");
+    return -1;
+  }
   if (nlump > 0) take_away_calibration();
   if (ndatum != 0 && (dim == 2 || dim == 3)) datum_centroid(pts, npt, dim, centroid);
 

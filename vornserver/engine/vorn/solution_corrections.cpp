@@ -88,20 +88,21 @@ void solution::final_results(int last) {
 
   if (nobsuv == 0) return;
   listing_printf(listing, "\nCamera information\n");
-  for (int c = 0; c < ncam; ++c) {
-    const engine_camera& cam = cams[c];
-    const double* q = cam.param;
-    auto estimated = [&](int from, int to) {
-      for (int k = from; k <= to; ++k)
-        if (cam.status[k] != -1) return true;
-      return false;
-    };
-    listing_printf(listing, "\n%-9s focal length %16.6lf\n", cam.name, q[0]);
-    listing_printf(listing, "%10sprincipal point %13.6lf%13.6lf\n", "", q[1], q[2]);
-    if (cam.nparam <= 3) continue;
-    if (estimated(3, 4)) listing_printf(listing, "%10saxis trans.  %16.2e%13.2e\n", "", q[3], q[4]);
-    if (estimated(5, 7))
-      listing_printf(listing, "%10sradial dist. %16.2e%13.2e%13.2e\n", "", q[5], q[6], q[7]);
-    if (estimated(8, 9)) listing_printf(listing, "%10sdecentering  %16.2e%13.2e\n", "", q[8], q[9]);
-  }
+  for (int c = 0; c < ncam; ++c) camera_block(listing, cams[c], true);
+}
+
+void solution::camera_block(std::FILE* file, const engine_camera& cam, bool by_model) {
+  const double* q = cam.param;
+  auto estimated = [&](int from, int to) {
+    for (int k = from; k <= to; ++k)
+      if (cam.status[k] != -1) return true;
+    return false;
+  };
+  listing_printf(file, "\n%-9s focal length %16.6lf\n", cam.name, q[0]);
+  listing_printf(file, "%10sprincipal point %13.6lf%13.6lf\n", "", q[1], q[2]);
+  if (by_model && cam.nparam <= 3) return;
+  if (estimated(3, 4)) listing_printf(file, "%10saxis trans.  %16.2e%13.2e\n", "", q[3], q[4]);
+  if (estimated(5, 7))
+    listing_printf(file, "%10sradial dist. %16.2e%13.2e%13.2e\n", "", q[5], q[6], q[7]);
+  if (estimated(8, 9)) listing_printf(file, "%10sdecentering  %16.2e%13.2e\n", "", q[8], q[9]);
 }

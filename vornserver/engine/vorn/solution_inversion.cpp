@@ -88,28 +88,33 @@ int solution::inversion() {
 double solution::residual_covariances(double& dofc, double components[solution_kind_count]) {
   double vpv = 0.0;
   dofc = 0.0;
-  const int counts[4] = {ndist, ndifh, ndir1, ndir2};
-  // Image coordinates form no rows in this engine, so they add no residuals.
-  for (int k = 0; k < 4; ++k) {
-    if (counts[k] > 0)
-      components[k] = residual_covariance(static_cast<solution_kind>(k), vpv, dofc);
+  for (int k = 0; k < solution_kind_count; ++k) {
+    const solution_kind kind = static_cast<solution_kind>(k);
+    if (residual_rows(kind) > 0) components[k] = residual_covariance(kind, vpv, dofc);
   }
   return vpv;
 }
 
 double solution::residual_covariance(solution_kind kind, double& vpv, double& redundancy) {
-  engine_observation* obs = observations_of(kind);
-  const int count = observation_count(kind);
   double type_vpv = 0.0, type_redundancy = 0.0;
   // A row that the geometry leaves out has no residual to speak of.
-  for (int i = 0; i < count; ++i) obs[i].res = obs[i].sres = 0.0;
+  for (int i = 0; i < residual_rows(kind); ++i) {
+    engine_observation& o = residual_observation(kind, i);
+    o.res = o.sres = 0.0;
+  }
   visit_rows(kind, [&](int i, double p, double l) {
-    engine_observation& o = obs[i];
+    engine_observation& o = residual_observation(kind, i);
     o.res = l / p;
     type_vpv += l * l;
+    // Image rows are in pixels, so the cofactor and the residual's sigma are too.
     double q = residual_cofactor(ia[0], ib[0], p);
     if (q < 1e-14) {
-      if (debug) listing_printf(listing, texts[kind].cofactor_problem, i);
+      if (debug) {
+        if (kind == kind_image && i % 2 == 1)
+          listing_printf(listing, "\nProblem with covariance of ypix residual %d\n", i / 2);
+        else
+          listing_printf(listing, texts[kind].cofactor_problem, kind == kind_image ? i / 2 : i);
+      }
       q = 0.0;
     }
     type_redundancy += q * p * p;

@@ -90,6 +90,7 @@ void solution::build_normal() {
   if (nspecial > 0) norm_height();
   if (nweighted > 0 && conmode < 2) norm_weight();
   if (nlump > 0) norm_lump();
+  if (nobsuv > 0) norm_photo();
   if (debug == 9) {
     listing_printf(listing, "start debugnormal...\n");
     debugnormal();

@@ -39,20 +39,34 @@ double solution::type_sigma(solution_kind kind) const {
   }
 }
 
+int solution::residual_rows(solution_kind kind) const {
+  return kind == kind_image ? 2 * nobsuv : observation_count(kind);
+}
+
+engine_observation& solution::residual_observation(solution_kind kind, int row) const {
+  if (kind == kind_image) return row % 2 == 0 ? obsu[row / 2] : obsv[row / 2];
+  return observations_of(kind)[row];
+}
+
 void solution::visit_rows(solution_kind kind,
                           const std::function<void(int i, double p, double l)>& visit) {
   const engine_observation* obs = observations_of(kind);
   const int count = observation_count(kind);
   const double sigma = type_sigma(kind);
-  int current = 0;  // the observation whose row the sink receives
-  row_sink = [&](double l) { visit(current, row_factor(sigma, obs[current].sval), l); };
-  if (kind == kind_height_difference) {
-    // One row per observation, in order.
+  int current = 0;  // the residual row the sink receives
+  row_sink = [&](double l) {
+    visit(current, row_factor(sigma, residual_observation(kind, current).sval), l);
+  };
+  if (kind == kind_height_difference || kind == kind_image) {
+    // Rows arrive in residual-row order.
     row_sink = [sink = row_sink, &current](double l) {
       sink(l);
       ++current;
     };
-    norm_difh();
+    if (kind == kind_height_difference)
+      norm_difh();
+    else  // a pair without rows is passed over
+      photo_pass([&current](int i) { current = 2 * i; });
   } else {
     const engine_point* station = nullptr;
     rotation_terms terms{};
@@ -77,16 +91,15 @@ void solution::visit_rows(solution_kind kind,
 }
 
 double solution::type_residuals(solution_kind kind) {
-  engine_observation* obs = observations_of(kind);
-  const int count = observation_count(kind);
   // An observation without a row keeps a residual of 0 in the middle class.
-  for (int i = 0; i < count; ++i) {
-    obs[i].res = 0.0;
-    obs[i].flags = residual_class(0.0, class_limit, half_range);
+  for (int i = 0; i < residual_rows(kind); ++i) {
+    engine_observation& o = residual_observation(kind, i);
+    o.res = 0.0;
+    o.flags = residual_class(0.0, class_limit, half_range);
   }
   double vpv = 0.0;
   visit_rows(kind, [&](int i, double p, double l) {
-    engine_observation& o = obs[i];
+    engine_observation& o = residual_observation(kind, i);
     o.res = l / p;
     vpv += l * l;
     const double z = o.sval > 1e-7 ? o.res / o.sval : 0.0;
@@ -118,10 +131,9 @@ int solution::justout() {
   } catch (const std::bad_alloc&) {
     return -6;
   }
-  // Image coordinates form no rows in this engine, so they add no residuals.
   double vpv = 0.0;
-  for (int k = kind_distance; k <= kind_vertical_direction; ++k)
-    if (observation_count(static_cast<solution_kind>(k)) > 0)
+  for (int k = 0; k < solution_kind_count; ++k)
+    if (residual_rows(static_cast<solution_kind>(k)) > 0)
       vpv += type_residuals(static_cast<solution_kind>(k));
 
   listing_printf(listing, "\n\nSimple residuals analysis\n\n");
@@ -131,9 +143,11 @@ int solution::justout() {
   double sigma = 0.0;
   if (nu >= 1) {
     listing_printf(listing, "degree of freedom =%7d\n", nu);
+    // The same one-tailed test as with statistics: the squares in units of the
+    // a-priori sigma, failing only in the upper tail at 1 - level.
     stderr_stat_messages messages;
-    const double tail = chi2_tail(nu, vpv, messages);
-    const int test = 100.0 * tail < level ? -1 : 1;
+    const double tail = chi2_tail(nu, vpv / s0 / s0, messages);
+    const int test = tail <= 1.0 - level / 100.0 ? -1 : 1;
     listing_printf(listing, test < 0 ? "Fail the one-tailed test on the estimated variance factor\n"
                                      : "Pass the one-tailed test on the estimated variance factor\n");
     if (stats) stats->s0test = test;
@@ -172,5 +186,6 @@ int solution::justout() {
                      value, residual, residual_mark(o.flags, nclass, half_range));
     }
   }
+  if (nobsuv > 0) photo_rejects();
   return 0;
 }

@@ -73,6 +73,7 @@ void solution::residual_tables(double s, double dofc) {
       if (stats) stats->types[kind].chi2 = verdict;
     }
   }
+  if (nobsuv > 0) photo_residual_tables(s, critical);
   if (dim != 1) {
     listing_printf(listing, "\nhistogram of all observations residuals\n");
     list_histogram(listing, class_count_all, class_probability, level);

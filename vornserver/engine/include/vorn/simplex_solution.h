@@ -37,7 +37,8 @@ protected:
   void banner() override;
   void debugnormal() override {}
   // Observation listing (debug), nuisance parameters taken away when the run
-  // has lumps, datum centroid, weights, and the balancing question. 0, or -1.
+  // has lumps, datum centroid, weights, and the balancing question. 0, or -1
+  // (also for a run with image coordinates, which the L1 norm does not take).
   int prepare() override;
   void init_normal() override;
   // The three simplex stages and the results: 0; no_datum; rows_missing when

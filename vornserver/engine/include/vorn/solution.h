@@ -73,6 +73,17 @@ struct solution_setup {
   run_statistics* stats = nullptr;  // null for error propagation and L1 runs
 };
 
+// The projection of one image observation at the current values: d = object
+// point - camera station, u = rot^T d in the camera frame, the image-plane
+// coordinates x, y (focal length unit) with r2 = x^2 + y^2, and the computed
+// image coordinates U, V in pixels.
+struct image_projection {
+  double d[3];
+  double u[3];
+  double x, y, r2;
+  double U, V;
+};
+
 // Cosines and sines of a station's three rotations.
 struct rotation_terms {
   double ca, sa;  // about axis 1
@@ -81,6 +92,7 @@ struct rotation_terms {
 };
 
 class name_index;
+struct residual_critical_values;
 
 class solution {
 public:
@@ -93,8 +105,9 @@ public:
 
   // Observation rows that the last pass had to leave out, per solution_kind: a
   // direction without horizontal extent in the station frame, a distance whose
-  // reduction is impossible. They carry no information in that pass, so the
-  // degree of freedom must not count them.
+  // reduction is impossible, both rows of an image point in the plane of its
+  // camera's centre. They carry no information in that pass, so the degree of
+  // freedom must not count them.
   int skipped_rows(solution_kind kind) const { return skipped[kind]; }
   int skipped_rows() const;
 
@@ -173,12 +186,28 @@ protected:
   engine_observation* observations_of(solution_kind kind) const;
   int observation_count(solution_kind kind) const;
   double type_sigma(solution_kind kind) const;
-  // Forms the row of every observation of a geodetic kind at the current
-  // values and hands it to `visit` with the observation's index, its row
-  // factor p and l = p (observed + reduction - computed); the row buffer then
-  // holds the coefficients times p. An observation whose geometry gives no
-  // row is passed over.
+  // Residual rows of a kind: one per geodetic observation; two per image
+  // observation pair, row 2i its u and row 2i + 1 its v observation.
+  int residual_rows(solution_kind kind) const;
+  engine_observation& residual_observation(solution_kind kind, int row) const;
+  // Forms the row of every observation of a kind at the current values and
+  // hands it to `visit` with its residual row number (see residual_rows), its
+  // row factor p and l = p (observed + reduction - computed); the row buffer
+  // then holds the coefficients times p. An observation whose geometry gives
+  // no row is passed over.
   void visit_rows(solution_kind kind, const std::function<void(int i, double p, double l)>& visit);
+  // Whether image pair i had its rows in the last pass.
+  bool photo_formed(int i) const {
+    return static_cast<std::size_t>(i) < formed_pairs.size() && formed_pairs[i] != 0;
+  }
+  // Listing of the image residuals of a run without statistics, and the file
+  // "rejects" of the image points off by more than half a pixel.
+  void photo_rejects();
+  // Tests, lists and counts the image residuals of a run with statistics.
+  void photo_residual_tables(double s, const residual_critical_values& critical);
+  // The listing block of one camera; `by_model` leaves out the lines of a
+  // three-parameter camera's further parameters.
+  static void camera_block(std::FILE* file, const engine_camera& cam, bool by_model);
 
   // Sends every observation and constraint row of the current pass to
   // add_row, group by group in a fixed order (the L1 tableau numbers its rows
@@ -205,6 +234,7 @@ protected:
   void norm_height();  // special height points
   void norm_weight();  // weighted coordinates and rotations
   void norm_lump();    // lump conditions
+  void norm_photo();   // image coordinates, two rows per image observation pair
 
   // Row factor of an observation: the type's sigma factor over the observation's
   // sigma; 1e8 for a sigma below 1e-7 instead of a division by (nearly) zero.
@@ -223,6 +253,18 @@ protected:
   // station, to the marks.
   double dir1_reduction(int i);
   double dir2_reduction(int i);
+
+  // Computed image coordinates of pair i with camera `cam` (the station's
+  // rotation in `rot`): 0, or -1 with a listing line when the point lies
+  // within 1e-7 of the plane through the camera centre parallel to the image.
+  int image_coor(int i, const engine_camera& cam, image_projection& p);
+  // Coordinate coefficients of image coordinate `axis` (0 u, 1 v) of pair i,
+  // wp being the row factor over the pixel size.
+  void photo_coefs(int i, int axis, const engine_camera& cam, double wp,
+                   const image_projection& p);
+  // Rotation and camera-parameter coefficients of the same row.
+  void photo_extra(int i, int axis, const engine_camera& cam, double wp,
+                   const image_projection& p, const rotation_terms& terms);
 
   // Builds `rot` from the rotations of the from point of observation i of the
   // kind (1 horizontal direction, 2 vertical direction, 3 image observation) and
@@ -345,6 +387,13 @@ private:
   // The seven lump-parameter coefficients factor * g^T J of a transformed end.
   void add_lump_terms(const observation_end& end, const double g[3], double factor);
 
+  // Both rows of image pair i; false when its image coordinates cannot be
+  // computed.
+  bool photo_rows(int i, const rotation_terms& terms);
+  // The rows of every image pair, counting the pairs left out; `before_pair`,
+  // when set, is told each pair's index before its rows.
+  void photo_pass(const std::function<void(int i)>& before_pair);
+
   // Rows of horizontal (kind 1) or vertical (kind 2) directions.
   void norm_directions(int kind);
   // Row of one distance; false when it was left out.
@@ -363,6 +412,8 @@ private:
   bool is_station(const engine_point* point) const;
 
   std::array<int, solution_kind_count> skipped{};
+  // Per image pair: 1 when the last pass formed its rows.
+  std::vector<char> formed_pairs;
   // While set, formed rows go here instead of into the normal equations, with
   // their coefficients left in the row buffer.
   std::function<void(double l)> row_sink;

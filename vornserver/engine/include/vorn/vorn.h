@@ -218,12 +218,21 @@ public:
   // Listing of the approximate values with their status flags.
   void outputapprox();
 
-  // --- Inputs not built yet ---------------------------------------------------
+  // --- Photographs and connection import ------------------------------------
 
-  // Photographs: counts cameras and image observations.
+  // Counts the cameras in use and the image coordinate lines that name selected
+  // points, image by image; deselects (negates `kind` of) an image whose station
+  // is no selected station, whose file cannot be read or whose file names at
+  // most 3 selected points.
   void count_photo();
-  // Photographs: fills engine cameras and image observations; 0 or negative.
+  // Fills the engine cameras and one image observation pair per line of a used
+  // image with two numbers and a known point. Returns 0; -1 an image whose
+  // camera or station is unknown, or a camera without a valid pixel size; -2
+  // more cameras or pairs than counted (a file that grew since). Then
+  // `nobsuv` is the number of pairs filled.
   int fill_photo();
+  // Diagnostic listing of every engine observation and image pair.
+  void showmeasures();
   // Reads the imported connection file into the connection tables; switches
   // the import off with messages when it cannot.
   void fill_connect();
