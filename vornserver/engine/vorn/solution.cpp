@@ -74,6 +74,8 @@ int solution::skipped_rows() const {
   return std::accumulate(skipped.begin(), skipped.end(), 0);
 }
 
+cofactor_matrix solution::cofactors() const { return cofactor_matrix(inverse.data(), total); }
+
 double solution::row_factor(double type_sigma, double sigma) {
   return sigma >= 1e-7 ? type_sigma / sigma : 1e8;
 }
