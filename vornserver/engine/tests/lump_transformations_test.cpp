@@ -29,15 +29,17 @@ struct movement {
 void move_point(const movement& m, const double x[3], double y[3]) {
   double R[3][3];
   rotation_matrix(m.r[0], m.r[1], m.r[2], R);
-  for (int k = 0; k < 3; ++k) y[k] = m.s * (R[k][0] * x[0] + R[k][1] * x[1] + R[k][2] * x[2]) + m.t[k];
+  for (int k = 0; k < 3; ++k)
+    y[k] = m.s * (R[k][0] * x[0] + R[k][1] * x[1] + R[k][2] * x[2]) + m.t[k];
 }
 
 void expect_movement(const movement& m, const engine_lump& lump, int k, double tolerance) {
   EXPECT_EQ(m.epoch, lump.epochs[k]);
-  const double got[7] = {lump.tx[k], lump.ty[k], lump.tz[k], lump.rx[k], lump.ry[k], lump.rz[k],
-                         lump.scale[k]};
+  const double got[7] = {lump.tx[k], lump.ty[k], lump.tz[k],   lump.rx[k],
+                         lump.ry[k], lump.rz[k], lump.scale[k]};
   const double want[7] = {m.t[0], m.t[1], m.t[2], m.r[0], m.r[1], m.r[2], m.s};
-  for (int v = 0; v < 7; ++v) EXPECT_NEAR(want[v], got[v], tolerance) << "epoch " << m.epoch << " value " << v;
+  for (int v = 0; v < 7; ++v)
+    EXPECT_NEAR(want[v], got[v], tolerance) << "epoch " << m.epoch << " value " << v;
 }
 
 const movement identity{5, {0, 0, 0}, {0, 0, 0}, 1.0};
@@ -48,8 +50,8 @@ const movement at7{7, {-0.3, 0.1, 0.2}, {0.01, -0.015, 0.0}, 0.9999};
 // the epochs of each sighting. The engine copies are then placed by hand.
 class LumpTransformations : public EngineTest {
 protected:
-  static constexpr double base[7][3] = {{10, 0, 1},  {12, 5, -1}, {8, 7, 2}, {11, 2, 6},
-                                        {-5, 3, 0}, {-6, 8, 1},   {-9, 4, 3}};
+  static constexpr double base[7][3] = {{10, 0, 1}, {12, 5, -1}, {8, 7, 2}, {11, 2, 6},
+                                        {-5, 3, 0}, {-6, 8, 1},  {-9, 4, 3}};
   static constexpr const char* names[7] = {"T1", "T2", "T3", "T4", "L1", "L2", "L3"};
 
   // The engine writes back when it goes, which must happen inside the test's directory.
@@ -67,8 +69,8 @@ protected:
     for (int t = 0; t < 7; ++t) target(run_, t, names[t], base[t][0], base[t][1], base[t][2]);
     for (auto [t, epoch] : sightings) run_.edit_tar[t].ilump = t < 4 ? 1 : 2;
     for (std::size_t i = 0; i < sightings.size(); ++i)
-      observation(run_.edit_dir1[i], obs_horizontal_direction, "S", names[sightings[i].first],
-                  10.0, 0.001, sightings[i].second);
+      observation(run_.edit_dir1[i], obs_horizontal_direction, "S", names[sightings[i].first], 10.0,
+                  0.001, sightings[i].second);
     engine_ = std::make_unique<vorn>(&run_);
     ASSERT_EQ(0, engine_->fill_vorn());
   }
@@ -87,7 +89,8 @@ protected:
 
   void expect_at_base(int t, int epoch, double tolerance = 1e-8) {
     const engine_point* p = copy(t, epoch);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(base[t][k], p->xpt[k], tolerance) << names[t] << " at " << epoch;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(base[t][k], p->xpt[k], tolerance) << names[t] << " at " << epoch;
   }
 
   void add_prior(int id, int flag, int refepoch) {
@@ -234,8 +237,8 @@ TEST_F(EngineTest, MovedLumpIsRecoveredEndToEnd) {
     for (const movement& m : moves) {
       double x[3];
       move_point(m, lumped[t], x);
-      const int p = net.add("T" + std::to_string(t + 1) + "e" + std::to_string(m.epoch), x[0],
-                            x[1], x[2], false);
+      const int p = net.add("T" + std::to_string(t + 1) + "e" + std::to_string(m.epoch), x[0], x[1],
+                            x[2], false);
       for (int s = 0; s < 3; ++s)
         for (int type : {obs_horizontal_direction, obs_zenith_angle, obs_distance})
           net.observe(type, s, p, 0.0, m.epoch);
@@ -254,11 +257,12 @@ TEST_F(EngineTest, MovedLumpIsRecoveredEndToEnd) {
     set_name(row.name, name.substr(0, 2));
   }
   for (edit_mes* rows : {run.edit_dir1, run.edit_dir2, run.edit_dist})
-    for (int i = 0; i < run.n_dir1; ++i) set_name(rows[i].target, std::string(rows[i].target).substr(0, 2));
+    for (int i = 0; i < run.n_dir1; ++i)
+      set_name(rows[i].target, std::string(rows[i].target).substr(0, 2));
   run.n_lump = 1;
   run.edit_lump = heap_alloc<edit_lump>(1);
-  run.edit_lump[0] = {1, 0, 5, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr};
+  run.edit_lump[0] = {1,       0,       5,       0,       nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
   feedback_.expectDecision(0, "Do you want to compute new approximate values?");
   {
@@ -275,16 +279,19 @@ TEST_F(EngineTest, MovedLumpIsRecoveredEndToEnd) {
     EXPECT_EQ(1, rec.lumpid[k]);
     EXPECT_EQ(m.epoch, rec.lumpepoch[k]);
     EXPECT_EQ(5, rec.lumpref[k]);
-    const double got[7] = {rec.tx[k], rec.ty[k], rec.tz[k], rec.rx[k], rec.ry[k], rec.rz[k], rec.scale[k]};
+    const double got[7] = {rec.tx[k], rec.ty[k], rec.tz[k],   rec.rx[k],
+                           rec.ry[k], rec.rz[k], rec.scale[k]};
     const double want[7] = {m.t[0], m.t[1], m.t[2], m.r[0], m.r[1], m.r[2], m.s};
-    for (int v = 0; v < 7; ++v) EXPECT_NEAR(want[v], got[v], 1e-6) << "epoch " << m.epoch << " value " << v;
+    for (int v = 0; v < 7; ++v)
+      EXPECT_NEAR(want[v], got[v], 1e-6) << "epoch " << m.epoch << " value " << v;
   }
   ASSERT_EQ(3, rec.ntheo);
   ASSERT_EQ(4, rec.nobj);
   for (int t = 0; t < 4; ++t) {
     const int row = rec.ntheo + t;
     const double got[3] = {rec.x1[row], rec.x2[row], rec.x3[row]};
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(lumped[t][k], got[k], 1e-6) << "T" << t + 1 << " axis " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(lumped[t][k], got[k], 1e-6) << "T" << t + 1 << " axis " << k;
   }
 }
 

@@ -57,8 +57,9 @@ protected:
   int run(std::vector<simili_point>& set1, std::vector<simili_point>& set2, int rotations,
           const double* held_scale = nullptr) {
     const int n1 = static_cast<int>(set1.size()), n2 = static_cast<int>(set2.size());
-    simili transformation = held_scale ? simili(n1, set1.data(), n2, set2.data(), out_, rotations, *held_scale)
-                                       : simili(n1, set1.data(), n2, set2.data(), out_, rotations);
+    simili transformation =
+        held_scale ? simili(n1, set1.data(), n2, set2.data(), out_, rotations, *held_scale)
+                   : simili(n1, set1.data(), n2, set2.data(), out_, rotations);
     const int started = transformation.startsimili();
     return started != 0 ? started : 100 + transformation.runsimili();
   }
@@ -103,13 +104,14 @@ TEST_F(Simili, ReportNamesTheModelAndTheIterationsMade) {
   std::vector<simili_point> set1 = five_points();
   std::vector<simili_point> set2 = transformed(set1, {{0, 0, 0}, {0, 0, 0.3}, 1.0002});
   // Small misfits give a square sum that settles, so the iterations stop early.
-  const double noise[5][3] = {{1e-4, -2e-4, 0}, {0, 1e-4, 3e-4}, {-1e-4, 0, 1e-4},
-                              {2e-4, 1e-4, -1e-4}, {0, -1e-4, 0}};
+  const double noise[5][3] = {
+      {1e-4, -2e-4, 0}, {0, 1e-4, 3e-4}, {-1e-4, 0, 1e-4}, {2e-4, 1e-4, -1e-4}, {0, -1e-4, 0}};
   for (int i = 0; i < 5; ++i)
     for (int k = 0; k < 3; ++k) set2[i].x[k] += noise[i][k];
   ASSERT_EQ(100, run(set1, set2, 1));
   const std::string text = report();
-  EXPECT_NE(std::string::npos, text.find("\n7 Parameter Transformation results based on 5 pairs\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("\n7 Parameter Transformation results based on 5 pairs\n"));
   EXPECT_NE(std::string::npos, text.find("\nScale Factor\n"));
   EXPECT_NE(std::string::npos, text.find("\nRotation (VORN-lump convention in radians)\n"));
   EXPECT_NE(std::string::npos, text.find("\nTransformed points versus original\n\nP1 "));
@@ -134,7 +136,8 @@ TEST_F(Simili, HeldRotationsAreCheckedAndGiveZeroRotations) {
       "\nChecks on the significance of rotations\nVORN-lump convention in radians\n      0 ");
   ASSERT_NE(std::string::npos, check) << text;
   EXPECT_EQ(check + 133, text.find(rz_line, check)) << text;
-  EXPECT_NE(std::string::npos, text.find("\n4 Parameter Transformation results based on 5 pairs\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("\n4 Parameter Transformation results based on 5 pairs\n"));
   for (int k = 3; k < 6; ++k) EXPECT_EQ(0.0, out_[k]);
 }
 
@@ -144,7 +147,8 @@ TEST_F(Simili, HeldScaleIsReportedAndReturned) {
   const double held = 1.0002;
   ASSERT_EQ(100, run(set1, set2, 1, &held));
   const std::string text = report();
-  EXPECT_NE(std::string::npos, text.find("\n6 Parameter Transformation results based on 5 pairs\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("\n6 Parameter Transformation results based on 5 pairs\n"));
   EXPECT_NE(std::string::npos, text.find("\nScale Factor held fixed\n       1.000200\n"));
   EXPECT_EQ(held, out_[6]);
   EXPECT_NEAR(-0.1, out_[5], 1e-8);
@@ -172,6 +176,11 @@ TEST_F(Simili, RefusesWhatCannotBeEstimated) {
     s[1].sigma[2] = 0.0;
     return s;
   };
+  auto one_place = [] {
+    auto s = five_points();
+    for (simili_point& p : s) p.x[0] = 1.0, p.x[1] = 2.0, p.x[2] = 3.0;
+    return s;
+  };
   auto collinear = [] {
     auto s = five_points();
     for (int i = 0; i < 5; ++i) s[i].x[0] = 2.0 * i, s[i].x[1] = 3.0 * i, s[i].x[2] = -1.0 * i;
@@ -187,6 +196,7 @@ TEST_F(Simili, RefusesWhatCannotBeEstimated) {
       {"zero sigma in set 2", five_points(), zero_sigma(five_points()), 5},
       {"collinear points", collinear(), transformed(collinear(), {{1, 0, 0}, {0, 0, 0.1}, 1.0}),
        100 + simili::degenerate},
+      {"set 2 in one place", five_points(), one_place(), 100 + simili::degenerate},
   };
   for (auto c : cases) {
     EXPECT_EQ(c.code, run(c.set1, c.set2, 1)) << c.what;
@@ -196,7 +206,8 @@ TEST_F(Simili, RefusesWhatCannotBeEstimated) {
 }
 
 TEST_F(Simili, ZeroSigmasInBothSetsBecomeOne) {
-  std::vector<simili_point> set1 = five_points(), set2 = transformed(five_points(), {{1, 2, 3}, {0, 0, 0}, 1.0});
+  std::vector<simili_point> set1 = five_points(),
+                            set2 = transformed(five_points(), {{1, 2, 3}, {0, 0, 0}, 1.0});
   set1[0].sigma[0] = 0.0;
   set2[3].sigma[1] = 0.0;
   ASSERT_EQ(100, run(set1, set2, 1));

@@ -10,8 +10,8 @@
 namespace {
 
 TEST(SymmetricEigen, DecomposesASymmetricMatrix) {
-  const double original[16] = {4.0, 1.0,  -2.0, 0.5,  1.0,  3.0, 0.25, -1.0,
-                               -2.0, 0.25, 5.0, 2.0,  0.5, -1.0, 2.0,  -1.5};
+  const double original[16] = {4.0,  1.0,  -2.0, 0.5, 1.0, 3.0,  0.25, -1.0,
+                               -2.0, 0.25, 5.0,  2.0, 0.5, -1.0, 2.0,  -1.5};
   double a[16], d[4], v[16];
   std::copy(original, original + 16, a);
   int rotations = -1;

@@ -51,7 +51,8 @@ const simili_point* find_point(const std::vector<simili_point>& list, const char
 void to_reference(const engine_lump& lump, int k, const double R[3][3], const double x[3],
                   double y[3]) {
   const double d[3] = {x[0] - lump.tx[k], x[1] - lump.ty[k], x[2] - lump.tz[k]};
-  for (int c = 0; c < 3; ++c) y[c] = (R[0][c] * d[0] + R[1][c] * d[1] + R[2][c] * d[2]) / lump.scale[k];
+  for (int c = 0; c < 3; ++c)
+    y[c] = (R[0][c] * d[0] + R[1][c] * d[1] + R[2][c] * d[2]) / lump.scale[k];
 }
 
 // What the a-priori lump row asks of one comparison.
@@ -126,7 +127,7 @@ bool lump_work::fill_table() {
         const engine_observation& obs = e_.dir1[d];
         if (obs.epoch <= 0 || !same_name((stations ? obs.from : obs.to)->name, name)) continue;
         for (int c = 0; c < o; ++c)
-          if (epochs_[static_cast<std::size_t>(c)] == obs.epoch) row[static_cast<std::size_t>(c) + 1] = marked;
+          if (epochs_[c] == obs.epoch) row[c + 1] = marked;
       }
     }
   };
@@ -144,8 +145,8 @@ bool lump_work::fill_table() {
       if (!same_name(e_.points[p].name, name)) continue;
       found = true;
       for (int c = last + 1; c <= o; ++c) {
-        if (row[static_cast<std::size_t>(c)] != marked) continue;
-        row[static_cast<std::size_t>(c)] = p;
+        if (row[c] != marked) continue;
+        row[c] = p;
         last = c;
         break;
       }
@@ -160,7 +161,7 @@ bool lump_work::fill_table() {
                    static_cast<int>(table_.rows.size()));
     for (const std::vector<int>& row : table_.rows) {
       listing_printf(e_.listing, "%s   ", row_name(row));
-      for (int c = 1; c <= o; ++c) listing_printf(e_.listing, "%3d  ", row[static_cast<std::size_t>(c)]);
+      for (int c = 1; c <= o; ++c) listing_printf(e_.listing, "%3d  ", row[c]);
       listing_printf(e_.listing, "\n");
     }
   }
@@ -168,7 +169,8 @@ bool lump_work::fill_table() {
   int members = 0, copies = 0;
   for (int p = 0; p < e_.npt; ++p) members += e_.points[p].lump == l_ + 1;
   for (const std::vector<int>& row : table_.rows)
-    copies += static_cast<int>(std::count_if(row.begin() + 1, row.end(), [](int c) { return c != no_copy; }));
+    copies += static_cast<int>(
+        std::count_if(row.begin() + 1, row.end(), [](int c) { return c != no_copy; }));
   if (copies != members) {
     if (e_.pfeedback) e_.pfeedback->feedback("usesimili: pb with ntot");
     return false;
@@ -177,15 +179,15 @@ bool lump_work::fill_table() {
   table_.usable.assign(static_cast<std::size_t>(o) + 1, -1);
   for (int c = 1; c <= o; ++c) {
     int with_copy = 0;
-    for (const std::vector<int>& row : table_.rows) with_copy += row[static_cast<std::size_t>(c)] != no_copy;
-    if (with_copy >= 3) table_.usable[static_cast<std::size_t>(c)] = with_copy;
+    for (const std::vector<int>& row : table_.rows) with_copy += row[c] != no_copy;
+    if (with_copy >= 3) table_.usable[c] = with_copy;
   }
   return true;
 }
 
 int lump_work::reference_column() const {
   const project& run = *e_.pproject;
-  const auto usable = [&](int c) { return c >= 1 && table_.usable[static_cast<std::size_t>(c)] > 0; };
+  const auto usable = [&](int c) { return c >= 1 && table_.usable[c] > 0; };
   for (int r = 0; r < run.n_lump && run.edit_lump; ++r) {
     const edit_lump& row = run.edit_lump[r];
     if (row.id != lump_.id || row.refepoch <= 0) continue;
@@ -199,7 +201,7 @@ int lump_work::reference_column() const {
   const int most = *std::max_element(table_.usable.begin(), table_.usable.end());
   int reference = 0;
   for (int c = 2; c <= table_.columns(); ++c)
-    if (usable(c) && table_.usable[static_cast<std::size_t>(c)] == most) reference = c;
+    if (usable(c) && table_.usable[c] == most) reference = c;
   return reference;
 }
 
@@ -226,11 +228,10 @@ comparison_options lump_work::options_for(int epoch) {
 }
 
 void lump_work::compare(int column, int move) {
-  const int epoch = epochs_[static_cast<std::size_t>(column) - 1];
+  const int epoch = epochs_[column - 1];
   std::vector<simili_point> epoch_list;
   for (const std::vector<int>& row : table_.rows)
-    if (row[static_cast<std::size_t>(column)] != no_copy)
-      epoch_list.push_back(list_point(e_.points[row[static_cast<std::size_t>(column)]]));
+    if (row[column] != no_copy) epoch_list.push_back(list_point(e_.points[row[column]]));
   if (e_.debug)
     listing_printf(e_.listing, "epoch %d (%d) versus %d (%d)\n", epoch,
                    static_cast<int>(epoch_list.size()), lump_.refepoch,
@@ -242,7 +243,8 @@ void lump_work::compare(int column, int move) {
 
   const int k = made_;
   lump_.epochs[k] = epoch;
-  double* const values[7] = {lump_.tx, lump_.ty, lump_.tz, lump_.rx, lump_.ry, lump_.rz, lump_.scale};
+  double* const values[7] = {lump_.tx, lump_.ty, lump_.tz,   lump_.rx,
+                             lump_.ry, lump_.rz, lump_.scale};
   for (int m = 0; m < 7; ++m) values[m][k] = out[m];
   double R[3][3];
   e_.backtrans(l_, k, R);
@@ -252,7 +254,8 @@ void lump_work::compare(int column, int move) {
     if (!seen) continue;
     double d[3];
     for (int c = 0; c < 3; ++c) {
-      const double image = R[c][0] * reference.x[0] + R[c][1] * reference.x[1] + R[c][2] * reference.x[2];
+      const double image =
+          R[c][0] * reference.x[0] + R[c][1] * reference.x[1] + R[c][2] * reference.x[2];
       d[c] = seen->x[c] - (lump_.scale[k] * image + out[c]);
     }
     listing_printf(e_.listing, "%s  %20.6lf%16.6lf%16.6lf\n", reference.name, d[0], d[1], d[2]);
@@ -265,13 +268,13 @@ void lump_work::compare(int column, int move) {
     reference_list_.push_back(joined);
     if (e_.debug) {
       listing_printf(e_.listing, "One additional point at reference epoch\n");
-      listing_printf(e_.listing, "%s %15.6lf%15.6lf%15.6lf\n", joined.name, joined.x[0], joined.x[1],
-                     joined.x[2]);
+      listing_printf(e_.listing, "%s %15.6lf%15.6lf%15.6lf\n", joined.name, joined.x[0],
+                     joined.x[1], joined.x[2]);
     }
   }
   if (move == 1) {
     for (const std::vector<int>& row : table_.rows)
-      if (row[static_cast<std::size_t>(column)] != no_copy) e_.backsol(l_, k, R, row[static_cast<std::size_t>(column)]);
+      if (row[column] != no_copy) e_.backsol(l_, k, R, row[column]);
     moved_columns_.push_back(column);
   }
   ++made_;
@@ -299,10 +302,12 @@ bool lump_work::transform(std::vector<simili_point>& epoch_list, const compariso
 void lump_work::list_lump() const {
   std::FILE* listing = e_.listing;
   listing_printf(listing, "\nLump %d observed at %d epochs is made of:\n", lump_.id, lump_.nep);
-  for (const std::vector<int>& row : table_.rows) listing_printf(listing, "     %s\n", row_name(row));
+  for (const std::vector<int>& row : table_.rows)
+    listing_printf(listing, "     %s\n", row_name(row));
   for (int k = 0; k < lump_.nep - 1; ++k) {
     listing_printf(listing, "\nEpoch %d versus %d\n", lump_.epochs[k], lump_.refepoch);
-    listing_printf(listing, "translation%19.6lf%16.6lf%16.6lf\n", lump_.tx[k], lump_.ty[k], lump_.tz[k]);
+    listing_printf(listing, "translation%19.6lf%16.6lf%16.6lf\n", lump_.tx[k], lump_.ty[k],
+                   lump_.tz[k]);
     listing_printf(listing, "rotation     %17.6lf %15.6lf %15.6lf\n", lump_.rx[k], lump_.ry[k],
                    lump_.rz[k]);
     listing_printf(listing, "scale        %17.6lf\n", lump_.scale[k]);
@@ -319,14 +324,14 @@ void lump_work::average_copies() const {
     double mean[3] = {0.0, 0.0, 0.0};
     int count = 0;
     for (int c : framed) {
-      const int p = row[static_cast<std::size_t>(c)];
+      const int p = row[c];
       if (p == no_copy) continue;
       for (int k = 0; k < 3; ++k) mean[k] += e_.points[p].xpt[k];
       ++count;
     }
     if (count == 0) continue;
     for (int c = 1; c < static_cast<int>(row.size()); ++c) {
-      const int p = row[static_cast<std::size_t>(c)];
+      const int p = row[c];
       if (p == no_copy) continue;
       for (int k = 0; k < 3; ++k) e_.points[p].xpt[k] = mean[k] / count;
     }
@@ -338,7 +343,7 @@ void lump_work::run(int move) {
   reference_ = reference_column();
   if (reference_ > 0) {
     for (const std::vector<int>& row : table_.rows) {
-      const int p = row[static_cast<std::size_t>(reference_)];
+      const int p = row[reference_];
       if (p != no_copy) reference_list_.push_back(list_point(e_.points[p]));
     }
     if (e_.debug) {
@@ -346,10 +351,10 @@ void lump_work::run(int move) {
       for (const simili_point& p : reference_list_)
         listing_printf(e_.listing, "%s %15.6lf%15.6lf%15.6lf\n", p.name, p.x[0], p.x[1], p.x[2]);
     }
-    lump_.refepoch = epochs_[static_cast<std::size_t>(reference_) - 1];
+    lump_.refepoch = epochs_[reference_ - 1];
     listing_printf(e_.listing, "\n");
     for (int c = 1; c <= table_.columns(); ++c)
-      if (c != reference_ && table_.usable[static_cast<std::size_t>(c)] > 0) compare(c, move);
+      if (c != reference_ && table_.usable[c] > 0) compare(c, move);
   }
   lump_.nep = made_ + 1;
   list_lump();
@@ -379,13 +384,16 @@ int vorn::usesimili(int move) {
       if (same_name(points[p].name, name)) points[p].lump = number;
   };
   for (int i = 0; i < n_sta; ++i)
-    if (edit_sta[i].sel > 0 && edit_sta[i].ilump != 0) number_points(edit_sta[i].name, edit_sta[i].ilump, 0, nsta);
+    if (edit_sta[i].sel > 0 && edit_sta[i].ilump != 0)
+      number_points(edit_sta[i].name, edit_sta[i].ilump, 0, nsta);
   for (int i = 0; i < n_tar; ++i)
-    if (edit_tar[i].sel > 0 && edit_tar[i].ilump != 0) number_points(edit_tar[i].name, edit_tar[i].ilump, nsta, npt);
+    if (edit_tar[i].sel > 0 && edit_tar[i].ilump != 0)
+      number_points(edit_tar[i].name, edit_tar[i].ilump, nsta, npt);
 
   for (int i = 0; i < n_dir1; ++i) {
     const int epoch = edit_dir1[i].epoch;
-    if (edit_dir1[i].sel > 0 && epoch != 0 && std::find(epochs.begin(), epochs.end(), epoch) == epochs.end())
+    if (edit_dir1[i].sel > 0 && epoch != 0 &&
+        std::find(epochs.begin(), epochs.end(), epoch) == epochs.end())
       epochs.push_back(epoch);
   }
 
@@ -403,7 +411,7 @@ int vorn::usesimili(int move) {
   bool made = nlump == 0 || lumps;
   for (int l = 0; l < nlump && made; ++l) {
     engine_lump& lump = lumps[l];
-    lump.id = ids[static_cast<std::size_t>(l)];
+    lump.id = ids[l];
     lump.nep = 1;
     if (transformations < 1) continue;
     lump.epochs = heap_alloc<int>(transformations);

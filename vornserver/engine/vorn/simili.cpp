@@ -41,7 +41,8 @@ void multiply(const matrix3 a, const matrix3 b, matrix3 product) {
 // dR/d(angle `which`) of R = Rx(a0) Ry(a1) Rz(a2).
 void rotation_derivative(const double angles[3], int which, matrix3 d) {
   matrix3 factor[3], partial;
-  for (int axis = 0; axis < 3; ++axis) axis_rotation(axis, angles[axis], axis == which, factor[axis]);
+  for (int axis = 0; axis < 3; ++axis)
+    axis_rotation(axis, angles[axis], axis == which, factor[axis]);
   multiply(factor[0], factor[1], partial);
   multiply(partial, factor[2], d);
 }
@@ -58,8 +59,14 @@ bool same_point_name(const simili_point& a, const simili_point& b) {
 
 simili::simili(int nset1, simili_point* set1, int nset2, simili_point* set2, double* out,
                int estimate_rotations, std::string report_file)
-    : nset1(nset1), set1(set1), nset2(nset2), set2(set2), out(out),
-      report_file(std::move(report_file)), irot(estimate_rotations != 0 ? 1 : 0), iscale(1),
+    : nset1(nset1),
+      set1(set1),
+      nset2(nset2),
+      set2(set2),
+      out(out),
+      report_file(std::move(report_file)),
+      irot(estimate_rotations != 0 ? 1 : 0),
+      iscale(1),
       sfix(1.0) {}
 
 simili::simili(int nset1, simili_point* set1, int nset2, simili_point* set2, double* out,
@@ -113,8 +120,7 @@ void simili::rotation_angles(const double R[3][3], double& rx, double& ry, doubl
   if (matrix_to_angles(R, rx, ry, rz) != 0) rx = ry = rz = 0.0;
 }
 
-bool simili::closed_form_rotation(double R[3][3], double centroid1[3],
-                                  double centroid2[3]) const {
+bool simili::closed_form_rotation(double R[3][3], double centroid1[3], double centroid2[3]) const {
   const double n = static_cast<double>(pairs.size());
   for (int k = 0; k < 3; ++k) {
     centroid1[k] = centroid2[k] = 0.0;
@@ -159,7 +165,7 @@ bool simili::closed_form_rotation(double R[3][3], double centroid1[3],
 }
 
 double simili::scale_of(const std::vector<double>& parameters) const {
-  return scale_estimated() ? parameters[static_cast<std::size_t>(iscale)] : sfix;
+  return scale_estimated() ? parameters[iscale] : sfix;
 }
 
 void simili::rotation_of(const std::vector<double>& parameters, double R[3][3]) const {
@@ -173,8 +179,8 @@ void simili::rotation_of(const std::vector<double>& parameters, double R[3][3]) 
 // coordinates and a small set the rotation columns of the normal matrix would
 // otherwise dwarf what tells them apart. `parameters` then hold the
 // translation between the reduced sets.
-void simili::normal_equations(const std::vector<double>& parameters,
-                              std::vector<double>& normal, std::vector<double>& rhs) const {
+void simili::normal_equations(const std::vector<double>& parameters, std::vector<double>& normal,
+                              std::vector<double>& rhs) const {
   double R[3][3], dR[3][3][3];
   rotation_of(parameters, R);
   if (rotations_estimated())
@@ -194,17 +200,14 @@ void simili::normal_equations(const std::vector<double>& parameters,
       for (int k = 0; k < 3; ++k) variance += std::pow(s * R[i][k] * p1->sigma[k], 2);
       const double w = 1.0 / std::sqrt(variance);
       std::fill(row.begin(), row.end(), 0.0);
-      row[static_cast<std::size_t>(i)] = -w;
+      row[i] = -w;
       if (rotations_estimated())
-        for (int which = 0; which < 3; ++which)
-          row[static_cast<std::size_t>(irot + which)] = -w * s * dRa[which][i];
-      if (scale_estimated()) row[static_cast<std::size_t>(iscale)] = -w * Ra[i];
+        for (int which = 0; which < 3; ++which) row[irot + which] = -w * s * dRa[which][i];
+      if (scale_estimated()) row[iscale] = -w * Ra[i];
       const double misclosure = w * (s * Ra[i] + t[i] - b[i]);
-      for (int a = 0; a < npar; ++a) {
-        const double ra = row[static_cast<std::size_t>(a)];
-        rhs[static_cast<std::size_t>(a)] += ra * misclosure;
-        for (int b = 0; b <= a; ++b)
-          normal[static_cast<std::size_t>(packed_index(a, b))] += ra * row[static_cast<std::size_t>(b)];
+      for (int r = 0; r < npar; ++r) {
+        rhs[r] += row[r] * misclosure;
+        for (int c = 0; c <= r; ++c) normal[packed_index(r, c)] += row[r] * row[c];
       }
     }
   }
@@ -229,7 +232,7 @@ double simili::residuals(int list, const std::vector<double>& parameters) const 
     reduce(*p1, *p2, a, b);
     apply(R, a, Ra);
     for (int i = 0; i < 3; ++i) {
-      v[i] = b[i] - (s * Ra[i] + parameters[static_cast<std::size_t>(i)]);
+      v[i] = b[i] - (s * Ra[i] + parameters[i]);
       sum += v[i] * v[i];
     }
     if (list == 1) listing_printf(fsim, "%s %15.6lf%12.6lf%12.6lf\n", p2->name, v[0], v[1], v[2]);
@@ -242,12 +245,12 @@ void simili::report_parameters(int iterations, const std::vector<double>& parame
   listing_printf(fsim, "\n%d Parameter Transformation results based on %d pairs\n", npar,
                  static_cast<int>(pairs.size()));
   listing_printf(fsim, "\nTranslation\n");
-  for (int k = 0; k < 3; ++k) listing_printf(fsim, "%15.6lf\n", parameters[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 3; ++k) listing_printf(fsim, "%15.6lf\n", parameters[k]);
   listing_printf(fsim, scale_estimated() ? "\nScale Factor\n" : "\nScale Factor held fixed\n");
   listing_printf(fsim, "%15.6lf\n", scale_of(parameters));
   if (!rotations_estimated()) return;
   listing_printf(fsim, "\nRotation (VORN-lump convention in radians)\n");
-  for (int k = 3; k < 6; ++k) listing_printf(fsim, "%15.6lf\n", parameters[static_cast<std::size_t>(k)]);
+  for (int k = 3; k < 6; ++k) listing_printf(fsim, "%15.6lf\n", parameters[k]);
 }
 
 int simili::runsimili() {
@@ -261,7 +264,8 @@ int simili::runsimili() {
   }
 
   double R[3][3], c1[3], c2[3];
-  if (!closed_form_rotation(R, c1, c2)) listing_printf(fsim, "Too many iterations in routine JACOBI");
+  if (!closed_form_rotation(R, c1, c2))
+    listing_printf(fsim, "Too many iterations in routine JACOBI");
   double angles[3];
   rotation_angles(R, angles[0], angles[1], angles[2]);
   if (!rotations_estimated()) {
@@ -285,13 +289,12 @@ int simili::runsimili() {
     npar += 1;
   }
   // Reduced to the centroids the start translation is 0 (t = c2 - s R c1).
-  for (int k = 0; k < 3 && rotations_estimated(); ++k) parameters[static_cast<std::size_t>(3 + k)] = angles[k];
-  if (scale_estimated()) parameters[static_cast<std::size_t>(iscale)] = sfix;
+  for (int k = 0; k < 3 && rotations_estimated(); ++k) parameters[3 + k] = angles[k];
+  if (scale_estimated()) parameters[iscale] = sfix;
 
   std::copy(c1, c1 + 3, origin1);
   std::copy(c2, c2 + 3, origin2);
 
-  const std::size_t n = static_cast<std::size_t>(npar);
   double previous = 99.0, change = 99.0;
   int iterations = 0;
   bool singular = false;
@@ -301,18 +304,19 @@ int simili::runsimili() {
     normal_equations(parameters, normal, rhs);
     ++iterations;
     singular = invert_packed(normal.data(), npar) != 0;
-    for (std::size_t a = 0; a < n && !singular; ++a) {
-      double step = 0.0;
-      for (std::size_t b = 0; b < n; ++b)
-        step += normal[static_cast<std::size_t>(packed_index(static_cast<int>(a), static_cast<int>(b)))] * rhs[b];
-      parameters[a] += step;
-    }
     if (singular) break;
+    for (int r = 0; r < npar; ++r) {
+      double step = 0.0;
+      for (int c = 0; c < npar; ++c) step += normal[packed_index(r, c)] * rhs[c];
+      parameters[r] += step;
+    }
     const double sum = residuals(0, parameters);
     change = previous > 0.0 ? std::fabs(sum - previous) / previous : 0.0;
     previous = sum;
   }
   for (double p : parameters) singular = singular || !std::isfinite(p);
+  // A scale of zero or below maps the set onto a point or mirrors it.
+  singular = singular || !(scale_of(parameters) > 0.0);
   if (singular) {
     listing_printf(fsim, "\nAfter %d iterations\n", iterations);
     listing_printf(fsim, "\nThe %d pairs do not determine the %d parameters: no transformation\n",
@@ -326,13 +330,13 @@ int simili::runsimili() {
   apply(R, c1, Rc1);
   const double s = scale_of(parameters);
   for (int k = 0; k < 3; ++k) {
-    parameters[static_cast<std::size_t>(k)] += c2[k] - s * Rc1[k];
+    parameters[k] += c2[k] - s * Rc1[k];
     origin1[k] = origin2[k] = 0.0;
   }
 
   report_parameters(iterations, parameters);
-  for (int k = 0; k < 3; ++k) out[k] = parameters[static_cast<std::size_t>(k)];
-  for (int k = 0; k < 3; ++k) out[3 + k] = rotations_estimated() ? parameters[static_cast<std::size_t>(3 + k)] : 0.0;
+  for (int k = 0; k < 3; ++k) out[k] = parameters[k];
+  for (int k = 0; k < 3; ++k) out[3 + k] = rotations_estimated() ? parameters[3 + k] : 0.0;
   out[6] = s;
   residuals(1, parameters);
   return 0;

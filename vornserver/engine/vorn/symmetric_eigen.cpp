@@ -21,7 +21,7 @@ bool jacobi_eigen(int n, double* a, double* d, double* v, int& rotations) {
   std::vector<double> b(size), z(size, 0.0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) v[i * n + j] = i == j ? 1.0 : 0.0;
-    b[static_cast<std::size_t>(i)] = d[i] = at(i, i);
+    b[i] = d[i] = at(i, i);
   }
   rotations = 0;
   for (int sweep = 0; sweep < 50; ++sweep) {
@@ -54,8 +54,8 @@ bool jacobi_eigen(int n, double* a, double* d, double* v, int& rotations) {
         const double s = t * c;
         const double tau = s / (1.0 + c);
         h = t * at(p, q);
-        z[static_cast<std::size_t>(p)] -= h;
-        z[static_cast<std::size_t>(q)] += h;
+        z[p] -= h;
+        z[q] += h;
         d[p] -= h;
         d[q] += h;
         at(p, q) = 0.0;
