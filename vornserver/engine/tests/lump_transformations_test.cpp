@@ -93,13 +93,25 @@ protected:
       EXPECT_NEAR(base[t][k], p->xpt[k], tolerance) << names[t] << " at " << epoch;
   }
 
-  void add_prior(int id, int flag, int refepoch) {
+  // An a-priori lump row; with `listed_epoch` it lists that epoch with status
+  // `status` and scale `scale`.
+  void add_prior(int id, int flag, int refepoch, int listed_epoch = 0, int status = 0,
+                 double scale = 0.0) {
     run_.n_lump = 1;
     run_.edit_lump = heap_alloc<edit_lump>(1);
     edit_lump& row = run_.edit_lump[0];
     row.id = id;
     row.flag = flag;
     row.refepoch = refepoch;
+    if (listed_epoch == 0) return;
+    row.n = 1;
+    row.epochs = heap_alloc<int>(1);
+    row.epochs[0] = listed_epoch;
+    row.epoch_status = heap_alloc<int>(1);
+    row.epoch_status[0] = status;
+    for (double** list : {&row.scale, &row.tx, &row.ty, &row.tz, &row.rx, &row.ry, &row.rz})
+      *list = heap_alloc<double>(1);
+    row.scale[0] = scale;
   }
 
   project run_{&feedback_, "run.inp"};
@@ -170,6 +182,21 @@ TEST_F(LumpTransformations, FlagOneHoldsTheRotations) {
   expect_movement(shift, lump, 0, 1e-8);
   for (int k = 0; k < 2; ++k)
     for (const double* r : {lump.rx, lump.ry, lump.rz}) EXPECT_EQ(0.0, r[k]);
+}
+
+// An epoch the a-priori row lists with status 4 keeps the row's scale, even
+// against the data; the others are estimated.
+TEST_F(LumpTransformations, AprioriRowHoldsTheScaleOfAnEpoch) {
+  build(sightings({0, 1, 2, 3}, {3, 5, 7}));
+  add_prior(1, 0, 5, 3, 4, 1.0);
+  for (int t = 0; t < 4; ++t)
+    for (const movement& m : {at3, identity, at7}) place(t, m);
+  ASSERT_EQ(0, engine_->usesimili(1));
+  const engine_lump& lump = engine_->lumps[0];
+  ASSERT_EQ(3, lump.nep);
+  EXPECT_EQ(1.0, lump.scale[0]);
+  EXPECT_NEAR(at3.r[2], lump.rz[0], 1e-6);
+  expect_movement(at7, lump, 1, 1e-8);
 }
 
 // Epoch 9 comes first but sees only T1 and T2: it is no reference, nothing is
