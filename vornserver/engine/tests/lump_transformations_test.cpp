@@ -33,18 +33,31 @@ void move_point(const movement& m, const double x[3], double y[3]) {
     y[k] = m.s * (R[k][0] * x[0] + R[k][1] * x[1] + R[k][2] * x[2]) + m.t[k];
 }
 
-void expect_movement(const movement& m, const engine_lump& lump, int k, double tolerance) {
-  EXPECT_EQ(m.epoch, lump.epochs[k]);
-  const double got[7] = {lump.tx[k], lump.ty[k], lump.tz[k],   lump.rx[k],
-                         lump.ry[k], lump.rz[k], lump.scale[k]};
+// The seven values tx .. scale of one transformation.
+void expect_parameters(const movement& m, const double got[7], double tolerance) {
   const double want[7] = {m.t[0], m.t[1], m.t[2], m.r[0], m.r[1], m.r[2], m.s};
   for (int v = 0; v < 7; ++v)
     EXPECT_NEAR(want[v], got[v], tolerance) << "epoch " << m.epoch << " value " << v;
 }
 
+void expect_movement(const movement& m, const engine_lump& lump, int k, double tolerance) {
+  EXPECT_EQ(m.epoch, lump.epochs[k]);
+  const double got[7] = {lump.tx[k], lump.ty[k], lump.tz[k],   lump.rx[k],
+                         lump.ry[k], lump.rz[k], lump.scale[k]};
+  expect_parameters(m, got, tolerance);
+}
+
 const movement identity{5, {0, 0, 0}, {0, 0, 0}, 1.0};
 const movement at3{3, {0.1, -0.2, 0.05}, {0.0, 0.0, 0.02}, 1.0001};
 const movement at7{7, {-0.3, 0.1, 0.2}, {0.01, -0.015, 0.0}, 0.9999};
+
+std::vector<std::pair<int, int>> sightings(std::initializer_list<int> targets,
+                                           const std::vector<int>& epochs) {
+  std::vector<std::pair<int, int>> all;
+  for (int e : epochs)
+    for (int t : targets) all.emplace_back(t, e);
+  return all;
+}
 
 // Station S sights lumped targets T1..T4 (lump 1) and L1..L3 (lump 2) at
 // the epochs of each sighting. The engine copies are then placed by hand.
@@ -61,18 +74,27 @@ protected:
   }
 
   // Sightings as (target, epoch); makes the project and the engine records.
-  void build(const std::vector<std::pair<int, int>>& sightings) {
-    ASSERT_EQ(0, run_.projectalloc(1, 7, 0, 0, static_cast<int>(sightings.size()), 0, 0, 0, 0, 0));
+  void build(const std::vector<std::pair<int, int>>& seen) {
+    ASSERT_EQ(0, run_.projectalloc(1, 7, 0, 0, static_cast<int>(seen.size()), 0, 0, 0, 0, 0));
     run_.dim = 3;
     run_.lump_method = 9;
     station(run_, 0, "S", 0, 0, 0);
     for (int t = 0; t < 7; ++t) target(run_, t, names[t], base[t][0], base[t][1], base[t][2]);
-    for (auto [t, epoch] : sightings) run_.edit_tar[t].ilump = t < 4 ? 1 : 2;
-    for (std::size_t i = 0; i < sightings.size(); ++i)
-      observation(run_.edit_dir1[i], obs_horizontal_direction, "S", names[sightings[i].first], 10.0,
-                  0.001, sightings[i].second);
+    for (auto [t, epoch] : seen) run_.edit_tar[t].ilump = t < 4 ? 1 : 2;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      observation(run_.edit_dir1[i], obs_horizontal_direction, "S", names[seen[i].first], 10.0,
+                  0.001, seen[i].second);
     engine_ = std::make_unique<vorn>(&run_);
     ASSERT_EQ(0, engine_->fill_vorn());
+  }
+
+  // T1..T4 sighted at the movements' epochs, in that order, and placed by them.
+  void build_moved(std::initializer_list<movement> moves) {
+    std::vector<int> epochs;
+    for (const movement& m : moves) epochs.push_back(m.epoch);
+    build(sightings({0, 1, 2, 3}, epochs));
+    for (int t = 0; t < 4; ++t)
+      for (const movement& m : moves) place(t, m);
   }
 
   // The engine copy of a target for an epoch: the end of its direction.
@@ -118,19 +140,9 @@ protected:
   std::unique_ptr<vorn> engine_;
 };
 
-std::vector<std::pair<int, int>> sightings(std::initializer_list<int> targets,
-                                           std::initializer_list<int> epochs) {
-  std::vector<std::pair<int, int>> all;
-  for (int e : epochs)
-    for (int t : targets) all.emplace_back(t, e);
-  return all;
-}
-
 TEST_F(LumpTransformations, EachEpochIsComparedWithTheAprioriReference) {
-  build(sightings({0, 1, 2, 3}, {3, 5, 7}));
+  build_moved({at3, identity, at7});
   add_prior(1, 0, 5);
-  for (int t = 0; t < 4; ++t)
-    for (const movement& m : {at3, identity, at7}) place(t, m);
   ASSERT_EQ(0, engine_->usesimili(1));
   ASSERT_EQ(1, engine_->nlump);
   const engine_lump& lump = engine_->lumps[0];
@@ -157,9 +169,7 @@ TEST_F(LumpTransformations, EachEpochIsComparedWithTheAprioriReference) {
 
 // Without the move the copies keep their adjusted coordinates.
 TEST_F(LumpTransformations, OnlyListingLeavesTheCopiesWhereTheyAre) {
-  build(sightings({0, 1, 2, 3}, {5, 3}));
-  for (int t = 0; t < 4; ++t)
-    for (const movement& m : {at3, identity}) place(t, m);
+  build_moved({identity, at3});
   ASSERT_EQ(0, engine_->usesimili(0));
   expect_movement(at3, engine_->lumps[0], 0, 1e-8);
   double moved[3];
@@ -170,11 +180,9 @@ TEST_F(LumpTransformations, OnlyListingLeavesTheCopiesWhereTheyAre) {
 // Rotations held at zero: exactly zero also where the data hold a rotation;
 // a movement without one is still recovered.
 TEST_F(LumpTransformations, FlagOneHoldsTheRotations) {
-  build(sightings({0, 1, 2, 3}, {3, 5, 7}));
-  add_prior(1, 1, 5);
   const movement shift{3, {0.1, -0.2, 0.05}, {0, 0, 0}, 1.0001};
-  for (int t = 0; t < 4; ++t)
-    for (const movement& m : {shift, identity, at7}) place(t, m);
+  build_moved({shift, identity, at7});
+  add_prior(1, 1, 5);
   ASSERT_EQ(0, engine_->usesimili(1));
   const engine_lump& lump = engine_->lumps[0];
   ASSERT_EQ(3, lump.nep);
@@ -187,10 +195,8 @@ TEST_F(LumpTransformations, FlagOneHoldsTheRotations) {
 // An epoch the a-priori row lists with status 4 keeps the row's scale, even
 // against the data; the others are estimated.
 TEST_F(LumpTransformations, AprioriRowHoldsTheScaleOfAnEpoch) {
-  build(sightings({0, 1, 2, 3}, {3, 5, 7}));
+  build_moved({at3, identity, at7});
   add_prior(1, 0, 5, 3, 4, 1.0);
-  for (int t = 0; t < 4; ++t)
-    for (const movement& m : {at3, identity, at7}) place(t, m);
   ASSERT_EQ(0, engine_->usesimili(1));
   const engine_lump& lump = engine_->lumps[0];
   ASSERT_EQ(3, lump.nep);
@@ -247,11 +253,13 @@ TEST_F(LumpTransformations, ALumpSeenOnceGivesNoResultRow) {
   }
 }
 
+using LumpRun = EngineTest;
+
 // Four lumped targets sighted at epochs 3, 5 and 7 from fixed levelled
 // trackers, the lump moved from epoch 5 by known transformations: the run
 // adjusts every epoch's copies, and the write-back reports the two
 // transformations and one row per target at its epoch-5 position.
-TEST_F(EngineTest, MovedLumpIsRecoveredEndToEnd) {
+TEST_F(LumpRun, MovedLumpIsRecoveredEndToEnd) {
   synthetic_network net;
   net.add("S1", 0.0, 0.0, 10.0, true, 4);
   net.add("S2", 120.0, 5.0, 12.0, true, 4);
@@ -283,13 +291,15 @@ TEST_F(EngineTest, MovedLumpIsRecoveredEndToEnd) {
     row.ilump = 1;
     set_name(row.name, name.substr(0, 2));
   }
-  for (edit_mes* rows : {run.edit_dir1, run.edit_dir2, run.edit_dist})
-    for (int i = 0; i < run.n_dir1; ++i)
+  for (auto [rows, count] : {std::pair{run.edit_dir1, run.n_dir1},
+                             {run.edit_dir2, run.n_dir2},
+                             {run.edit_dist, run.n_dist}})
+    for (int i = 0; i < count; ++i)
       set_name(rows[i].target, std::string(rows[i].target).substr(0, 2));
   run.n_lump = 1;
   run.edit_lump = heap_alloc<edit_lump>(1);
-  run.edit_lump[0] = {1,       0,       5,       0,       nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  run.edit_lump[0].id = 1;
+  run.edit_lump[0].refepoch = 5;
 
   feedback_.expectDecision(0, "Do you want to compute new approximate values?");
   {
@@ -308,9 +318,7 @@ TEST_F(EngineTest, MovedLumpIsRecoveredEndToEnd) {
     EXPECT_EQ(5, rec.lumpref[k]);
     const double got[7] = {rec.tx[k], rec.ty[k], rec.tz[k],   rec.rx[k],
                            rec.ry[k], rec.rz[k], rec.scale[k]};
-    const double want[7] = {m.t[0], m.t[1], m.t[2], m.r[0], m.r[1], m.r[2], m.s};
-    for (int v = 0; v < 7; ++v)
-      EXPECT_NEAR(want[v], got[v], 1e-6) << "epoch " << m.epoch << " value " << v;
+    expect_parameters(m, got, 1e-6);
   }
   ASSERT_EQ(3, rec.ntheo);
   ASSERT_EQ(4, rec.nobj);

@@ -397,14 +397,6 @@ int vorn::usesimili(int move) {
       epochs.push_back(epoch);
   }
 
-  lump_table table;
-  try {
-    table.rows.reserve(ids.size());
-  } catch (const std::bad_alloc&) {
-    if (pfeedback) pfeedback->feedback("usesimili: Could not allocate tab");
-    return -2;
-  }
-
   const int transformations = static_cast<int>(epochs.size()) - 1;
   nlump = static_cast<int>(ids.size());
   lumps = heap_alloc<engine_lump>(nlump);
@@ -428,6 +420,7 @@ int vorn::usesimili(int move) {
   }
 
   try {
+    lump_table table;
     for (int l = 0; l < nlump; ++l) lump_work(*this, l, epochs, table).run(move);
   } catch (const std::bad_alloc&) {
     if (pfeedback) pfeedback->feedback("usesimili: Could not allocate tab");
