@@ -225,6 +225,23 @@ TEST_F(LumpTransformations, AnEpochWithTwoPointsIsLeftOut) {
     for (int epoch : {9, 3, 5}) expect_at_base(t, epoch);
 }
 
+// T4 is first seen at epoch 3: it joins the reference through that epoch's
+// transformation, which lets epoch 7, where T1 is missing, pair three points.
+TEST_F(LumpTransformations, APointSeenLaterJoinsTheReference) {
+  std::vector<std::pair<int, int>> seen = sightings({0, 1, 2}, {5});
+  for (auto s : sightings({0, 1, 2, 3}, {3})) seen.push_back(s);
+  for (auto s : sightings({1, 2, 3}, {7})) seen.push_back(s);
+  build(seen);
+  for (auto [t, epoch] : seen) place(t, epoch == 5 ? identity : epoch == 3 ? at3 : at7);
+  ASSERT_EQ(0, engine_->usesimili(1));
+  const engine_lump& lump = engine_->lumps[0];
+  EXPECT_EQ(5, lump.refepoch);
+  ASSERT_EQ(3, lump.nep);
+  expect_movement(at3, lump, 0, 1e-8);
+  expect_movement(at7, lump, 1, 1e-8);
+  for (int epoch : {3, 7}) expect_at_base(3, epoch);
+}
+
 // Lump 2 is seen at epoch 5 only: it is listed with one epoch and gives the
 // results no row; lump 1 gives its one row.
 TEST_F(LumpTransformations, ALumpSeenOnceGivesNoResultRow) {
