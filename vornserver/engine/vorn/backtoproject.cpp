@@ -48,11 +48,12 @@ public:
     if (nmes > 0) fill_obs_stat();
     if (int code = fill_obs_res(nmes); code != 0) return code;
     if (e_.pproject->lump_method == 9) {
-      // The a-posteriori lump transformations are not built into this engine:
-      // the results carry the epochs' own coordinates, and the run says so.
       listing_printf(e_.listing, "\nA Posteriori lump transformation\n");
-      e_.report("backtoproject: a posteriori lump transformations are not available; "
-                "points carry the coordinates of their first epoch");
+      // The transformations are an addition to the results, not part of them.
+      if (e_.usesimili(1) != 0) {
+        if (e_.pfeedback) e_.pfeedback->feedback("backtoproject: Pb with usesimili");
+        listing_printf(e_.listing, "\nbacktoproject: Pb with usesimili\n");
+      }
     }
     if (int code = fill_lumps(); code != 0) return code;
     return fill_points();

@@ -106,6 +106,27 @@ public:
   // are written all the same.
   int backtoproject();
 
+  // --- Lump transformations after a run with lump_method 9 ------------------
+
+  // Builds the engine lumps from the adjusted epoch copies of the lumped
+  // points: per lump, the similarity transformation from a reference epoch to
+  // each other usable epoch (one with at least 3 of the lump's points), into
+  // the lump's lists and the listing (each comparison's report goes to
+  // "simili.out" beside the listing). With `move` 1 the copies of the epochs
+  // compared are moved into the reference frame, and every copy of a point
+  // takes the mean of its reference and moved copies. A lump without
+  // transformations keeps nep 1. Returns 0, also when single lumps or epochs
+  // were skipped with a message; -1, -2 or -3 when a work table or the lumps
+  // could not be allocated, with no lumps left.
+  int usesimili(int move);
+  // Rotation matrix of transformation k of engine lump `lump` (0-based).
+  void backtrans(int lump, int k, double R[3][3]) const;
+  // Moves engine point `point` back through transformation k of engine lump
+  // `lump`: xpt becomes R^T (xpt - t) / scale, R from backtrans.
+  void backsol(int lump, int k, const double R[3][3], int point);
+  // Releases the engine lumps and their lists; nlump becomes 0.
+  void release_lumps();
+
   // Prepares a run: conversion, checks, approximate values, numbering of the
   // unknowns and the listing summary. Returns 0 ready; -1 conversion failed;
   // -2 lump tables not allocated; -3 datum undefined or observations
