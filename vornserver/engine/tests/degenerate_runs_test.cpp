@@ -79,17 +79,23 @@ void levelling(project& run, bool fixed, int extra = 0) {
   observation(run.edit_difh[2], obs_height_difference, "C", "A", 0.998, 0.002);
 }
 
-// Two stations and a target in the plane, every coordinate and orientation
-// fixed, with distances and directions carrying small errors.
-void fixed_plane(project& run) {
+// Two stations and a target in the plane (dim 2) or in space (dim 3), every
+// coordinate and orientation fixed, with distances, directions and, in
+// space, zenith angles carrying small errors.
+void fixed_network(project& run, int dim) {
   synthetic_network net;
   net.add("S1", 0, 0, 0, true, 4);
-  net.add("S2", 100, 0, 0, true, 4);
-  net.add("T", 40, 70, 0, false, 4);
-  net.observe_all({obs_distance, obs_horizontal_direction});
-  for (std::size_t k = 0; k < net.sights.size(); ++k)
-    net.sights[k].error = (k % 2 ? 4e-6 : 2e-3) * std::cos(1.3 * static_cast<double>(k));
-  net.fill(run, 2, 0.0);
+  net.add("S2", 100, 0, 2, true, 4);
+  net.add("T", 40, 70, 5, false, 4);
+  if (dim == 2)
+    net.observe_all({obs_distance, obs_horizontal_direction});
+  else
+    net.observe_all({obs_distance, obs_horizontal_direction, obs_zenith_angle});
+  for (std::size_t k = 0; k < net.sights.size(); ++k) {
+    const bool angle = net.sights[k].type != obs_distance;
+    net.sights[k].error = (angle ? 4e-6 : 2e-3) * std::cos(1.3 * static_cast<double>(k));
+  }
+  net.fill(run, dim, 0.0);
   for (int s = 0; s < run.n_sta; ++s) {
     run.edit_sta[s].X3rot = 0.0;
     run.edit_sta[s].d3rot = 4;
@@ -99,24 +105,27 @@ void fixed_plane(project& run) {
 using DegenerateRuns = EngineTest;
 
 TEST_F(DegenerateRuns, NetworkWithoutUnknownsChecksItsObservationsAgainstTheKnownPoints) {
-  for (const bool plane : {false, true}) {
+  // Observations of each network: 3 height differences; 4 distances and 4
+  // directions; those and 4 zenith angles.
+  const int observations[] = {3, 8, 12};
+  for (const int dim : {1, 2, 3}) {
     for (const driver which : {driver::L2, driver::jordan, driver::L1}) {
       for (const int istat : {0, 1, -2}) {
-        SCOPED_TRACE(std::string(plane ? "plane " : "levelling ") + driver_name(which) +
-                     " istat " + std::to_string(istat));
+        SCOPED_TRACE("dim " + std::to_string(dim) + " " + driver_name(which) + " istat " +
+                     std::to_string(istat));
         Feedback says_no;
         project run(&says_no, "run.inp");
-        if (plane)
-          fixed_plane(run);
-        else
+        if (dim == 1)
           levelling(run, true);
+        else
+          fixed_network(run, dim);
         run.istat = istat;
         ASSERT_EQ(0, adjust(run, which));
         const result& rec = *run.runresults;
         expect_finite(rec);
         const int nmes = rec.ndist + rec.ndifh + rec.ndir1 + rec.ndir2;
-        ASSERT_EQ(plane ? 8 : 3, nmes);
-        if (!plane && istat != -2) {
+        ASSERT_EQ(observations[dim - 1], nmes);
+        if (dim == 1 && istat != -2) {
           // Each residual is the misclosure itself: observed minus known.
           const double misclosures[] = {0.002, -0.001, -0.002};
           for (int i = 0; i < 3; ++i)
@@ -131,9 +140,11 @@ TEST_F(DegenerateRuns, NetworkWithoutUnknownsChecksItsObservationsAgainstTheKnow
         double sum = 0.0;
         for (int i = 0; i < nmes; ++i) {
           const int row = rec.selmes[i];
-          const edit_mes& obs = i < rec.ndist   ? run.edit_dist[row]
+          const int first_dir2 = rec.ndist + rec.ndifh + rec.ndir1;
+          const edit_mes& obs = i < rec.ndist                 ? run.edit_dist[row]
                                 : i < rec.ndist + rec.ndifh ? run.edit_difh[row]
-                                                            : run.edit_dir1[row];
+                                : i < first_dir2            ? run.edit_dir1[row]
+                                                            : run.edit_dir2[row];
           sum += std::pow(rec.rmes[i] / obs.std, 2);
         }
         EXPECT_NEAR(std::sqrt(sum / nmes), rec.s0post, 1e-9 * rec.s0post);
