@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "project/heap.h"
 #include "synthetic_network.h"
 #include "vorn/vorn.h"
 
@@ -69,6 +70,38 @@ TEST_F(InputRefusal, UnusableNumbersAndNamesAreRefusedRowByRow) {
        {"chk_input: the sigma factor of the horizontal directions is -1"}},
       {"sigma factor not a number", [](project& r) { r.sigma_dist = nan; },
        {"chk_input: the sigma factor of the distances is nan"}},
+      {"calibration constant",
+       [](project& r) {
+         r.edit_sta[0].typ = 2;
+         r.n_calib = 1;
+         r.edit_calib = heap_alloc<edit_calib>(1);
+         r.edit_calib[0].stations = heap_alloc<int>(r.n_sta);
+         r.edit_calib[0].n_stations = 1;
+         r.edit_calib[0].scale = 1.0;
+         r.edit_calib[0].constant = nan;
+       },
+       {"chk_input: calibration 0 of station S1: constant is nan, not a finite number"}},
+      {"a-priori lump transformation",
+       [](project& r) {
+         // Both targets in lump 5, every direction dated, and a start value of lump 5.
+         r.lump_method = 1;
+         r.edit_tar[0].ilump = r.edit_tar[1].ilump = 5;
+         for (int i = 0; i < r.n_dir1; ++i) r.edit_dir1[i].epoch = 1 + i % 2;
+         r.n_lump = 1;
+         r.edit_lump = heap_alloc<struct edit_lump>(1);
+         struct edit_lump& lump = r.edit_lump[0];
+         lump.id = 5;
+         lump.n = 1;
+         lump.epochs = heap_alloc<int>(1);
+         lump.epochs[0] = 2;
+         lump.epoch_status = heap_alloc<int>(1);
+         for (double** list : {&lump.scale, &lump.tx, &lump.ty, &lump.tz, &lump.rx, &lump.ry,
+                               &lump.rz})
+           *list = heap_alloc<double>(1);
+         lump.scale[0] = 1.0;
+         lump.ry[0] = inf;
+       },
+       {"chk_input: lump 5 epoch 2: ry is inf, not a finite number"}},
       {"consecutive targets of one name",
        [](project& r) { set_name(r.edit_tar[1].name, "T1"); },
        {"chk_input: target 0 and target 1 are both named T1"}},

@@ -1,8 +1,10 @@
 // Refusal of input that no adjustment can use: numbers that are not finite,
 // sigma factors that are not positive, and two used points of one name.
+// Only rows the run uses are checked.
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "project/listing.h"
@@ -97,6 +99,17 @@ int vorn::chk_input() {
                     {{"constant", calib.constant}, {"scale", calib.scale},
                      {"sigma_const", calib.sigma_const}, {"sigma_scale", calib.sigma_scale}});
       break;
+    }
+  }
+  // A-priori lump transformations start the lump unknowns.
+  for (int r = 0; pproject->lump_method != 0 && r < pproject->n_lump && pproject->edit_lump; ++r) {
+    const struct edit_lump& lump = pproject->edit_lump[r];
+    for (int e = 0; e < lump.n; ++e) {
+      auto at = [e](const double* list) { return list ? list[e] : 0.0; };
+      refuse_values(format_text("lump %d epoch %d", lump.id, lump.epochs ? lump.epochs[e] : 0),
+                    {{"tx", at(lump.tx)}, {"ty", at(lump.ty)}, {"tz", at(lump.tz)},
+                     {"rx", at(lump.rx)}, {"ry", at(lump.ry)}, {"rz", at(lump.rz)},
+                     {"scale", at(lump.scale)}});
     }
   }
   return faults > 0 ? -1 : 0;

@@ -178,9 +178,10 @@ public:
   // 0, or -1, -2, -3 when no usable observation remains for dimension 1, 2, 3.
   int verif();
   // Refuses, with a message naming each faulty row and its points, used rows
-  // holding a number that is not finite, two used points of one name, and a
-  // sigma factor that is not positive and finite for a kind with observations:
-  // 0, or -1.
+  // (points, observations, calibrations of used stations, a-priori lump rows
+  // of a run with lumps) holding a number that is not finite, two used points
+  // of one name, and a sigma factor that is not positive and finite for a kind
+  // with observations: 0, or -1.
   int chk_input();
   // Deselects every used row of one kind, with a message per row.
   void deselall(int kind);
