@@ -2,6 +2,7 @@
 // sigma factors that are not positive, and two used points of one name.
 // Only rows the run uses are checked.
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -15,7 +16,8 @@
 int vorn::chk_input() {
   int faults = 0;
   // Every fault is reported, so that one look at the listing shows them all.
-  auto refuse_values = [&](const std::string& row, std::initializer_list<std::pair<const char*, double>> values) {
+  auto refuse_values = [&](const std::string& row,
+                           std::initializer_list<std::pair<const char*, double>> values) {
     for (const auto& [field, value] : values) {
       if (std::isfinite(value)) continue;
       report(format_text("chk_input: %s: %s is %g, not a finite number", row.c_str(), field,
@@ -44,8 +46,9 @@ int vorn::chk_input() {
       return;
     }
     const bool first_station = first < n_sta;
-    report(format_text("chk_input: %s %d and %s %d are both named %s", first_station ? "station" : "target",
-                       first_station ? first : first - n_sta, kind, index, point_name));
+    report(format_text("chk_input: %s %d and %s %d are both named %s",
+                       first_station ? "station" : "target", first_station ? first : first - n_sta,
+                       kind, index, point_name));
     ++faults;
   };
 
@@ -92,7 +95,8 @@ int vorn::chk_input() {
   for (int c = 0; c < pproject->n_calib; ++c) {
     const struct edit_calib& calib = pproject->edit_calib[c];
     if (calib.kind < 0 || !calib.stations) continue;
-    for (int k = 0; k < calib.n_stations; ++k) {
+    // The station list has room for n_sta entries, whatever the count says.
+    for (int k = 0; k < std::min(calib.n_stations, n_sta); ++k) {
       const int station = calib.stations[k];
       if (station < 0 || station >= n_sta || edit_sta[station].sel <= 0) continue;
       refuse_values(format_text("calibration %d of station %s", c, edit_sta[station].name),
