@@ -21,8 +21,9 @@ int coordinate_status(const engine_point& point, int k) {
   return status;
 }
 
-// Which engine point fills which point row. Copies of a point (one per epoch
-// in which it was observed) follow it under the same name and give no row.
+// Which engine point fills which point row. With epochs split, copies of a
+// point (one per epoch in which it was observed) follow it under the same name
+// and give no row.
 struct point_rows {
   std::vector<std::pair<int, int>> rows;  // typ of the row, engine point
   std::vector<int> station_point;         // per project station: engine point or -1
@@ -211,11 +212,13 @@ point_rows map_point_rows(const vorn& e) {
   point_rows map;
   map.station_point.assign(e.n_sta > 0 ? e.n_sta : 0, -1);
   if (!e.points) return map;
-  // Index of the first engine point after `p` (below `end`) with another name.
+  // Index of the engine point after `p` (below `end`) that fills the next row:
+  // with epochs split (lump method 9), the first one with another name.
+  const bool epoch_copies = e.pproject->lump_method == 9;
   auto next_name = [&](int p, int end) {
     const char* name = e.points[p].name;
     do ++p;
-    while (p < end && std::strncmp(e.points[p].name, name, point_name_size) == 0);
+    while (epoch_copies && p < end && std::strncmp(e.points[p].name, name, point_name_size) == 0);
     return p;
   };
   for (int p = 0; p < e.nsta; p = next_name(p, e.nsta)) ++map.ntheo;

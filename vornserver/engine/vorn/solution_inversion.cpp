@@ -140,9 +140,9 @@ double solution::residual_cofactor(int ncoef, int nother_coef, double p) const {
 }
 
 double solution::variances(double vpv, double dofc, const double components[solution_kind_count]) {
-  // Rows that the geometry left out carry no information.
+  // Rows that the geometry left out or that weigh nothing carry no information.
   const int nu = ndist + ndifh + ndir1 + ndir2 + nspecial + 2 * nobsuv -
-                 (ncoord + nother - ndatum) - skipped_rows();
+                 (ncoord + nother - ndatum) - skipped_rows() - weightless_rows();
   if (nu < 1) {
     listing_printf(listing, "\n\nvariances: no degree of freedom -> no use of statistics\n");
     return -1.0;

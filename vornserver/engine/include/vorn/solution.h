@@ -110,6 +110,10 @@ public:
   // freedom must not count them.
   int skipped_rows(solution_kind kind) const { return skipped[kind]; }
   int skipped_rows() const;
+  // Observations whose weight (the square of the row factor) is 0 in working
+  // precision, counted when the residuals were last formed: they take no part
+  // in the adjustment, so the degree of freedom must not count them either.
+  int weightless_rows() const;
 
   // Statistics of an adjusted run (istat 1; -2 error propagation only): inverts
   // the normal matrix, forms every residual with its standard deviation, tests
@@ -194,7 +198,8 @@ protected:
   // hands it to `visit` with its residual row number (see residual_rows), its
   // row factor p and l = p (observed + reduction - computed); the row buffer
   // then holds the coefficients times p. An observation whose geometry gives
-  // no row is passed over.
+  // no row is passed over. A weightless observation is not visited: its `res`
+  // is set to observed + reduction - computed, and it is counted.
   void visit_rows(solution_kind kind, const std::function<void(int i, double p, double l)>& visit);
   // Whether image pair i had its rows in the last pass.
   bool photo_formed(int i) const {
@@ -238,7 +243,10 @@ protected:
 
   // Row factor of an observation: the type's sigma factor over the observation's
   // sigma; 1e8 for a sigma below 1e-7 instead of a division by (nearly) zero.
+  // Never 0, so that a weighted row can always be unweighted again.
   static double row_factor(double type_sigma, double sigma);
+  // Whether a row factor gives the observation no weight at all.
+  static bool weightless(double p) { return p * p == 0.0; }
 
   // Per coordinate unknown, how far its approximate value (x0) lies from the
   // current one (xpt), taken from the first point that carries the unknown;
@@ -398,6 +406,8 @@ private:
   void norm_directions(int kind);
   // Row of one distance; false when it was left out.
   bool dist_row(int i, double w);
+  // Row of one height difference.
+  void difh_row(int i, double w);
   // Row of one horizontal or vertical direction; false when it was left out.
   bool dir1_row(int i, double w, const rotation_terms& terms);
   bool dir2_row(int i, double w, const rotation_terms& terms);
@@ -414,6 +424,7 @@ private:
   std::array<int, solution_kind_count> skipped{};
   // Per image pair: 1 when the last pass formed its rows.
   std::vector<char> formed_pairs;
+  std::array<int, solution_kind_count> weightless_count{};
   // While set, formed rows go here instead of into the normal equations, with
   // their coefficients left in the row buffer.
   std::function<void(double l)> row_sink;

@@ -154,8 +154,8 @@ public:
   // Returns 0; -1 connection tables not allocated; -2 no usable observation for
   // the dimension; -3 no point or an allocation failed; -4..-7 a distance,
   // height difference, direction or zenith angle could not be converted;
-  // -8 photogrammetric input failed. Every failure leaves a listing line and
-  // the object safe to delete.
+  // -8 photogrammetric input failed; -9 input refused by chk_input. Every
+  // failure leaves a listing line and the object safe to delete.
   int fill_vorn();
   // Allocates points, observations, cameras and image observations: 0; -1
   // points or observations; -2 cameras or image observations.
@@ -198,6 +198,12 @@ public:
   // Fixes what the dimension leaves out and deselects what it cannot use:
   // 0, or -1, -2, -3 when no usable observation remains for dimension 1, 2, 3.
   int verif();
+  // Refuses, with a message naming each faulty row and its points, used rows
+  // (points, observations, calibrations of used stations, a-priori lump rows
+  // of a run with lumps) holding a number that is not finite, two used points
+  // of one name, and a sigma factor that is not positive and finite for a kind
+  // with observations: 0, or -1.
+  int chk_input();
   // Deselects every used row of one kind, with a message per row.
   void deselall(int kind);
   // Deselects rows naming unknown or deselected points and directions from a
