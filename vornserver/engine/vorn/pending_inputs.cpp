@@ -10,12 +10,3 @@ int vorn::fill_photo() {
   report("fill_photo: photogrammetric input is not available in this version");
   return -1;
 }
-
-void vorn::fill_connect() {
-  report(format_text("fill_vorn: Cannot read connection file %s: connection import is not "
-                     "available in this version",
-                     pproject->confile));
-  icon = 0;
-  nweighted -= dim * nimport;
-  report("=>disable connected computation");
-}

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "vorn/large_array.h"
@@ -116,6 +117,11 @@ public:
   // after 0 with istat 1 or -2 they stay for the inversion.
   int run();
 
+  // After the inversion of an exporting run: whether the cofactors of the
+  // exported points were packed into Qcon, and how many points that kept.
+  bool covariance_exported() const { return exported; }
+  int export_count() const { return nexport; }
+
 protected:
   // What each concrete solver provides.
   // Releases every array the solver allocated; runs at most once per run.
@@ -162,6 +168,20 @@ protected:
   int relation_point(const name_index& names, const char* point_name) const;
   // Relative precision of relation row `row` between engine points i and j.
   void relative_ellipse(int row, int i, int j, double s);
+
+  // Connection export: the selected rows marked for export (targets first)
+  // whose coordinates are consecutive unknowns give their first unknown to
+  // lcon and their cofactor block, packed, to Qcon; nexport becomes their
+  // number. The others are reported.
+  void writeQcon();
+  // Writes "interplus.cov" beside the listing: coordinates, rotations and the
+  // cofactor block of the stations named in `stations` whose coordinates and
+  // rotations are all unknowns; nothing for fewer than two.
+  void input_for_interplus(std::istream& stations);
+  // For a finishing solver before it releases the inverse: the interplus
+  // export of a 3-D run whose inversion succeeded and whose "interplus.sta"
+  // exists. An inverse left by failed iterations is never exported.
+  void export_for_interplus();
 
   // Simple residual analysis of a run without statistics: residuals at the
   // adjusted values, their class words, the variance-factor test and the
@@ -363,6 +383,8 @@ private:
   bool is_station(const engine_point* point) const;
 
   std::array<int, solution_kind_count> skipped{};
+  bool exported = false;  // writeQcon packed at least one point
+  bool inverted = false;  // the inversion succeeded: the inverse may be exported
   // While set, formed rows go here instead of into the normal equations, with
   // their coefficients left in the row buffer.
   std::function<void(double l)> row_sink;
