@@ -3,12 +3,15 @@
 // "interplus.sta" names. The inverse is given, with every element telling its
 // row and column apart, so each exported value shows where it came from.
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "project/listing.h"
+#include "vorn/compact_solution.h"
+#include "vorn/jordan_solution.h"
 #include "solution_support.h"
 
 namespace engine_test {
@@ -216,6 +219,60 @@ TEST_F(Interplus, NothingIsWrittenWithoutTwoStationsA3DRunOrAnInverse) {
     if (c.listing) {
       EXPECT_NE(std::string::npos, listing_text(*run_).find(c.listing)) << c.what;
     }
+  }
+}
+
+// The compact and the Gauss-Jordan solvers hand their inverse over when they
+// finish an error propagation: two free, tilted stations resected from four
+// fixed targets, whose exported blocks agree between the solvers.
+using InterplusSolvers = EngineTest;
+
+TEST_F(InterplusSolvers, BothSolversExportTheSameBlock) {
+  std::vector<double> first_block;
+  for (bool jordan : {false, true}) {
+    SCOPED_TRACE(jordan ? "Gauss-Jordan" : "compact");
+    std::filesystem::remove("interplus.cov");
+    project run(&feedback_, "run");
+    ASSERT_EQ(0, run.projectalloc(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    run.dim = 3;
+    run.istat = -2;
+    test_network net;
+    for (const char* name : {"S1", "S2"}) {
+      const int s = net.add_station(name, name[1] == '1' ? 1.0 : 40.0, 2.0, 1.5);
+      net.free_coordinates(s, {0, 1, 2});
+      for (int k = 0; k < 3; ++k) net.free_rotation(s, k);
+      net.point(s).xex[0] = 0.01;
+    }
+    const double at[4][3] = {{20, 30, 5}, {-10, 25, 2}, {60, -5, 8}, {15, -30, 0}};
+    for (int t = 0; t < 4; ++t) {
+      const int p = net.add_target("T" + std::to_string(t), at[t][0], at[t][1], at[t][2]);
+      for (int s : {0, 1}) {
+        net.observe(test_network::distance, s, p, 0.0, 0.001);
+        net.observe(test_network::horizontal, s, p, 0.0, 1e-5);
+        net.observe(test_network::vertical, s, p, 0.0, 1e-5);
+      }
+    }
+    std::ofstream("interplus.sta") << "S1\nS2\n";
+    const solution_setup setup = net.setup(run);
+    std::unique_ptr<solution> solver;
+    if (jordan) solver = std::make_unique<jordan_solution>(setup);
+    else solver = std::make_unique<compact_solution>(setup);
+    ASSERT_EQ(0, solver->run());
+    ASSERT_EQ(0, solver->inversion());
+
+    std::ifstream cov("interplus.cov");
+    std::string line;
+    ASSERT_TRUE(std::getline(cov, line));
+    EXPECT_EQ("2 stations taken from run.out", line);
+    for (int k = 0; k < 4; ++k) std::getline(cov, line);
+    std::vector<double> block;
+    while (std::getline(cov, line)) block.push_back(std::stod(line.substr(12)));
+    ASSERT_EQ(144u, block.size());
+    EXPECT_GT(block[0], 0.0);
+    if (first_block.empty()) first_block = block;
+    else
+      for (std::size_t k = 0; k < block.size(); ++k)
+        EXPECT_NEAR(first_block[k], block[k], 1e-9 * std::fabs(first_block[0])) << k;
   }
 }
 
