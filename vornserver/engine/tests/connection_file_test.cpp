@@ -97,35 +97,39 @@ TEST(ConnectionFile, RefusedFilesGiveTheirCode) {
   const std::size_t first_value = good.find("\n  2.0") + 1;
   std::vector<double> singular = cofactors(6);
   for (int j = 0; j <= 5; ++j) singular[packed_index(5, j)] = 0.0;
+  const std::string bad_value =
+      good.substr(0, first_value) + "2,0\n" + good.substr(good.find('\n', first_value) + 1);
+  const std::string one_fewer = good.substr(0, good.rfind('\n', good.size() - 2) + 1);
   const struct {
     const char* what;
     std::string text;
     std::vector<std::string> names;
     int dim;
     int code;
+    int line;
   } cases[] = {
-      {"other point count", good, {"A", "B", "C"}, 3, connection_header_mismatch},
-      {"other dimension", good, {"A", "B"}, 2, connection_header_mismatch},
-      {"unknown name", good, {"A", "C"}, 3, connection_unknown_point},
-      {"name with blanks is not the trimmed name", good, {"A", "B B"}, 3, connection_unknown_point},
+      {"other point count", good, {"A", "B", "C"}, 3, connection_header_mismatch, 1},
+      {"other dimension", good, {"A", "B"}, 2, connection_header_mismatch, 1},
+      {"unknown name", good, {"A", "C"}, 3, connection_unknown_point, 3},
+      {"name with blanks is not the trimmed name", good, {"A", "B B"}, 3, connection_unknown_point, 3},
       {"one point twice", written(two_points("A", "A"), cofactors(6)), {"A", "B"}, 3,
-       connection_unknown_point},
-      {"one value too many", good + "0.5\n", {"A", "B"}, 3, connection_value_count},
-      {"one value too few", good.substr(0, good.rfind('\n', good.size() - 2) + 1), {"A", "B"}, 3,
-       connection_value_count},
-      {"value that is no number", good.substr(0, first_value) + "2,0\n" + good.substr(good.find('\n', first_value) + 1),
-       {"A", "B"}, 3, connection_malformed},
+       connection_unknown_point, 3},
+      {"one value too many", good + "0.5\n", {"A", "B"}, 3, connection_value_count, 25},
+      {"one value too few", one_fewer, {"A", "B"}, 3, connection_value_count, 23},
+      {"value that is no number", bad_value, {"A", "B"}, 3, connection_malformed, 4},
       {"point line without three numbers", "File: x for 1 connections in dimension 1\nA 1.0 2.0\n1.0\n",
-       {"A"}, 1, connection_malformed},
+       {"A"}, 1, connection_malformed, 2},
       {"file ends in the point lines", good.substr(0, good.find("\n       B")), {"A", "B"}, 3,
-       connection_malformed},
-      {"empty file", "", {"A"}, 1, connection_malformed},
-      {"header of another form", "run.con 1 1\nA 1 2 3\n1.0\n", {"A"}, 1, connection_malformed},
-      {"singular cofactors", written(two_points("A", "B"), singular), {"A", "B"}, 3, connection_singular},
+       connection_malformed, 2},
+      {"empty file", "", {"A"}, 1, connection_malformed, 0},
+      {"header of another form", "run.con 1 1\nA 1 2 3\n1.0\n", {"A"}, 1, connection_malformed, 1},
+      {"singular cofactors", written(two_points("A", "B"), singular), {"A", "B"}, 3,
+       connection_singular, 0},
   };
   for (const auto& c : cases) {
     const connection_import got = read(c.text, c.names, c.dim);
     EXPECT_EQ(c.code, got.code) << c.what;
+    EXPECT_EQ(c.line, got.line) << c.what;
     EXPECT_TRUE(got.order.empty() && got.weights.empty()) << c.what;
   }
 }

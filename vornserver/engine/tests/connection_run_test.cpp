@@ -204,13 +204,15 @@ TEST_F(ConnectionImport, RefusedFileSwitchesTheImportOff) {
     std::vector<std::string> names;
     int extra_values;
     const char* message;
+    const char* listed;
   } cases[] = {
       {"five announced for four", {"I1", "I2", "I3", "I4", "I5"}, 0,
-       "fill_connect: Incompatibilities with 1 code"},
-      {"one value too many", {"I1", "I2", "I3", "I4"}, 1, "fill_connect: Incompatibilities with 5 code"},
+       "fill_connect: Incompatibilities with 1 code", "fill_connect: in.con refused at line 1\n"},
+      {"one value too many", {"I1", "I2", "I3", "I4"}, 1,
+       "fill_connect: Incompatibilities with 5 code", "fill_connect: in.con refused at line 42\n"},
       {"a name of no import point", {"I1", "I2", "S", "I4"}, 0,
-       "fill_connect: Incompatibilities with 3 code"},
-      {"no file", {}, 0, "fill_vorn: Cannot open in.con file"},
+       "fill_connect: Incompatibilities with 3 code", "fill_connect: in.con refused at line 4\n"},
+      {"no file", {}, 0, "fill_vorn: Cannot open in.con file", nullptr},
   };
   for (const auto& c : cases) {
     std::filesystem::remove("in.con");
@@ -225,9 +227,10 @@ TEST_F(ConnectionImport, RefusedFileSwitchesTheImportOff) {
     EXPECT_TRUE(channel.saw("=>disable connected computation")) << c.what;
     EXPECT_EQ(0, engine.icon) << c.what;
     EXPECT_EQ(0, engine.nweighted) << c.what;
-    if (c.names.empty()) continue;
-    EXPECT_NE(std::string::npos,
-              listing_text(run).find("\nWarning disable connected computation\n\n"))
+    if (!c.listed) continue;
+    const std::string listing = listing_text(run);
+    EXPECT_NE(std::string::npos, listing.find(c.listed)) << c.what;
+    EXPECT_NE(std::string::npos, listing.find("\nWarning disable connected computation\n\n"))
         << c.what;
   }
 }

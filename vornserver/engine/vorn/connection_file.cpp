@@ -47,8 +47,13 @@ bool point_line(const std::string& line, std::string_view& name, std::array<doub
 void read_into(std::istream& in, const std::vector<std::string>& names, int dim,
                connection_import& result) {
   std::string line;
+  auto next_line = [&] {
+    if (!read_text_line(in, line)) return false;
+    ++result.line;
+    return true;
+  };
   int announced = 0, announced_dim = 0;
-  if (!read_text_line(in, line) || !header_counts(line, announced, announced_dim)) {
+  if (!next_line() || !header_counts(line, announced, announced_dim)) {
     result.code = connection_malformed;
     return;
   }
@@ -61,7 +66,7 @@ void read_into(std::istream& in, const std::vector<std::string>& names, int dim,
   for (std::size_t p = 0; p < names.size(); ++p) {
     std::string_view name;
     std::array<double, 3> x{};
-    if (!read_text_line(in, line) || !point_line(line, name, x)) {
+    if (!next_line() || !point_line(line, name, x)) {
       result.code = connection_malformed;
       return;
     }
@@ -79,7 +84,7 @@ void read_into(std::istream& in, const std::vector<std::string>& names, int dim,
   const long order = static_cast<long>(dim) * static_cast<long>(names.size());
   const std::size_t wanted = static_cast<std::size_t>(order * (order + 1) / 2);
   result.weights.reserve(wanted);
-  while (read_text_line(in, line)) {
+  while (next_line()) {
     const std::string_view text = trimmed(line);
     if (text.empty()) continue;  // an editor's extra line end carries no value
     double value = 0.0;
@@ -97,8 +102,10 @@ void read_into(std::istream& in, const std::vector<std::string>& names, int dim,
     result.code = connection_value_count;
     return;
   }
-  if (invert_packed(result.weights.data(), static_cast<int>(order)) != 0)
+  if (invert_packed(result.weights.data(), static_cast<int>(order)) != 0) {
     result.code = connection_singular;
+    result.line = 0;
+  }
 }
 
 }  // namespace

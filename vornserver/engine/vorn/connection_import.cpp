@@ -30,6 +30,9 @@ void vorn::fill_connect() {
     imported.code = connection_no_memory;
   }
   if (imported.code != connection_accepted) {
+    if (imported.line > 0)
+      listing_printf(listing, "fill_connect: %s refused at line %d\n", pproject->confile,
+                     imported.line);
     report(format_text("fill_connect: Incompatibilities with %d code", imported.code));
     disable();
     if (debug) listing_printf(listing, "\nWarning disable connected computation\n\n");

@@ -38,6 +38,9 @@ enum connection_code : int {
 
 struct connection_import {
   int code = connection_accepted;
+  // The line (from 1) at which a refused file was given up; the last line
+  // read when the number of values is wrong.
+  int line = 0;
   // Per point line, in file order: the index of its point in the names given
   // to the reader, and the three coordinates as written.
   std::vector<int> order;
