@@ -390,8 +390,7 @@ int vorn::backtoproject() {
       report("backtoproject: no connection file: the run made no covariance export");
     } else if (icon == 1 || icon == 3) {
       // The record is complete by now: a failed file does not take it away.
-      const int written = write_connection();
-      if (code == 0) code = written;
+      if (const int written = write_connection(); code == 0) code = written;
     }
     heap_free(Qcon);
     heap_free(lcon);

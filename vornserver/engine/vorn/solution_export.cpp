@@ -14,6 +14,7 @@
 #include "vorn/text_lines.h"
 
 void solution::writeQcon() {
+  if (!lcon || !Qcon) return;  // no connection tables were made
   if (nimport > 0) {
     const long order = static_cast<long>(dim) * nimport;
     std::fill(lcon, lcon + nimport, 0);

@@ -103,7 +103,9 @@ public:
   // the normal matrix, forms every residual with its standard deviation, tests
   // the variance factor, flags and classifies the residuals, and stores the
   // standard deviations and confidence ellipses in the engine records and the
-  // project's relation rows. Finishes the solver on every path. Returns 0; -5
+  // project's relation rows; an exporting run (conmode 1 or 3) with a degree
+  // of freedom, or an error propagation, then packs the exported points'
+  // cofactors (writeQcon). Finishes the solver on every path. Returns 0; -5
   // the inverse failed; -1 the histogram arrays could not be allocated.
   int inversion();
 
