@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "network_rows.h"
+#include "project/heap.h"
 #include "project/listing.h"
 #include "project/packed.h"
 #include "support/engine_fixture.h"
@@ -117,6 +118,59 @@ TEST_F(ConnectionRun, ExportedPointsReadBackFromTheFile) {
   for (int j = 0; j < 2; ++j)
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(adjusted[j][k], back.coordinates[j][k] - run.x0[k], 6e-7);
+}
+
+// Engine records made by hand: the point lines find their points by the
+// first unknown (the height's in one dimension), and the mixed earth model
+// writes the height as the third value, without translation.
+TEST_F(ConnectionRun, PointLinesFollowTheUnknownsAndTheEarthModel) {
+  for (int dim : {1, 3}) {
+    project run(&feedback_, "run");
+    ASSERT_EQ(0, run.projectalloc(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    run.dim = dim;
+    run.typ = dim == 3 ? 2 : 0;
+    run.x0[0] = 10.0, run.x0[1] = 20.0, run.x0[2] = 30.0;
+    vorn e(&run);
+    e.npt = 3;
+    e.points = heap_alloc<engine_point>(3);
+    for (int p = 0; p < 3; ++p) {
+      engine_point& point = e.points[p];
+      std::strcpy(point.name, ("P" + std::to_string(p)).c_str());
+      for (int k = 0; k < 3; ++k) {
+        point.xpt[k] = p + 0.5 * k;
+        point.n0[k] = dim == 1 ? (k == 2 ? 2 - p : -1) : 3 * p + k;
+      }
+      point.h = 100.0 + p;
+    }
+    e.nexport = 2;
+    e.lcon = heap_alloc<int>(2);
+    e.lcon[0] = dim == 1 ? 0 : 6;  // P2 first
+    e.lcon[1] = dim == 1 ? 1 : 0;  // then P1 in 1-D, P0 in 3-D
+    const int values = (2 * dim) * (2 * dim + 1) / 2;
+    e.Qcon = heap_alloc<double>(values);
+    for (int v = 0; v < values; ++v) e.Qcon[v] = 0.5 + v;
+    ASSERT_EQ(0, e.write_connection());
+    EXPECT_STREQ("run.inp", run.name);
+
+    std::ifstream file("run.con");
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(format_text("File: run.con for 2 connections in dimension %d", dim), line);
+    const int second = dim == 1 ? 1 : 0;
+    for (int p : {2, second}) {
+      const engine_point& point = e.points[p];
+      const double third = dim == 3 ? point.h : point.xpt[2] + 30.0;
+      std::getline(file, line);
+      EXPECT_EQ(format_text("%8s  %22.6lf%22.6lf%22.6lf", point.name, point.xpt[0] + 10.0,
+                            point.xpt[1] + 20.0, third),
+                line);
+    }
+    for (int v = 0; v < values; ++v) {
+      std::getline(file, line);
+      EXPECT_EQ(format_text("%25.21lf", 0.5 + v), line);
+    }
+    EXPECT_FALSE(std::getline(file, line));
+  }
 }
 
 // A run asked to export that made no covariance export writes no file and
