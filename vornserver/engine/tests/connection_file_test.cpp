@@ -48,7 +48,8 @@ TEST(ConnectionFile, WriterLinesHaveTheirFixedLayout) {
   std::getline(lines, line);
   EXPECT_EQ("      P2             1234.500000            -20.250000              3.000000", line);
   std::getline(lines, line);
-  EXPECT_EQ("LONGNAME_11                0.125000        1000000.000000             -7.500000", line);
+  EXPECT_EQ("LONGNAME_11                0.125000        1000000.000000             -7.500000",
+            line);
   int values = 0;
   while (std::getline(lines, line)) {
     EXPECT_EQ(25u, line.size()) << line;
@@ -61,7 +62,8 @@ TEST(ConnectionFile, WriterLinesHaveTheirFixedLayout) {
 // Names shorter, as long as and longer than the eight columns come back,
 // in the file's order, whatever the order of the run's import list.
 TEST(ConnectionFile, WhatTheWriterWritesReadsBack) {
-  for (const auto& [first, second] : {std::pair{"P2", "POINT_08"}, std::pair{"POINT_08", "LONGNAME_11"}}) {
+  for (const auto& [first, second] :
+       {std::pair{"P2", "POINT_08"}, std::pair{"POINT_08", "LONGNAME_11"}}) {
     const std::vector<double> c = cofactors(6);
     const connection_import got = read(written(two_points(first, second), c), {second, first});
     ASSERT_EQ(connection_accepted, got.code) << first;
@@ -88,7 +90,8 @@ TEST(ConnectionFile, HeaderCountsAreReadFromTheEndOfAnyLongHeader) {
             read(written(two_points("A", "B"), cofactors(2), 1), {"A", "B"}, 1).code);
   // CR LF line ends and a trailing empty line are read like the writer's.
   std::string crlf;
-  for (char c : written(two_points("A", "B"), cofactors(6))) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+  for (char c : written(two_points("A", "B"), cofactors(6)))
+    crlf += c == '\n' ? "\r\n" : std::string(1, c);
   EXPECT_EQ(connection_accepted, read(crlf + "\r\n", {"A", "B"}).code);
 }
 
@@ -111,14 +114,16 @@ TEST(ConnectionFile, RefusedFilesGiveTheirCode) {
       {"other point count", good, {"A", "B", "C"}, 3, connection_header_mismatch, 1},
       {"other dimension", good, {"A", "B"}, 2, connection_header_mismatch, 1},
       {"unknown name", good, {"A", "C"}, 3, connection_unknown_point, 3},
-      {"name with blanks is not the trimmed name", good, {"A", "B B"}, 3, connection_unknown_point, 3},
+      {"name with blanks is not the trimmed name", good, {"A", "B B"}, 3,
+       connection_unknown_point, 3},
       {"one point twice", written(two_points("A", "A"), cofactors(6)), {"A", "B"}, 3,
        connection_unknown_point, 3},
       {"one value too many", good + "0.5\n", {"A", "B"}, 3, connection_value_count, 25},
       {"one value too few", one_fewer, {"A", "B"}, 3, connection_value_count, 23},
       {"value that is no number", bad_value, {"A", "B"}, 3, connection_malformed, 4},
-      {"point line without three numbers", "File: x for 1 connections in dimension 1\nA 1.0 2.0\n1.0\n",
-       {"A"}, 1, connection_malformed, 2},
+      {"point line without three numbers",
+       "File: x for 1 connections in dimension 1\nA 1.0 2.0\n1.0\n", {"A"}, 1,
+       connection_malformed, 2},
       {"file ends in the point lines", good.substr(0, good.find("\n       B")), {"A", "B"}, 3,
        connection_malformed, 2},
       {"empty file", "", {"A"}, 1, connection_malformed, 0},

@@ -33,7 +33,8 @@ protected:
     net.add("S2", 150.0, 10.0, 11.0, true, -1);
     net.add("S3", 140.0, 120.0, 12.5, true);
     const char* names[] = {"T1", "TARGET_0011", "T3", "T4", "T5"};
-    const double at[5][3] = {{30, 40, 15}, {70, 20, 13}, {110, 60, 18}, {60, 100, 14}, {20, 90, 16}};
+    const double at[5][3] = {
+        {30, 40, 15}, {70, 20, 13}, {110, 60, 18}, {60, 100, 14}, {20, 90, 16}};
     for (int t = 0; t < 5; ++t) net.add(names[t], at[t][0], at[t][1], at[t][2], false);
     net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
     for (std::size_t i = 0; i < net.sights.size(); ++i) {
@@ -183,7 +184,8 @@ TEST_F(ConnectionRun, ExportFailuresAreReported) {
     std::unique_ptr<vorn> engine = start(run, net, 3, 1, {"T1", "T3", "T4"}, 1);
     ASSERT_EQ(1, engine->icon);
     EXPECT_EQ(0, engine->backtoproject());  // no solver ran
-    EXPECT_TRUE(feedback_.saw("backtoproject: no connection file: the run made no covariance export"));
+    EXPECT_TRUE(
+        feedback_.saw("backtoproject: no connection file: the run made no covariance export"));
     EXPECT_FALSE(std::filesystem::exists("none.con"));
     EXPECT_EQ(nullptr, engine->lcon);
   }

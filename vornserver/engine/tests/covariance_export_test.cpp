@@ -40,7 +40,8 @@ protected:
   int inverse_normal() override {
     inverse.resize(static_cast<std::size_t>(total) * total);
     for (int i = 0; i < total; ++i)
-      for (int j = 0; j < total; ++j) inverse[static_cast<std::size_t>(i) * total + j] = given_q(i, j);
+      for (int j = 0; j < total; ++j)
+        inverse[static_cast<std::size_t>(i) * total + j] = given_q(i, j);
     return fail_inverse ? -1 : 0;
   }
 };
@@ -207,7 +208,8 @@ TEST_F(Interplus, NothingIsWrittenWithoutTwoStationsA3DRunOrAnInverse) {
     bool fail_inverse;
     const char* listing;
   } cases[] = {
-      {"one usable station", "S1\nS3\n", 3, false, "\ninput_for_interplus: need at least 2 stations\n"},
+      {"one usable station", "S1\nS3\n", 3, false,
+       "\ninput_for_interplus: need at least 2 stations\n"},
       {"two-dimensional run", "S1\nS2\n", 2, false, nullptr},
       {"failed inversion", "S1\nS2\n", 3, true, nullptr},
   };

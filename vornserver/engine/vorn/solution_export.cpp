@@ -68,7 +68,8 @@ void solution::writeQcon() {
   const int rows = dim * kept;
   auto unknown = [&](int row) { return base[static_cast<std::size_t>(row / dim)] + row % dim; };
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c <= r; ++c) Qcon[static_cast<long>(r) * (r + 1) / 2 + c] = q(unknown(r), unknown(c));
+    for (int c = 0; c <= r; ++c)
+      Qcon[static_cast<long>(r) * (r + 1) / 2 + c] = q(unknown(r), unknown(c));
   exported = kept > 0;
 }
 
@@ -113,8 +114,7 @@ void solution::input_for_interplus(std::istream& stations) {
     const engine_point& point = pts[p];
     out << format_text("%s %15.6lf%15.6lf%15.6lf\n", point.name, point.xpt[0], point.xpt[1],
                        point.xpt[2]);
-    out << format_text("%8s %15.6lf%15.6lf%15.6lf\n", "", point.xex[0], point.xex[1],
-                       point.xex[2]);
+    out << format_text("%8s %15.6lf%15.6lf%15.6lf\n", "", point.xex[0], point.xex[1], point.xex[2]);
     for (int k = 0; k < 3; ++k) unknowns.push_back(point.n0[k]);
   }
   for (int p : selected)
