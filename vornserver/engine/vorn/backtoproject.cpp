@@ -390,9 +390,12 @@ int vorn::backtoproject() {
     }
   }
   if (lcon) {
-    if (icon == 1 || icon == 3)
-      report("backtoproject: the connection file is not written: covariance export is not "
-             "available in this version");
+    if ((icon == 1 || icon == 3) && !covariance_exported) {
+      report("backtoproject: no connection file: the run made no covariance export");
+    } else if (icon == 1 || icon == 3) {
+      // The record is complete by now: a failed file does not take it away.
+      if (const int written = write_connection(); code == 0) code = written;
+    }
     heap_free(Qcon);
     heap_free(lcon);
   }

@@ -272,5 +272,6 @@ void compact_solution::finish() {
   pivot = {};
   delta = {};
   t = {};
+  export_for_interplus();
   inverse = {};
 }

@@ -238,5 +238,6 @@ void jordan_solution::debugnormal() {
 
 void jordan_solution::finish() {
   for (std::vector<double>* array : {&t, &delta, &normal}) std::vector<double>().swap(*array);
+  export_for_interplus();
   large_array<double>().swap(inverse);
 }

@@ -42,8 +42,10 @@ int solution::inversion() {
     finish();
     return -5;
   }
+  inverted = true;
   if (istat == -2) {
     standard_deviations(1.0);
+    if (conmode == 1 || conmode == 3) writeQcon();
     finish();
     return 0;
   }
@@ -81,6 +83,7 @@ int solution::inversion() {
   }
   residual_tables(sigma, dofc);
   standard_deviations(sigma);
+  if (conmode == 1 || conmode == 3) writeQcon();
   finish();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "vorn/large_array.h"
@@ -119,7 +120,9 @@ public:
   // the normal matrix, forms every residual with its standard deviation, tests
   // the variance factor, flags and classifies the residuals, and stores the
   // standard deviations and confidence ellipses in the engine records and the
-  // project's relation rows. Finishes the solver on every path. Returns 0; -5
+  // project's relation rows; an exporting run (conmode 1 or 3) with a degree
+  // of freedom, or an error propagation, then packs the exported points'
+  // cofactors (writeQcon). Finishes the solver on every path. Returns 0; -5
   // the inverse failed; -1 the histogram arrays could not be allocated.
   int inversion();
 
@@ -132,6 +135,11 @@ public:
   // `itermax` + 1 passes. Every failure has released the solver's arrays;
   // after 0 with istat 1 or -2 they stay for the inversion.
   int run();
+
+  // After the inversion of an exporting run: whether the cofactors of the
+  // exported points were packed into Qcon, and how many points that kept.
+  bool covariance_exported() const { return exported; }
+  int export_count() const { return nexport; }
 
 protected:
   // What each concrete solver provides.
@@ -179,6 +187,20 @@ protected:
   int relation_point(const name_index& names, const char* point_name) const;
   // Relative precision of relation row `row` between engine points i and j.
   void relative_ellipse(int row, int i, int j, double s);
+
+  // Connection export: the selected rows marked for export (targets first)
+  // whose coordinates are consecutive unknowns give their first unknown to
+  // lcon and their cofactor block, packed, to Qcon; nexport becomes their
+  // number. The others are reported.
+  void writeQcon();
+  // Writes "interplus.cov" beside the listing: coordinates, rotations and the
+  // cofactor block of the stations named in `stations` whose coordinates and
+  // rotations are all unknowns; nothing for fewer than two.
+  void input_for_interplus(std::istream& stations);
+  // For a finishing solver before it releases the inverse: the interplus
+  // export of a 3-D run whose inversion succeeded and whose "interplus.sta"
+  // exists. An inverse left by failed iterations is never exported.
+  void export_for_interplus();
 
   // Simple residual analysis of a run without statistics: residuals at the
   // adjusted values, their class words, the variance-factor test and the
@@ -425,6 +447,8 @@ private:
   // Per image pair: 1 when the last pass formed its rows.
   std::vector<char> formed_pairs;
   std::array<int, solution_kind_count> weightless_count{};
+  bool exported = false;  // writeQcon packed at least one point
+  bool inverted = false;  // the inversion succeeded: the inverse may be exported
   // While set, formed rows go here instead of into the normal equations, with
   // their coefficients left in the row buffer.
   std::function<void(double l)> row_sink;

@@ -83,6 +83,9 @@ public:
   // Set once the results write-back ran, with its result.
   bool written_back = false;
   int writeback_result = 0;
+  // Set by a least-squares driver whose solver packed the exported points'
+  // cofactors into Qcon (with nexport lowered to the points it kept).
+  bool covariance_exported = false;
 
   // Copies the settings, the row pointers and counts from `run` (never null);
   // opens and allocates nothing.
@@ -101,10 +104,15 @@ public:
   // Runs once per object; the destructor runs it when the caller has not, so a
   // caller that wants the outcome calls it before deleting the object. Returns
   // 0; -1 the record could not be created; -2 an array of it could not be
-  // allocated; -3 more used project rows than engine rows. After a failure
-  // `runresults` is null (never a partly filled record) and the calibration rows
-  // are written all the same.
+  // allocated; -3 more used project rows than engine rows; -9 the connection
+  // file of an exporting run could not be written. After a failure other than
+  // -9 `runresults` is null (never a partly filled record); the calibration
+  // rows are written all the same.
   int backtoproject();
+  // Writes the connection file of an exporting run beside the listing, then
+  // gives the name buffer the extension "inp". 0, or -9 when the file cannot
+  // be written (the name buffer then stays as it was).
+  int write_connection();
 
   // --- Lump transformations after a run with lump_method 9 ------------------
 
