@@ -1,0 +1,20 @@
+#pragma once
+
+namespace vesk {
+
+class CVeskDoc;
+class ParameterBlock;
+
+// The document model code works on: the one set with SetCurrentDocument, or
+// null. User-interface thread only.
+CVeskDoc* GetCurrentDocument();
+// Sets (or with null clears) the explicit current document.
+void SetCurrentDocument(CVeskDoc* document);
+// The parameter block of the document's frame (null when it has none); the
+// global default block for a null document.
+ParameterBlock* GetParameterBlock(CVeskDoc* document);
+// The next value of the process-wide serial counter: 1 on the first call,
+// then one more each call.
+int NextSerialNumber();
+
+}  // namespace vesk
