@@ -207,6 +207,7 @@ TEST(ArchiveErrors, RefusedInputsRaiseTheirCause) {
       {"class name too long", Concat({{0xFF, 0xFF}, ClassRecord(std::string(64, 'N'))}), Cause::badClass},
       {"class of a newer schema", Concat({{0xFF, 0xFF}, ClassRecord("TestItem", 15)}), Cause::badSchema},
       {"nested too deeply", NestChain(Archive::maxNesting + 1), Cause::tooDeep},
+      {"object inside itself", Concat({{0xFF, 0xFF}, ClassRecord("Nest"), {0x02, 0x00}}), Cause::unowned},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

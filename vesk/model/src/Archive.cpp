@@ -266,6 +266,11 @@ VeskObject* Archive::ReadNewObject(const LoadEntry& classEntry, const RuntimeCla
   unadopted_.emplace(object, std::move(created));
   loaded_.push_back({nullptr, 0, object});
   ++nextIndex_;
+  reading_.push_back(object);
+  struct ReadingDone {
+    std::vector<const VeskObject*>& reading;
+    ~ReadingDone() { reading.pop_back(); }
+  } done{reading_};
   object->Serialize(*this);
   return object;
 }
@@ -303,6 +308,9 @@ VeskObject* Archive::ReadObject(const RuntimeClass* expected) {
 
 std::unique_ptr<VeskObject> Archive::Adopt(VeskObject* object) {
   if (!object) return nullptr;
+  // An object whose record is still being read would own itself.
+  if (std::find(reading_.begin(), reading_.end(), object) != reading_.end())
+    throw ArchiveError(Cause::unowned, "an object stored inside itself");
   const auto it = unadopted_.find(object);
   if (it == unadopted_.end())
     throw ArchiveError(Cause::unowned, "an object stored in two places");

@@ -29,7 +29,7 @@ public:
     wrongType,    // an object of a class other than the place expects
     tooDeep,      // objects nested past the archive's depth limit
     notStorable,  // writing an object whose class is never stored
-    unowned,      // an object adopted twice, or one this read did not create
+    unowned,      // an object adopted twice, inside itself, or not created here
   };
   ArchiveError(Cause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
   Cause cause() const { return cause_; }
@@ -128,7 +128,8 @@ public:
   T* ReadObjectAs() {
     return static_cast<T*>(ReadObject(&T::classInfo));
   }
-  // Ownership of an object this archive created; null stays null.
+  // Ownership of an object this archive created, unless it is adopted already
+  // or its own record is still being read; null stays null.
   std::unique_ptr<VeskObject> Adopt(VeskObject* object);
   // A reference that must be null or a new object, adopted by the caller.
   template <class T>
@@ -172,6 +173,8 @@ private:
   std::unordered_map<const RuntimeClass*, std::uint32_t> storedClasses_;
   std::vector<LoadEntry> loaded_;  // entry i has index i + 1
   std::unordered_map<const VeskObject*, std::unique_ptr<VeskObject>> unadopted_;
+  // Objects whose records are being read, outermost first.
+  std::vector<const VeskObject*> reading_;
 };
 
 }  // namespace vesk
