@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "shared/util_text.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DeviceContext.h"
 #include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/PointerHolder.h"
 
@@ -26,6 +30,13 @@ PlayGround* CurrentPlayGround() {
   const CVeskDoc* document = GetCurrentDocument();
   return document ? document->GetPlayGround() : nullptr;
 }
+
+const ParameterBlock& CurrentParameterBlock() {
+  const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
+  return block ? *block : GlobalDefaultParameterBlock();
+}
+
+constexpr double labelFontScale = 0.8;
 
 }  // namespace
 
@@ -187,6 +198,46 @@ bool Location::ExtendExtent(double extent[6]) const {
     changed |= KeepMax(extent[axis + 3], GetComponent(axis));
   }
   return changed;
+}
+
+void Location::DrawLabel(DeviceContext& dc, int plane) const {
+  if (!GetPlayGround(0)) {
+    ReportFailedCheck("a label drawn without a frame", __FILE__, __LINE__);
+    return;
+  }
+  const ParameterBlock& block = CurrentParameterBlock();
+  const DevicePoint p = ToDevice(plane, 0);
+  const int width = TruncateToInt(block.LineWidthFor(dc));
+  const DevicePoint marker = dc.DPtoLPSize({width, width});
+  DrawLineRect(dc, p, std::abs(marker.x), std::abs(marker.y), Rgb(255, 0, 0));
+  const std::string text =
+      PlayGround::FormatCoordinatePair(HorzComponent(plane), VertComponent(plane));
+  DrawTextWithFont(dc, p.x + 2, p.y + 2, text, &block.textFont,
+                   PrintColour(dc, 0, 0, 0, block.textColour), labelFontScale);
+}
+
+template <class Place>
+void Location::DrawTickLabel(DeviceContext& dc, int plane, double value, Place place) const {
+  const ParameterBlock& block = CurrentParameterBlock();
+  const std::string text = PlayGround::FormatCoordinate(value);
+  const LogFont previousFont = dc.SelectFont(FontHeightFromPoints(dc, block.textFont, labelFontScale));
+  const Colour previousColour = dc.SetTextColor(PrintColour(dc, 0, 0, 0, block.textColour));
+  const DevicePoint at = place(ToDevice(plane, 0), dc.GetTextExtent(text));
+  dc.TextOut(at.x, at.y, text);
+  dc.SetTextColor(previousColour);
+  dc.SelectFont(previousFont);
+}
+
+void Location::DrawHorzTickLabel(DeviceContext& dc, int plane) const {
+  DrawTickLabel(dc, plane, HorzComponent(plane), [](DevicePoint p, DevicePoint extent) {
+    return DevicePoint{p.x - extent.x / 4, p.y - extent.y};
+  });
+}
+
+void Location::DrawVertTickLabel(DeviceContext& dc, int plane, int xOffset) const {
+  DrawTickLabel(dc, plane, VertComponent(plane), [xOffset](DevicePoint p, DevicePoint extent) {
+    return DevicePoint{p.x + xOffset, p.y - 3 * extent.y / 8};
+  });
 }
 
 void Location::Serialize(Archive& ar) {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "shared/stdstring.h"
+#include "shared/util_text.h"
+
 namespace vesk {
 
 const RuntimeClass PlayGround::classInfo{"PlayGround", &VeskObject::classInfo, 14,
@@ -54,6 +57,16 @@ DPoint PlayGround::GetOrigin(int plane) const {
   const DevicePoint g = GetAxisSigns(plane);
   const DPoint m = GetMarginPixels();
   return {GetHorzMin(plane) - g.x * m.x / s.x, GetVertMax(plane) - g.y * m.y / s.y};
+}
+
+std::string PlayGround::FormatCoordinate(double value) {
+  CStdString text;
+  text.Format("%-15.3lf", value);
+  return Trim(text);
+}
+
+std::string PlayGround::FormatCoordinatePair(double h, double v) {
+  return "( " + FormatCoordinate(h) + " ; " + FormatCoordinate(v) + " )";
 }
 
 double PlayGround::GetFitFactor() const {

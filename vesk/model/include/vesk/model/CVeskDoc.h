@@ -33,9 +33,14 @@ public:
   // The document's coordinate frame; null only while none is set.
   PlayGround* GetPlayGround() const { return playGround_.get(); }
 
+  // Whether the current printout is in black and white.
+  bool GetBlackAndWhite() const { return blackAndWhite_; }
+  void SetBlackAndWhite(bool on) { blackAndWhite_ = on; }
+
 private:
   std::vector<int> actionModes_;
   std::unique_ptr<PlayGround> playGround_;
+  bool blackAndWhite_ = false;
 };
 
 }  // namespace vesk

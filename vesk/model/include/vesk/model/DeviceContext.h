@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string_view>
+
+#include "vesk/model/Colour.h"
 #include "vesk/model/Geometry.h"
+#include "vesk/model/LogFont.h"
 
 class QPainter;
 
@@ -34,6 +38,7 @@ public:
 
   double PixelsPerMmX() const { return dotsPerInchX_ / 25.4; }
   double PixelsPerMmY() const { return dotsPerInchY_ / 25.4; }
+  int LogPixelsY() const;
 
   int GetMapMode() const { return mapMode_; }
   // Any other number is taken as MM_TEXT.
@@ -49,6 +54,21 @@ public:
   DevicePoint DPtoLP(DevicePoint p) const;
   Rect LPtoDP(const Rect& r) const;
   Rect DPtoLP(const Rect& r) const;
+  // Sizes: the scale without the origins.
+  DevicePoint LPtoDPSize(DevicePoint size) const;
+  DevicePoint DPtoLPSize(DevicePoint size) const;
+
+  // The font for text, its height in logical units; returns the previous one.
+  LogFont SelectFont(const LogFont& font);
+  // Returns the previous text colour (black at first).
+  Colour SetTextColor(Colour colour);
+  // Width and height of one line of text in the selected font, logical units;
+  // (0, 0) without a painter.
+  DevicePoint GetTextExtent(std::string_view text) const;
+  // One line of text whose cell's top-left corner is at logical (x, y).
+  void TextOut(int x, int y, std::string_view text);
+  // A solid line between logical points.
+  void DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width = 1);
 
 private:
   // Device units per logical unit along x and y (signed).
@@ -63,6 +83,8 @@ private:
   DevicePoint windowExt_{1, 1};
   DevicePoint viewportOrg_;
   DevicePoint viewportExt_{1, 1};
+  LogFont font_;
+  Colour textColour_ = 0;
 };
 
 }  // namespace vesk

@@ -7,6 +7,7 @@
 namespace vesk {
 
 class Archive;
+class DeviceContext;
 class PlayGround;
 class PointerHolder;
 
@@ -66,6 +67,15 @@ public:
   // changed.
   bool ExtendExtent(double extent[6]) const;
 
+  // A red cross and the coordinate text "( h ; v )" of the position, drawn
+  // through the current document's frame.
+  void DrawLabel(DeviceContext& dc, int plane) const;
+  // The frame's tick labels: the horizontal (vertical) component at 3
+  // decimals, centred a quarter of its width left of (right of by
+  // `xOffset`) the position and above it.
+  void DrawHorzTickLabel(DeviceContext& dc, int plane) const;
+  void DrawVertTickLabel(DeviceContext& dc, int plane, int xOffset) const;
+
   // X, Y, Z, the owner reference (always null in stored items) and, from
   // version 13, the three states.
   void Serialize(Archive& ar);
@@ -86,6 +96,10 @@ private:
   template <class Self>
   static auto& Vert(Self& self, int plane);
   void ResetStatesAndRows();
+  // The text in the block's text font at 0.8 of its size and its text colour,
+  // placed by `place` from the position's device point and the text's extent.
+  template <class Place>
+  void DrawTickLabel(DeviceContext& dc, int plane, double value, Place place) const;
 
   // At most one is set: a holder naming the owner by id (owned) or the owner
   // frame itself (not owned).

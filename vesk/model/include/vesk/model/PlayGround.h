@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/Geometry.h"
 #include "vesk/model/ParameterBlock.h"
@@ -45,6 +47,11 @@ public:
   DPoint GetMarginPixels() const;
   // World (horizontal, vertical) of device point (0, 0).
   DPoint GetOrigin(int plane) const;
+  // A coordinate at 3 decimals, without padding.
+  static std::string FormatCoordinate(double value);
+  // "( h ; v )" with each value formatted as above.
+  static std::string FormatCoordinatePair(double h, double v);
+
   // 1 without fitting; else the smaller of the target/source ratios.
   double GetFitFactor() const;
   void ApplyFitFactor(int& x, int& y, int plane) const;
