@@ -99,11 +99,13 @@ TEST_F(ObjectIdTest, DestroyingAnOldObjectKeepsItsReplacementsMapping) {
   EXPECT_EQ(holder.Resolve(), nullptr);
 }
 
-// Stand-ins for the model classes, by name and base, for the kind tests.
+// Stand-ins for the model classes, by name and base, for the kind tests;
+// their invariants never hold.
 class KindOf : public VeskObject {
 public:
   explicit KindOf(const RuntimeClass& rtc) : rtc_(rtc) {}
   const RuntimeClass& GetRuntimeClass() const override { return rtc_; }
+  bool AssertValid() const override { return false; }
 
 private:
   const RuntimeClass& rtc_;
@@ -127,20 +129,22 @@ TEST(ObjectKinds, PredicatesAndTypeIdsFollowTheClassTree) {
     const RuntimeClass& rtc;
     int typeId;
     bool isObject, isObservation, isDirection, isDistance;
+    bool checksInvariants;
   };
   const std::vector<Case> cases = {
-      {station, IDS_STATION, true, false, false, false},
-      {point, IDS_POINT, true, false, false, false},
-      {scaleBar, IDS_SCALEBAR, true, false, false, false},
-      {direction, IDS_DIRECTION, false, true, true, false},
-      {directionScaleBar, IDS_DIRECTION, false, true, true, false},
-      {distance, IDS_DISTANCE, false, true, false, true},
-      {triplet, IDS_DIRDIST, false, true, false, false},
-      {heightDifference, IDS_HEIGHT, false, true, false, false},
-      {directionDistance, 0, false, true, false, false},
-      {relation, 0, false, true, false, false},
-      {dxfElement, 0, false, false, false, false},
-      {PlayGround::classInfo, 0, false, false, false, false},
+      {station, IDS_STATION, true, false, false, false, true},
+      {point, IDS_POINT, true, false, false, false, true},
+      {scaleBar, IDS_SCALEBAR, true, false, false, false, true},
+      {object, 0, true, false, false, false, false},
+      {direction, IDS_DIRECTION, false, true, true, false, false},
+      {directionScaleBar, IDS_DIRECTION, false, true, true, false, false},
+      {distance, IDS_DISTANCE, false, true, false, true, false},
+      {triplet, IDS_DIRDIST, false, true, false, false, false},
+      {heightDifference, IDS_HEIGHT, false, true, false, false, false},
+      {directionDistance, 0, false, true, false, false, false},
+      {relation, 0, false, true, false, false, false},
+      {dxfElement, 0, false, false, false, false, true},
+      {PlayGround::classInfo, 0, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rtc.name));
@@ -152,6 +156,7 @@ TEST(ObjectKinds, PredicatesAndTypeIdsFollowTheClassTree) {
     EXPECT_EQ(o.IsDistance(), c.isDistance);
     EXPECT_EQ(o.IsVeskItem(), c.isObject || c.isObservation || &c.rtc == &dxfElement);
     EXPECT_EQ(o.IsPlayGround(), &c.rtc == &PlayGround::classInfo);
+    EXPECT_EQ(o.CheckConsistency(), !c.checksInvariants);
   }
 }
 

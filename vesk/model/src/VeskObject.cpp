@@ -39,6 +39,11 @@ void VeskObject::Serialize(Archive& ar) {
   }
 }
 
+bool VeskObject::CheckConsistency() const {
+  if (IsDxfElement() || IsStation() || IsPoint() || IsScaleBar() || IsPlayGround()) return AssertValid();
+  return true;
+}
+
 int VeskObject::GetTypeId() const {
   if (IsStation()) return IDS_STATION;
   if (IsPoint()) return IDS_POINT;

@@ -31,9 +31,10 @@ public:
   virtual void Serialize(Archive& ar);
   // The class invariants; a failure is a diagnostic report and changes nothing.
   virtual bool AssertValid() const { return true; }
-  // The model's validity check: the class invariants here; observation classes
-  // add their end items and component counts. Reports, never throws.
-  virtual bool CheckConsistency() const { return AssertValid(); }
+  // The model's validity check: the class invariants of drawing elements,
+  // objects and frames; observation classes check their end items and
+  // component counts instead. Reports, never throws.
+  virtual bool CheckConsistency() const;
 
   bool IsKindOf(const RuntimeClass& rtc) const { return GetRuntimeClass().IsDerivedFrom(rtc); }
 
