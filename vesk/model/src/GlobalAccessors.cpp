@@ -23,6 +23,11 @@ ParameterBlock* GetParameterBlock(CVeskDoc* document) {
   return document->GetPlayGround();
 }
 
+const ParameterBlock& CurrentParameterBlock() {
+  const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
+  return block ? *block : GlobalDefaultParameterBlock();
+}
+
 Colour PrintColour(const DeviceContext& dc, int r, int g, int b, Colour c) {
   const Colour colour = c != 0 ? c : Rgb(r, g, b);
   const CVeskDoc* document = GetCurrentDocument();

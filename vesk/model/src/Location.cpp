@@ -31,11 +31,6 @@ PlayGround* CurrentPlayGround() {
   return document ? document->GetPlayGround() : nullptr;
 }
 
-const ParameterBlock& CurrentParameterBlock() {
-  const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
-  return block ? *block : GlobalDefaultParameterBlock();
-}
-
 constexpr double labelFontScale = 0.8;
 
 }  // namespace
@@ -73,21 +68,16 @@ void Location::ResetStatesAndRows() {
 
 void Location::SetOwner(PlayGround* owner) {
   ownerFrame_ = nullptr;
-  const ParameterBlock* block = owner;
-  if (owner) {
-    if (ownerHolder_)
-      ownerHolder_->Hold(*owner);
-    else
-      ownerHolder_ = std::make_unique<PointerHolder>(*owner);
-  } else {
+  if (!owner)
     ownerHolder_.reset();
-    block = GetParameterBlock(GetCurrentDocument());
-  }
-  if (block) {
-    x = block->boundary[0].axisDefault;
-    y = block->boundary[1].axisDefault;
-    z = block->boundary[2].axisDefault;
-  }
+  else if (ownerHolder_)
+    ownerHolder_->Hold(*owner);
+  else
+    ownerHolder_ = std::make_unique<PointerHolder>(*owner);
+  const ParameterBlock& block = owner ? *owner : CurrentParameterBlock();
+  x = block.boundary[0].axisDefault;
+  y = block.boundary[1].axisDefault;
+  z = block.boundary[2].axisDefault;
   ResetStatesAndRows();
 }
 

@@ -9,15 +9,6 @@
 #include "vesk/model/TextEncoding.h"
 
 namespace vesk {
-namespace {
-
-bool TrueNamesOn() {
-  const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
-  return (block ? block : &GlobalDefaultParameterBlock())->trueNames != 0;
-}
-
-}  // namespace
-
 const RuntimeClass VeskItem::classInfo{"VeskItem", &VeskObject::classInfo};
 
 void ShortName::Set(std::string_view text) { text_ = CutToCharacters(text, width_); }
@@ -54,7 +45,7 @@ void VeskItem::Highlight(DeviceContext&, int, bool) {}
 void VeskItem::DrawAt(DeviceContext&, int, int, int) {}
 
 void VeskItem::SetName(std::string_view text, int mode) {
-  const bool trueNames = TrueNamesOn();
+  const bool trueNames = CurrentParameterBlock().trueNames != 0;
   if (trueNames || (mode & nameLong)) {
     name = text;
     if (mode == nameLong) return;
@@ -68,7 +59,7 @@ void VeskItem::SetName(std::string_view text, int mode) {
 }
 
 std::string VeskItem::GetName(int mode) const {
-  if (mode == nameLong || (mode == 0 && TrueNamesOn())) return name;
+  if (mode == nameLong || (mode == 0 && CurrentParameterBlock().trueNames != 0)) return name;
   return GetShortName();
 }
 

@@ -16,6 +16,8 @@ void SetCurrentDocument(CVeskDoc* document);
 // The parameter block of the document's frame (null when it has none); the
 // global default block for a null document.
 ParameterBlock* GetParameterBlock(CVeskDoc* document);
+// The block model code reads: the current document's, else the global one.
+const ParameterBlock& CurrentParameterBlock();
 // The colour to draw with: `c`, or (r, g, b) when `c` is 0; turned into its
 // grey value while a printing context prints the current document in black
 // and white.
