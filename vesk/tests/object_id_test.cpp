@@ -4,6 +4,8 @@
 
 #include "ModelTesting.h"
 #include "shared/ItemTypes.h"
+#include "shared/util_resource.h"
+#include "vesk/model/ApplicationResources.h"
 #include "vesk/model/ObjectIdRegistry.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/PointerHolder.h"
@@ -158,6 +160,20 @@ TEST(ObjectKinds, PredicatesAndTypeIdsFollowTheClassTree) {
     EXPECT_EQ(o.IsPlayGround(), &c.rtc == &PlayGround::classInfo);
     EXPECT_EQ(o.CheckConsistency(), !c.checksInvariants);
   }
+}
+
+// The type ids name the item types through the application's string table,
+// so the shared item vocabulary finds them by those names.
+TEST(TypeNames, ResolveThroughTheApplicationsStringTable) {
+  CStdString::SetDefaultModule(&ApplicationResources());
+  for (const int id : {IDS_RELATION, IDS_STATION, IDS_POINT, IDS_DIRECTION, IDS_DISTANCE, IDS_HEIGHT, IDS_DIRDIST}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(TypeStringIdFromName(LoadResString(id)), id);
+  }
+  EXPECT_EQ(CollectionStringIdFromName(LoadResString(IDS_HORIZONTAL)), IDS_HORIZONTAL);
+  EXPECT_EQ(CollectionStringIdFromName(LoadResString(IDS_VERTICAL)), IDS_VERTICAL);
+  EXPECT_EQ(LoadResString(IDS_SCALEBAR), "Scale");
+  CStdString::SetDefaultModule(nullptr);
 }
 
 }  // namespace
