@@ -1,5 +1,7 @@
 #include "ModelTesting.h"
 
+#include "vesk/model/DeviceContext.h"
+
 namespace vesk::test {
 
 const RuntimeClass TestItem::classInfo{"TestItem", &VeskItem::classInfo, 14, &CreateObject<TestItem>};
@@ -12,6 +14,10 @@ void TestItem::Serialize(Archive& ar) {
   else
     value = ar.ReadInt();
   VeskItem::Serialize(ar);
+}
+
+void TestItem::DrawAt(DeviceContext& dc, int x, int y, int) {
+  dc.DrawLine({x, y}, {x + 10, y}, Rgb(255, 0, 0));
 }
 
 void Nest::Serialize(Archive& ar) {

@@ -26,6 +26,8 @@ public:
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
   void Serialize(Archive& ar) override;
   Rect GetBoundingRect(int) override { return bounds; }
+  // A red line 10 units long to the right of (x, y).
+  void DrawAt(DeviceContext& dc, int x, int y, int plane) override;
 
   int value = 0;
   Rect bounds;

@@ -97,6 +97,18 @@ TEST_F(LabelDrawingTest, TextHelpersLeaveTheContextsFontAndColour) {
   EXPECT_TRUE(green);
 }
 
+TEST_F(LabelDrawingTest, InvertedDrawingInvertsWhatIsUnderTheItem) {
+  TestItem item;
+  item.DrawAt(dc, 10, 10, 0);
+  item.DrawInverted(dc, 10, 20, 0);
+  item.DrawInverted(dc, 10, 30, 0);
+  item.DrawInverted(dc, 10, 30, 0);
+  painter.end();
+  EXPECT_EQ(image.pixel(15, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(15, 20), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(15, 30), qRgb(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace vesk::test
 
