@@ -7,8 +7,8 @@
 
 namespace vesk {
 
-const RuntimeClass PlayGround::classInfo{"PlayGround", &VeskObject::classInfo, 14,
-                                         &CreateObject<PlayGround>};
+// Stored once its record (the parameter block) is written.
+const RuntimeClass PlayGround::classInfo{"PlayGround", &VeskObject::classInfo};
 
 double PlayGround::GetAxisDefault(int axis) const {
   return axis >= 0 && axis < 3 ? boundary[axis].axisDefault : 0.0;
