@@ -7,7 +7,6 @@
 
 namespace vesk {
 
-// Stored once its record (the parameter block) is written.
 const RuntimeClass PlayGround::classInfo{"PlayGround", &VeskObject::classInfo};
 
 double PlayGround::GetAxisDefault(int axis) const {
