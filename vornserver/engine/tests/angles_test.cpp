@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine_fixture.h"
@@ -55,6 +56,9 @@ TEST_F(Angles, InvalidReadingsGiveExactlyTheMarkers) {
   EXPECT_EQ(2.0 * run_.pi, run_.rawtoh(1, -1e-9));
   EXPECT_EQ(run_.pi, run_.rawtov(1, 200.5));
   EXPECT_EQ(run_.pi, run_.rawtov(1, -3.0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(2.0 * run_.pi, run_.rawtoh(1, nan));
+  EXPECT_EQ(run_.pi, run_.rawtov(1, nan));
 }
 
 TEST_F(Angles, ReadingsRoundTrip) {

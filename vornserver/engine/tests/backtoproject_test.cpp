@@ -152,6 +152,7 @@ TEST_F(WriteBack, PointRowsTakeStatusCodesCoordinatesAndEllipses) {
 }
 
 TEST_F(WriteBack, EpochCopiesOfAPointGiveOneRow) {
+  run_->lump_method = 9;  // the only runs that split points over epochs
   build_engine(2);
   ASSERT_EQ(0, engine_->backtoproject());
   const result& rec = *run_->runresults;

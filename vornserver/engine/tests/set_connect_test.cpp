@@ -29,7 +29,7 @@ protected:
   // Converts and numbers the run, then puts the import back in force with the
   // weights of `covariance` (order 6, packed).
   void prepare(vorn& engine, const std::vector<double>& covariance) {
-    ASSERT_EQ(0, engine.fill_vorn());  // the connection file cannot be read yet
+    ASSERT_EQ(0, engine.fill_vorn());  // no connection file is named: the import is off
     engine.set_prepare();
     engine.icon = 2;
     engine.nimport = 3;

@@ -21,8 +21,9 @@ int coordinate_status(const engine_point& point, int k) {
   return status;
 }
 
-// Which engine point fills which point row. Copies of a point (one per epoch
-// in which it was observed) follow it under the same name and give no row.
+// Which engine point fills which point row. With epochs split, copies of a
+// point (one per epoch in which it was observed) follow it under the same name
+// and give no row.
 struct point_rows {
   std::vector<std::pair<int, int>> rows;  // typ of the row, engine point
   std::vector<int> station_point;         // per project station: engine point or -1
@@ -48,11 +49,12 @@ public:
     if (nmes > 0) fill_obs_stat();
     if (int code = fill_obs_res(nmes); code != 0) return code;
     if (e_.pproject->lump_method == 9) {
-      // The a-posteriori lump transformations are not built into this engine:
-      // the results carry the epochs' own coordinates, and the run says so.
       listing_printf(e_.listing, "\nA Posteriori lump transformation\n");
-      e_.report("backtoproject: a posteriori lump transformations are not available; "
-                "points carry the coordinates of their first epoch");
+      // The transformations are an addition to the results, not part of them.
+      if (e_.usesimili(1) != 0) {
+        if (e_.pfeedback) e_.pfeedback->feedback("backtoproject: Pb with usesimili");
+        listing_printf(e_.listing, "\nbacktoproject: Pb with usesimili\n");
+      }
     }
     if (int code = fill_lumps(); code != 0) return code;
     return fill_points();
@@ -210,11 +212,13 @@ point_rows map_point_rows(const vorn& e) {
   point_rows map;
   map.station_point.assign(e.n_sta > 0 ? e.n_sta : 0, -1);
   if (!e.points) return map;
-  // Index of the first engine point after `p` (below `end`) with another name.
+  // Index of the engine point after `p` (below `end`) that fills the next row:
+  // with epochs split (lump method 9), the first one with another name.
+  const bool epoch_copies = e.pproject->lump_method == 9;
   auto next_name = [&](int p, int end) {
     const char* name = e.points[p].name;
     do ++p;
-    while (p < end && std::strncmp(e.points[p].name, name, point_name_size) == 0);
+    while (epoch_copies && p < end && std::strncmp(e.points[p].name, name, point_name_size) == 0);
     return p;
   };
   for (int p = 0; p < e.nsta; p = next_name(p, e.nsta)) ++map.ntheo;
@@ -386,9 +390,12 @@ int vorn::backtoproject() {
     }
   }
   if (lcon) {
-    if (icon == 1 || icon == 3)
-      report("backtoproject: the connection file is not written: covariance export is not "
-             "available in this version");
+    if ((icon == 1 || icon == 3) && !covariance_exported) {
+      report("backtoproject: no connection file: the run made no covariance export");
+    } else if (icon == 1 || icon == 3) {
+      // The record is complete by now: a failed file does not take it away.
+      if (const int written = write_connection(); code == 0) code = written;
+    }
     heap_free(Qcon);
     heap_free(lcon);
   }

@@ -229,7 +229,7 @@ int compact_solution::resolution() {
 }
 
 int compact_solution::inverse_normal() {
-  inverted.reset();
+  selected.reset();
   init_normal();
   build_normal();
   if (report_outside(outside_profile, listing)) return -5;
@@ -241,7 +241,7 @@ int compact_solution::inverse_normal() {
     return -2;
   }
   try {
-    inverted = std::make_unique<selected_inverse>(matrix);
+    selected = std::make_unique<selected_inverse>(matrix);
   } catch (const std::bad_alloc&) {
     listing_printf(listing, "\n*** pb with allocation of inv ***\n");
     return -9;
@@ -249,7 +249,7 @@ int compact_solution::inverse_normal() {
   return 0;
 }
 
-cofactor_matrix compact_solution::cofactors() const { return cofactor_matrix(*inverted); }
+cofactor_matrix compact_solution::cofactors() const { return cofactor_matrix(*selected); }
 
 void compact_solution::debugnormal() {
   const int first_datum = ncoord + nother;
@@ -280,7 +280,8 @@ void compact_solution::debugnormal() {
 }
 
 void compact_solution::finish() {
-  inverted.reset();
+  export_for_interplus();
+  selected.reset();
   matrix.release();
   pivot = {};
   delta = {};

@@ -53,6 +53,10 @@ int vorn::fill_vorn() {
     report("fill_vorn: Stop in verif");
     return -2;
   }
+  if (chk_input() < 0) {
+    report("fill_vorn: Stop in chk_input");
+    return -9;
+  }
 
   const double weighted_sum = ndist * sigma_dist * sigma_dist + ndifh * sigma_difh * sigma_difh +
                               ndir1 * sigma_dir1 * sigma_dir1 + ndir2 * sigma_dir2 * sigma_dir2 +

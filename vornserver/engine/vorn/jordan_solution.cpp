@@ -15,7 +15,8 @@
 
 int gauss_jordan(const double* matrix, double* rhs, int n, double* solution, double* inverse,
                  std::FILE* listing) {
-  const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 1);
+  if (n < 1) return 0;  // no unknowns: nothing to eliminate
+  const std::size_t size = static_cast<std::size_t>(n);
   std::unique_ptr<int[]> pivot_row(new (std::nothrow) int[size]);
   std::unique_ptr<int[]> pivot_col(new (std::nothrow) int[size]);
   std::unique_ptr<unsigned char[]> used(new (std::nothrow) unsigned char[size]());
@@ -237,5 +238,6 @@ void jordan_solution::debugnormal() {
 
 void jordan_solution::finish() {
   for (std::vector<double>* array : {&t, &delta, &normal}) std::vector<double>().swap(*array);
+  export_for_interplus();
   large_array<double>().swap(inverse);
 }

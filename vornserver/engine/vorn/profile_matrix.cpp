@@ -76,6 +76,8 @@ int profile_matrix::factor_then_solve(double* x, int m, bool unit_columns,
   thread_pool pool(std::max(1, std::min(engine_threads(), size())));
   const int failed = factor(pivot, pool);
   if (failed != 0) return failed;
+  // Without unknowns or right-hand sides there is nothing to solve.
+  if (size() == 0 || m < 1) return 0;
   // Blocks of adjacent columns, a multiple of the substitution's eight-column
   // chunk where there are enough: short rows of each block stay in cache, and
   // enough blocks are left for the threads to share out evenly. Blocks go in

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 solution::solution(const solution_setup& setup)
@@ -76,8 +77,13 @@ int solution::skipped_rows() const {
 
 cofactor_matrix solution::cofactors() const { return cofactor_matrix(inverse.data(), total); }
 
+int solution::weightless_rows() const {
+  return std::accumulate(weightless_count.begin(), weightless_count.end(), 0);
+}
+
 double solution::row_factor(double type_sigma, double sigma) {
-  return sigma >= 1e-7 ? type_sigma / sigma : 1e8;
+  // The L1 solver divides its rows by this factor.
+  return sigma >= 1e-7 ? std::max(type_sigma / sigma, std::numeric_limits<double>::min()) : 1e8;
 }
 
 std::vector<double> solution::start_offsets() const {

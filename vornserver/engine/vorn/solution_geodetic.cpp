@@ -118,19 +118,20 @@ double solution::dist_reduction(int i, bool& valid) {
 }
 
 void solution::norm_difh() {
-  for (int i = 0; i < ndifh; ++i) {
-    const engine_observation& obs = difh[i];
-    const double w = row_factor(sigma_difh, obs.sval);
-    const double dz = obs.to->xpt[2] - obs.from->xpt[2];
-    double o = obs.val - (obs.h2 - obs.h1);
-    // Heights above the sphere are kept only with an earth model; without one
-    // the current heights themselves are compared.
-    if (dim == 3 && typ != 0) o -= (obs.to->h - obs.from->h) - dz;
-    start_row();
-    append_coordinate(obs.from->n0[2], -w);
-    append_coordinate(obs.to->n0[2], w);
-    emit_row((o - dz) * w);
-  }
+  for (int i = 0; i < ndifh; ++i) difh_row(i, row_factor(sigma_difh, difh[i].sval));
+}
+
+void solution::difh_row(int i, double w) {
+  const engine_observation& obs = difh[i];
+  const double dz = obs.to->xpt[2] - obs.from->xpt[2];
+  double o = obs.val - (obs.h2 - obs.h1);
+  // Heights above the sphere are kept only with an earth model; without one
+  // the current heights themselves are compared.
+  if (dim == 3 && typ != 0) o -= (obs.to->h - obs.from->h) - dz;
+  start_row();
+  append_coordinate(obs.from->n0[2], -w);
+  append_coordinate(obs.to->n0[2], w);
+  emit_row((o - dz) * w);
 }
 
 void solution::norm_height() {

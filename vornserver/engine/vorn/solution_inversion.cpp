@@ -42,8 +42,10 @@ int solution::inversion() {
     finish();
     return -5;
   }
+  inverted = true;
   if (istat == -2) {
     standard_deviations(1.0);
+    if (conmode == 1 || conmode == 3) writeQcon();
     finish();
     return 0;
   }
@@ -81,6 +83,7 @@ int solution::inversion() {
   }
   residual_tables(sigma, dofc);
   standard_deviations(sigma);
+  if (conmode == 1 || conmode == 3) writeQcon();
   finish();
   return 0;
 }
@@ -140,9 +143,9 @@ double solution::residual_cofactor(int ncoef, int nother_coef, double p) const {
 }
 
 double solution::variances(double vpv, double dofc, const double components[solution_kind_count]) {
-  // Rows that the geometry left out carry no information.
+  // Rows that the geometry left out or that weigh nothing carry no information.
   const int nu = ndist + ndifh + ndir1 + ndir2 + nspecial + 2 * nobsuv -
-                 (ncoord + nother - ndatum) - skipped_rows();
+                 (ncoord + nother - ndatum) - skipped_rows() - weightless_rows();
   if (nu < 1) {
     listing_printf(listing, "\n\nvariances: no degree of freedom -> no use of statistics\n");
     return -1.0;

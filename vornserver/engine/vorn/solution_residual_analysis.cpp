@@ -50,42 +50,58 @@ engine_observation& solution::residual_observation(solution_kind kind, int row) 
 
 void solution::visit_rows(solution_kind kind,
                           const std::function<void(int i, double p, double l)>& visit) {
-  const engine_observation* obs = observations_of(kind);
   const int count = observation_count(kind);
   const double sigma = type_sigma(kind);
   int current = 0;  // the residual row the sink receives
+  double p = 0.0;   // and its row factor
+  weightless_count[kind] = 0;
+  // A weightless row is formed unweighted, so that l is its residual.
   row_sink = [&](double l) {
-    visit(current, row_factor(sigma, residual_observation(kind, current).sval), l);
+    if (weightless(p))
+      residual_observation(kind, current).res = l;
+    else
+      visit(current, p, l);
   };
-  if (kind == kind_height_difference || kind == kind_image) {
-    // Rows arrive in residual-row order.
-    row_sink = [sink = row_sink, &current](double l) {
-      sink(l);
+  if (kind == kind_image) {
+    // Image rows carry their own weights and arrive in residual-row order; a
+    // pair without rows is passed over. A weightless image row has l = 0, so it
+    // keeps the residual 0 and only leaves the degree of freedom.
+    row_sink = [&](double l) {
+      p = row_factor(sigma, residual_observation(kind, current).sval);
+      if (weightless(p))
+        ++weightless_count[kind];
+      else
+        visit(current, p, l);
       ++current;
     };
-    if (kind == kind_height_difference)
-      norm_difh();
-    else  // a pair without rows is passed over
-      photo_pass([&current](int i) { current = 2 * i; });
-  } else {
-    const engine_point* station = nullptr;
-    rotation_terms terms{};
-    const int direction_kind = kind == kind_horizontal_direction ? 1 : 2;
-    for (current = 0; current < count; ++current) {
-      const double p = row_factor(sigma, obs[current].sval);
-      if (kind == kind_distance) {
-        dist_row(current, p);
-        continue;
-      }
-      if (obs[current].from != station) {
-        station = obs[current].from;
-        terms = station_rotation(direction_kind, current);
-      }
-      if (direction_kind == 1)
-        dir1_row(current, p, terms);
-      else
-        dir2_row(current, p, terms);
+    photo_pass([&current](int i) { current = 2 * i; });
+    row_sink = nullptr;
+    return;
+  }
+  engine_observation* obs = observations_of(kind);
+  const engine_point* station = nullptr;
+  rotation_terms terms{};
+  const int direction_kind = kind == kind_horizontal_direction ? 1 : 2;
+  for (current = 0; current < count; ++current) {
+    p = row_factor(sigma, obs[current].sval);
+    const double w = weightless(p) ? 1.0 : p;
+    if (weightless(p)) ++weightless_count[kind];
+    if (kind == kind_distance) {
+      dist_row(current, w);
+      continue;
     }
+    if (kind == kind_height_difference) {
+      difh_row(current, w);
+      continue;
+    }
+    if (obs[current].from != station) {
+      station = obs[current].from;
+      terms = station_rotation(direction_kind, current);
+    }
+    if (direction_kind == 1)
+      dir1_row(current, w, terms);
+    else
+      dir2_row(current, w, terms);
   }
   row_sink = nullptr;
 }
@@ -137,9 +153,10 @@ int solution::justout() {
       vpv += type_residuals(static_cast<solution_kind>(k));
 
   listing_printf(listing, "\n\nSimple residuals analysis\n\n");
-  // Rows that the geometry left out carry no information.
-  const int nu = ndist + ndifh + ndir1 + ndir2 + nspecial + 2 * nobsuv + nweighted -
-                 (ncoord + nother - ndatum) - skipped_rows();
+  // Rows that the geometry left out or that weigh nothing carry no
+  // information; weighted values count neither here nor in vPv, as with statistics.
+  const int nu = ndist + ndifh + ndir1 + ndir2 + nspecial + 2 * nobsuv -
+                 (ncoord + nother - ndatum) - skipped_rows() - weightless_rows();
   double sigma = 0.0;
   if (nu >= 1) {
     listing_printf(listing, "degree of freedom =%7d\n", nu);

@@ -89,6 +89,18 @@ vorn::~vorn() {
 
 void vorn::clean() {
   heap_free(points);
+  release_lumps();
+  heap_free(cams);
+  heap_free(dist);
+  heap_free(difh);
+  heap_free(dir1);
+  heap_free(dir2);
+  heap_free(obsu);
+  heap_free(obsv);
+  heap_free(temp_res);
+}
+
+void vorn::release_lumps() {
   if (lumps) {
     for (int i = 0; i < nlump; ++i) {
       engine_lump& lump = lumps[i];
@@ -101,12 +113,5 @@ void vorn::clean() {
     }
   }
   heap_free(lumps);
-  heap_free(cams);
-  heap_free(dist);
-  heap_free(difh);
-  heap_free(dir1);
-  heap_free(dir2);
-  heap_free(obsu);
-  heap_free(obsv);
-  heap_free(temp_res);
+  nlump = 0;
 }

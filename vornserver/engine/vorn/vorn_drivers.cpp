@@ -34,6 +34,10 @@ int least_squares(vorn& engine, Solver*& slot, const char* no_record, bool inver
   if (engine.listing) std::fflush(engine.listing);
   if (result == 0 && invert) result = solver->inversion();
   if (engine.listing) std::fflush(engine.listing);
+  if (solver && solver->covariance_exported()) {
+    engine.covariance_exported = true;
+    engine.nexport = solver->export_count();
+  }
   slot = nullptr;
   return result;
 }

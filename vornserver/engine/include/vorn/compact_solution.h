@@ -57,7 +57,7 @@ private:
   void add_datum_border();
 
   sparse_ldlt matrix;
-  std::unique_ptr<selected_inverse> inverted;
+  std::unique_ptr<selected_inverse> selected;
   std::vector<double> pivot;
   // Coupled unknowns per unknown while the pattern is derived, with the
   // length each list had when it was last rid of repeats.

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "vorn/large_array.h"
@@ -111,12 +112,18 @@ public:
   // freedom must not count them.
   int skipped_rows(solution_kind kind) const { return skipped[kind]; }
   int skipped_rows() const;
+  // Observations whose weight (the square of the row factor) is 0 in working
+  // precision, counted when the residuals were last formed: they take no part
+  // in the adjustment, so the degree of freedom must not count them either.
+  int weightless_rows() const;
 
   // Statistics of an adjusted run (istat 1; -2 error propagation only): inverts
   // the normal matrix, forms every residual with its standard deviation, tests
   // the variance factor, flags and classifies the residuals, and stores the
   // standard deviations and confidence ellipses in the engine records and the
-  // project's relation rows. Finishes the solver on every path. Returns 0; -5
+  // project's relation rows; an exporting run (conmode 1 or 3) with a degree
+  // of freedom, or an error propagation, then packs the exported points'
+  // cofactors (writeQcon). Finishes the solver on every path. Returns 0; -5
   // the inverse failed; -1 the histogram arrays could not be allocated.
   int inversion();
 
@@ -129,6 +136,11 @@ public:
   // `itermax` + 1 passes. Every failure has released the solver's arrays;
   // after 0 with istat 1 or -2 they stay for the inversion.
   int run();
+
+  // After the inversion of an exporting run: whether the cofactors of the
+  // exported points were packed into Qcon, and how many points that kept.
+  bool covariance_exported() const { return exported; }
+  int export_count() const { return nexport; }
 
 protected:
   // What each concrete solver provides.
@@ -180,6 +192,20 @@ protected:
   // Relative precision of relation row `row` between engine points i and j.
   void relative_ellipse(int row, int i, int j, double s);
 
+  // Connection export: the selected rows marked for export (targets first)
+  // whose coordinates are consecutive unknowns give their first unknown to
+  // lcon and their cofactor block, packed, to Qcon; nexport becomes their
+  // number. The others are reported.
+  void writeQcon();
+  // Writes "interplus.cov" beside the listing: coordinates, rotations and the
+  // cofactor block of the stations named in `stations` whose coordinates and
+  // rotations are all unknowns; nothing for fewer than two.
+  void input_for_interplus(std::istream& stations);
+  // For a finishing solver before it releases the inverse: the interplus
+  // export of a 3-D run whose inversion succeeded and whose "interplus.sta"
+  // exists. An inverse left by failed iterations is never exported.
+  void export_for_interplus();
+
   // Simple residual analysis of a run without statistics: residuals at the
   // adjusted values, their class words, the variance-factor test and the
   // residual tables. Returns 0, or -6 when the class limits cannot be made.
@@ -198,7 +224,8 @@ protected:
   // hands it to `visit` with its residual row number (see residual_rows), its
   // row factor p and l = p (observed + reduction - computed); the row buffer
   // then holds the coefficients times p. An observation whose geometry gives
-  // no row is passed over.
+  // no row is passed over. A weightless observation is not visited: its `res`
+  // is set to observed + reduction - computed, and it is counted.
   void visit_rows(solution_kind kind, const std::function<void(int i, double p, double l)>& visit);
   // Whether image pair i had its rows in the last pass.
   bool photo_formed(int i) const {
@@ -242,7 +269,10 @@ protected:
 
   // Row factor of an observation: the type's sigma factor over the observation's
   // sigma; 1e8 for a sigma below 1e-7 instead of a division by (nearly) zero.
+  // Never 0, so that a weighted row can always be unweighted again.
   static double row_factor(double type_sigma, double sigma);
+  // Whether a row factor gives the observation no weight at all.
+  static bool weightless(double p) { return p * p == 0.0; }
 
   // Per coordinate unknown, how far its approximate value (x0) lies from the
   // current one (xpt), taken from the first point that carries the unknown;
@@ -402,6 +432,8 @@ private:
   void norm_directions(int kind);
   // Row of one distance; false when it was left out.
   bool dist_row(int i, double w);
+  // Row of one height difference.
+  void difh_row(int i, double w);
   // Row of one horizontal or vertical direction; false when it was left out.
   bool dir1_row(int i, double w, const rotation_terms& terms);
   bool dir2_row(int i, double w, const rotation_terms& terms);
@@ -418,6 +450,9 @@ private:
   std::array<int, solution_kind_count> skipped{};
   // Per image pair: 1 when the last pass formed its rows.
   std::vector<char> formed_pairs;
+  std::array<int, solution_kind_count> weightless_count{};
+  bool exported = false;  // writeQcon packed at least one point
+  bool inverted = false;  // the inversion succeeded: the inverse may be exported
   // While set, formed rows go here instead of into the normal equations, with
   // their coefficients left in the row buffer.
   std::function<void(double l)> row_sink;

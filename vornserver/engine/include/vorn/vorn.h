@@ -83,6 +83,9 @@ public:
   // Set once the results write-back ran, with its result.
   bool written_back = false;
   int writeback_result = 0;
+  // Set by a least-squares driver whose solver packed the exported points'
+  // cofactors into Qcon (with nexport lowered to the points it kept).
+  bool covariance_exported = false;
 
   // Copies the settings, the row pointers and counts from `run` (never null);
   // opens and allocates nothing.
@@ -101,10 +104,36 @@ public:
   // Runs once per object; the destructor runs it when the caller has not, so a
   // caller that wants the outcome calls it before deleting the object. Returns
   // 0; -1 the record could not be created; -2 an array of it could not be
-  // allocated; -3 more used project rows than engine rows. After a failure
-  // `runresults` is null (never a partly filled record) and the calibration rows
-  // are written all the same.
+  // allocated; -3 more used project rows than engine rows; -9 the connection
+  // file of an exporting run could not be written. After a failure other than
+  // -9 `runresults` is null (never a partly filled record); the calibration
+  // rows are written all the same.
   int backtoproject();
+  // Writes the connection file of an exporting run beside the listing, then
+  // gives the name buffer the extension "inp". 0, or -9 when the file cannot
+  // be written (the name buffer then stays as it was).
+  int write_connection();
+
+  // --- Lump transformations after a run with lump_method 9 ------------------
+
+  // Builds the engine lumps from the adjusted epoch copies of the lumped
+  // points: per lump, the similarity transformation from a reference epoch to
+  // each other usable epoch (one with at least 3 of the lump's points), into
+  // the lump's lists and the listing (each comparison's report goes to
+  // "simili.out" beside the listing). With `move` 1 the copies of the epochs
+  // compared are moved into the reference frame, and every copy of a point
+  // takes the mean of its reference and moved copies. A lump without
+  // transformations keeps nep 1. Returns 0, also when single lumps or epochs
+  // were skipped with a message; -1, -2 or -3 when a work table or the lumps
+  // could not be allocated, with no lumps left.
+  int usesimili(int move);
+  // Rotation matrix of transformation k of engine lump `lump` (0-based).
+  void backtrans(int lump, int k, double R[3][3]) const;
+  // Moves engine point `point` back through transformation k of engine lump
+  // `lump`: xpt becomes R^T (xpt - t) / scale, R from backtrans.
+  void backsol(int lump, int k, const double R[3][3], int point);
+  // Releases the engine lumps and their lists; nlump becomes 0.
+  void release_lumps();
 
   // Prepares a run: conversion, checks, approximate values, numbering of the
   // unknowns and the listing summary. Returns 0 ready; -1 conversion failed;
@@ -133,8 +162,8 @@ public:
   // Returns 0; -1 connection tables not allocated; -2 no usable observation for
   // the dimension; -3 no point or an allocation failed; -4..-7 a distance,
   // height difference, direction or zenith angle could not be converted;
-  // -8 photogrammetric input failed. Every failure leaves a listing line and
-  // the object safe to delete.
+  // -8 photogrammetric input failed; -9 input refused by chk_input. Every
+  // failure leaves a listing line and the object safe to delete.
   int fill_vorn();
   // Allocates points, observations, cameras and image observations: 0; -1
   // points or observations; -2 cameras or image observations.
@@ -177,6 +206,12 @@ public:
   // Fixes what the dimension leaves out and deselects what it cannot use:
   // 0, or -1, -2, -3 when no usable observation remains for dimension 1, 2, 3.
   int verif();
+  // Refuses, with a message naming each faulty row and its points, used rows
+  // (points, observations, calibrations of used stations, a-priori lump rows
+  // of a run with lumps) holding a number that is not finite, two used points
+  // of one name, and a sigma factor that is not positive and finite for a kind
+  // with observations: 0, or -1.
+  int chk_input();
   // Deselects every used row of one kind, with a message per row.
   void deselall(int kind);
   // Deselects rows naming unknown or deselected points and directions from a

@@ -1,0 +1,43 @@
+#pragma once
+
+// Plain geometry values of the model, in the layout the document format stores.
+
+namespace vesk {
+
+// Integer device or logical point.
+struct DevicePoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const DevicePoint&) const = default;
+};
+
+// Pair of doubles: plane coordinates, scales and origins.
+struct DPoint {
+  double x = 0.0;
+  double y = 0.0;
+  bool operator==(const DPoint&) const = default;
+};
+
+// Rectangle with inclusive left/top and exclusive right/bottom edges; it may
+// be inverted (right < left or bottom < top) while a view drags it.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool operator==(const Rect&) const = default;
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  // The same rectangle with left <= right and top <= bottom.
+  Rect Normalized() const;
+  void Inflate(int by) {
+    left -= by;
+    top -= by;
+    right += by;
+    bottom += by;
+  }
+  // Whether the point lies inside the normalised rectangle.
+  bool Contains(DevicePoint p) const;
+};
+
+}  // namespace vesk

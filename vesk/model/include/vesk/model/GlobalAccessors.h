@@ -1,0 +1,29 @@
+#pragma once
+
+#include "vesk/model/Colour.h"
+
+namespace vesk {
+
+class CVeskDoc;
+class DeviceContext;
+class ParameterBlock;
+
+// The document model code works on: the one set with SetCurrentDocument, or
+// null. User-interface thread only.
+CVeskDoc* GetCurrentDocument();
+// Sets (or with null clears) the explicit current document.
+void SetCurrentDocument(CVeskDoc* document);
+// The parameter block of the document's frame (null when it has none); the
+// global default block for a null document.
+ParameterBlock* GetParameterBlock(CVeskDoc* document);
+// The block model code reads: the current document's, else the global one.
+const ParameterBlock& CurrentParameterBlock();
+// The colour to draw with: `c`, or (r, g, b) when `c` is 0; turned into its
+// grey value while a printing context prints the current document in black
+// and white.
+Colour PrintColour(const DeviceContext& dc, int r, int g, int b, Colour c);
+// The next value of the process-wide serial counter: 1 on the first call,
+// then one more each call.
+int NextSerialNumber();
+
+}  // namespace vesk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "vesk/model/Colour.h"
+#include "vesk/model/DeviceContext.h"
+#include "vesk/model/LogFont.h"
+
+namespace vesk {
+
+// A copy of a stored font (negated points in `height`) with its height in
+// logical units of the context: -MulDiv(-trunc(height x scale), LOGPIXELSY, 72),
+// and converted from device to logical units when a printing context maps
+// isotropically or anisotropically.
+LogFont FontHeightFromPoints(const DeviceContext& dc, const LogFont& font, double scale);
+
+// One line of text at logical (x, y) in the scaled font (the context's own
+// font when none is given) and colour (the context's when 0); the context's
+// font and text colour are as before afterwards.
+void DrawTextWithFont(DeviceContext& dc, int x, int y, std::string_view text, const LogFont* font,
+                      Colour colour, double scale);
+
+// A cross 2 dx wide and 2 dy high centred on logical point p.
+void DrawLineRect(DeviceContext& dc, DevicePoint p, int dx, int dy, Colour colour);
+
+}  // namespace vesk

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vesk/model/Geometry.h"
+#include "vesk/model/Location.h"
+#include "vesk/model/RectTracker.h"
+#include "vesk/model/VeskObject.h"
+
+struct IBrevic;
+
+namespace vesk {
+
+class DeviceContext;
+class Network;
+
+// A fixed-width short name: at most `width` characters, cut at a character
+// boundary; width 0 stands for no short name.
+class ShortName {
+public:
+  explicit ShortName(std::size_t width) : width_(width) {}
+  const std::string& Text() const { return text_; }
+  void Set(std::string_view text);
+  std::size_t Width() const { return width_; }
+
+private:
+  std::size_t width_;
+  std::string text_;
+};
+
+// What every item of the model has: two names, a position, a tracker that
+// marks it in a view, the shown and in-calculation flags, and the virtual
+// interface through which views, the network and the item exchange handle any
+// item.
+class VeskItem : public VeskObject {
+public:
+  static const RuntimeClass classInfo;
+
+  // Flag bits.
+  static constexpr std::uint32_t flagShown = 1;
+  static constexpr std::uint32_t flagInCalculation = 2;
+
+  // Name modes of SetName: bit 0 forces the long name, bit 1 the short name.
+  static constexpr int nameLong = 1;
+  static constexpr int nameShort = 2;
+
+  // An item without a short name.
+  VeskItem() = default;
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+
+  // Brevic exchange; the item itself reads and writes nothing. `ExportToItem`
+  // returns the number of records written.
+  virtual bool ImportFromItem(IBrevic* item, Network* network, int typeId);
+  virtual int ExportToItem(IBrevic* item, Network* network, int typeId);
+  virtual Location& GetLocation() { return position; }
+  // Moves the position to a device point of `plane` of the current document.
+  virtual void SetPosition(DevicePoint point, int plane);
+  virtual void MoveBy(DevicePoint offset, int plane);
+  // The tracker's rectangle becomes the bounding rectangle, converted to device
+  // units when a context is given; returns it.
+  virtual Rect UpdateTracker(int plane, const DeviceContext* dc);
+  // Whether a shown item's tracker has (x, y) in its middle.
+  virtual bool HitTest(int x, int y, int plane, const DeviceContext* dc);
+  virtual Rect GetBoundingRect(int plane);
+  virtual void Highlight(DeviceContext& dc, int plane, bool on);
+  virtual bool IsShown() const { return (flags & flagShown) != 0; }
+  virtual std::string GetTypeName() const { return {}; }
+  virtual void DrawAt(DeviceContext& dc, int x, int y, int plane);
+
+  // Mode bit 0 (or True Names on) sets the long name; bit 1 (or True Names
+  // off) the short name, cut to the class's width. Classes without a short
+  // name report the short part and change nothing.
+  void SetName(std::string_view text, int mode);
+  // Mode 1 the long name; 0 the name True Names chooses; others the short.
+  std::string GetName(int mode) const;
+  // Empty, with a report, for a class without a short name.
+  std::string GetShortName() const;
+  // The name shown for the item: its name by mode for classes with a short
+  // name, the empty text for others.
+  virtual std::string GetDisplayName(int mode) const;
+
+  // The tracker's rectangle from the bounding rectangle, 2 device units wider
+  // on every side, with the solid-outline bit set or cleared.
+  void Select(int plane, bool on);
+  // DrawAt inverting the destination, with no fill (drag images).
+  void DrawInverted(DeviceContext& dc, int x, int y, int plane);
+  bool IsInCalculation() const { return (flags & flagInCalculation) != 0; }
+
+  // Flags (from version 7), the long name (from version 8), the object id part.
+  void Serialize(Archive& ar) override;
+
+  ItemTracker tracker;
+  Location position;
+  // The list view's row of the item while its sheet edits it; -1 none.
+  int listViewMark = -1;
+  std::string name;
+  // Counts the remaining drawings of a just located item's label.
+  int locateMark = 0;
+  std::uint32_t flags = flagShown | flagInCalculation;
+
+protected:
+  // An item whose class has a short name of `shortNameWidth` characters.
+  explicit VeskItem(std::size_t shortNameWidth) : shortName_(shortNameWidth) {}
+
+  // Width 0 for classes without a short name.
+  ShortName shortName_{0};
+};
+
+}  // namespace vesk

@@ -1,0 +1,150 @@
+#include "vesk/model/DeviceContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+namespace vesk {
+namespace {
+
+// Logical units per millimetre of the fixed metric and imperial modes.
+double UnitsPerMm(int mode) {
+  switch (mode) {
+    case MM_LOMETRIC: return 10.0;
+    case MM_HIMETRIC: return 100.0;
+    case MM_LOENGLISH: return 100.0 / 25.4;
+    case MM_HIENGLISH: return 1000.0 / 25.4;
+    case MM_TWIPS: return 1440.0 / 25.4;
+    default: return 0.0;
+  }
+}
+
+QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The font at its height in device pixels.
+QFont ToQFont(const LogFont& font, int pixelHeight) {
+  QFont q(QString::fromStdString(font.faceName));
+  if (pixelHeight > 0) q.setPixelSize(pixelHeight);
+  if (font.weight > 0) q.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
+  q.setItalic(font.italic != 0);
+  q.setUnderline(font.underline != 0);
+  q.setStrikeOut(font.strikeOut != 0);
+  return q;
+}
+
+double Ratio(int numerator, int denominator) {
+  return denominator == 0 ? 1.0 : static_cast<double>(numerator) / denominator;
+}
+
+}  // namespace
+
+DeviceContext::DeviceContext(QPainter* painter, double dotsPerInchX, double dotsPerInchY)
+    : painter_(painter), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}
+
+void DeviceContext::SetMapMode(int mode) {
+  mapMode_ = (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) ? mode : MM_TEXT;
+}
+
+DPoint DeviceContext::Scale() const {
+  if (const double units = UnitsPerMm(mapMode_); units > 0.0)
+    return {PixelsPerMmX() / units, -PixelsPerMmY() / units};
+  if (mapMode_ == MM_TEXT) return {1.0, 1.0};
+  DPoint s{Ratio(viewportExt_.x, windowExt_.x), Ratio(viewportExt_.y, windowExt_.y)};
+  if (mapMode_ == MM_ISOTROPIC) {
+    const double m = std::min(std::fabs(s.x), std::fabs(s.y));
+    s = {std::copysign(m, s.x), std::copysign(m, s.y)};
+  }
+  return s;
+}
+
+DevicePoint DeviceContext::LPtoDP(DevicePoint p) const {
+  const DPoint s = Scale();
+  return {static_cast<int>(std::lround((p.x - windowOrg_.x) * s.x)) + viewportOrg_.x,
+          static_cast<int>(std::lround((p.y - windowOrg_.y) * s.y)) + viewportOrg_.y};
+}
+
+DevicePoint DeviceContext::DPtoLP(DevicePoint p) const {
+  // A viewport without extent maps every logical point to its origin.
+  const DPoint s = Scale();
+  const auto back = [](int offset, double scale) {
+    return scale == 0.0 ? 0 : static_cast<int>(std::lround(offset / scale));
+  };
+  return {back(p.x - viewportOrg_.x, s.x) + windowOrg_.x, back(p.y - viewportOrg_.y, s.y) + windowOrg_.y};
+}
+
+int DeviceContext::LogPixelsY() const { return static_cast<int>(std::lround(dotsPerInchY_)); }
+
+DevicePoint DeviceContext::LPtoDPSize(DevicePoint size) const {
+  const DevicePoint a = LPtoDP(DevicePoint{0, 0});
+  const DevicePoint b = LPtoDP(size);
+  return {b.x - a.x, b.y - a.y};
+}
+
+DevicePoint DeviceContext::DPtoLPSize(DevicePoint size) const {
+  const DevicePoint a = DPtoLP(DevicePoint{0, 0});
+  const DevicePoint b = DPtoLP(size);
+  return {b.x - a.x, b.y - a.y};
+}
+
+LogFont DeviceContext::SelectFont(const LogFont& font) { return std::exchange(font_, font); }
+
+Colour DeviceContext::SetTextColor(Colour colour) { return std::exchange(textColour_, colour); }
+
+DevicePoint DeviceContext::GetTextExtent(std::string_view text) const {
+  if (!painter_) return {};
+  const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
+  const QFontMetrics metrics(ToQFont(font_, pixelHeight), painter_->device());
+  const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const DevicePoint deviceSize{metrics.horizontalAdvance(q), metrics.height()};
+  const DevicePoint size = DPtoLPSize(deviceSize);
+  return {std::abs(size.x), std::abs(size.y)};
+}
+
+void DeviceContext::TextOut(int x, int y, std::string_view text) {
+  if (!painter_) return;
+  const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
+  const QFont font = ToQFont(font_, pixelHeight);
+  const DevicePoint at = LPtoDP(DevicePoint{x, y});
+  painter_->save();
+  painter_->setFont(font);
+  painter_->setPen(ToQColor(textColour_));
+  const QFontMetrics metrics(font, painter_->device());
+  painter_->drawText(at.x, at.y + metrics.ascent(),
+                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  painter_->restore();
+}
+
+void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {
+  if (!painter_) return;
+  const DevicePoint a = LPtoDP(from);
+  const DevicePoint b = LPtoDP(to);
+  painter_->save();
+  QPen pen(ToQColor(colour));
+  pen.setWidth(width);
+  pen.setCapStyle(Qt::FlatCap);
+  painter_->setPen(pen);
+  painter_->drawLine(a.x, a.y, b.x, b.y);
+  painter_->restore();
+}
+
+Rect DeviceContext::LPtoDP(const Rect& r) const {
+  const DevicePoint a = LPtoDP(DevicePoint{r.left, r.top});
+  const DevicePoint b = LPtoDP(DevicePoint{r.right, r.bottom});
+  return {a.x, a.y, b.x, b.y};
+}
+
+Rect DeviceContext::DPtoLP(const Rect& r) const {
+  const DevicePoint a = DPtoLP(DevicePoint{r.left, r.top});
+  const DevicePoint b = DPtoLP(DevicePoint{r.right, r.bottom});
+  return {a.x, a.y, b.x, b.y};
+}
+
+}  // namespace vesk

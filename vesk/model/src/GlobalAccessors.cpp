@@ -1,0 +1,42 @@
+#include "vesk/model/GlobalAccessors.h"
+
+#include <cmath>
+
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DeviceContext.h"
+#include "vesk/model/PlayGround.h"
+
+namespace vesk {
+namespace {
+
+CVeskDoc* g_pCurrentDocument = nullptr;
+int serialCounter = 0;
+
+}  // namespace
+
+CVeskDoc* GetCurrentDocument() { return g_pCurrentDocument; }
+
+void SetCurrentDocument(CVeskDoc* document) { g_pCurrentDocument = document; }
+
+ParameterBlock* GetParameterBlock(CVeskDoc* document) {
+  if (!document) return &GlobalDefaultParameterBlock();
+  return document->GetPlayGround();
+}
+
+const ParameterBlock& CurrentParameterBlock() {
+  const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
+  return block ? *block : GlobalDefaultParameterBlock();
+}
+
+Colour PrintColour(const DeviceContext& dc, int r, int g, int b, Colour c) {
+  const Colour colour = c != 0 ? c : Rgb(r, g, b);
+  const CVeskDoc* document = GetCurrentDocument();
+  if (!dc.IsPrinting() || !document || !document->GetBlackAndWhite()) return colour;
+  const int grey = static_cast<int>(
+      std::trunc(0.3 * RedOf(colour) + 0.59 * GreenOf(colour) + 0.11 * BlueOf(colour)));
+  return Rgb(grey, grey, grey);
+}
+
+int NextSerialNumber() { return ++serialCounter; }
+
+}  // namespace vesk

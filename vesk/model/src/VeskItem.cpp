@@ -1,0 +1,108 @@
+#include "vesk/model/VeskItem.h"
+
+#include <QPainter>
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/DeviceContext.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/TextEncoding.h"
+
+namespace vesk {
+const RuntimeClass VeskItem::classInfo{"VeskItem", &VeskObject::classInfo};
+
+void ShortName::Set(std::string_view text) { text_ = CutToCharacters(text, width_); }
+
+bool VeskItem::ImportFromItem(IBrevic*, Network*, int) { return true; }
+
+int VeskItem::ExportToItem(IBrevic*, Network*, int) { return 0; }
+
+void VeskItem::SetPosition(DevicePoint point, int plane) {
+  position.SetFromDevice(point.x, point.y, plane, 0);
+}
+
+void VeskItem::MoveBy(DevicePoint offset, int plane) {
+  const DevicePoint p = position.ToDevice(plane, 0);
+  SetPosition({p.x + offset.x, p.y + offset.y}, plane);
+}
+
+Rect VeskItem::UpdateTracker(int plane, const DeviceContext* dc) {
+  tracker.rect = GetBoundingRect(plane);
+  if (dc) tracker.rect = dc->LPtoDP(tracker.rect);
+  return tracker.rect;
+}
+
+bool VeskItem::HitTest(int x, int y, int plane, const DeviceContext* dc) {
+  if (!IsShown()) return false;
+  UpdateTracker(plane, dc);
+  return tracker.HitTest({x, y}) == RectTracker::hitMiddle;
+}
+
+Rect VeskItem::GetBoundingRect(int) { return {}; }
+
+void VeskItem::Highlight(DeviceContext&, int, bool) {}
+
+void VeskItem::DrawAt(DeviceContext&, int, int, int) {}
+
+void VeskItem::SetName(std::string_view text, int mode) {
+  const bool trueNames = CurrentParameterBlock().trueNames != 0;
+  if (trueNames || (mode & nameLong)) {
+    name = text;
+    if (mode == nameLong) return;
+  }
+  if (trueNames && !(mode & nameShort)) return;
+  if (shortName_.Width() == 0) {
+    ReportFailedCheck("a short name set on a class without one", __FILE__, __LINE__);
+    return;
+  }
+  shortName_.Set(text);
+}
+
+std::string VeskItem::GetName(int mode) const {
+  if (mode == nameLong || (mode == 0 && CurrentParameterBlock().trueNames != 0)) return name;
+  return GetShortName();
+}
+
+std::string VeskItem::GetShortName() const {
+  if (shortName_.Width() == 0) {
+    ReportFailedCheck("a short name asked of a class without one", __FILE__, __LINE__);
+    return {};
+  }
+  return shortName_.Text();
+}
+
+std::string VeskItem::GetDisplayName(int mode) const {
+  return shortName_.Width() == 0 ? std::string() : GetName(mode);
+}
+
+void VeskItem::Select(int plane, bool on) {
+  UpdateTracker(plane, nullptr);
+  tracker.rect.Inflate(2);
+  if (on)
+    tracker.style |= RectTracker::solidLine;
+  else
+    tracker.style &= ~RectTracker::solidLine;
+}
+
+void VeskItem::DrawInverted(DeviceContext& dc, int x, int y, int plane) {
+  QPainter* painter = dc.Painter();
+  if (!painter) return;
+  painter->save();
+  painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+  painter->setBrush(Qt::NoBrush);
+  DrawAt(dc, x, y, plane);
+  painter->restore();
+}
+
+void VeskItem::Serialize(Archive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteDword(flags);
+    ar.WriteString(name);
+  } else {
+    if (ar.GetFileVersion() > 6) flags = ar.ReadDword();
+    if (ar.GetFileVersion() > 7) name = ar.ReadString();
+  }
+  VeskObject::Serialize(ar);
+}
+
+}  // namespace vesk

@@ -1,0 +1,48 @@
+#include "ModelTesting.h"
+
+#include "vesk/model/DeviceContext.h"
+
+namespace vesk::test {
+
+const RuntimeClass TestItem::classInfo{"TestItem", &VeskItem::classInfo, 14, &CreateObject<TestItem>};
+const RuntimeClass OtherItem::classInfo{"OtherItem", &VeskItem::classInfo, 14, &CreateObject<OtherItem>};
+const RuntimeClass Nest::classInfo{"Nest", &VeskObject::classInfo, 14, &CreateObject<Nest>};
+
+void TestItem::Serialize(Archive& ar) {
+  if (ar.IsStoring())
+    ar.WriteInt(value);
+  else
+    value = ar.ReadInt();
+  VeskItem::Serialize(ar);
+}
+
+void TestItem::DrawAt(DeviceContext& dc, int x, int y, int) {
+  dc.DrawLine({x, y}, {x + 10, y}, Rgb(255, 0, 0));
+}
+
+void Nest::Serialize(Archive& ar) {
+  if (ar.IsStoring())
+    ar.WriteObject(inner.get());
+  else
+    inner = ar.ReadOwnedObject<Nest>();
+}
+
+const ClassCatalog& TestCatalog() {
+  static const ClassCatalog catalog{&TestItem::classInfo, &OtherItem::classInfo, &Nest::classInfo};
+  return catalog;
+}
+
+Bytes ClassRecord(const std::string& name, std::uint16_t schema) {
+  Bytes bytes{static_cast<std::uint8_t>(schema), static_cast<std::uint8_t>(schema >> 8),
+              static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(name.size() >> 8)};
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  return bytes;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace vesk::test

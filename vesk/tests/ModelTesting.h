@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/VeskItem.h"
+
+namespace vesk::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A stored item with one int of its own and an eight-character short name.
+class TestItem : public VeskItem {
+public:
+  static const RuntimeClass classInfo;
+  TestItem() : VeskItem(8) {}
+  explicit TestItem(int v) : VeskItem(8), value(v) {}
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+  void Serialize(Archive& ar) override;
+  Rect GetBoundingRect(int) override { return bounds; }
+  // A red line 10 units long to the right of (x, y).
+  void DrawAt(DeviceContext& dc, int x, int y, int plane) override;
+
+  int value = 0;
+  Rect bounds;
+};
+
+// Another stored class, for typed references.
+class OtherItem : public VeskItem {
+public:
+  static const RuntimeClass classInfo;
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+};
+
+// A stored object whose record is one owned reference to another, for nesting.
+class Nest : public VeskObject {
+public:
+  static const RuntimeClass classInfo;
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+  void Serialize(Archive& ar) override;
+
+  std::unique_ptr<Nest> inner;
+};
+
+const ClassCatalog& TestCatalog();
+
+// An archive over `bytes` with the test catalog.
+inline Archive Reader(const Bytes& bytes) { return Archive(std::span(bytes), TestCatalog()); }
+
+// Bytes of a class record: schema, name length, name.
+Bytes ClassRecord(const std::string& name, std::uint16_t schema = 14);
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+// Leaves no current document behind, whatever a test did.
+class ModelTest : public ::testing::Test {
+protected:
+  void TearDown() override { SetCurrentDocument(nullptr); }
+};
+
+// A current document in the given action mode for the fixture's life.
+class DocumentInMode {
+public:
+  explicit DocumentInMode(int mode) {
+    SetCurrentDocument(&document);
+    document.PushActionMode(mode);
+  }
+  ~DocumentInMode() { SetCurrentDocument(nullptr); }
+  CVeskDoc document;
+};
+
+}  // namespace vesk::test

@@ -1,0 +1,81 @@
+#include <vector>
+
+#include "ModelTesting.h"
+#include "vesk/model/DeviceContext.h"
+#include "vesk/model/InterfaceHelpers.h"
+#include "vesk/model/PlayGround.h"
+
+namespace vesk::test {
+namespace {
+
+TEST(FontHeightFromPoints, ConvertsPointsToLogicalUnitsOfTheContext) {
+  struct Case {
+    double dpi;
+    double scale;
+    int height;
+  };
+  // -5.5 points are cut to -5 before the conversion: 5 x 96 / 72 = 6.67 gives 7.
+  const std::vector<Case> cases = {{96, 1.0, -13}, {96, 1.5, -20}, {96, 0.55, -7}, {600, 1.0, -83}};
+  LogFont font;
+  font.height = -10;
+  font.faceName = "Arial";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, scale " << c.scale);
+    const DeviceContext dc(nullptr, c.dpi, c.dpi);
+    const LogFont scaled = FontHeightFromPoints(dc, font, c.scale);
+    EXPECT_EQ(scaled.height, c.height);
+    EXPECT_EQ(scaled.faceName, "Arial");
+  }
+
+  // A printing context that maps two device units to one logical unit.
+  DeviceContext printer(nullptr, 96, 96);
+  printer.SetPrinting(true);
+  printer.SetMapMode(MM_ANISOTROPIC);
+  printer.SetViewportExt({2, 2});
+  EXPECT_EQ(FontHeightFromPoints(printer, font, 1.0).height, -7);
+}
+
+class PrintColourTest : public ModelTest {};
+
+TEST_F(PrintColourTest, GreysOnlyBlackAndWhitePrintouts) {
+  DeviceContext screen;
+  DeviceContext printer;
+  printer.SetPrinting(true);
+  EXPECT_EQ(PrintColour(screen, 1, 2, 3, 0), Rgb(1, 2, 3));
+  EXPECT_EQ(PrintColour(printer, 1, 2, 3, Rgb(100, 0, 255)), Rgb(100, 0, 255));
+
+  DocumentInMode current(CVeskDoc::modeNormal);
+  current.document.SetBlackAndWhite(true);
+  EXPECT_EQ(PrintColour(screen, 0, 0, 0, Rgb(100, 0, 255)), Rgb(100, 0, 255));
+  EXPECT_EQ(PrintColour(printer, 0, 0, 0, Rgb(100, 0, 255)), Rgb(58, 58, 58));
+  EXPECT_EQ(PrintColour(printer, 100, 0, 255, 0), Rgb(58, 58, 58));
+}
+
+TEST(CoordinateText, ValuesHaveThreeDecimalsWithoutPadding) {
+  EXPECT_EQ(PlayGround::FormatCoordinatePair(1.5, -2), "( 1.500 ; -2.000 )");
+  EXPECT_EQ(PlayGround::FormatCoordinate(-123456.78949), "-123456.789");
+}
+
+TEST(DeviceContextMapping, LogicalAndDevicePointsConvertBothWays) {
+  DeviceContext dc;
+  dc.SetViewportOrg({5, 7});
+  EXPECT_EQ(dc.LPtoDP(DevicePoint{1, 1}), (DevicePoint{6, 8}));
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExt({10, 10});
+  dc.SetViewportExt({20, -30});
+  EXPECT_EQ(dc.LPtoDP(DevicePoint{1, 1}), (DevicePoint{7, 4}));
+  EXPECT_EQ(dc.DPtoLP(DevicePoint{7, 4}), (DevicePoint{1, 1}));
+  EXPECT_EQ(dc.DPtoLPSize({4, 6}), (DevicePoint{2, -2}));
+  // 4 pixels per millimetre: one hundredth of a millimetre per unit, y up.
+  DeviceContext metric(nullptr, 4 * 25.4, 4 * 25.4);
+  metric.SetMapMode(MM_HIMETRIC);
+  EXPECT_EQ(metric.LPtoDP(DevicePoint{1000, 1000}), (DevicePoint{40, -40}));
+  // A viewport without extent maps everything to its origin.
+  DeviceContext flat;
+  flat.SetMapMode(MM_ANISOTROPIC);
+  flat.SetViewportExt({0, 0});
+  EXPECT_EQ(flat.DPtoLP(DevicePoint{9, 9}), (DevicePoint{0, 0}));
+}
+
+}  // namespace
+}  // namespace vesk::test
