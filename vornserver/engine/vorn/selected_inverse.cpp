@@ -11,6 +11,20 @@ namespace {
 // two points or a block of several exported points.
 constexpr std::size_t kept_columns = 16;
 
+// The first of the ascending rows [from, end) that is not below `target`, found
+// by steps doubling from `from`: the rows of one column, looked up in order in
+// another, mostly lie close together there.
+const int* gallop(const int* from, const int* end, int target) {
+  const int* probe = from;
+  std::ptrdiff_t step = 1;
+  while (probe < end && *probe < target) {
+    from = probe + 1;
+    probe += step;
+    step *= 2;
+  }
+  return std::lower_bound(from, probe < end ? probe + 1 : end, target);
+}
+
 }  // namespace
 
 selected_inverse::selected_inverse(const sparse_ldlt& factor) : factor_(factor) {
@@ -32,15 +46,16 @@ selected_inverse::selected_inverse(const sparse_ldlt& factor) : factor_(factor) 
     for (int b = 0; b < m; ++b) {
       const int k = row[p0 + b];
       const double lb = l[p0 + b];
-      sum[b] += diagonal_[k] * lb;
+      double own = diagonal_[k] * lb;
       const int* q = row + start[k];
       const int* const end = row + start[k + 1];
       for (int a = b + 1; a < m; ++a) {
-        q = std::lower_bound(q, end, row[p0 + a]);
+        q = gallop(q, end, row[p0 + a]);
         const double z = below_[static_cast<std::size_t>(q - row)];
         sum[a] += z * lb;
-        sum[b] += z * l[p0 + a];
+        own += z * l[p0 + a];
       }
+      sum[b] += own;
     }
     double diagonal = 1.0 / d[j];
     for (int a = 0; a < m; ++a) {

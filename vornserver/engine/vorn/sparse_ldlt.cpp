@@ -7,10 +7,44 @@
 
 namespace {
 
-// Approximate minimum degree over the unknowns not in `last`, then `last`.
-std::vector<int> elimination_order(const std::vector<std::vector<int>>& couplings,
-                                   const std::vector<int>& last) {
+// Symmetric adjacency without repeats or self-couplings, by unknown, rows
+// ascending: start[u] .. start[u + 1] in `index`.
+struct adjacency {
+  std::vector<int> start;
+  std::vector<int> index;
+};
+
+adjacency symmetric(const std::vector<std::vector<int>>& couplings) {
   const int n = static_cast<int>(couplings.size());
+  adjacency g;
+  g.start.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int u = 0; u < n; ++u)
+    for (int v : couplings[u])
+      if (v != u) ++g.start[u + 1], ++g.start[v + 1];
+  for (int u = 0; u < n; ++u) g.start[u + 1] += g.start[u];
+  g.index.resize(static_cast<std::size_t>(g.start[n]));
+  std::vector<int> next(g.start.begin(), g.start.end() - 1);
+  for (int u = 0; u < n; ++u)
+    for (int v : couplings[u])
+      if (v != u) g.index[next[u]++] = v, g.index[next[v]++] = u;
+  // Sorted and rid of repeats in place, each list moved down to its new start.
+  int kept = 0;
+  for (int u = 0; u < n; ++u) {
+    const auto begin = g.index.begin() + g.start[u], end = g.index.begin() + g.start[u + 1];
+    std::sort(begin, end);
+    const auto unique_end = std::unique(begin, end);
+    g.start[u] = kept;
+    kept = static_cast<int>(std::copy(begin, unique_end, g.index.begin() + kept) - g.index.begin());
+  }
+  g.start[n] = kept;
+  g.index.resize(static_cast<std::size_t>(kept));
+  g.index.shrink_to_fit();
+  return g;
+}
+
+// Approximate minimum degree over the unknowns not in `last`, then `last`.
+std::vector<int> elimination_order(const adjacency& g, const std::vector<int>& last) {
+  const int n = static_cast<int>(g.start.size()) - 1;
   std::vector<int> rest_index(static_cast<std::size_t>(n), 0);
   for (int u : last) rest_index[u] = -1;
   std::vector<int> rest;
@@ -19,17 +53,25 @@ std::vector<int> elimination_order(const std::vector<std::vector<int>>& coupling
       rest_index[u] = static_cast<int>(rest.size());
       rest.push_back(u);
     }
-  std::vector<Eigen::Triplet<double, int>> edges;
-  for (int u : rest)
-    for (int v : couplings[u])
-      if (v != u && rest_index[v] >= 0) {
-        edges.emplace_back(rest_index[u], rest_index[v], 1.0);
-        edges.emplace_back(rest_index[v], rest_index[u], 1.0);
-      }
+  // The graph of the rest, each node with its diagonal: the ordering takes a
+  // node without one for a dense node.
   const int m = static_cast<int>(rest.size());
-  sparse_ldlt::sparse graph(m, m);
-  graph.setFromTriplets(edges.begin(), edges.end());
-  edges = {};
+  std::vector<int> start(static_cast<std::size_t>(m) + 1, 0), index;
+  for (int k = 0; k < m; ++k) {
+    const int u = rest[k];
+    bool diagonal = false;
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e) {
+      const int v = rest_index[g.index[e]];
+      if (v < 0) continue;
+      if (!diagonal && v > k) index.push_back(k), diagonal = true;
+      index.push_back(v);
+    }
+    if (!diagonal) index.push_back(k);
+    start[k + 1] = static_cast<int>(index.size());
+  }
+  const std::vector<double> ones(index.size(), 1.0);
+  const sparse_ldlt::sparse graph = Eigen::Map<const sparse_ldlt::sparse>(
+      m, m, static_cast<Eigen::Index>(index.size()), start.data(), index.data(), ones.data());
   Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> by_degree;
   Eigen::AMDOrdering<int>()(graph, by_degree);
 
@@ -45,29 +87,28 @@ std::vector<int> elimination_order(const std::vector<std::vector<int>>& coupling
 void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
                         const std::vector<int>& last) {
   const int n = static_cast<int>(couplings.size());
-  order_ = elimination_order(couplings, last);
+  const adjacency g = symmetric(couplings);
+  order_ = elimination_order(g, last);
   position_.assign(static_cast<std::size_t>(n), 0);
   for (int k = 0; k < n; ++k) position_[order_[k]] = k;
 
-  std::vector<std::vector<int>> rows(static_cast<std::size_t>(n));
-  for (int u = 0; u < n; ++u) {
-    rows[position_[u]].push_back(position_[u]);
-    for (int v : couplings[u]) {
-      const int a = position_[u], b = position_[v];
-      if (a != b) rows[std::min(a, b)].push_back(std::max(a, b));
-    }
-  }
+  // The lower triangle in positions: column c holds c and the later
+  // positions of its unknown's neighbours.
   column_start_.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int c = 0; c < n; ++c) {
-    std::sort(rows[c].begin(), rows[c].end());
-    rows[c].erase(std::unique(rows[c].begin(), rows[c].end()), rows[c].end());
-    column_start_[c + 1] = column_start_[c] + static_cast<int>(rows[c].size());
+    const int u = order_[c];
+    int later = 1;
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e) later += position_[g.index[e]] > c;
+    column_start_[c + 1] = column_start_[c] + later;
   }
-  row_.clear();
-  row_.reserve(static_cast<std::size_t>(column_start_[n]));
-  for (auto& column : rows) {
-    row_.insert(row_.end(), column.begin(), column.end());
-    column = {};
+  row_.resize(static_cast<std::size_t>(column_start_[n]));
+  for (int c = 0; c < n; ++c) {
+    const int u = order_[c];
+    int* out = row_.data() + column_start_[c];
+    *out++ = c;
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e)
+      if (position_[g.index[e]] > c) *out++ = position_[g.index[e]];
+    std::sort(row_.data() + column_start_[c] + 1, out);
   }
   values_.assign(row_.size(), 0.0);
   ldlt_ = std::make_unique<factorisation>();
