@@ -16,26 +16,11 @@ void compact_solution::banner() {
   listing_printf(listing, "Version 0.0\n");
 }
 
-void compact_solution::link(const std::vector<int>& unknowns) {
-  for (int k : unknowns) {
-    if (k < 0) continue;
-    std::vector<int>& list = couplings[k];
-    for (int m : unknowns)
-      if (m >= 0) list.push_back(m);
-    // Stations see many targets: repeats are dropped whenever a list doubles.
-    if (list.size() > 2 * distinct[k] + 64) {
-      std::sort(list.begin(), list.end());
-      list.erase(std::unique(list.begin(), list.end()), list.end());
-      distinct[k] = list.size();
-    }
-  }
-}
-
 void compact_solution::profile_row(int ncoef, int nother_coef) {
   std::vector<int> unknowns;
   for (int i = 1; i <= ncoef; ++i) unknowns.push_back(ia[i]);
   for (int i = 1; i <= nother_coef; ++i) unknowns.push_back(ncoord + ib[i]);
-  link(unknowns);
+  couplings->add_group(unknowns);
 }
 
 std::vector<int> compact_solution::datum_followers() const {
@@ -71,8 +56,7 @@ std::vector<int> compact_solution::datum_followers() const {
 int compact_solution::prepare() {
   try {
     const int unknowns_before_border = total;
-    couplings.assign(static_cast<std::size_t>(total + ndatum), {});
-    distinct.assign(couplings.size(), 0);
+    couplings = std::make_unique<coupling_graph>(total + ndatum);
 
     // Every observation couples the coordinates of its ends and its station's
     // rotations and calibration, whether or not its geometry gives a row now.
@@ -87,7 +71,7 @@ int compact_solution::prepare() {
           for (int k = 0; k < 5; ++k)
             if (obs.from->n1[k] >= 0) unknowns.push_back(ncoord + obs.from->n1[k]);
         }
-        link(unknowns);
+        couplings->add_group(unknowns);
       }
     }
     // And the rows the routines form: every element add_row will touch.
@@ -107,15 +91,12 @@ int compact_solution::prepare() {
       for (int j = 0; j < lumps[l].nep - 1; ++j)
         for (int q = 0; q < 7; ++q) last.push_back(ncoord + lumps[l].iunk[j] + q);
     for (int u : last)
-      for (int v = 0; v < unknowns_before_border; ++v) {
-        couplings[u].push_back(v);
-        couplings[v].push_back(u);
-      }
+      for (int v = 0; v < unknowns_before_border; ++v) couplings->couple(u, v);
     if ((conmode == 2 || conmode == 3) && nimport > 0) {
       std::vector<int> imported;
       for (int p = 0; p < nimport; ++p)
         for (int k = 0; k < dim; ++k) imported.push_back(lcon[p] + k);
-      link(imported);
+      couplings->add_group(imported);
     }
     if (debug) {
       const observation_lists lists{dist, ndist, difh, ndifh, dir1, ndir1, dir2, ndir2,
@@ -129,13 +110,12 @@ int compact_solution::prepare() {
       total += ndatum;
       for (int c = 0; c < ndatum; ++c) last.push_back(unknowns_before_border + c);
       for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid))
-        couplings[unknowns_before_border + term.condition].push_back(term.unknown);
+        couplings->couple(unknowns_before_border + term.condition, term.unknown);
       last.insert(last.end(), followers.begin(), followers.end());
     }
 
-    matrix.shape(couplings, last);
-    couplings = {};
-    distinct = {};
+    matrix.shape(couplings->adjacency(), last);
+    couplings.reset();
     delta.assign(static_cast<std::size_t>(total), 0.0);
     pivot.assign(static_cast<std::size_t>(total), 0.0);
   } catch (const std::bad_alloc&) {

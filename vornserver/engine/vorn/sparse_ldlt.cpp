@@ -92,76 +92,74 @@ void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
   position_.assign(static_cast<std::size_t>(n), 0);
   for (int k = 0; k < n; ++k) position_[order_[k]] = k;
 
-  // The lower triangle in positions: column c holds c and the later
-  // positions of its unknown's neighbours.
-  column_start_.assign(static_cast<std::size_t>(n) + 1, 0);
+  // The upper triangle in positions: column c holds the earlier positions of
+  // its unknown's neighbours, then c.
+  std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
   for (int c = 0; c < n; ++c) {
     const int u = order_[c];
-    int later = 1;
-    for (int e = g.start[u]; e < g.start[u + 1]; ++e) later += position_[g.index[e]] > c;
-    column_start_[c + 1] = column_start_[c] + later;
+    int earlier = 1;
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e) earlier += position_[g.index[e]] < c;
+    start[c + 1] = start[c] + earlier;
   }
-  row_.resize(static_cast<std::size_t>(column_start_[n]));
+  std::vector<int> row(static_cast<std::size_t>(start[n]));
   for (int c = 0; c < n; ++c) {
     const int u = order_[c];
-    int* out = row_.data() + column_start_[c];
-    *out++ = c;
+    int* out = row.data() + start[c];
     for (int e = g.start[u]; e < g.start[u + 1]; ++e)
-      if (position_[g.index[e]] > c) *out++ = position_[g.index[e]];
-    std::sort(row_.data() + column_start_[c] + 1, out);
+      if (position_[g.index[e]] < c) *out++ = position_[g.index[e]];
+    std::sort(row.data() + start[c], out);
+    *out = c;
   }
-  values_.assign(row_.size(), 0.0);
+  const std::vector<double> zeros(row.size(), 0.0);
+  // Held as the factorisation's own type, which it then reads without a copy.
+  upper_ = Eigen::Map<const sparse>(n, n, static_cast<Eigen::Index>(row.size()), start.data(),
+                                    row.data(), zeros.data());
   ldlt_ = std::make_unique<factorisation>();
-  ldlt_->analyzePattern(matrix());
+  ldlt_->analyzePattern(upper_);
   if (ldlt_->info() != Eigen::Success) throw std::bad_alloc();
 }
 
 void sparse_ldlt::release() {
   order_ = {};
   position_ = {};
-  column_start_ = {};
-  row_ = {};
-  values_ = {};
+  upper_ = sparse();
   ldlt_.reset();
 }
 
-Eigen::Map<const sparse_ldlt::sparse> sparse_ldlt::matrix() const {
-  return {size(), size(), static_cast<Eigen::Index>(values_.size()), column_start_.data(),
-          row_.data(), values_.data()};
-}
-
-void sparse_ldlt::zero() { std::fill(values_.begin(), values_.end(), 0.0); }
+void sparse_ldlt::zero() { std::fill_n(upper_.valuePtr(), stored(), 0.0); }
 
 std::ptrdiff_t sparse_ldlt::address(int row, int column) const {
-  if (row < column) std::swap(row, column);
-  const auto begin = row_.begin() + column_start_[column];
-  const auto end = row_.begin() + column_start_[column + 1];
-  const auto at = std::lower_bound(begin, end, row);
-  return at != end && *at == row ? at - row_.begin() : -1;
+  if (row > column) std::swap(row, column);
+  const int* const rows = upper_.innerIndexPtr();
+  const int* const begin = rows + upper_.outerIndexPtr()[column];
+  const int* const end = rows + upper_.outerIndexPtr()[column + 1];
+  const int* const at = std::lower_bound(begin, end, row);
+  return at != end && *at == row ? at - rows : -1;
 }
 
 double sparse_ldlt::get(int row, int column) const {
   const std::ptrdiff_t a = address(position_[row], position_[column]);
-  return a < 0 ? 0.0 : values_[static_cast<std::size_t>(a)];
+  return a < 0 ? 0.0 : upper_.valuePtr()[a];
 }
 
 bool sparse_ldlt::add(int row, int column, double value) {
   const std::ptrdiff_t a = address(position_[row], position_[column]);
   if (a < 0) return value == 0.0;
-  values_[static_cast<std::size_t>(a)] += value;
+  upper_.valuePtr()[a] += value;
   return true;
 }
 
 bool sparse_ldlt::set(int row, int column, double value) {
   const std::ptrdiff_t a = address(position_[row], position_[column]);
   if (a < 0) return value == 0.0;
-  values_[static_cast<std::size_t>(a)] = value;
+  upper_.valuePtr()[a] = value;
   return true;
 }
 
 double sparse_ldlt::pivot_tolerance() const {
   double largest = 0.0;
-  for (int c = 0; c < size(); ++c) largest = std::max(largest, std::fabs(values_[column_start_[c]]));
+  for (int c = 0; c < size(); ++c)
+    largest = std::max(largest, std::fabs(upper_.valuePtr()[upper_.outerIndexPtr()[c + 1] - 1]));
   if (largest < 1.0) return 1e-18;
   if (largest < 10.0) return 1e-17;
   if (largest < 100.0) return 1e-16;
@@ -171,7 +169,7 @@ double sparse_ldlt::pivot_tolerance() const {
 
 int sparse_ldlt::factor(std::vector<double>& pivot) {
   const double tolerance = pivot_tolerance();
-  ldlt_->factorize(matrix());
+  ldlt_->factorize(upper_);
   const Eigen::VectorXd d = ldlt_->vectorD();
   // The factorisation stops at an exactly zero pivot; the scan stops there too,
   // before entries it did not reach.

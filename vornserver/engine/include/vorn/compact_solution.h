@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "vorn/coupling_graph.h"
 #include "vorn/selected_inverse.h"
 #include "vorn/solution.h"
 #include "vorn/sparse_ldlt.h"
@@ -50,7 +51,6 @@ protected:
 private:
   // Marks that every element of the row in the buffer must be stored.
   void profile_row(int ncoef, int nother_coef);
-  void link(const std::vector<int>& unknowns);
   // Per condition one coordinate unknown, the conditions on them independent.
   std::vector<int> datum_followers() const;
   void add_connection_weights();
@@ -59,10 +59,7 @@ private:
   sparse_ldlt matrix;
   std::unique_ptr<selected_inverse> selected;
   std::vector<double> pivot;
-  // Coupled unknowns per unknown while the pattern is derived, with the
-  // length each list had when it was last rid of repeats.
-  std::vector<std::vector<int>> couplings;
-  std::vector<std::size_t> distinct;
+  std::unique_ptr<coupling_graph> couplings;  // while the pattern is derived
   bool profiling = false;
   bool outside_profile = false;  // a row met an element the pattern lacks
 };

@@ -30,7 +30,7 @@ public:
   // Elimination position of an unknown, and the unknown at a position.
   int position(int unknown) const { return position_[unknown]; }
   int unknown_at(int position) const { return order_[position]; }
-  std::size_t stored() const { return values_.size(); }
+  std::size_t stored() const { return static_cast<std::size_t>(upper_.nonZeros()); }
 
   void zero();
   // Element (row, column) of the symmetric matrix; 0 outside the pattern.
@@ -63,26 +63,21 @@ public:
   Eigen::VectorXd diagonal() const { return ldlt_->vectorD(); }
 
 private:
-  // Address of element (row, column) of the lower triangle in positions, or
+  // Address of element (row, column) of the upper triangle in positions, or
   // -1 outside the pattern.
   std::ptrdiff_t address(int row, int column) const;
-  Eigen::Map<const sparse> matrix() const;
 
   std::vector<int> order_;     // position -> unknown
   std::vector<int> position_;  // unknown -> position
-  // Lower triangle in positions, by columns, rows ascending, diagonal first.
-  std::vector<int> column_start_;
-  std::vector<int> row_;
-  std::vector<double> values_;
-  using factorisation = Eigen::SimplicialLDLT<sparse, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+  // Upper triangle in positions, by columns, rows ascending, diagonal last.
+  sparse upper_;
+  using factorisation = Eigen::SimplicialLDLT<sparse, Eigen::Upper, Eigen::NaturalOrdering<int>>;
   std::unique_ptr<factorisation> ldlt_;
 };
 
 template <class Visit>
 void sparse_ldlt::for_each_stored(int row, Visit visit) const {
   const int r = position_[row];
-  for (int c = 0; c <= r; ++c) {
-    const std::ptrdiff_t a = address(r, c);
-    if (a >= 0) visit(static_cast<std::size_t>(a), values_[static_cast<std::size_t>(a)]);
-  }
+  for (int a = upper_.outerIndexPtr()[r]; a < upper_.outerIndexPtr()[r + 1]; ++a)
+    visit(static_cast<std::size_t>(a), upper_.valuePtr()[a]);
 }
