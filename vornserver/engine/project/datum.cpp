@@ -4,6 +4,7 @@
 
 #include "project/project.h"
 #include "project/rotation.h"
+#include "datum_frame.h"
 #include "resection.h"
 
 namespace {
@@ -80,28 +81,25 @@ double project::chk_lev_datum(int n, double a, double b) {
   return measure(sum, n);
 }
 
-void project::chg_datum(int station) {
-  if (station < 0 || station >= n_sta) return;
-  const struct edit_sta& origin_row = edit_sta[station];
-  const double origin[3] = {origin_row.X1, origin_row.X2, origin_row.X3};
+void change_frame(project& run, const double origin[3], const double angles[3]) {
   double m[3][3];
-  rotation_matrix(origin_row.X1rot, origin_row.X2rot, origin_row.X3rot, m);
+  rotation_matrix(angles[0], angles[1], angles[2], m);
 
-  // P' = M^T (P - S): the origin station's instrument frame.
+  // P' = M^T (P - S): the frame of an instrument at S with rotation M.
   auto to_frame = [&](double& x1, double& x2, double& x3) {
     const double d[3] = {x1 - origin[0], x2 - origin[1], x3 - origin[2]};
     x1 = m[0][0] * d[0] + m[1][0] * d[1] + m[2][0] * d[2];
     x2 = m[0][1] * d[0] + m[1][1] * d[1] + m[2][1] * d[2];
     x3 = m[0][2] * d[0] + m[1][2] * d[1] + m[2][2] * d[2];
   };
-  for (int i = 0; i < n_tar; ++i) {
-    struct edit_tar& row = edit_tar[i];
+  for (int i = 0; i < run.n_tar; ++i) {
+    struct edit_tar& row = run.edit_tar[i];
     if (row.sel > 0) to_frame(row.X1, row.X2, row.X3);
   }
   // Stations move with the targets, so one whose resection fails below is still
   // in the new frame: rotation M^T M_i.
-  for (int i = 0; i < n_sta; ++i) {
-    struct edit_sta& row = edit_sta[i];
+  for (int i = 0; i < run.n_sta; ++i) {
+    struct edit_sta& row = run.edit_sta[i];
     if (row.sel <= 0) continue;
     double own[3][3], moved[3][3];
     rotation_matrix(row.X1rot, row.X2rot, row.X3rot, own);
@@ -111,9 +109,17 @@ void project::chg_datum(int station) {
     to_frame(row.X1, row.X2, row.X3);
     matrix_to_angles(moved, row.X1rot, row.X2rot, row.X3rot);
   }
-  for (int i = 0; i < n_sta; ++i) {
-    if (edit_sta[i].sel <= 0) continue;
-    const int count = known_sightings(*this, i);
-    if (count > 2) do_resect(i, count);
+  for (int i = 0; i < run.n_sta; ++i) {
+    if (run.edit_sta[i].sel <= 0) continue;
+    const int count = known_sightings(run, i);
+    if (count > 2) run.do_resect(i, count);
   }
+}
+
+void project::chg_datum(int station) {
+  if (station < 0 || station >= n_sta) return;
+  const struct edit_sta& row = edit_sta[station];
+  const double origin[3] = {row.X1, row.X2, row.X3};
+  const double angles[3] = {row.X1rot, row.X2rot, row.X3rot};
+  change_frame(*this, origin, angles);
 }

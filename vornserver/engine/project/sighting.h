@@ -5,16 +5,13 @@
 // the instrument frame, the weighted observation equations and the report lines.
 
 #include <cstdio>
-#include <memory>
 #include <string>
+
+#include "report_file.h"
 
 class project;
 struct edit_mes;
 
-struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using report_file = std::unique_ptr<std::FILE, file_closer>;
 
 // Radians and length unit. A sigma of 0 marks an observation that is missing or
 // unusable (invalid reading, zero or non-finite value or sigma): it takes no

@@ -112,10 +112,7 @@ protected:
   static pose as_pose(const struct edit_sta& row) {
     return {row.name, {row.X1, row.X2, row.X3}, {row.X1rot, row.X2rot, row.X3rot}};
   }
-  const std::vector<pose> targets = {{"T1", {20.0, 4.0, 3.0}},
-                                     {"T2", {-6.0, 15.0, 1.0}},
-                                     {"T3", {-12.0, -14.0, 6.0}},
-                                     {"T4", {14.0, -20.0, -2.0}}};
+  const std::vector<pose>& targets = spread_targets;
   std::unique_ptr<project> run_;
 };
 

@@ -50,8 +50,45 @@ void put_target(project& run, int i, const pose& p, int sel) {
 #include <sstream>
 
 #include "project/packed.h"
+#include "vorn/vorn.h"
 
 namespace engine_test {
+
+const std::vector<pose> spread_targets = {{"T1", {20.0, 4.0, 3.0}},
+                                          {"T2", {-6.0, 15.0, 1.0}},
+                                          {"T3", {-12.0, -14.0, 6.0}},
+                                          {"T4", {14.0, -20.0, -2.0}}};
+
+synthetic_network network_with_unknown_station(project& run) {
+  synthetic_network net;
+  net.add("S1", 0.0, 0.0, 10.0, true, -1);
+  net.add("S2", 120.0, 5.0, 12.0, true, -1);
+  net.add("S3", 115.0, 130.0, 11.0, true);
+  net.add("T1", 40.0, 35.0, 14.0, false);
+  net.add("T2", 80.0, 60.0, 16.0, false);
+  net.add("T3", 50.0, 95.0, 13.0, false);
+  net.add("T4", 20.0, 70.0, 15.5, false);
+  net.add("T5", 95.0, 25.0, 17.0, false);
+  net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
+  net.fill(run, 3, 0.05);
+  struct edit_sta& s3 = run.edit_sta[2];
+  s3.X1 = s3.X2 = s3.X3 = s3.X1rot = s3.X2rot = s3.X3rot = 0.0;
+  s3.sel = 2;
+  s3.d1rot = s3.d2rot = 1;  // computed from displaced targets, it is tilted a little
+  return net;
+}
+
+void expect_adjusts_to_truth(project& run, const synthetic_network& net,
+                             feedback::ScriptedFeedback& feedback) {
+  feedback.expectDecision(0, "Do you want to compute new approximate values?");
+  vorn engine(&run);
+  ASSERT_GE(engine.vornstart(), 0);
+  ASSERT_EQ(0, engine.vornL2());
+  for (const true_point& p : net.points) {
+    const engine_point& adjusted = engine.points[engine.vornsearch(p.name.c_str())];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.x[k], adjusted.xpt[k], 1e-9) << p.name << k;
+  }
+}
 
 std::vector<double> sigmas_by_differences(
     const std::function<std::vector<double>(const std::vector<double>&)>& model,

@@ -48,7 +48,23 @@ void put_target(project& run, int i, const pose& p, int sel = 1);
 #include <functional>
 #include <vector>
 
+#include "feedback/ScriptedFeedback.h"
+#include "synthetic_network.h"
+
 namespace engine_test {
+
+// Four targets spread around the origin, within some 25 m.
+extern const std::vector<pose> spread_targets;
+
+// A space network of three trackers (S1 and S2 fixed) and five targets, seen
+// by every kind of sighting, filled into `run` with the free coordinates 5 cm
+// off the truth and S3 to be computed (sel 2, all values 0, tilts free).
+synthetic_network network_with_unknown_station(project& run);
+
+// vornstart (approximation declined) and vornL2 take every point of `net`
+// to the truth within 1e-9 m.
+void expect_adjusts_to_truth(project& run, const synthetic_network& net,
+                             feedback::ScriptedFeedback& feedback);
 
 // Standard deviations of the unknowns of a weighted least-squares fit of
 // `model` (observations from unknowns) at `at`, whose observations carry

@@ -9,18 +9,9 @@
 
 #include "engine_fixture.h"
 #include "precheck_support.h"
-#include "synthetic_network.h"
-#include "vorn/vorn.h"
 
 namespace engine_test {
 namespace {
-
-const std::vector<pose> spread_targets = {
-    {"T1", {20.0, 4.0, 3.0}},
-    {"T2", {-6.0, 15.0, 1.0}},
-    {"T3", {-12.0, -14.0, 6.0}},
-    {"T4", {14.0, -20.0, -2.0}},
-};
 
 class Resection : public EngineTest {
 protected:
@@ -220,37 +211,12 @@ TEST_F(Resection, ListedDirectionResidualsAreReducedIntoHalfATurn) {
 // A station resected from approximate targets is a good enough start for the
 // adjustment of the whole network.
 TEST_F(Resection, ResectedStationLetsTheNetworkAdjustToTheTruth) {
-  synthetic_network net;
-  net.add("S1", 0.0, 0.0, 10.0, true, -1);
-  net.add("S2", 120.0, 5.0, 12.0, true, -1);
-  net.add("S3", 115.0, 130.0, 11.0, true);
-  net.add("T1", 40.0, 35.0, 14.0, false);
-  net.add("T2", 80.0, 60.0, 16.0, false);
-  net.add("T3", 50.0, 95.0, 13.0, false);
-  net.add("T4", 20.0, 70.0, 15.5, false);
-  net.add("T5", 95.0, 25.0, 17.0, false);
-  net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
   project run(&feedback_, "net.inp");
-  net.fill(run, 3, 0.05);
-  struct edit_sta& s3 = run.edit_sta[2];
-  s3.X1 = s3.X2 = s3.X3 = s3.X1rot = s3.X2rot = s3.X3rot = 0.0;
-  s3.sel = 2;
-  s3.d1rot = s3.d2rot = 1;  // the resection from displaced targets tilts it a little
-
+  const synthetic_network net = network_with_unknown_station(run);
   ASSERT_EQ(0, run.do_resect(2, 5));
-  EXPECT_EQ(1, s3.sel);
-  EXPECT_NEAR(115.0, s3.X1, 0.2);
-
-  feedback_.expectDecision(0, "Do you want to compute new approximate values?");
-  {
-    vorn engine(&run);
-    ASSERT_GE(engine.vornstart(), 0);
-    ASSERT_EQ(0, engine.vornL2());
-    for (const true_point& p : net.points) {
-      const engine_point& adjusted = engine.points[engine.vornsearch(p.name.c_str())];
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.x[k], adjusted.xpt[k], 1e-9) << p.name << k;
-    }
-  }
+  EXPECT_EQ(1, run.edit_sta[2].sel);
+  EXPECT_NEAR(115.0, run.edit_sta[2].X1, 0.2);
+  expect_adjusts_to_truth(run, net, feedback_);
 }
 
 }  // namespace

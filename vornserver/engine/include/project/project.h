@@ -317,6 +317,28 @@ public:
   // resection fails keeps its moved values.
   void chg_datum(int station);
 
+  // Input pre-check of a 3-D project: counts the selected observations of every
+  // station and target, writes them to "project.chk" when the user wants, and
+  // offers to compute missing approximate values (`edit_app`). Asks through
+  // the feedback channel.
+  void check_edit();
+
+  // Blunder check of a 3-D network of distance-measuring stations: keeps one
+  // sighting per target (and three per station), deselects the others in the
+  // rows, computes approximate values from the kept ones and lists, in the
+  // listing, each deselected distance's misclosure.
+  void check_blunder();
+
+  // Lists the used images with their station and camera, and for an image
+  // whose station still lacks approximate values runs the close-range space
+  // resection of "closephoto.in" into "closephoto.out". Changes nothing.
+  void check_photo();
+
 private:
+  // Spreads known coordinates through the network by resections and
+  // intersections, then levels the datum. The counts are those of the selected
+  // and known (sel 1) stations and targets. Returns 0.
+  int edit_app(int nsel_sta, int nknown_sta, int nsel_tar, int nknown_tar);
+
   void release();
 };
