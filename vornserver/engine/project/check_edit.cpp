@@ -4,7 +4,7 @@
 
 #include "project/listing.h"
 #include "project/project.h"
-#include "report_file.h"
+#include "project/report_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report_file.h"
+#include "project/report_file.h"
 
 class project;
 struct edit_mes;

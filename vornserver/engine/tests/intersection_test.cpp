@@ -94,7 +94,7 @@ TEST_F(Intersection, ListedPrecisionAgreesWithPartialsByDifferences) {
   const double angle = angle_sigma * run.pi / 200.0;
   const std::vector<double> expected = sigmas_by_differences(
       model, {point.x[0], point.x[1], point.x[2]}, {angle, angle, distance_sigma, angle, angle});
-  const std::vector<double> listed = numbers_after(report(), "\nSolution for T1 ", 0);
+  const std::vector<double> listed = numbers_after(report(), "\nSolution for T1 ", 1);
   ASSERT_EQ(3u, listed.size()) << report();
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(expected[k], listed[k], 2e-5) << k;
 }

@@ -118,11 +118,13 @@ std::vector<double> sigmas_by_differences(
 std::vector<double> numbers_after(const std::string& text, const std::string& marker, int line) {
   std::size_t at = text.find(marker);
   if (at == std::string::npos) return {};
-  for (int i = 0; i <= line; ++i) {
-    at = text.find('\n', at + 1);
+  at += marker.size();
+  for (int i = 0; i < line; ++i) {
+    at = text.find('\n', at);
     if (at == std::string::npos) return {};
+    ++at;
   }
-  std::istringstream in(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+  std::istringstream in(text.substr(at, text.find('\n', at) - at));
   std::vector<double> out;
   for (double x; in >> x;) out.push_back(x);
   return out;

@@ -74,7 +74,8 @@ std::vector<double> sigmas_by_differences(
     const std::function<std::vector<double>(const std::vector<double>&)>& model,
     const std::vector<double>& at, const std::vector<double>& sigmas);
 
-// The numbers on line `line` (0-based) after the line that starts with `marker`.
+// The numbers after the first `marker` on its line (`line` 0), or on the
+// `line`-th line after it.
 std::vector<double> numbers_after(const std::string& text, const std::string& marker, int line);
 
 }  // namespace engine_test

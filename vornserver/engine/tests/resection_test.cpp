@@ -95,8 +95,8 @@ TEST_F(Resection, ListedPrecisionAgreesWithPartialsByDifferences) {
               truth.angles[2]},
       sigmas);
   const std::string text = report();
-  const std::vector<double> position = numbers_after(text, "\nSolution for S1 ", 0);
-  const std::vector<double> angles = numbers_after(text, "\nSolution for S1 ", 4);
+  const std::vector<double> position = numbers_after(text, "\nSolution for S1 ", 1);
+  const std::vector<double> angles = numbers_after(text, "\nSolution for S1 ", 5);
   ASSERT_EQ(3u, position.size()) << text;
   ASSERT_EQ(3u, angles.size()) << text;
   for (int k = 0; k < 3; ++k) {
