@@ -30,7 +30,8 @@ edit_mes* matching_row(edit_mes* rows, int n, int r, const edit_mes& direction) 
 class sighting_table {
 public:
   sighting_table(int stations, int targets)
-      : ns_(stations), nt_(targets),
+      : ns_(stations),
+        nt_(targets),
         cells_(static_cast<std::size_t>((stations + 1) * (targets + 1)), 0) {}
   int& at(int i, int j) { return cells_[static_cast<std::size_t>(i * (nt_ + 1) + j)]; }
   int& station_count(int i) { return at(i, nt_); }
@@ -75,16 +76,17 @@ void project::check_blunder() {
   }
 
   sighting_table table(ns, nt);
-  auto find = [](const std::vector<int>& rows, auto row_of, const char* name) {
+  // Position in `stations` (`targets`) of the first row named `name`, or -1.
+  auto position = [](const std::vector<int>& rows, auto* table, const char* name) {
     for (std::size_t k = 0; k < rows.size(); ++k)
-      if (named(row_of(rows[k]), name)) return static_cast<int>(k);
+      if (named(table[rows[k]].name, name)) return static_cast<int>(k);
     return -1;
   };
   for (int r = 0; r < n_dir1; ++r) {
     const edit_mes& direction = edit_dir1[r];
     if (direction.sel <= 0) continue;
-    const int i = find(stations, [this](int s) { return edit_sta[s].name; }, direction.source);
-    const int j = find(targets, [this](int t) { return edit_tar[t].name; }, direction.target);
+    const int i = position(stations, edit_sta, direction.source);
+    const int j = position(targets, edit_tar, direction.target);
     if (i < 0 || j < 0) continue;
     table.at(i, j) = r + 1;
     ++table.station_count(i);
@@ -165,12 +167,13 @@ void project::check_blunder() {
   for (std::size_t k = 0; k < set_aside.size(); ++k) {
     const edit_mes& direction = edit_dir1[set_aside[k]];
     if (!distances[k]) continue;
-    const int i = find(stations, [this](int s) { return edit_sta[s].name; }, direction.source);
-    const int j = find(targets, [this](int t) { return edit_tar[t].name; }, direction.target);
+    const int i = position(stations, edit_sta, direction.source);
+    const int j = position(targets, edit_tar, direction.target);
     const struct edit_sta& s = edit_sta[stations[static_cast<std::size_t>(i)]];
     const struct edit_tar& t = edit_tar[targets[static_cast<std::size_t>(j)]];
-    const double computed = std::sqrt((t.X1 - s.X1) * (t.X1 - s.X1) + (t.X2 - s.X2) * (t.X2 - s.X2) +
-                                      (t.X3 - s.X3) * (t.X3 - s.X3));
+    const double computed =
+        std::sqrt((t.X1 - s.X1) * (t.X1 - s.X1) + (t.X2 - s.X2) * (t.X2 - s.X2) +
+                  (t.X3 - s.X3) * (t.X3 - s.X3));
     listing_printf(listing, "%s %s %15.6lf \n", direction.source, direction.target,
                    computed - distances[k]->real);
   }

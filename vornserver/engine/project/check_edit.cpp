@@ -30,8 +30,11 @@ void report_rows(std::FILE* file, const Row* rows, const std::vector<shot_counts
   for (std::size_t i = 0; i < counts.size(); ++i) {
     listing_printf(file, "%s   ", rows[i].name);
     const shot_counts& c = counts[i];
-    if (rows[i].sel < 1) listing_printf(file, "\n");
-    else listing_printf(file, "%5d shots     %4d%4d%4d%4d\n", c.total(), c.dist, c.difh, c.dir1, c.dir2);
+    if (rows[i].sel < 1)
+      listing_printf(file, "\n");
+    else
+      listing_printf(file, "%5d shots     %4d%4d%4d%4d\n", c.total(), c.dist, c.difh, c.dir1,
+                     c.dir2);
   }
 }
 

@@ -165,8 +165,8 @@ int munjy(std::FILE* out, double f, const image_point pts[4], camera_pose& pose)
       continue;
     }
     for (int i = 0; i < 3; ++i)
-      trial.centre[i] = P1.X[i] - (trial.r[0][i] * p1[0] + trial.r[1][i] * p1[1] +
-                                   trial.r[2][i] * p1[2]) / scale;
+      trial.centre[i] =
+          P1.X[i] - (trial.r[0][i] * p1[0] + trial.r[1][i] * p1[1] + trial.r[2][i] * p1[2]) / scale;
     double q[3];
     for (int i = 0; i < 3; ++i) {
       const double d[3] = {P4.X[0] - trial.centre[0], P4.X[1] - trial.centre[1],
@@ -193,8 +193,8 @@ int munjy(std::FILE* out, double f, const image_point pts[4], camera_pose& pose)
 int photo_angles(const double r[3][3], double& omega, double& phi, double& kappa) {
   const double k = std::atan2(-r[1][0], r[0][0]);
   const double ck = std::cos(k), sk = std::sin(k);
-  const double p = std::fabs(ck) > 0.2 ? std::atan2(r[2][0], r[0][0] / ck)
-                                       : std::atan2(r[2][0], -r[1][0] / sk);
+  const double p =
+      std::fabs(ck) > 0.2 ? std::atan2(r[2][0], r[0][0] / ck) : std::atan2(r[2][0], -r[1][0] / sk);
   double o;
   if (std::fabs(std::cos(p)) > 0.1) {
     o = std::atan2(-r[2][1], r[2][2]);
@@ -203,11 +203,13 @@ int photo_angles(const double r[3][3], double& omega, double& phi, double& kappa
     const double sp = std::sin(p);
     const double g = -sp * sp * ck * ck - sk * sk;
     if (std::fabs(g) >= 1e-5) {
-      o = std::atan2(-(sk * r[0][2] + sp * ck * r[0][1]) / g, (sp * ck * r[0][2] - sk * r[0][1]) / g);
+      o = std::atan2(-(sk * r[0][2] + sp * ck * r[0][1]) / g,
+                     (sp * ck * r[0][2] - sk * r[0][1]) / g);
     } else {
       const double h = -sp * sp * sk * sk - ck * ck;
       if (std::fabs(h) < 1e-5) return 1;
-      o = std::atan2((sp * sk * r[1][1] - ck * r[1][2]) / h, -(ck * r[1][1] + sp * sk * r[1][2]) / h);
+      o = std::atan2((sp * sk * r[1][1] - ck * r[1][2]) / h,
+                     -(ck * r[1][1] + sp * sk * r[1][2]) / h);
     }
   }
   omega = o, phi = p, kappa = k;
@@ -248,8 +250,10 @@ int closephoto::compute_text(const std::string& text) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].find_first_not_of(" \t") == std::string_view::npos) continue;
     image_point point;
-    if (read_point(lines[i], point)) points.push_back(point);
-    else listing_printf(out, "Skipped line %zu: not a point\n", i + 1);
+    if (read_point(lines[i], point))
+      points.push_back(point);
+    else
+      listing_printf(out, "Skipped line %zu: not a point\n", i + 1);
   }
   const int n = static_cast<int>(points.size());
   listing_printf(out, "n=%d\n", n);

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
+#include "datum_frame.h"
 #include "project/project.h"
 #include "project/rotation.h"
-#include "datum_frame.h"
 #include "resection.h"
 
 namespace {

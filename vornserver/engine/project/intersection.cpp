@@ -134,8 +134,7 @@ bool intersection::iterate(int counter, double& correction) {
 
 void intersection::print_solution() {
   std::FILE* file = file_.get();
-  listing_printf(file, "\nSolution for %s %15.6lf%15.6lf%15.6lf\n", name.c_str(), X[0], X[1],
-                 X[2]);
+  listing_printf(file, "\nSolution for %s %15.6lf%15.6lf%15.6lf\n", name.c_str(), X[0], X[1], X[2]);
   print_sigmas(file, norm_, 0, 1e-22);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) Q[i][j] = norm_[packed_index(i, j)];
@@ -145,8 +144,7 @@ void intersection::print_solution() {
     const sta_obs& row = sta_obs_rows[r];
     double m[3][3];
     rotation_matrix(row.rot[0], row.rot[1], row.rot[2], m);
-    print_residuals(file, row.name, view_of(m, row.S, X), row.seen,
-                    static_cast<int>(r) < ntrack);
+    print_residuals(file, row.name, view_of(m, row.S, X), row.seen, static_cast<int>(r) < ntrack);
   }
 }
 

@@ -35,7 +35,7 @@ public:
 
   std::string name;
   double X[3] = {};
-  double Q[3][3] = {};  // covariance block of the solution, once listed
+  double Q[3][3] = {};                // covariance block of the solution, once listed
   std::vector<sta_obs> sta_obs_rows;  // trackers, then theodolites
   int ntrack = 0;
   int ntheo = 0;

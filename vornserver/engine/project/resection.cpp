@@ -40,7 +40,8 @@ bool all_finite(const double* values, int count) {
 
 int known_sightings(const project& run, int station) {
   int count = 0;
-  for_each_known_sighting(run, station, [&count](const edit_mes&, const struct edit_tar&) { ++count; });
+  for_each_known_sighting(run, station,
+                          [&count](const edit_mes&, const struct edit_tar&) { ++count; });
   return count;
 }
 
@@ -79,8 +80,10 @@ int resection::runresect() {
 void resection::resect_approx() {
   std::fill(X, X + 3, 0.0);
   std::fill(rot, rot + 3, 0.0);
-  if (kind == 1) new_technic();
-  else if (kind == 2) delambre();
+  if (kind == 1)
+    new_technic();
+  else if (kind == 2)
+    delambre();
   // A start that broke down is no failure: the iteration starts from 0.
   if (!all_finite(X, 3) || !all_finite(rot, 3)) {
     listing_printf(file_.get(), "\nNo finite approximation, starting from 0\n");
@@ -100,8 +103,8 @@ void resection::choose_points(int chosen[3]) const {
   auto separation = [&rows](int a, int b) {
     const sighting& p = rows[a].seen;
     const sighting& q = rows[b].seen;
-    const double c = std::cos(p.v) * std::cos(q.v) * std::cos(p.hz - q.hz) +
-                     std::sin(p.v) * std::sin(q.v);
+    const double c =
+        std::cos(p.v) * std::cos(q.v) * std::cos(p.hz - q.hz) + std::sin(p.v) * std::sin(q.v);
     return std::acos(std::clamp(c, -1.0, 1.0));
   };
   // Angle of the spherical triangle opposite side `a`, by the half-angle formula.
@@ -192,8 +195,8 @@ void resection::delambre() {
     }
     t[m] = std::tan(alpha[m]);
   }
-  const double k = (x[2] - x[1] + y[1] / t[1] - y[2] / t[2]) /
-                   (y[1] - y[2] + x[1] / t[1] - x[2] / t[2]);
+  const double k =
+      (x[2] - x[1] + y[1] / t[1] - y[2] / t[2]) / (y[1] - y[2] + x[1] / t[1] - x[2] / t[2]);
   const double dx = ((x[1] / t[1] + y[1]) * k + x[1] - y[1] / t[1]) / (k * k + 1.0);
   const double dy = k * dx;
   const double theta = reduce_angle(std::atan2(-dy, -dx) - first.seen.hz);
@@ -267,10 +270,12 @@ int project::do_resect(int station, int count) {
   struct edit_sta& row = edit_sta[station];
   job.name = row.name;
   job.kind = row.typ > 0 ? 1 : row.typ == 0 ? 2 : row.typ;
-  for_each_known_sighting(*this, station, [&](const edit_mes& direction, const struct edit_tar& target) {
-    tar_obs seen{target.name, {target.X1, target.X2, target.X3}, {}};
-    if (read_sighting(*this, direction, true, job.kind == 1, seen.seen)) job.add(seen);
-  });
+  for_each_known_sighting(*this, station,
+                          [&](const edit_mes& direction, const struct edit_tar& target) {
+                            tar_obs seen{target.name, {target.X1, target.X2, target.X3}, {}};
+                            if (read_sighting(*this, direction, true, job.kind == 1, seen.seen))
+                              job.add(seen);
+                          });
   if (job.tar_obs_rows.size() < 3) return 0;
   const int code = job.runresect();
   if (code != 0) {

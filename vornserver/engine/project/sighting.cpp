@@ -50,11 +50,9 @@ void rotation_derivative(const double angles[3], int angle, matrix out) {
   multiply(xy, factors[2], out);
 }
 
-// A value with its sigma, or both 0 when either is unusable.
-void keep_if_usable(double value, double sigma, double& kept, double& kept_sigma) {
-  const bool usable = std::isfinite(value) && std::isfinite(sigma) && sigma > 0.0;
-  kept = usable ? value : 0.0;
-  kept_sigma = usable ? sigma : 0.0;
+// The sigma of a usable observation; 0 marks an unusable one.
+double usable_sigma(double value, double sigma) {
+  return std::isfinite(value) && std::isfinite(sigma) && sigma > 0.0 ? sigma : 0.0;
 }
 
 const edit_mes* first_match(const edit_mes* rows, int count, const edit_mes& direction,
@@ -76,15 +74,19 @@ bool read_sighting(const project& run, const edit_mes& direction, bool selected_
   out = sighting{};
   const double hz = run.rawtoh(1, direction.real);
   if (!std::isfinite(hz) || hz == 2.0 * run.pi) return false;
-  keep_if_usable(hz, run.rawtoh(0, direction.std), out.hz, out.shz);
   out.hz = hz;  // the closed-form starts use it even without a usable sigma
+  out.shz = usable_sigma(hz, run.rawtoh(0, direction.std));
   if (const edit_mes* vertical = first_match(run.edit_dir2, run.n_dir2, direction, selected_only)) {
     const double v = run.rawtov(1, vertical->real);
-    if (v != run.pi) keep_if_usable(v, run.rawtov(0, vertical->std), out.v, out.sv);
+    out.sv = v == run.pi ? 0.0 : usable_sigma(v, run.rawtov(0, vertical->std));
+    if (out.sv > 0.0) out.v = v;
   }
   if (with_distance)
-    if (const edit_mes* distance = first_match(run.edit_dist, run.n_dist, direction, selected_only))
-      keep_if_usable(distance->real, distance->std, out.d, out.sd);
+    if (const edit_mes* distance =
+            first_match(run.edit_dist, run.n_dist, direction, selected_only)) {
+      out.sd = usable_sigma(distance->real, distance->std);
+      if (out.sd > 0.0) out.d = distance->real;
+    }
   return true;
 }
 
@@ -143,8 +145,8 @@ int sight_equations(const double angles[3], const double station[3], const doubl
   return count;
 }
 
-void add_weighted(int m, const int* index, double w, const double* e, double sigma,
-                  double* norm, double* t) {
+void add_weighted(int m, const int* index, double w, const double* e, double sigma, double* norm,
+                  double* t) {
   double row[7];
   row[0] = w / sigma;
   for (int k = 0; k < m; ++k) row[k + 1] = e[k] / sigma;
@@ -192,8 +194,10 @@ void print_residuals(std::FILE* file, const std::string& name, const instrument_
   listing_printf(file, "%s %12.6lf%12.6lf", name.c_str(),
                  reduce_angle(seen.hz - std::atan2(view.l[1], view.l[0])) * gon,
                  (seen.v - std::asin(view.l[2] / view.s)) * gon);
-  if (with_distance) listing_printf(file, "%15.6lf\n", seen.d - view.s);
-  else listing_printf(file, "\n");
+  if (with_distance)
+    listing_printf(file, "%15.6lf\n", seen.d - view.s);
+  else
+    listing_printf(file, "\n");
 }
 
 int frame_triad(const double p0[3], const double p1[3], const double p2[3], double columns[3][3]) {

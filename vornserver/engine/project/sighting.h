@@ -12,7 +12,6 @@
 class project;
 struct edit_mes;
 
-
 // Radians and length unit. A sigma of 0 marks an observation that is missing or
 // unusable (invalid reading, zero or non-finite value or sigma): it takes no
 // part in the adjustment.
@@ -56,8 +55,8 @@ int sight_equations(const double angles[3], const double station[3], const doubl
 
 // Adds an equation (misclosure w, coefficients e at the unknowns `index`,
 // ascending) with weight 1/sigma^2 to packed normal equations.
-void add_weighted(int m, const int* index, double w, const double* e, double sigma,
-                  double* norm, double* t);
+void add_weighted(int m, const int* index, double w, const double* e, double sigma, double* norm,
+                  double* t);
 
 // Inverts the packed normal matrix of order n in place and forms the
 // corrections Q t. False when a pivot vanished or a correction is not finite.

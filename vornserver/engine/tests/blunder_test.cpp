@@ -43,9 +43,11 @@ TEST_F(Blunder, TheodoliteStopsTheCheck) {
   project& run = build();
   run.edit_sta[1].typ = 0;
   run.check_blunder();
-  EXPECT_EQ(std::vector<std::string>{"check_blunder: Only trackers and/or total stations implemented"},
-            feedback_.lines());
-  EXPECT_TRUE(std::all_of(run.edit_dir1, run.edit_dir1 + 8, [](const edit_mes& m) { return m.sel > 0; }));
+  EXPECT_EQ(
+      std::vector<std::string>{"check_blunder: Only trackers and/or total stations implemented"},
+      feedback_.lines());
+  EXPECT_TRUE(
+      std::all_of(run.edit_dir1, run.edit_dir1 + 8, [](const edit_mes& m) { return m.sel > 0; }));
 }
 
 // Whatever the order and length of the zenith and distance arrays, exactly the
@@ -86,9 +88,9 @@ TEST_F(Blunder, SetsAsideOneShotAndShowsItsBlunder) {
     EXPECT_NE(std::string::npos, listing.find("3 shots should be added to station S2\n"));
     EXPECT_EQ(c.blunder_measured, listing.find("S2 T4       -0.050000 \n") != std::string::npos)
         << listing;
-    for (const auto& [rows, n] : {std::pair{run.edit_dir1, run.n_dir1},
-                                  std::pair{run.edit_dir2, run.n_dir2},
-                                  std::pair{run.edit_dist, run.n_dist}})
+    for (const auto& [rows, n] :
+         {std::pair{run.edit_dir1, run.n_dir1}, std::pair{run.edit_dir2, run.n_dir2},
+          std::pair{run.edit_dist, run.n_dist}})
       for (int r = 0; r < n; ++r) {
         const bool blunder =
             std::string(rows[r].source) == "S2" && std::string(rows[r].target) == "T4";

@@ -66,8 +66,8 @@ TEST_F(Levelling, TiltsAreFoundAndExplainTheMisclosures) {
     const int n = static_cast<int>(pairs.size());
     double sum = 0.0;
     for (const auto [from, to] : loop) {
-      const double w = a * (heights[to][0] - heights[from][0]) +
-                       b * (heights[to][1] - heights[from][1]);
+      const double w =
+          a * (heights[to][0] - heights[from][0]) + b * (heights[to][1] - heights[from][1]);
       sum += w * w;
     }
     double found_a = 0.0, found_b = 0.0;
@@ -80,8 +80,8 @@ TEST_F(Levelling, TiltsAreFoundAndExplainTheMisclosures) {
 }
 
 TEST_F(Levelling, DifferencesAlongOneAxisGiveNoTilt) {
-  project& run = build({{0.0, 5.0, 1.0}, {40.0, 5.0, 2.0}, {90.0, 5.0, 0.5}}, {{0, 1}, {1, 2}},
-                       0.003, 0.0);
+  project& run =
+      build({{0.0, 5.0, 1.0}, {40.0, 5.0, 2.0}, {90.0, 5.0, 0.5}}, {{0, 1}, {1, 2}}, 0.003, 0.0);
   double a = 1.0, b = 1.0;
   EXPECT_GT(run.lev_datum(2, &a, &b), 0.0);
   EXPECT_EQ(0.0, a);

@@ -136,8 +136,10 @@ TEST_F(Intersection, UnusableObservationsAreLeftOut) {
        {{tracker, 1}, {theodolite_c, 0}, {theodolite_b, 0}},
        [](project& run) { run.edit_dir1[0].real = 400.0; },
        0},
-      {"tracker without vertical angle", {{tracker, 1}},
-       [](project& run) { run.edit_dir2[0].std = 0.0; }, 4},
+      {"tracker without vertical angle",
+       {{tracker, 1}},
+       [](project& run) { run.edit_dir2[0].std = 0.0; },
+       4},
       {"parallel rays",
        {{parallel_a, 0}, {parallel_b, 0}},
        [](project& run) {

@@ -33,7 +33,9 @@ TEST(SolveQuartic, FindsEveryRealRoot) {
     std::vector<double> known;
   } cases[] = {
       {"four spread roots", expanded({-1.5, 0.5, 2.0, 7.0}), 4, {-1.5, 0.5, 2.0, 7.0}},
-      {"symmetric roots (no odd term once depressed)", expanded({1.0, 2.0, 3.0, 4.0}), 4,
+      {"symmetric roots (no odd term once depressed)",
+       expanded({1.0, 2.0, 3.0, 4.0}),
+       4,
        {1.0, 2.0, 3.0, 4.0}},
       {"t^4 + t - 2 (no square term once depressed)", {0.0, 0.0, 1.0, -2.0}, 2, {1.0}},
       {"t^4 + 1", {0.0, 0.0, 0.0, 1.0}, 0, {}},
@@ -47,9 +49,9 @@ TEST(SolveQuartic, FindsEveryRealRoot) {
     for (int i = 0; i < count; ++i)
       EXPECT_NEAR(0.0, (((roots[i] + a) * roots[i] + b) * roots[i] + cc) * roots[i] + d, 1e-9);
     for (double known : c.known)
-      EXPECT_TRUE(std::any_of(roots, roots + count,
-                              [known](double r) { return std::fabs(r - known) < 1e-9; }))
-          << known;
+      EXPECT_TRUE(std::any_of(roots, roots + count, [known](double r) {
+        return std::fabs(r - known) < 1e-9;
+      })) << known;
   }
 }
 
@@ -116,8 +118,9 @@ TEST_F(PhotoCheck, ImageWithoutStationOrCameraIsReported) {
   EXPECT_EQ((std::vector<std::string>{"check_photo: no station for image 0\n",
                                       "check_photo: no camera for image 0\n"}),
             feedback_.lines());
-  EXPECT_NE(std::string::npos, listing_text(run).find("image 0  with station S9  and camera CAM\n"
-                                                      "file: img1.txt with coordinate system is 2\n"));
+  EXPECT_NE(std::string::npos,
+            listing_text(run).find("image 0  with station S9  and camera CAM\n"
+                                   "file: img1.txt with coordinate system is 2\n"));
 }
 
 TEST_F(PhotoCheck, CameraIsResectedFromFourPoints) {
@@ -126,7 +129,8 @@ TEST_F(PhotoCheck, CameraIsResectedFromFourPoints) {
   const double angles[3] = {0.1, -0.05, 0.3};
   double r[3][3];
   camera_rotation(angles[0], angles[1], angles[2], r);
-  const double object[4][3] = {{-8.0, -6.0, 0.5}, {9.0, -5.0, 2.0}, {7.0, 8.0, 0.0}, {-6.0, 7.0, 4.0}};
+  const double object[4][3] = {
+      {-8.0, -6.0, 0.5}, {9.0, -5.0, 2.0}, {7.0, 8.0, 0.0}, {-6.0, 7.0, 4.0}};
   std::string input = format_text("%.1f\n", f);
   for (int i = 0; i < 4; ++i) {
     double q[3];

@@ -24,8 +24,8 @@ void sight_writer::sight(const pose& from, const pose& to, bool vertical, bool d
   const exact_view seen = look(from, to.x);
   const char* a = from.name.c_str();
   const char* b = to.name.c_str();
-  observation(run_.edit_dir1[directions++], obs_horizontal_direction, a, b,
-              run_.htoraw(1, seen.hz), 0.0003);
+  observation(run_.edit_dir1[directions++], obs_horizontal_direction, a, b, run_.htoraw(1, seen.hz),
+              0.0003);
   if (vertical)
     observation(run_.edit_dir2[verticals++], obs_zenith_angle, a, b, run_.vtoraw(1, seen.v),
                 0.0003);

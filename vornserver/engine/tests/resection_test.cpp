@@ -88,11 +88,11 @@ TEST_F(Resection, ListedPrecisionAgreesWithPartialsByDifferences) {
   };
   std::vector<double> sigmas;
   for (int i = 0; i < 4; ++i)
-    sigmas.insert(sigmas.end(), {angle_sigma * run.pi / 200.0, angle_sigma * run.pi / 200.0,
-                                 distance_sigma});
+    sigmas.insert(sigmas.end(),
+                  {angle_sigma * run.pi / 200.0, angle_sigma * run.pi / 200.0, distance_sigma});
   const std::vector<double> expected = sigmas_by_differences(
-      model, {truth.x[0], truth.x[1], truth.x[2], truth.angles[0], truth.angles[1],
-              truth.angles[2]},
+      model,
+      {truth.x[0], truth.x[1], truth.x[2], truth.angles[0], truth.angles[1], truth.angles[2]},
       sigmas);
   const std::string text = report();
   const std::vector<double> position = numbers_after(text, "\nSolution for S1 ", 1);
@@ -171,8 +171,7 @@ TEST_F(Resection, UnusableObservationsAreLeftOut) {
       {"theodolite, direction without vertical angle", theodolite, 0, 3, drop_vertical, 4},
       {"theodolite, zero direction sigma", theodolite, 0, 3,
        [](project& run) { run.edit_dir1[0].std = 0.0; }, 4},
-      {"tracker, collinear targets", tracker, 1, 4,
-       [](project&) {}, 4},
+      {"tracker, collinear targets", tracker, 1, 4, [](project&) {}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
