@@ -78,6 +78,32 @@ TEST(PhotoAngles, RoundTripIncludingNearlyVerticalPhi) {
   }
 }
 
+using ClosePhoto = EngineTest;
+
+TEST_F(ClosePhoto, InputsWithoutEnoughToComputeSaySo) {
+  const struct {
+    const char* input;  // null: no input file
+    const char* output;
+  } cases[] = {
+      {nullptr, "No input file\n"},
+      {"", "No focal length on line 1\n"},
+      {"focal 50\n1 0 0 0 0 0\n", "No focal length on line 1\n"},
+      {"50\n1 0 0 0 0 0\n2 1 0 0 1\n\n3 1 1 0 1 1\n",
+       "f=   50.000\nSkipped line 3: not a point\nn=2\nOnly 2 targets\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input ? c.input : "no file");
+    std::filesystem::remove("closephoto.in");
+    if (c.input) std::ofstream("closephoto.in") << c.input;
+    {
+      closephoto job("closephoto.out");
+      ASSERT_TRUE(job.ready());
+      EXPECT_EQ(0, job.compute("closephoto.in"));
+    }
+    EXPECT_EQ(c.output, read_file("closephoto.out"));
+  }
+}
+
 class PhotoCheck : public EngineTest {
 protected:
   // One image taken from station S1 (sel `station_sel`) with camera CAM.
