@@ -7,6 +7,7 @@
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "com/registry.h"
+#include "data_util/XmlDocuments.h"
 
 namespace data_util::testing {
 
@@ -67,15 +68,19 @@ bool sameObject(IUnknown* a, IUnknown* b) {
   return com::ComPtr<IUnknown>(a).isSameObject(com::ComPtr<IUnknown>(b));
 }
 
-HRESULT FakeNode::get_xml(BSTR* xml) {
-  *xml = com::allocBstr(std::string_view(xml_));
-  return S_OK;
+com::ComPtr<IXMLDOMElement> elementOf(const char* xml) {
+  const auto document = NewXMLDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  com::check(document->loadXML(com::ComBSTR(xml), &ok));
+  com::ComPtr<IXMLDOMElement> root;
+  com::check(document->get_documentElement(root.put()));
+  return root;
 }
 
-HRESULT FakeNode::cloneNode(VARIANT_BOOL, IXMLDOMNode** clone) {
-  ++clones_;
-  *clone = com::makeObject<FakeNode>(xml_).detach();
-  return S_OK;
+std::string xmlOf(IXMLDOMNode* node) {
+  com::ComBSTR xml;
+  com::check(node->get_xml(xml.put()));
+  return xml.str();
 }
 
 }  // namespace data_util::testing

@@ -8,7 +8,7 @@
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/dispatch.h"
-#include "com/object.h"
+#include "com/error.h"
 #include "com/ptr.h"
 #include "data_util/XmlNode.h"
 
@@ -34,21 +34,9 @@ com::ComPtr<IBrevic> itemAt(IBrevics* collection, long index);
 com::ComPtr<IBrevic> subItem(IBrevic* record, const std::string& key);
 bool sameObject(IUnknown* a, IUnknown* b);
 
-// An XML node that only knows its text and counts its clones.
-class FakeNode : public com::Object<com::WithoutTypeInfo<IXMLDOMElement>> {
-public:
-  explicit FakeNode(std::string xml) : xml_(std::move(xml)) {}
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT get_xml(BSTR* xml) override;
-  HRESULT cloneNode(VARIANT_BOOL deep, IXMLDOMNode** clone) override;
-  int clones() const { return clones_; }
-
-private:
-  std::string xml_;
-  int clones_ = 0;
-};
+// The root element of a new document parsed from the text.
+com::ComPtr<IXMLDOMElement> elementOf(const char* xml);
+// The node's XML text.
+std::string xmlOf(IXMLDOMNode* node);
 
 }  // namespace data_util::testing

@@ -16,7 +16,7 @@ using BrevicObjects = data_util::testing::WithBrevicModule;
 TEST_F(BrevicObjects, DispatchKindTellsRecordCollectionNodeAndNone) {
   const auto record = CreateBrevic();
   const auto collection = CreateBrevics();
-  const auto node = com::makeObject<FakeNode>("<a/>");
+  const auto node = elementOf("<a/>");
   ComPtr<ICreateErrorInfo> other;
   ASSERT_EQ(S_OK, CreateErrorInfo(other.put()));
 

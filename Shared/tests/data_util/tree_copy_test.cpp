@@ -43,16 +43,22 @@ TEST_F(TreeCopy, DeepCopyIsIndependentAndKeepsInfoAndOrder) {
 
 TEST_F(TreeCopy, NodesAreSharedUnderMetaKeysAndClonedOtherwiseOtherObjectsLeftOut) {
   const auto record = CreateBrevic();
-  const auto node = com::makeObject<FakeNode>("<n/>");
+  const auto image = elementOf("<image/>");
+  const auto data = elementOf("<data/>");
   ComPtr<ICreateErrorInfo> plain;
   ASSERT_EQ(S_OK, CreateErrorInfo(plain.put()));
-  setField(record.get(), "~image", VariantFromObject(node.get()));
-  setField(record.get(), "data", VariantFromObject(node.get()));
+  setField(record.get(), "~image", VariantFromObject(image.get()));
+  setField(record.get(), "data", VariantFromObject(data.get()));
   setField(record.get(), "plain", VariantFromObject(plain.get()));
   const auto copy = CopyObject(record.get()).as<IBrevic>();
-  EXPECT_TRUE(sameObject(node.get(), field(copy.get(), "~image").punkVal));
-  EXPECT_FALSE(sameObject(node.get(), field(copy.get(), "data").punkVal));
-  EXPECT_EQ(1, node->clones());
+  const auto node = [&](const char* key) {
+    return ObjectFromVariant<IUnknown>(field(copy.get(), key)).as<IXMLDOMNode>();
+  };
+  node("~image")->put_text(com::ComBSTR("shared"));
+  node("data")->put_text(com::ComBSTR("own"));
+  EXPECT_EQ("<image>shared</image>", xmlOf(image.get()));
+  EXPECT_EQ("<data/>", xmlOf(data.get()));
+  EXPECT_EQ("<data>own</data>", xmlOf(node("data").get()));
   EXPECT_FALSE(hasField(copy.get(), "plain"));
 }
 

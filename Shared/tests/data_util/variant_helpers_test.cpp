@@ -25,8 +25,8 @@ TEST(VariantToInt, ConvertsOrFallsBackToTheDefault) {
 TEST(VariantToString, ConvertsOrFallsBackToTheDefault) {
   EXPECT_EQ("2.5", VariantToString(ComVariant(2.5), "d"));
   EXPECT_EQ("d", VariantToString(MissingVariant(), "d"));
-  com::ComPtr<IUnknown> object = com::makeObject<data_util::testing::FakeNode>("<a/>");
-  EXPECT_EQ("d", VariantToString(ComVariant(object.get()), "d"));
+  const auto element = data_util::testing::elementOf("<a>text</a>");
+  EXPECT_EQ("d", VariantToString(ComVariant(static_cast<IUnknown*>(element.get())), "d"));
 }
 
 TEST(VariantOrDefault, TakesTheDefaultOnlyForAMissingArgument) {

@@ -65,7 +65,7 @@ TEST_F(Viewing, DiagObjectTracesTheTitleAndViewsNodes) {
   EXPECT_EQ(std::string::npos, output.str().find("nothing"));
 
   service.expectMessageBox(IDNO);
-  DiagObject(com::makeObject<FakeNode>("<node/>").get(), "node title");
+  DiagObject(elementOf("<node/>").get(), "node title");
   ASSERT_EQ(1u, service.messageBoxes().size());
   EXPECT_EQ("<node/>", service.messageBoxes()[0].text);
 }
