@@ -18,8 +18,9 @@ bool IsControlDown();
 // empty when it cannot be found.
 CStdString ModuleFolder();
 
-// The folder of the XSL and XML template files; empty while the module has no
-// settings store.
+// The folder of the XSL and XML template files: TemplateFolderFor the
+// "templates" setting of section "settings" of the module's settings store
+// and the store's folder; empty while the module has no store.
 CStdString TemplateFolder();
 // The template folder for a given "templates" setting: the setting when it
 // names an existing file-system entry, else the folder "xml" inside

@@ -30,7 +30,7 @@ CStdString ViewText(std::string_view text, std::string_view title);
 // returns its path; empty when none could be made.
 CStdString GetTempFileNameLL();
 
-// The raw-data resource `id` of the running module becomes the tokenizer's
-// text (the tokenizer is reset). False, the tokenizer untouched, when the
+// The embedded resource `id` (the data layer's own, else the running
+// module's) becomes the tokenizer's text (the tokenizer is reset). False, the tokenizer untouched, when the
 // resource is missing.
 bool LoadResourceText(int id, CTokenizer& tokenizer);

@@ -1,6 +1,9 @@
 #include "data_util/Environment.h"
 
+#include "com/com_variant.h"
 #include "com/registry.h"
+#include "data_util/XmlDocuments.h"
+#include "data_util/XmlSettings.h"
 #include "data_util_strings.h"
 #include "shared/util_path.h"
 #include "ui/UiService.h"
@@ -18,8 +21,14 @@ CStdString ModuleFolder() {
 }
 
 CStdString TemplateFolder() {
-  // The settings store that names the folder does not exist yet in any module.
-  return {};
+  const CXmlSettings* store = ModuleSettings();
+  if (store == nullptr) return {};
+  com::ComVariant templates;
+  std::optional<CStdString> setting;
+  if (store->Document() &&
+      GetSetting(store->Document(), "settings", "templates", templates, com::ComVariant("")))
+    setting = templates.toString();
+  return TemplateFolderFor(setting, store->Folder());
 }
 
 CStdString TemplateFolderFor(const std::optional<CStdString>& setting,

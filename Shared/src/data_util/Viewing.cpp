@@ -14,6 +14,7 @@
 #include "data_util/BrevicObjects.h"
 #include "data_util/DataFormats.h"
 #include "data_util/TextFiles.h"
+#include "data_util/XmlDocuments.h"
 #include "shared/util_path.h"
 #include "shared/util_resource.h"
 #include "shared/util_trace.h"
@@ -92,7 +93,7 @@ CStdString GetTempFileNameLL() {
 
 bool LoadResourceText(int id, CTokenizer& tokenizer) {
   CStdString text;
-  if (!LoadRcData(id, text)) return false;
+  if (!LoadDataResource(id, text)) return false;
   tokenizer.SetText(text);
   return true;
 }
