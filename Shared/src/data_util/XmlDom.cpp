@@ -252,7 +252,10 @@ protected:
     if (!found || found->type != XPATH_NODESET) {
       hr = com::reportError(E_FAIL, IXMLDOMNode::iid, "Invalid XPath expression: " + com::toUtf8(query));
     } else if (found->nodesetval) {
-      for (int i = 0; i < found->nodesetval->nodeNr; ++i) nodes.push_back(found->nodesetval->nodeTab[i]);
+      // Namespace nodes are copies that die with the result: they are left out.
+      for (int i = 0; i < found->nodesetval->nodeNr; ++i)
+        if (found->nodesetval->nodeTab[i]->type != XML_NAMESPACE_DECL)
+          nodes.push_back(found->nodesetval->nodeTab[i]);
     }
     xmlXPathFreeObject(found);
     xmlXPathFreeContext(context);

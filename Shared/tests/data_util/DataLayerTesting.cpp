@@ -7,7 +7,7 @@
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "com/registry.h"
-#include "data_util/XmlDocuments.h"
+#include "data_util/data_util.h"
 
 namespace data_util::testing {
 
@@ -18,7 +18,10 @@ void registerBrevicModule() {
     std::filesystem::remove(registry);
     com::setRegistryPath(registry.string());
     const bool done = com::registerModule(BREVIC_MODULE_PATH) == S_OK;
-    std::atexit([] { std::filesystem::remove(com::registryPath()); });
+    std::atexit([] {
+      std::filesystem::remove(com::registryPath());
+      std::filesystem::remove(com::registryPath() + ".lock");
+    });
     return done;
   }();
   ASSERT_TRUE(registered);

@@ -46,6 +46,12 @@ TEST(XmlDom, SelectsWithTheXslPrefixBoundAndReportsBadExpressions) {
   all->get_length(&count);
   EXPECT_EQ(2, count);
   EXPECT_FALSE(select(document.get(), "//missing"));
+  EXPECT_FALSE(select(document.get(), "//namespace::*"));
+  const auto attribute = select(document.get(), "//xsl:template/@name");
+  ASSERT_TRUE(attribute);
+  ComBSTR value;
+  attribute->get_text(value.put());
+  EXPECT_EQ("a", value.str());
   ComPtr<IXMLDOMNode> none;
   EXPECT_EQ(E_FAIL, document->selectSingleNode(ComBSTR("//a[@b='"), none.put()));
   EXPECT_EQ(E_FAIL, document->selectSingleNode(ComBSTR("count(//a)"), none.put()));
