@@ -1,6 +1,7 @@
 #include "data_util/TextFiles.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "data_util/DataErrors.h"
@@ -19,6 +20,8 @@ bool reportFileError(std::string_view fileName) {
 }  // namespace
 
 bool ReadTextFile(CStdString& text, std::string_view fileName) {
+  std::error_code error;
+  if (std::filesystem::is_directory(fileName, error)) return false;  // no file to open
   CWFile file;
   if (!file.Open(std::string(fileName).c_str(), CWFile::modeRead)) return false;
   const std::int64_t length = file.GetLength();

@@ -28,9 +28,10 @@ protected:
   fs::path folder_;
 };
 
-TEST_F(TextFiles, MissingFileGivesFalseWithoutReport) {
+TEST_F(TextFiles, MissingFileOrFolderGivesFalseWithoutReport) {
   CStdString text("kept");
   EXPECT_FALSE(ReadTextFile(text, path("absent.txt")));  // no exception either
+  EXPECT_FALSE(ReadTextFile(text, folder_.string()));
   EXPECT_EQ("kept", text);
 }
 
