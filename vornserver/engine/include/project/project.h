@@ -283,6 +283,62 @@ public:
   // Sends one line to the feedback object.
   void tell(const std::string& line) const;
 
+  // Pre-checks that give approximate values (the input pre-check runs them; they
+  // can also run alone). Report files go through `report_path`.
+  //
+  // Position and angles of station row `station` by resection from its selected
+  // directions to targets with sel 1 (`count` rows reserved, the caller's count
+  // of such directions). Fewer than three usable sightings: 0, nothing done.
+  // Otherwise 0 with the row rewritten (X1..X3rot, sel 1), or a failure code
+  // with the row untouched: -1 no report file or rows, 2 a target too close to
+  // the station, 4 singular normal equations or a non-finite result, 5 no
+  // convergence. Writes "resect.out".
+  int do_resect(int station, int count);
+
+  // Position of target row `target` by intersection from the stations with sel 1
+  // that sight it (`trackers` + `theodolites` rows reserved). No tracker and
+  // fewer than two theodolites: 0, nothing done (not progress). Otherwise 0
+  // with the row rewritten (X1..X3, sel 1), or a failure code with the row
+  // untouched: -1 no report file or rows, 2 the target too close to a
+  // station, 4 singular normal equations or a non-finite result, 5 no
+  // convergence. Writes "interplus.out".
+  int do_inter(int target, int trackers, int theodolites);
+
+  // Tilts of the frame against the vertical from the selected height
+  // differences between points with sel 1: the least-squares fit w = a*dX1 +
+  // b*dX2 of their misclosures w (0 and 0 without two independent directions).
+  // Returns sqrt(sum w^2) / n (n below 1 counts as 1).
+  double lev_datum(int n, double* a, double* b);
+  // sqrt(sum (w - a*dX1 - b*dX2)^2) / n over the same height differences.
+  double chk_lev_datum(int n, double a, double b);
+  // Moves every selected target and station into the frame of station row
+  // `station` (its position the origin, its axes the axes), then resects every
+  // selected station that sights more than two known targets. A station whose
+  // resection fails keeps its moved values.
+  void chg_datum(int station);
+
+  // Input pre-check of a 3-D project: counts the selected observations of every
+  // station and target, writes them to "project.chk" when the user wants, and
+  // offers to compute missing approximate values (`edit_app`). Asks through
+  // the feedback channel.
+  void check_edit();
+
+  // Blunder check of a 3-D network of distance-measuring stations: keeps one
+  // sighting per target (and three per station), deselects the others in the
+  // rows, computes approximate values from the kept ones and lists, in the
+  // listing, each deselected distance's misclosure.
+  void check_blunder();
+
+  // Lists the used images with their station and camera, and for an image
+  // whose station still lacks approximate values runs the close-range space
+  // resection of "closephoto.in" into "closephoto.out". Changes nothing.
+  void check_photo();
+
 private:
+  // Spreads known coordinates through the network by resections and
+  // intersections, then levels the datum. The counts are those of the selected
+  // and known (sel 1) stations and targets. Returns 0.
+  int edit_app(int nsel_sta, int nknown_sta, int nsel_tar, int nknown_tar);
+
   void release();
 };
