@@ -78,6 +78,17 @@ int approximation::spread() {
 }
 
 void approximation::start_spread(spread_work& w) {
+  // The directions and distances from each station, in their order.
+  std::vector<std::vector<int>> directions_from(static_cast<std::size_t>(nsta)),
+      distances_from(static_cast<std::size_t>(nsta));
+  for (int k = 0; k < ndir1; ++k) {
+    const int s = index_of(dir1[k].from);
+    if (s >= 0 && s < nsta) directions_from[s].push_back(k);
+  }
+  for (int d = 0; d < ndist; ++d) {
+    const int s = index_of(dist[d].from);
+    if (s >= 0 && s < nsta) distances_from[s].push_back(d);
+  }
   int known_stations = 0;
   for (int s = 0; s < nsta; ++s) {
     engine_point& sta = points[s];
@@ -95,11 +106,10 @@ void approximation::start_spread(spread_work& w) {
     if (debug) listing_printf(listing, "In start_spread, %s is used\n", sta.name);
     // Polar points become known for the rest of the run, so that later
     // stations of this pass and the targets see them as known.
-    for (int k = 0; k < ndir1; ++k) {
-      if (dir1[k].from != &sta) continue;
+    for (int k : directions_from[s]) {
       engine_point* to = dir1[k].to;
-      for (int d = 0; d < ndist; ++d) {
-        if (dist[d].from != &sta || dist[d].to != to) continue;
+      for (int d : distances_from[s]) {
+        if (dist[d].to != to) continue;
         if (to->n0[0] == code_fixed || to->n0[1] == code_fixed) continue;
         double length = 0.0;
         if (!horizontal_distance(d, k, length)) continue;
