@@ -16,8 +16,15 @@ void WithProject::SetUp() {
   static const HRESULT registered = com::registerModule(OSTREL_MODULE_PATH);
   ASSERT_EQ(S_OK, registered);
   CStdString::SetDefaultModule(&resources);
-  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_Project, nullptr, CLSCTX_INPROC_SERVER, IID_IProject,
-                                   project.putVoid()));
+  project = createProject();
+  ASSERT_TRUE(project);
+}
+
+com::ComPtr<IProject> WithProject::createProject() {
+  com::ComPtr<IProject> created;
+  EXPECT_EQ(S_OK, CoCreateInstance(CLSID_Project, nullptr, CLSCTX_INPROC_SERVER, IID_IProject,
+                                   created.putVoid()));
+  return created;
 }
 
 void WithProject::TearDown() {

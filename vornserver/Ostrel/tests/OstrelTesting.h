@@ -16,6 +16,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // A further Project, created as the fixture's is.
+  static com::ComPtr<IProject> createProject();
   com::ComPtr<IBrevics> items(long type) const;
   long count(long type) const { return data_util::testing::countOf(items(type).get()); }
   com::ComPtr<IBrevic> objects() const;

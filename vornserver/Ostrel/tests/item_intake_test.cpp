@@ -133,6 +133,10 @@ TEST_F(ItemIntake, NetworkBuiltFromLooseItemsReachesEveryCollection) {
   add("Distance", link("S2", "X9", {{"real", ComVariant(3.0)}}));
   add("Height Difference", link("S1", "P3", {{"real", ComVariant(0.5)}}));
 
+  // Angles outside a Direction or Triplet group are no network group.
+  ASSERT_EQ(S_OK, NewChildItem(network.get(), "Horizontal Angle")
+                      ->putref_subItem(ComBSTR("S1 -> P3"), link("S1", "P3").get()));
+
   ASSERT_EQ(S_OK, project->AddNetwork(network.get()));
   const std::array<long, 8> expected = {2, 3, 4, 3, 3, 1, 0, 0};
   for (long type = 0; type < 8; ++type) EXPECT_EQ(expected[type], count(type)) << type;

@@ -9,6 +9,8 @@
 #include "com/errorinfo.h"
 #include "com/events.h"
 #include "data_util/BrevicObjects.h"
+#include "feedback/Feedback.h"
+#include "project/project.h"
 
 namespace {
 
@@ -106,6 +108,52 @@ TEST_F(ProjectControl, FeedbackReachesEverySinkInConnectOrder) {
   com::EventConnection two(project.get(), DIID__IProjectEvents, second.get());
   ASSERT_EQ(S_OK, project->SendFeedback(ComBSTR("line")));
   EXPECT_EQ((std::vector<std::string>{"first:line", "second:line"}), heard);
+}
+
+// Records what the Project asks of the details window.
+struct DetailsWindow : DetailsWindowHooks {
+  void show(const char* title) override { calls.push_back(title ? title : "show"); }
+  void hide() override { calls.push_back("hide"); }
+  void update(project* run) override {
+    calls.push_back("update");
+    shown = run;
+  }
+  void destroy() override { calls.push_back("destroy"); }
+  std::vector<std::string> calls;
+  project* shown = nullptr;
+};
+
+TEST_F(ProjectControl, EngineLinesOfAProjectReachOnlyItsOwnSinks) {
+  DetailsWindow window;
+  SetDetailsWindowHooks(&window);
+  ComPtr<IProject> other = createProject();
+  ASSERT_TRUE(other);
+  std::vector<std::string> mine, theirs;
+  const auto sinkInto = [](std::vector<std::string>& lines) {
+    return com::makeEventSink(DIID__IProjectEvents,
+                              [&lines](DISPID, const std::vector<ComVariant>& args) {
+                                lines.push_back(args.at(0).toString());
+                                return S_OK;
+                              });
+  };
+  const auto mySink = sinkInto(mine);
+  const auto theirSink = sinkInto(theirs);
+  com::EventConnection one(project.get(), DIID__IProjectEvents, mySink.get());
+  com::EventConnection two(other.get(), DIID__IProjectEvents, theirSink.get());
+
+  // The details window is handed the Project's engine project, whose feedback
+  // channel is what the engine writes to.
+  ASSERT_EQ(S_OK, project->ShowDetails());
+  ASSERT_NE(nullptr, window.shown);
+  window.shown->pfeedback->feedback("vornstart: line");
+  EXPECT_EQ(std::vector<std::string>{"vornstart: line"}, mine);
+  EXPECT_TRUE(theirs.empty());
+
+  ASSERT_EQ(S_OK, project->HideDetails());
+  two.disconnect();
+  other.reset();
+  EXPECT_EQ((std::vector<std::string>{"show", "update", "hide", "destroy"}), window.calls);
+  SetDetailsWindowHooks(nullptr);
 }
 
 TEST_F(ProjectControl, MembersAnswerByNameThroughLateBinding) {
