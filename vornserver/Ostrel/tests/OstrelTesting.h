@@ -1,0 +1,28 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "DataLayerTesting.h"
+#include "com/ptr.h"
+#include "ostrel/IProject.h"
+
+namespace ostrel::testing {
+
+// Projects come from the Ostrel module through the class registry, which
+// also serves the records they create; the tests' own texts are the
+// server's table.
+class WithProject : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A further Project, created as the fixture's is.
+  static com::ComPtr<IProject> createProject();
+  com::ComPtr<IBrevics> items(long type) const;
+  long count(long type) const { return data_util::testing::countOf(items(type).get()); }
+  com::ComPtr<IBrevic> objects() const;
+
+  com::ComPtr<IProject> project;
+};
+
+}  // namespace ostrel::testing
