@@ -1,5 +1,15 @@
 #include "ModelTesting.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "com/com_bstr.h"
+#include "com/error.h"
+#include "com/registry.h"
+#include "data_util/BrevicObjects.h"
+
 #include "vesk/model/DeviceContext.h"
 
 namespace vesk::test {
@@ -43,6 +53,42 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+com::ComPtr<IBrevic> NewRecord() {
+  static const bool registered = [] {
+    const auto registry = std::filesystem::temp_directory_path() /
+                          ("vesk-model-test-" + std::to_string(::getpid()) + ".reg");
+    std::filesystem::remove(registry);
+    com::setRegistryPath(registry.string());
+    const bool done = com::registerModule(BREVIC_MODULE_PATH) == S_OK;
+    std::atexit([] { std::filesystem::remove(com::registryPath()); });
+    return done;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateBrevic();
+}
+
+long FieldCount(IBrevic* record) {
+  LONG size = 0;
+  com::check(record->get_Size(&size));
+  return size;
+}
+
+bool HasField(IBrevic* record, const std::string& key) {
+  LONG exists = 0;
+  com::check(record->ExistsField(com::ComBSTR(key), &exists));
+  return exists != 0;
+}
+
+com::ComVariant Field(IBrevic* record, const std::string& key) {
+  com::ComVariant value;
+  com::check(record->get_Field(com::ComBSTR(key), value.put()));
+  return value;
+}
+
+void SetField(IBrevic* record, const std::string& key, const com::ComVariant& value) {
+  com::check(record->put_Field(com::ComBSTR(key), value));
 }
 
 }  // namespace vesk::test

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "brevic/IBrevic.h"
+#include "com/com_variant.h"
+#include "com/ptr.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/GlobalAccessors.h"
@@ -58,6 +61,15 @@ inline Archive Reader(const Bytes& bytes) { return Archive(std::span(bytes), Tes
 // Bytes of a class record: schema, name length, name.
 Bytes ClassRecord(const std::string& name, std::uint16_t schema = 14);
 Bytes Concat(std::initializer_list<Bytes> parts);
+
+// A new empty Brevic record from the Brevic module, registered for the test
+// run on first use.
+com::ComPtr<IBrevic> NewRecord();
+long FieldCount(IBrevic* record);
+bool HasField(IBrevic* record, const std::string& key);
+// The field's value; VT_ERROR when it is missing.
+com::ComVariant Field(IBrevic* record, const std::string& key);
+void SetField(IBrevic* record, const std::string& key, const com::ComVariant& value);
 
 // Leaves no current document behind, whatever a test did.
 class ModelTest : public ::testing::Test {
