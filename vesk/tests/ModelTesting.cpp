@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,6 +54,35 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+Canvas::Canvas(int width, int height)
+    : image(width, height, QImage::Format_RGB32), painter(&image), dc(&painter, 4 * 25.4, 4 * 25.4) {
+  image.fill(Qt::white);
+}
+
+Canvas::~Canvas() { Finish(); }
+
+const QImage& Canvas::Finish() {
+  if (painter.isActive()) painter.end();
+  return image;
+}
+
+Rect InkBounds(const QImage& image) {
+  Rect ink{image.width(), image.height(), 0, 0};
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255))
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+               std::max(ink.bottom, y + 1)};
+  return ink;
+}
+
+int InkPixels(const QImage& image) {
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+  return ink;
 }
 
 com::ComPtr<IBrevic> NewRecord() {

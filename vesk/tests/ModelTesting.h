@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "brevic/IBrevic.h"
@@ -13,6 +15,7 @@
 #include "com/ptr.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DeviceContext.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/VeskItem.h"
 
@@ -70,6 +73,22 @@ bool HasField(IBrevic* record, const std::string& key);
 // The field's value; VT_ERROR when it is missing.
 com::ComVariant Field(IBrevic* record, const std::string& key);
 void SetField(IBrevic* record, const std::string& key, const com::ComVariant& value);
+
+// A white image painted through a context of 4 pixels per millimetre.
+struct Canvas {
+  Canvas(int width, int height);
+  ~Canvas();
+  // Ends the painting, so that the image holds what was drawn.
+  const QImage& Finish();
+
+  QImage image;
+  QPainter painter;
+  DeviceContext dc;
+};
+
+// Bounds of the pixels that are not white; an empty rectangle when none is.
+Rect InkBounds(const QImage& image);
+int InkPixels(const QImage& image);
 
 // Leaves no current document behind, whatever a test did.
 class ModelTest : public ::testing::Test {

@@ -60,6 +60,13 @@ TEST_F(ObjectTest, NamesFollowTheModeAndTrueNames) {
   EXPECT_EQ(station.GetName(0), "XYZ");
 }
 
+TEST_F(ObjectTest, AnObjectNeedsAShortName) {
+  Point point;
+  EXPECT_TRUE(point.CheckConsistency());
+  point.SetName("", 2);
+  EXPECT_FALSE(point.CheckConsistency());
+}
+
 TEST_F(ObjectTest, SymbolRectanglesComeFromTheBitmapSizes) {
   const Point point;
   EXPECT_EQ(point.symbolRect, (Rect{6, 4, 11, 9}));

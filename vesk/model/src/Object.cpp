@@ -22,6 +22,12 @@ const RuntimeClass Object::classInfo{"Object", &VeskItem::classInfo};
 
 Object::Object() : VeskItem(nameWidth) { Object::SetDefaults(); }
 
+bool Object::AssertValid() const {
+  if (!shortName_.Text().empty()) return true;
+  ReportFailedCheck("an object without a short name", __FILE__, __LINE__);
+  return false;
+}
+
 void Object::SetDefaults() {
   primaryFlag = 0;
   lumpIndex = 0;
@@ -31,7 +37,15 @@ void Object::SetDefaults() {
   for (int& present : componentPresent) present = 1;
 }
 
-void Object::SetDefaultShortName() { shortName_.Set(GetTypeName() + "0"); }
+void Object::SetClassDefaults(const ClassDefaults& defaults) {
+  shortName_.Set(GetTypeName() + "0");
+  abbreviation.Set(defaults.abbreviation);
+  maskBitmap = defaults.maskBitmap;
+  markedBitmap = imageBitmap = defaults.imageBitmap;
+  fixedMarkedBitmap = fixedImageBitmap = defaults.fixedImageBitmap;
+  SetSymbolBitmap(maskBitmap);
+  addCursor = defaults.cursor;
+}
 
 void Object::Assign(const Object& source) {
   SetDefaults();

@@ -17,15 +17,10 @@ Station::Station() { Station::SetDefaults(); }
 std::string Station::ClassTypeName() { return ModelString(IDS_STATION); }
 
 void Station::SetDefaults() {
-  SetDefaultShortName();
-  abbreviation.Set("S0");
+  SetClassDefaults({"S0", maskBitmapId, imageBitmapId, 0, cursorId});
   std::fill(std::begin(reserved), std::end(reserved), 0.0);
   std::fill(std::begin(reservedTail), std::end(reservedTail), 0.0);
   reservedReference = nullptr;
-  maskBitmap = maskBitmapId;
-  markedBitmap = imageBitmap = imageBitmapId;
-  SetSymbolBitmap(maskBitmap);
-  addCursor = cursorId;
 }
 
 void Station::Assign(const Object& source) {
@@ -47,13 +42,7 @@ Point::Point() { Point::SetDefaults(); }
 std::string Point::ClassTypeName() { return ModelString(IDS_POINT); }
 
 void Point::SetDefaults() {
-  SetDefaultShortName();
-  abbreviation.Set("P0");
-  maskBitmap = maskBitmapId;
-  markedBitmap = imageBitmap = imageBitmapId;
-  fixedMarkedBitmap = fixedImageBitmap = fixedImageBitmapId;
-  SetSymbolBitmap(maskBitmap);
-  addCursor = cursorId;
+  SetClassDefaults({"P0", maskBitmapId, imageBitmapId, fixedImageBitmapId, cursorId});
 }
 
 ScaleBar::ScaleBar() { ScaleBar::SetDefaults(); }
@@ -61,16 +50,11 @@ ScaleBar::ScaleBar() { ScaleBar::SetDefaults(); }
 std::string ScaleBar::ClassTypeName() { return ModelString(IDS_SCALEBAR); }
 
 void ScaleBar::SetDefaults() {
-  SetDefaultShortName();
-  abbreviation.Set("Sb0");
+  SetClassDefaults({"Sb0", maskBitmapId, imageBitmapId, 0, cursorId});
   length = 0.0;
   horizontalAngle = 0;
   verticalAngle = 0;
   reserved = 0.0;
-  maskBitmap = maskBitmapId;
-  markedBitmap = imageBitmap = imageBitmapId;
-  SetSymbolBitmap(maskBitmap);
-  addCursor = cursorId;
 }
 
 void ScaleBar::Assign(const Object& source) {

@@ -95,6 +95,12 @@ void Observation::MoveComponents(Observation& source, int kind) {
   if (CVeskDoc* document = GetCurrentDocument()) document->ComponentsMoved(this, &source, kind);
 }
 
+void Observation::TakeComponentsOf(Observation& source, std::initializer_list<int> kinds) {
+  components.clear();
+  SetEndItems(source.from, source.to);
+  for (const int kind : kinds) MoveComponents(source, kind);
+}
+
 void Observation::EnsureComponents(std::initializer_list<int> kinds) {
   for (const int kind : kinds)
     if (!GetComponent(kind)) components.push_back(std::make_unique<Measurement>(kind));

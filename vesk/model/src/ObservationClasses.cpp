@@ -50,10 +50,7 @@ Direction& Direction::operator=(const Direction& source) {
 
 std::unique_ptr<Direction> Direction::TakingComponentsOf(Observation& source) {
   auto direction = std::make_unique<Direction>();
-  direction->components.clear();
-  direction->SetEndItems(source.from, source.to);
-  direction->MoveComponents(source, kindHorizontal);
-  direction->MoveComponents(source, kindVertical);
+  direction->TakeComponentsOf(source, {kindHorizontal, kindVertical});
   return direction;
 }
 
@@ -80,9 +77,7 @@ Distance& Distance::operator=(const Distance& source) {
 
 std::unique_ptr<Distance> Distance::TakingComponentsOf(Observation& source) {
   auto distance = std::make_unique<Distance>();
-  distance->components.clear();
-  distance->SetEndItems(source.from, source.to);
-  distance->MoveComponents(source, kindDistance);
+  distance->TakeComponentsOf(source, {kindDistance});
   return distance;
 }
 

@@ -27,6 +27,8 @@ class Object : public VeskItem {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+  // The short name is not empty.
+  bool AssertValid() const override;
 
   // SetDefaults, then everything but symbolStyle and the cursor.
   virtual void Assign(const Object& source);
@@ -103,8 +105,18 @@ class Object : public VeskItem {
   Rect symbolRect;
 
  protected:
-  // Short name: the type name followed by "0".
-  void SetDefaultShortName();
+  // What a class sets by default: the short name (its type name followed by
+  // "0"), the abbreviation, the symbol bitmaps (the same image marked or not;
+  // 0 where a class has no image of a fully fixed object) with the symbol
+  // rectangle of the mask, and the add-mode cursor.
+  struct ClassDefaults {
+    const char* abbreviation;
+    int maskBitmap;
+    int imageBitmap;
+    int fixedImageBitmap;
+    int cursor;
+  };
+  void SetClassDefaults(const ClassDefaults& defaults);
   // The symbol drawn with lines and fills into `r`; objects of no class draw
   // a triangle.
   virtual void DrawVectorSymbol(DeviceContext& dc, const Rect& r) const;

@@ -110,6 +110,9 @@ class Observation : public VeskItem {
   int epochIndex = 0;
 
  protected:
+  // Takes the ends of `source` and, in place of its own components, the
+  // source's of the kinds (0: all of them).
+  void TakeComponentsOf(Observation& source, std::initializer_list<int> kinds);
   // Adds a component of each kind that is missing.
   void EnsureComponents(std::initializer_list<int> kinds);
   // A direction or triplet starts at a station: ends from a point to a station
