@@ -62,6 +62,25 @@ TEST_F(SymbolDrawingTest, TheOutlineIsClosedAndReachesTheSemiAxes) {
   EXPECT_EQ(InkBounds(image), (Rect{92, 84, 109, 117}));
 }
 
+TEST_F(SymbolDrawingTest, TheLegendShowsTheLongestAxisDrawn) {
+  ErrorEllipses ellipses;
+  ellipses.major[0] = 0.004;
+  ellipses.minor[0] = 0.001;
+  ellipses.Draw(canvas.dc, 100, 150, 0, 0);
+  int x = 10;
+  ErrorEllipses::DrawLegend(canvas.dc, x, 20, Rgb(0, 0, 255));
+  // The full axis of 8 mm at scale 1000 and 4 pixels per mm: a bar of 32.
+  const std::string text = "  0.008000        m max. axis of error ellipse";
+  const DevicePoint extent = canvas.dc.GetTextExtent(text);
+  EXPECT_EQ(x, 42 + extent.x);
+  const QImage& image = canvas.Finish();
+  const QRgb blue = qRgb(0, 0, 255);
+  EXPECT_EQ(image.pixel(10, 20 + extent.y / 2), blue);
+  EXPECT_EQ(image.pixel(26, 20 + extent.y / 2), blue);
+  EXPECT_EQ(image.pixel(42, 20 + extent.y / 4), blue);
+  EXPECT_NE(image.pixel(26, 20 + extent.y / 4), blue);
+}
+
 TEST_F(SymbolDrawingTest, ThePointSymbolIsMaskedOntoTheView) {
   point.DrawSymbol(canvas.dc, 0);
   const Rect r = point.GetBoundingRect(0);

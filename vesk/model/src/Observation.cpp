@@ -117,6 +117,13 @@ void Observation::AssignBase(const Observation& source) {
   locateMark = source.locateMark;
 }
 
+void Observation::AssignWithComponents(const Observation& source, std::initializer_list<int> kinds,
+                                       bool check) {
+  EnsureComponents(kinds);
+  AssignBase(source);
+  if (check) CheckConsistency();
+}
+
 void Observation::OrientFromStation(const std::string& className) {
   if (from && from->IsStation()) return;
   if (!to || !to->IsStation())

@@ -42,9 +42,7 @@ Direction::Direction(VeskItem* source, VeskItem* target) : Direction() {
 }
 
 Direction& Direction::operator=(const Direction& source) {
-  EnsureComponents({kindHorizontal, kindVertical});
-  AssignBase(source);
-  CheckConsistency();
+  AssignWithComponents(source, {kindHorizontal, kindVertical}, true);
   return *this;
 }
 
@@ -69,9 +67,7 @@ Distance::Distance() { EnsureComponents({kindDistance}); }
 Distance::Distance(VeskItem* source, VeskItem* target) : Distance() { SetEndItems(source, target); }
 
 Distance& Distance::operator=(const Distance& source) {
-  EnsureComponents({kindDistance});
-  AssignBase(source);
-  CheckConsistency();
+  AssignWithComponents(source, {kindDistance}, true);
   return *this;
 }
 
@@ -98,8 +94,7 @@ HeightDifference::HeightDifference(VeskItem* source, VeskItem* target) : HeightD
 }
 
 HeightDifference& HeightDifference::operator=(const HeightDifference& source) {
-  EnsureComponents({kindHeight});
-  AssignBase(source);
+  AssignWithComponents(source, {kindHeight}, false);
   return *this;
 }
 
@@ -127,9 +122,7 @@ Triplet::Triplet(DirectionDistance& source) {
 }
 
 Triplet& Triplet::operator=(const Triplet& source) {
-  EnsureComponents({kindDistance, kindHorizontal, kindVertical});
-  AssignBase(source);
-  CheckConsistency();
+  AssignWithComponents(source, {kindDistance, kindHorizontal, kindVertical}, true);
   return *this;
 }
 
@@ -153,8 +146,7 @@ bool Triplet::CheckConsistencyAt(unsigned fileVersion) const {
 // Relation
 
 Relation& Relation::operator=(const Relation& source) {
-  AssignBase(source);
-  CheckConsistency();
+  AssignWithComponents(source, {}, true);
   return *this;
 }
 

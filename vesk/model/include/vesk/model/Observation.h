@@ -113,6 +113,9 @@ class Observation : public VeskItem {
   // Takes the ends of `source` and, in place of its own components, the
   // source's of the kinds (0: all of them).
   void TakeComponentsOf(Observation& source, std::initializer_list<int> kinds);
+  // A class's assignment: its components of the kinds made sure of, then
+  // AssignBase, then with `check` the consistency check.
+  void AssignWithComponents(const Observation& source, std::initializer_list<int> kinds, bool check);
   // Adds a component of each kind that is missing.
   void EnsureComponents(std::initializer_list<int> kinds);
   // A direction or triplet starts at a station: ends from a point to a station
