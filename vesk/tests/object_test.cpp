@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ModelTesting.h"
+#include "com/error.h"
 #include "data_util/VariantHelpers.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/Point.h"
@@ -197,6 +198,14 @@ TEST_F(ObjectTest, ImportTakesWhatTheItemHoldsAndMarksWhatIsMissing) {
   SetField(item.get(), "statX2", com::ComVariant(int16_t{1}));
   ASSERT_TRUE(point.ImportFromItem(item.get(), nullptr, 134));
   EXPECT_EQ(point.FixStateRef(1), 1);
+
+  // A field that is no number changes nothing.
+  SetField(item.get(), "name", com::ComVariant("P13"));
+  SetField(item.get(), "X2", com::ComVariant("north"));
+  EXPECT_THROW(point.ImportFromItem(item.get(), nullptr, 134), com::ComError);
+  EXPECT_EQ(point.GetShortName(), "P12");
+  EXPECT_EQ(point.position.x, 1.25);
+  EXPECT_EQ(point.GetComponentFlag(1), 0);
 
   Point untouched;
   const com::ComPtr<IBrevic> nameless = NewRecord();

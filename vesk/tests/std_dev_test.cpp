@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ModelTesting.h"
+#include "com/error.h"
 #include "data_util/VariantHelpers.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
@@ -182,6 +183,14 @@ TEST_F(ObservationExchangeTest, ImportFindsTheEndsByNameAndReadsTheComponent) {
   EXPECT_TRUE(distance.ImportFromItem(realOnly.get(), &network, 139));
   EXPECT_EQ(distance.GetComponent(1)->GetValue(), 45.5);
   EXPECT_FALSE(distance.GetComponent(1)->ImportFromItem(realOnly.get(), &network));
+
+  // A value that is no number changes nothing, neither component nor ends.
+  const com::ComPtr<IBrevic> badReal = ItemFor("P1", "S1");
+  SetField(badReal.get(), "std", com::ComVariant(0.007));
+  SetField(badReal.get(), "real", com::ComVariant("far"));
+  EXPECT_THROW(distance.ImportFromItem(badReal.get(), &network, 139), com::ComError);
+  EXPECT_EQ(distance.from, station);
+  EXPECT_EQ(distance.GetComponent(1)->GetStdDev(nullptr, nullptr), 0.004);
 
   // An end that is not in the network refuses the item and changes nothing.
   const com::ComPtr<IBrevic> unknown = ItemFor("S1", "P9");

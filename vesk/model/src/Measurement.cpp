@@ -162,6 +162,8 @@ bool Measurement::ImportFromItem(IBrevic* item, Network* network) {
   const DataFileSpec* dataFile = network ? network->GetCurrentDataFile() : nullptr;
   double stdDev = 0.0;
   if (!GetFieldDouble(item, "std", stdDev)) return false;
+  double real = value;
+  GetFieldDouble(item, "real", real);
   if (dataFile) {
     if (RunningStats* statistics = network->GetImportStatistics(kind)) statistics->Add(stdDev);
   }
@@ -171,7 +173,7 @@ bool Measurement::ImportFromItem(IBrevic* item, Network* network) {
   } else {
     SetStdDev(stdDev);
   }
-  GetFieldDouble(item, "real", value);
+  value = real;
   return true;
 }
 

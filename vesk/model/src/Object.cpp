@@ -117,7 +117,16 @@ bool Object::IsShown() const {
 bool Object::ImportFromItem(IBrevic* item, Network*, int) {
   LONG hasName = 0;
   if (!item || FAILED(item->ExistsField(com::ComBSTR("name"), &hasName)) || !hasName) return false;
-  SetName(GetFieldText(item, "name"), nameLong | nameShort);
+  // A field that does not convert throws in this first pass, before anything
+  // changed.
+  const std::string itemName = GetFieldText(item, "name");
+  for (int i = 0; i < ComponentCount(); ++i) {
+    double coordinate = 0.0;
+    int state = 0;
+    GetFieldDouble(item, coordinateKeys[i], coordinate);
+    GetFieldShort(item, stateKeys[i], state);
+  }
+  SetName(itemName, nameLong | nameShort);
   for (int i = 0; i < ComponentCount(); ++i) {
     ReadCoordinateFromItem(i, item);
     ReadStatFromItem(i, item);

@@ -200,10 +200,12 @@ bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {
   VeskItem* source = network->FindByName("", GetFieldText(item, "source"), nameShort);
   VeskItem* target = network->FindByName("", GetFieldText(item, "target"), nameShort);
   if (!source || !target) return false;
-  SetEndItems(source, target);
+  // The component first: a field that does not convert throws before the ends
+  // change.
   const int kind = Measurement::KindOfTypeId(typeId);
   if (Measurement* component = kind != 0 ? GetComponent(kind) : nullptr)
     component->ImportFromItem(item, network);
+  SetEndItems(source, target);
   return true;
 }
 

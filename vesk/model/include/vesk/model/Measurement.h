@@ -79,7 +79,8 @@ class Measurement : public VeskObject {
   // The block's display switch of the kind.
   bool IsKindShown(CVeskDoc* document) const;
 
-  // Reads "std" (refused when absent) and "real" (kept when absent).
+  // Reads "std" (refused when absent) and "real" (kept when absent); a field
+  // that does not convert throws com::ComError and changes nothing.
   bool ImportFromItem(IBrevic* item, Network* network);
   // Writes "real" and "std".
   void ExportToItem(IBrevic* item, const Observation* observation, CVeskDoc* document) const;

@@ -54,7 +54,8 @@ class Object : public VeskItem {
   void SetCoordinate(int component, double value);
 
   // Brevic exchange: "name", then per component "X1".."X3rot" and
-  // "statX1".."statX3rot". Import refuses an item without "name".
+  // "statX1".."statX3rot". Import refuses an item without "name"; a field
+  // that does not convert throws com::ComError and changes nothing.
   bool ImportFromItem(IBrevic* item, Network* network, int typeId) override;
   int ExportToItem(IBrevic* item, Network* network, int typeId) override;
   void ReadCoordinateFromItem(int component, IBrevic* item);
