@@ -1,3 +1,5 @@
+#include "vesk/model/Object.h"
+
 #include <QImage>
 #include <cstdlib>
 
@@ -5,7 +7,6 @@
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/Object.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/SymbolBitmaps.h"
