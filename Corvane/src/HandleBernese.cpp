@@ -74,7 +74,7 @@ bool HandleBernese::Import() {
 bool HandleBernese::Read() {
   const std::vector<Word> words = bernese::SplitWords(m_line);
   if (bernese::IsHeaderLine(words)) {
-    ReadHeader(words);
+    ReadHeader();
     return true;
   }
   if (isImport()) {
@@ -93,7 +93,7 @@ bool HandleBernese::Read() {
   return headerSeen_ ? ExportStation(words) : ExportHeader(words);
 }
 
-void HandleBernese::ReadHeader(const std::vector<Word>&) {
+void HandleBernese::ReadHeader() {
   columns_ = bernese::ParseHeader(m_line);
   headerSeen_ = true;
 }
@@ -122,6 +122,7 @@ void HandleBernese::ImportStation(const std::vector<Word>& words) {
       case ColumnKind::Text: putField(station.get(), column.title, com::ComVariant(value.text)); break;
     }
   }
+  if (name.empty()) return;  // a line without station has nowhere to go
   if (FAILED(Item()->putref_subItem(com::ComBSTR(name), station.get())))
     State().connection->AddMessage(DataText(data_util::IDS_KEY_FORBIDDEN_CHARS, {name}));
 }

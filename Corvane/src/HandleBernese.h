@@ -27,7 +27,7 @@ public:
   bool OpenExportOutput() override;
 
 private:
-  void ReadHeader(const std::vector<bernese::Word>& words);
+  void ReadHeader();
   void ImportStation(const std::vector<bernese::Word>& words);
   // Puts the record's values into the current line; true when it changed.
   bool ExportHeader(const std::vector<bernese::Word>& words);

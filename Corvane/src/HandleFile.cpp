@@ -249,6 +249,8 @@ void HandleFile::NotifyImported() {
 
 com::ComPtr<IBrevic> HandleFile::FileRecord(bool create) {
   const std::string name = std::filesystem::path(State().fileName).filename().string();
+  // A stream has no name: its lines are the record's own fields.
+  if (name.empty()) return item_;
   return GetParentByPath(item_.get(), name, create);
 }
 

@@ -106,7 +106,7 @@ protected:
 
   void NotifyImported();
   // The record named after the current file (name with extension) under the
-  // handler's record.
+  // handler's record; the handler's record itself for a stream.
   com::ComPtr<IBrevic> FileRecord(bool create);
   // The record that `path` names under `record` (the record itself for an
   // empty path); with `create` a missing last record is made.

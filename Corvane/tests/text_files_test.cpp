@@ -5,6 +5,7 @@
 
 #include "CorvaneTesting.h"
 #include "com/com_bstr.h"
+#include "com/stream.h"
 
 namespace {
 
@@ -125,6 +126,20 @@ TEST_F(TextFiles, ProgressShowsTheFileWhenSwitchedOn) {
   ASSERT_FALSE(ui_.progress().empty());
   EXPECT_EQ("Importing: '" + path + "'", ui_.progress().front().text);
   EXPECT_EQ(ui::ScriptedUiService::ProgressEvent::Kind::End, ui_.progress().back().kind);
+}
+
+TEST_F(TextFiles, AStreamGivenInsteadOfAFileIsReadAndWritten) {
+  const std::string text = "first\nsecond\n";
+  com::ComPtr<IStream> source = com::newMemoryStream({text.begin(), text.end()});
+  EXPECT_EQ(1, import(com::ComVariant(source.as<IUnknown>().get()), com::ComVariant("Any")));
+  com::ComPtr<IBrevic> record = itemAt(0);
+  EXPECT_EQ(VT_ERROR, field(record.get(), "~importLocation").vt);
+  EXPECT_EQ("second", field(record.get(), "Line0002").toString());
+
+  com::ComPtr<IStream> target = com::newMemoryStream();
+  EXPECT_EQ(1, exportTo(com::ComVariant(target.as<IUnknown>().get()), com::ComVariant("Any")));
+  const std::vector<uint8_t> written = com::readAllBytes(target.get());
+  EXPECT_EQ(text, std::string(written.begin(), written.end()));
 }
 
 }  // namespace
