@@ -7,6 +7,7 @@
 
 #include "CorvaneText.h"
 #include "HandlerFactory.h"
+#include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -51,12 +52,6 @@ bool isShowProgress(BSTR name) {
 
 bool isSettingSection(BSTR section) {
   return com::ComBSTR(section).str().find('/') == std::string::npos;
-}
-
-com::ComVariant fieldOf(IBrevic* record, std::string_view key) {
-  com::ComVariant value;
-  com::check(record->get_Field(com::ComBSTR(key), value.put()), IID_IBrevic);
-  return value;
 }
 
 com::ComPtr<IBrevic> recordAt(IBrevics& items, LONG index) {
@@ -180,19 +175,27 @@ HRESULT CDataConnection::put_fileName(BSTR newVal) {
 }
 
 HRESULT CDataConnection::Import(VARIANT fileSpec, VARIANT dataFormat, LONG* pCount) {
+  return CountedTransfer(&CDataConnection::ImportFiles, fileSpec, dataFormat, pCount);
+}
+
+HRESULT CDataConnection::Export(VARIANT fileSpec, VARIANT dataFormat, LONG* pCount) {
+  return CountedTransfer(&CDataConnection::ExportRecords, fileSpec, dataFormat, pCount);
+}
+
+HRESULT CDataConnection::CountedTransfer(Transfer transfer, const VARIANT& fileSpec,
+                                         const VARIANT& dataFormat, LONG* pCount) {
   if (!pCount) return E_POINTER;
   *pCount = 0;
   LONG count = 0;
-  const HRESULT hr = Exclusive([&] { return ImportFiles(fileSpec, dataFormat, count); });
+  const HRESULT hr = Exclusive([&] {
+    return (this->*transfer)(ReadFileSpec(fileSpec), VariantToString(dataFormat, ""), count);
+  });
   *pCount = count;
   return hr;
 }
 
-HRESULT CDataConnection::ImportFiles(const VARIANT& fileSpec, const VARIANT& dataFormat,
-                                     LONG& count) {
+HRESULT CDataConnection::ImportFiles(CStdString spec, const CStdString& format, LONG& count) {
   HRESULT hr = S_OK;
-  CStdString spec = ReadFileSpec(fileSpec);
-  const CStdString format = VariantToString(dataFormat, "");
   std::vector<std::string> files;
   if (State().stream) {
     files.push_back(spec);
@@ -218,20 +221,8 @@ HRESULT CDataConnection::ImportFiles(const VARIANT& fileSpec, const VARIANT& dat
   return hr;
 }
 
-HRESULT CDataConnection::Export(VARIANT fileSpec, VARIANT dataFormat, LONG* pCount) {
-  if (!pCount) return E_POINTER;
-  *pCount = 0;
-  LONG count = 0;
-  const HRESULT hr = Exclusive([&] { return ExportRecords(fileSpec, dataFormat, count); });
-  *pCount = count;
-  return hr;
-}
-
-HRESULT CDataConnection::ExportRecords(const VARIANT& fileSpec, const VARIANT& dataFormat,
-                                       LONG& count) {
+HRESULT CDataConnection::ExportRecords(CStdString spec, const CStdString& format, LONG& count) {
   HRESULT hr = S_OK;
-  CStdString spec = ReadFileSpec(fileSpec);
-  const CStdString format = VariantToString(dataFormat, "");
   CStdString folder, name;
   if (!State().stream) {
     if (!HasWildcard(spec)) {
@@ -266,13 +257,12 @@ HRESULT CDataConnection::ExportMatching(const CStdString& folder, const CStdStri
   HandleFile& handler = *CurrentHandler();
   for (LONG i = 0; i < countOf(HeldItems()) && SUCCEEDED(hr); ++i) {
     com::ComPtr<IBrevic> record = recordAt(HeldItems(), i);
-    const com::ComVariant location = fieldOf(record.get(), "~importLocation");
+    const com::ComVariant location = FieldOf(record.get(), "~importLocation");
     if (location.vt == VT_ERROR) continue;  // nothing to match a pattern against
     const std::string importName = std::filesystem::path(location.toString()).filename().string();
     if (!WildcardMatch(pattern, importName)) continue;
     const std::string target = folder.empty() ? importName : folder + "/" + importName;
-    com::check(record->put_Field(com::ComBSTR("~exportLocation"), com::ComVariant(target)),
-               IID_IBrevic);
+    PutField(record.get(), "~exportLocation", com::ComVariant(target));
     try {
       if (handler.ExportItem(record.get(), target)) handler.AddCount(1);
     } catch (const CFileException& error) {
@@ -302,12 +292,11 @@ HRESULT CDataConnection::FindValue(int nOccur, BSTR key, int retrieveMode, VARIA
     HandleFile& handler = *CurrentHandler();
     handler.CreateItem(false);
     IBrevic* query = handler.Item();
-    com::check(query->put_Field(com::ComBSTR("key"), com::ComVariant(key)), IID_IBrevic);
-    com::check(query->put_Field(com::ComBSTR("nOccur"), com::ComVariant(int32_t{nOccur})), IID_IBrevic);
-    com::check(query->put_Field(com::ComBSTR("iOccur"), com::ComVariant(int32_t{0})), IID_IBrevic);
-    com::check(query->put_Field(com::ComBSTR("retrieveMode"), com::ComVariant(int32_t{retrieveMode})),
-               IID_IBrevic);
-    if (handler.RunImport(2)) value = fieldOf(query, "value").detach();
+    PutField(query, "key", com::ComVariant(key));
+    PutField(query, "nOccur", com::ComVariant(int32_t{nOccur}));
+    PutField(query, "iOccur", com::ComVariant(int32_t{0}));
+    PutField(query, "retrieveMode", com::ComVariant(int32_t{retrieveMode}));
+    if (handler.RunImport(2)) value = FieldOf(query, "value").detach();
     DeleteHandler();
   } catch (const CFileException& error) {
     hr = reportFileError(error);

@@ -51,8 +51,14 @@ private:
   // The text of a file specification; an object given instead becomes the
   // current stream (null when it is none) and the text is empty.
   CStdString ReadFileSpec(const VARIANT& fileSpec);
-  HRESULT ImportFiles(const VARIANT& fileSpec, const VARIANT& dataFormat, LONG& count);
-  HRESULT ExportRecords(const VARIANT& fileSpec, const VARIANT& dataFormat, LONG& count);
+  // Import and Export of a file specification and format text, adding the
+  // records they import or write to `count`.
+  using Transfer = HRESULT (CDataConnection::*)(CStdString spec, const CStdString& format,
+                                                LONG& count);
+  HRESULT CountedTransfer(Transfer transfer, const VARIANT& fileSpec, const VARIANT& dataFormat,
+                          LONG* pCount);
+  HRESULT ImportFiles(CStdString spec, const CStdString& format, LONG& count);
+  HRESULT ExportRecords(CStdString spec, const CStdString& format, LONG& count);
   HRESULT ExportMatching(const CStdString& folder, const CStdString& pattern, LONG& count);
   HRESULT FindValue(int nOccur, BSTR key, int retrieveMode, VARIANT& value);
   // Runs an operation as the process's one running operation.

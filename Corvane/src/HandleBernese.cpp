@@ -6,6 +6,7 @@
 
 #include "ConnectionState.h"
 #include "CorvaneText.h"
+#include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -26,16 +27,6 @@ using bernese::Word;
 
 constexpr std::string_view kDatumKey = "DATUM:";
 constexpr std::string_view kEpochKey = "EPOCH:";
-
-com::ComVariant fieldOf(IBrevic* record, std::string_view key) {
-  com::ComVariant value;
-  com::check(record->get_Field(com::ComBSTR(key), value.put()), IID_IBrevic);
-  return value;
-}
-
-void putField(IBrevic* record, std::string_view key, const VARIANT& value) {
-  com::check(record->put_Field(com::ComBSTR(key), value), IID_IBrevic);
-}
 
 // Words from `first` (0-based) to the end, joined by one blank.
 std::string joinWords(const std::vector<Word>& words, std::size_t first) {
@@ -81,9 +72,9 @@ bool HandleBernese::Read() {
     if (!headerSeen_) {
       for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i].text == kDatumKey && i + 1 < words.size())
-          putField(Item(), kDatumKey, com::ComVariant(words[i + 1].text));
+          PutField(Item(), kDatumKey, com::ComVariant(words[i + 1].text));
         if (words[i].text == kEpochKey)
-          putField(Item(), kEpochKey, com::ComVariant(joinWords(words, i + 1)));
+          PutField(Item(), kEpochKey, com::ComVariant(joinWords(words, i + 1)));
       }
     } else {
       ImportStation(words);
@@ -109,17 +100,17 @@ void HandleBernese::ImportStation(const std::vector<Word>& words) {
       case ColumnKind::Station: name = value.text; break;
       case ColumnKind::Number:
         if (IsNumber(value.text, &number) && std::abs(number) <= std::numeric_limits<int32_t>::max())
-          putField(station.get(), column.title, com::ComVariant(static_cast<int32_t>(number)));
+          PutField(station.get(), column.title, com::ComVariant(static_cast<int32_t>(number)));
         else
           State().connection->AddMessage(CorvaneText(IDS_NOT_NUMERIC, value.text));
         break;
       case ColumnKind::Metres:
         if (IsNumber(value.text, &number))
-          putField(station.get(), column.title, com::ComVariant(number));
+          PutField(station.get(), column.title, com::ComVariant(number));
         else
           State().connection->AddMessage(CorvaneText(IDS_NOT_NUMERIC, value.text));
         break;
-      case ColumnKind::Text: putField(station.get(), column.title, com::ComVariant(value.text)); break;
+      case ColumnKind::Text: PutField(station.get(), column.title, com::ComVariant(value.text)); break;
     }
   }
   if (name.empty()) return;  // a line without station has nowhere to go
@@ -134,7 +125,7 @@ bool HandleBernese::ExportHeader(const std::vector<Word>& words) {
     const bool datum = words[i].text == kDatumKey && i + 1 < words.size();
     const bool epoch = words[i].text == kEpochKey && i + 1 < words.size();
     if (!datum && !epoch) continue;
-    const com::ComVariant stored = fieldOf(Item(), datum ? kDatumKey : kEpochKey);
+    const com::ComVariant stored = FieldOf(Item(), datum ? kDatumKey : kEpochKey);
     if (stored.vt == VT_ERROR) continue;
     const std::string text = stored.toString();
     if (text == (datum ? words[i + 1].text : joinWords(words, i + 1))) continue;
@@ -160,7 +151,7 @@ bool HandleBernese::ExportStation(const std::vector<Word>& words) {
   for (const bernese::ColumnValue& value : values) {
     const bernese::BerneseColumn& column = columns_[value.column];
     if (column.kind == ColumnKind::Station) continue;
-    const com::ComVariant stored = fieldOf(station.get(), column.title);
+    const com::ComVariant stored = FieldOf(station.get(), column.title);
     double written = 0;
     if (stored.vt != VT_R8 || (IsNumber(value.text, &written) && written == stored.dblVal)) continue;
     changed |= line.SetTokenDouble(value.firstWord, stored.dblVal, "%");
@@ -170,7 +161,7 @@ bool HandleBernese::ExportStation(const std::vector<Word>& words) {
 }
 
 CStdString HandleBernese::ImportLocation() {
-  const com::ComVariant location = fieldOf(Item(), "~importLocation");
+  const com::ComVariant location = FieldOf(Item(), "~importLocation");
   return location.vt == VT_ERROR ? CStdString() : CStdString(location.toString());
 }
 

@@ -10,6 +10,7 @@
 
 #include "ConnectionState.h"
 #include "CorvaneText.h"
+#include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -49,16 +50,6 @@ std::vector<std::string> keysOf(IBrevic* record) {
   CSafeArrayAccess access(keys);
   for (long i = 0; i < access.GetCount(); ++i) result.push_back(access.GetAt(i).toString());
   return result;
-}
-
-com::ComVariant fieldOf(IBrevic* record, std::string_view key) {
-  com::ComVariant value;
-  com::check(record->get_Field(com::ComBSTR(key), value.put()), IID_IBrevic);
-  return value;
-}
-
-void putField(IBrevic* record, std::string_view key, const VARIANT& value) {
-  com::check(record->put_Field(com::ComBSTR(key), value), IID_IBrevic);
 }
 
 [[noreturn]] void throwFileError(int cause) {
@@ -222,7 +213,7 @@ void HandleFile::CreateItem(bool insert) {
   if (!WritesToStream()) {
     std::error_code error;
     const auto location = std::filesystem::absolute(State().fileName, error).lexically_normal();
-    putField(item_.get(), "~importLocation",
+    PutField(item_.get(), "~importLocation",
              com::ComVariant(error ? State().fileName : location.string()));
   }
 }
@@ -270,7 +261,7 @@ com::ComPtr<IBrevic> HandleFile::SubItemAt(IBrevic* record, std::string_view pat
 
 void HandleFile::PutFieldAt(IBrevic* record, std::string_view key, const VARIANT& value,
                             std::string_view path) {
-  if (com::ComPtr<IBrevic> target = SubItemAt(record, path, false)) putField(target.get(), key, value);
+  if (com::ComPtr<IBrevic> target = SubItemAt(record, path, false)) PutField(target.get(), key, value);
 }
 
 bool HandleFile::IsListEnd(int) { return Trim(m_line).empty(); }
@@ -310,7 +301,7 @@ bool HandleFile::Import() {
 
 bool HandleFile::Read() {
   com::ComPtr<IBrevic> record = FileRecord(true);
-  putField(record.get(), LineKey(lineCount_), com::ComVariant(m_line));
+  PutField(record.get(), LineKey(lineCount_), com::ComVariant(m_line));
   return true;
 }
 
@@ -330,7 +321,7 @@ bool HandleFile::Write() {
     return na.has_value() && !nb.has_value();
   });
   for (const std::string& key : keys) {
-    const com::ComVariant value = fieldOf(record.get(), key);
+    const com::ComVariant value = FieldOf(record.get(), key);
     m_line = value.vt == VT_ERROR ? std::string() : value.toString();
     PutLine();
   }
@@ -339,16 +330,16 @@ bool HandleFile::Write() {
 
 bool HandleFile::Find() {
   NextLine();
-  const std::string key = fieldOf(item_.get(), "key").toString();
+  const std::string key = FieldOf(item_.get(), "key").toString();
   const std::size_t at = key.empty() ? std::string::npos : m_line.find(key);
   if (at == std::string::npos) return false;
-  const int nOccur = fieldOf(item_.get(), "nOccur").as(VT_I4).lVal;
-  const int iOccur = fieldOf(item_.get(), "iOccur").as(VT_I4).lVal;
+  const int nOccur = FieldOf(item_.get(), "nOccur").as(VT_I4).lVal;
+  const int iOccur = FieldOf(item_.get(), "iOccur").as(VT_I4).lVal;
   if (iOccur + 1 < nOccur) {
-    putField(item_.get(), "iOccur", com::ComVariant(int32_t{iOccur + 1}));
+    PutField(item_.get(), "iOccur", com::ComVariant(int32_t{iOccur + 1}));
     return false;
   }
-  const int retrieveMode = fieldOf(item_.get(), "retrieveMode").as(VT_I4).lVal;
+  const int retrieveMode = FieldOf(item_.get(), "retrieveMode").as(VT_I4).lVal;
   CTokenizer words(std::string_view(m_line).substr(at + key.size()), " \t\n\r", false);
   CStdString value = MISSING_VALUE_TEXT;
   CStdString first, second;
@@ -360,7 +351,7 @@ bool HandleFile::Find() {
     if (retrieveMode == 2 && words.Next(second)) value += " " + second;
   }
   double number = 0;
-  putField(item_.get(), "value",
+  PutField(item_.get(), "value",
            IsNumber(value, &number) ? com::ComVariant(number) : com::ComVariant(value));
   return true;
 }

@@ -97,6 +97,10 @@ TEST_F(Bernese, AWildcardExportChangesOnlyTheEditedWord) {
   std::string expected = kCrd;
   expected.replace(expected.find("4331296.9896"), 12, "4331296.5000");
   EXPECT_EQ(expected, readFile(pathOf("out/net.crd")));
+
+  // Without a pattern the first record goes to the file named, in one pass.
+  EXPECT_EQ(1, exportTo(pathOf("copy/other.crd"), "Bernese"));
+  EXPECT_EQ(expected, readFile(pathOf("copy/other.crd")));
 }
 
 TEST_F(Bernese, AnExportOntoTheImportFileIsRefused) {
