@@ -28,16 +28,15 @@
 namespace corvane {
 namespace {
 
-// The files a pattern names, in name order; a name without wildcard is
-// taken as it stands when the file exists.
-std::vector<std::string> matchingFiles(const CStdString& spec) {
-  CStdString folder, name, extension;
-  SplitPath(spec.c_str(), folder, name, extension);
-  const std::string pattern = std::filesystem::path(spec.c_str()).filename().string();
+// The files a name or pattern names, in name order, each with the name's
+// folder in front.
+std::vector<std::string> matchingFiles(const std::string& spec) {
+  const std::filesystem::path path(spec);
+  const std::string folder = path.parent_path().string();
+  const std::string pattern = path.filename().string();
   std::vector<std::string> names;
   std::error_code error;
-  const std::filesystem::path searched = folder.empty() ? "." : folder.c_str();
-  for (const auto& entry : std::filesystem::directory_iterator(searched, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string entryName = entry.path().filename().string();
     if (entry.is_regular_file(error) && WildcardMatch(pattern, entryName)) names.push_back(entryName);
   }
@@ -68,6 +67,11 @@ LONG countOf(IBrevics& items) {
   return count;
 }
 
+// The answer to a call that would disturb the operation running.
+HRESULT refusedWhileRunning() {
+  return com::reportError(E_UNEXPECTED, IID_IDataConnection, CorvaneText(IDS_BUSY));
+}
+
 // Reports the file error of a handler and ends the handler.
 HRESULT reportFileError(const CFileException& error) {
   const HRESULT hr = ThrowErrorFile(error.m_cause, State().fileName);
@@ -87,7 +91,7 @@ CDataConnection::~CDataConnection() {
 template <class Body>
 HRESULT CDataConnection::Exclusive(Body&& body) {
   if (State().connection != nullptr)
-    return com::reportError(E_UNEXPECTED, IID_IDataConnection, CorvaneText(IDS_BUSY));
+    return refusedWhileRunning();
   State().connection = this;
   const HRESULT hr = com::guarded(std::forward<Body>(body));
   DeleteHandler();
@@ -135,7 +139,7 @@ HRESULT CDataConnection::get_Items(IBrevics** ppItems) {
 
 HRESULT CDataConnection::put_Items(IBrevics* newVal) {
   if (State().connection != nullptr)
-    return com::reportError(E_UNEXPECTED, IID_IDataConnection, CorvaneText(IDS_BUSY));
+    return refusedWhileRunning();
   com::ComPtr<IBrevics> items;
   if (newVal) newVal->QueryInterface(IID_IBrevics, items.putVoid());
   items_ = items;
@@ -169,7 +173,7 @@ HRESULT CDataConnection::get_fileName(BSTR* pVal) {
 
 HRESULT CDataConnection::put_fileName(BSTR newVal) {
   if (State().connection != nullptr)
-    return com::reportError(E_UNEXPECTED, IID_IDataConnection, CorvaneText(IDS_BUSY));
+    return refusedWhileRunning();
   State().fileName = com::ComBSTR(newVal).str();
   return S_OK;
 }

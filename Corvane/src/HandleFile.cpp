@@ -29,18 +29,17 @@
 namespace corvane {
 namespace {
 
-// Ends the progress window however the loop that showed it ends.
-class ProgressScope {
+// Runs an action when the scope ends, however it ends.
+template <class Action>
+class AtScopeEnd {
 public:
-  explicit ProgressScope(HandleFile& handler, void (HandleFile::*end)())
-      : handler_(handler), end_(end) {}
-  ~ProgressScope() { (handler_.*end_)(); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
+  explicit AtScopeEnd(Action action) : action_(std::move(action)) {}
+  ~AtScopeEnd() { action_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
 
 private:
-  HandleFile& handler_;
-  void (HandleFile::*end_)();
+  Action action_;
 };
 
 std::vector<std::string> keysOf(IBrevic* record) {
@@ -358,7 +357,7 @@ bool HandleFile::Find() {
 
 bool HandleFile::RunImport(int mode) {
   if (!StartProgress(2)) return false;
-  ProgressScope scope(*this, &HandleFile::EndProgress);
+  AtScopeEnd endProgress([this] { EndProgress(); });
   if (!InputOpen()) return false;
   bool found = false;
   bool goOn = true;
@@ -381,7 +380,7 @@ bool HandleFile::RunImport(int mode) {
 
 bool HandleFile::RunExport() {
   if (!StartProgress(1)) return false;
-  ProgressScope scope(*this, &HandleFile::EndProgress);
+  AtScopeEnd endProgress([this] { EndProgress(); });
   SetProgressText(CorvaneText(IDS_WRITING), 1);
   if (!OutputOpen() && !OpenExportOutput()) return false;
   while (Write()) {
