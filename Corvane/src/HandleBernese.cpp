@@ -175,7 +175,7 @@ bool HandleBernese::OpenExportOutput() {
     State().connection->AddMessage(CorvaneText(IDS_SAME_EXPORT_FILE, State().fileName));
     return false;
   }
-  return HandleFile::OpenExportOutput();
+  return OpenOutput(State().fileName);
 }
 
 bool HandleBernese::Write() {

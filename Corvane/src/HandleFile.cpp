@@ -129,7 +129,20 @@ void HandleFile::CloseOutput() {
   if (!*output) throwFileError(CFileException::genericException);
 }
 
-bool HandleFile::OpenExportOutput() { return OpenOutput(State().fileName); }
+bool HandleFile::OpenExportOutput() {
+  RecordToWrite();  // a record that cannot be written leaves the target as it is
+  return OpenOutput(State().fileName);
+}
+
+com::ComPtr<IBrevic> HandleFile::RecordToWrite() {
+  com::ComPtr<IBrevic> record = FileRecord(false);
+  if (!record) {
+    const std::string name = std::filesystem::path(State().fileName).filename().string();
+    throw com::ComError(DISP_E_EXCEPTION, IID_IDataConnection,
+                        DataText(data_util::IDS_FIELD_NOTFOUND, {name}));
+  }
+  return record;
+}
 
 bool HandleFile::GetLine() {
   lineStart_ = input_->good() ? static_cast<std::streamoff>(input_->tellg()) : inputEnd_;
@@ -305,12 +318,7 @@ bool HandleFile::Read() {
 }
 
 bool HandleFile::Write() {
-  com::ComPtr<IBrevic> record = FileRecord(false);
-  if (!record) {
-    const std::string name = std::filesystem::path(State().fileName).filename().string();
-    throw com::ComError(DISP_E_EXCEPTION, IID_IDataConnection,
-                        DataText(data_util::IDS_FIELD_NOTFOUND, {name}));
-  }
+  com::ComPtr<IBrevic> record = RecordToWrite();
   // Line keys sort as text ("Lin10000" before "Line0001"): lines go out in
   // their own order, other keys after them in key order.
   std::vector<std::string> keys = keysOf(record.get());

@@ -50,9 +50,9 @@ public:
   virtual bool Read();
   // Writes (part of) the handler's record; true asks to be called again.
   virtual bool Write();
-  // Opens the current file for writing, or the buffer of the given stream.
-  // Handlers that refuse a target override it and answer false before
-  // anything is opened.
+  // Opens the current file for writing, or the buffer of the given stream,
+  // once the record to write is known to exist. Handlers that refuse a target
+  // override it and answer false (or throw) before anything is opened.
   virtual bool OpenExportOutput();
 
   // The import loop: mode 1 imports, mode 2 searches. Mode 1 answers whether
@@ -104,6 +104,9 @@ protected:
   void CloseOutput();
   bool WritesToStream() const;
 
+  // The record the base writes: FileRecord, which must exist (else a
+  // com::ComError naming the file).
+  com::ComPtr<IBrevic> RecordToWrite();
   void NotifyImported();
   // The record named after the current file (name with extension) under the
   // handler's record; the handler's record itself for a stream.

@@ -102,10 +102,14 @@ TEST_F(TextFiles, ExportWithoutPatternWritesTheFirstRecordOnly) {
   EXPECT_EQ(1, exportTo(out));
   EXPECT_EQ("record 4\n", readFile(out));
 
-  // A record without a sub-record of the target's name has nothing to write.
-  EXPECT_EQ(0, exportTo(pathOf("other.dat")));
+  // A record without a sub-record of the target's name has nothing to write,
+  // and the file the user chose to replace stays as it was.
+  const std::string other = writeFile("other.dat", "kept\n");
+  ui_.expectFileDialog(other);
+  EXPECT_EQ(0, exportTo(other));
   EXPECT_EQ(DISP_E_EXCEPTION, lastHr_);
   EXPECT_EQ("Value not found for key 'other.dat'", lastErrorText());
+  EXPECT_EQ("kept\n", readFile(other));
 }
 
 TEST_F(TextFiles, ALargeFileComesBackIdentical) {
