@@ -11,11 +11,15 @@ namespace {
 const ResourceModule resources{&ostrel_test::loadString, nullptr, {}};
 }
 
-void WithProject::SetUp() {
+void WithProject::registerModules() {
   data_util::testing::registerBrevicModule();
   static const HRESULT registered = com::registerModule(OSTREL_MODULE_PATH);
   ASSERT_EQ(S_OK, registered);
   CStdString::SetDefaultModule(&resources);
+}
+
+void WithProject::SetUp() {
+  registerModules();
   project = createProject();
   ASSERT_TRUE(project);
 }

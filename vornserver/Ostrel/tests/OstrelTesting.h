@@ -16,8 +16,13 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+public:
+  // Registers the modules and makes the server's table the default texts.
+  static void registerModules();
   // A further Project, created as the fixture's is.
   static com::ComPtr<IProject> createProject();
+
+protected:
   com::ComPtr<IBrevics> items(long type) const;
   long count(long type) const { return data_util::testing::countOf(items(type).get()); }
   com::ComPtr<IBrevic> objects() const;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DetailsProbe.h"
 #include "OstrelTesting.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
@@ -110,22 +111,8 @@ TEST_F(ProjectControl, FeedbackReachesEverySinkInConnectOrder) {
   EXPECT_EQ((std::vector<std::string>{"first:line", "second:line"}), heard);
 }
 
-// Records what the Project asks of the details window.
-struct DetailsWindow : DetailsWindowHooks {
-  void show(const char* title) override { calls.push_back(title ? title : "show"); }
-  void hide() override { calls.push_back("hide"); }
-  void update(project* run) override {
-    calls.push_back("update");
-    shown = run;
-  }
-  void destroy() override { calls.push_back("destroy"); }
-  std::vector<std::string> calls;
-  project* shown = nullptr;
-};
-
 TEST_F(ProjectControl, EngineLinesOfAProjectReachOnlyItsOwnSinks) {
-  DetailsWindow window;
-  SetDetailsWindowHooks(&window);
+  ostrel::testing::DetailsProbe window;
   ComPtr<IProject> other = createProject();
   ASSERT_TRUE(other);
   std::vector<std::string> mine, theirs;
@@ -153,7 +140,6 @@ TEST_F(ProjectControl, EngineLinesOfAProjectReachOnlyItsOwnSinks) {
   two.disconnect();
   other.reset();
   EXPECT_EQ((std::vector<std::string>{"show", "update", "hide", "destroy"}), window.calls);
-  SetDetailsWindowHooks(nullptr);
 }
 
 TEST_F(ProjectControl, MembersAnswerByNameThroughLateBinding) {
