@@ -1,6 +1,8 @@
 #include "OstrelTesting.h"
 
+#include "com/com_variant.h"
 #include "com/error.h"
+#include "com/events.h"
 #include "com/registry.h"
 #include "ostrel_test_strings.h"
 #include "shared/stdstring.h"
@@ -9,6 +11,14 @@ namespace ostrel::testing {
 
 namespace {
 const ResourceModule resources{&ostrel_test::loadString, nullptr, {}};
+}
+
+com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines) {
+  return com::makeEventSink(DIID__IProjectEvents,
+                            [&lines](DISPID, const std::vector<com::ComVariant>& args) {
+                              lines.push_back(args.at(0).toString());
+                              return S_OK;
+                            });
 }
 
 void WithProject::registerModules() {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DataLayerTesting.h"
 #include "com/ptr.h"
 #include "ostrel/IProject.h"
 
 namespace ostrel::testing {
+
+// A sink of the Project's Feedback event that keeps every line it hears.
+com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines);
 
 // Projects come from the Ostrel module through the class registry, which
 // also serves the records they create; the tests' own texts are the

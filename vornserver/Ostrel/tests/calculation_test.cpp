@@ -252,14 +252,7 @@ TEST_F(Calculation, EachProjectHearsOnlyItsOwnRuns) {
   const ComPtr<IProject> other = createProject();
   ASSERT_EQ(S_OK, other->put_Property(ComBSTR("folder"), ComVariant(folder.c_str())));
   std::vector<std::string> mine, theirs;
-  const auto sinkInto = [](std::vector<std::string>& lines) {
-    return com::makeEventSink(DIID__IProjectEvents,
-                              [&lines](DISPID, const std::vector<ComVariant>& args) {
-                                lines.push_back(args.at(0).toString());
-                                return S_OK;
-                              });
-  };
-  const auto mySink = sinkInto(mine), theirSink = sinkInto(theirs);
+  const auto mySink = ostrel::testing::lineSink(mine), theirSink = ostrel::testing::lineSink(theirs);
   com::EventConnection one(project.get(), DIID__IProjectEvents, mySink.get());
   com::EventConnection two(other.get(), DIID__IProjectEvents, theirSink.get());
   addNetwork(project.get(), false);

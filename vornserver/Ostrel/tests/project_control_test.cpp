@@ -116,15 +116,8 @@ TEST_F(ProjectControl, EngineLinesOfAProjectReachOnlyItsOwnSinks) {
   ComPtr<IProject> other = createProject();
   ASSERT_TRUE(other);
   std::vector<std::string> mine, theirs;
-  const auto sinkInto = [](std::vector<std::string>& lines) {
-    return com::makeEventSink(DIID__IProjectEvents,
-                              [&lines](DISPID, const std::vector<ComVariant>& args) {
-                                lines.push_back(args.at(0).toString());
-                                return S_OK;
-                              });
-  };
-  const auto mySink = sinkInto(mine);
-  const auto theirSink = sinkInto(theirs);
+  const auto mySink = ostrel::testing::lineSink(mine);
+  const auto theirSink = ostrel::testing::lineSink(theirs);
   com::EventConnection one(project.get(), DIID__IProjectEvents, mySink.get());
   com::EventConnection two(other.get(), DIID__IProjectEvents, theirSink.get());
 

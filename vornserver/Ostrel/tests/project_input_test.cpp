@@ -33,11 +33,7 @@ class ProjectInput : public ostrel::testing::WithProject {
 protected:
   void SetUp() override {
     WithProject::SetUp();
-    sink_ = com::makeEventSink(DIID__IProjectEvents,
-                               [this](DISPID, const std::vector<ComVariant>& args) {
-                                 lines.push_back(args.at(0).toString());
-                                 return S_OK;
-                               });
+    sink_ = ostrel::testing::lineSink(lines);
     connection_ = com::EventConnection(project.get(), DIID__IProjectEvents, sink_.get());
     ASSERT_EQ(S_OK, project->put_Property(ComBSTR("folder"),
                                           ComVariant(::testing::TempDir().c_str())));
