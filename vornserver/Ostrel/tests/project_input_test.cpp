@@ -166,9 +166,11 @@ TEST_F(ProjectInput, NamesThatTheCutMergesOrThatDoNotFitAreRefused) {
   const ::project* before = &run();
 
   add("Station", {{"name", ComVariant("STATION001")}});
-  add("Point", {{"name", ComVariant("STATION002")}});
+  add("Station", {{"name", ComVariant("STATION002")}});
+  add("Point", {{"name", ComVariant("STATION003")}});
   EXPECT_EQ(E_INVALIDARG, moveAll());
-  EXPECT_TRUE(heard("Station 1 'STATION001' and Point 0 'STATION002'")) << lines.at(0);
+  EXPECT_TRUE(heard("Station 1 'STATION001' and Station 2 'STATION002'")) << lines.at(0);
+  EXPECT_TRUE(heard("Station 1 'STATION001' and Point 0 'STATION003'"));
   EXPECT_EQ(E_INVALIDARG, project->DoInput(ComVariant("Station"), ComVariant(int16_t{0})));
   // Refused before anything moved: the engine project is the one before.
   EXPECT_EQ(before, &run());
