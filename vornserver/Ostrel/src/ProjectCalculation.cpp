@@ -3,9 +3,9 @@
 
 #include "CProject.h"
 #include "DetailsWindow.h"
+#include "ResultRecords.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
-#include "ResultRecords.h"
 #include "vorn/vorn.h"
 
 namespace ostrel {
