@@ -27,6 +27,9 @@ inline constexpr int ITEM_KIND_NONE = -1;
 // Fixed-width names: one name gives 9 bytes (the name cut to 9, blank-padded);
 // two names give 19 bytes, the first in bytes 1-9, a blank, the second in
 // bytes 11-19. A cut never splits a UTF-8 character (the field is then padded).
+// The part of a name that fits the engine's 9-byte names: its first 9 bytes,
+// shortened so that no UTF-8 character is split.
+std::string_view CutName(std::string_view name);
 void FixedName(CStdString& text, std::string_view first,
                std::optional<std::string_view> second = std::nullopt);
 

@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 6> coordinateKeys = {"X1",    "X2",    "X
 constexpr std::array<std::string_view, 6> statusKeys = {"statX1",    "statX2",    "statX3",
                                                         "statX1rot", "statX2rot", "statX3rot"};
 constexpr std::array<std::string_view, 3> statusTexts = {"FIX", "FLT", "UNK"};
-constexpr int fixedNameWidth = 9;
+constexpr std::size_t fixedNameWidth = 9;
 
 template <std::size_t N>
 int indexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
@@ -32,13 +32,10 @@ int indexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
   return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
 }
 
-// The name cut to the field without splitting a UTF-8 character, then padded.
+// The name cut to the field, then padded.
 CStdString fixedField(std::string_view name) {
-  std::size_t length = std::min<std::size_t>(name.size(), fixedNameWidth);
-  if (length < name.size())
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
-  CStdString field(name.substr(0, length));
-  field.append(fixedNameWidth - length, ' ');
+  CStdString field(CutName(name));
+  field.append(fixedNameWidth - field.size(), ' ');
   return field;
 }
 
@@ -84,6 +81,13 @@ com::ComPtr<IBrevic> subItemOf(IBrevic* item, std::string_view key) {
 using vornserver_util::fieldOf;
 using vornserver_util::hasField;
 using vornserver_util::keysOf;
+
+std::string_view CutName(std::string_view name) {
+  std::size_t length = std::min(name.size(), fixedNameWidth);
+  if (length < name.size())
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  return name.substr(0, length);
+}
 
 void FixedName(CStdString& text, std::string_view first, std::optional<std::string_view> second) {
   text = fixedField(first);

@@ -1,5 +1,7 @@
 #include "CProject.h"
 
+#include "DetailsWindow.h"
+
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/registry.h"
@@ -7,9 +9,6 @@
 
 namespace ostrel {
 
-namespace {
-constexpr const char* runName = "Vorn";
-}
 
 CProject::CProject() {
   // A collection that cannot be created stays null; what reaches it later
@@ -28,6 +27,7 @@ HRESULT CProject::finalConstruct() {
 CProject::~CProject() {
   collectionInner_.reset();
   objectsInner_.reset();
+  withdrawFromDetails(project_.get());
   DeletePropSheet();
   feedback_.Reset();
   feedback_.setSink(nullptr);
@@ -48,8 +48,9 @@ HRESULT CProject::queryOther(REFIID riid, void** ppv) {
 }
 
 void CProject::NewProject() {
-  auto fresh = std::make_unique<project>(&feedback_, runName);
+  auto fresh = std::make_unique<project>(&feedback_, runName().c_str());
   if (project_) {
+    withdrawFromDetails(project_.get());
     fresh->istat = project_->istat;
     fresh->dim = project_->dim;
   }
@@ -67,7 +68,7 @@ void CProject::sendFeedback(std::string_view line) { SendFeedback(com::ComBSTR(l
 
 HRESULT CProject::ShowDetails() {
   ShowPropSheet(nullptr);
-  UpdatePropSheet(project_.get());
+  showInDetails(project_.get());
   return S_OK;
 }
 
@@ -76,14 +77,8 @@ HRESULT CProject::HideDetails() {
   return S_OK;
 }
 
-// Moving the items into the engine, the run, its results and saving through a
-// data connection are served by later parts of the server.
-HRESULT CProject::Calculate(SHORT, SHORT*) { return E_NOTIMPL; }
+// Saving through a data connection is served by a later part of the server.
 HRESULT CProject::SaveAs(BSTR) { return E_NOTIMPL; }
 HRESULT CProject::LoadFrom(BSTR, VARIANT*) { return E_NOTIMPL; }
-HRESULT CProject::CheckInput(SHORT*) { return E_NOTIMPL; }
-HRESULT CProject::DoInput(VARIANT, VARIANT) { return E_NOTIMPL; }
-HRESULT CProject::get_Results(SHORT, VARIANT*) { return E_NOTIMPL; }
-HRESULT CProject::Fields(SHORT, BSTR*) { return E_NOTIMPL; }
 
 }  // namespace ostrel

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "brevic/IBrevic.h"
 #include "com/dispatch_table.h"
@@ -10,7 +12,7 @@
 #include "com/events.h"
 #include "com/object.h"
 #include "com/ptr.h"
-#include "feedback/Feedback.h"
+#include "ProjectFeedback.h"
 #include "ostrel/IProject.h"
 #include "project/project.h"
 
@@ -83,9 +85,25 @@ private:
   int addNetworkType(std::string_view name, IBrevic* network);
   HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
 
-  Feedback feedback_;  // outlives project_, which points at it
+  // Moving records into the engine project (all types: 0, or the failing
+  // allocation's code), one type, or one record.
+  int moveAll();
+  void moveType(int type);
+  void moveRecord(int type, LONG index);
+  std::pair<edit_mes*, int> measurementRows(int type) const;
+  void refuseMergedNames();
+  LONG countOf(int type);
+  com::ComPtr<IBrevic> recordAt(int type, LONG index);
+  // The run name: "Vorn" in the Project's folder, where the run writes its files.
+  std::string runName() const;
+
+  static int RunVorn(int mode, project& run);
+  void writeBack();
+
+  ProjectFeedback feedback_;  // outlives project_, which points at it
   std::unique_ptr<project> project_;
   Weights weights_;
+  std::string folder_;  // empty: the current directory
   std::array<com::ComPtr<IBrevics>, TYPE_COLLECTION_COUNT> collections_;
   com::ComPtr<IUnknown> objectsInner_;
   com::ComPtr<IUnknown> collectionInner_;

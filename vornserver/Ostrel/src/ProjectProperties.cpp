@@ -32,6 +32,9 @@ constexpr Setting settings[] = {
     {"weightStationRotApx", nullptr, &CProject::Weights::stationRotApx},
 };
 constexpr std::string_view typesOfItems = "typesOfItems";
+// The folder the runs write their listing and reports into; empty for the
+// current directory.
+constexpr std::string_view folder = "folder";
 
 bool sameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -53,6 +56,8 @@ HRESULT CProject::get_Property(BSTR name, VARIANT* pVal) {
   const CStdString key(static_cast<const char16_t*>(name));
   if (sameName(key, typesOfItems)) {
     *pVal = com::ComVariant(static_cast<int16_t>(TYPE_COLLECTION_COUNT)).detach();
+  } else if (sameName(key, folder)) {
+    *pVal = com::ComVariant(std::string_view(folder_)).detach();
   } else if (const Setting* setting = findSetting(key)) {
     *pVal = (setting->integer
                  ? com::ComVariant(static_cast<int16_t>((*project_).*(setting->integer)))
@@ -65,16 +70,20 @@ HRESULT CProject::get_Property(BSTR name, VARIANT* pVal) {
 HRESULT CProject::put_Property(BSTR name, VARIANT newVal) {
   const CStdString key(static_cast<const char16_t*>(name));
   const Setting* setting = findSetting(key);
-  if (!setting) return S_OK;
-  const VARTYPE type = setting->integer ? VT_I2 : VT_R8;
+  const bool isFolder = sameName(key, folder);
+  if (!setting && !isFolder) return S_OK;
+  const VARTYPE type = isFolder ? VT_BSTR : setting->integer ? VT_I2 : VT_R8;
   com::ComVariant value;
   if (FAILED(VariantChangeType(value.put(), &newVal, 0, type))) {
     CStdString text;
-    text.Format(ostrel_resources::IDS_PROPERTY_TYPE, std::string(setting->name).c_str(),
-                type == VT_I2 ? "a 16-bit integer" : "a number");
+    text.Format(ostrel_resources::IDS_PROPERTY_TYPE,
+                std::string(isFolder ? folder : setting->name).c_str(),
+                type == VT_BSTR ? "a text" : type == VT_I2 ? "a 16-bit integer" : "a number");
     return com::reportError(E_INVALIDARG, IID_IProject, text);
   }
-  if (setting->integer)
+  if (isFolder)
+    folder_ = value.toString();
+  else if (setting->integer)
     (*project_).*(setting->integer) = value.iVal;
   else
     weights_.*(setting->weight) = value.dblVal;

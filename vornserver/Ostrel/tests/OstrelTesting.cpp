@@ -1,6 +1,8 @@
 #include "OstrelTesting.h"
 
+#include "com/com_variant.h"
 #include "com/error.h"
+#include "com/events.h"
 #include "com/registry.h"
 #include "ostrel_test_strings.h"
 #include "shared/stdstring.h"
@@ -11,11 +13,23 @@ namespace {
 const ResourceModule resources{&ostrel_test::loadString, nullptr, {}};
 }
 
-void WithProject::SetUp() {
+com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines) {
+  return com::makeEventSink(DIID__IProjectEvents,
+                            [&lines](DISPID, const std::vector<com::ComVariant>& args) {
+                              lines.push_back(args.at(0).toString());
+                              return S_OK;
+                            });
+}
+
+void WithProject::registerModules() {
   data_util::testing::registerBrevicModule();
   static const HRESULT registered = com::registerModule(OSTREL_MODULE_PATH);
   ASSERT_EQ(S_OK, registered);
   CStdString::SetDefaultModule(&resources);
+}
+
+void WithProject::SetUp() {
+  registerModules();
   project = createProject();
   ASSERT_TRUE(project);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DetailsProbe.h"
 #include "OstrelTesting.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
@@ -110,34 +111,13 @@ TEST_F(ProjectControl, FeedbackReachesEverySinkInConnectOrder) {
   EXPECT_EQ((std::vector<std::string>{"first:line", "second:line"}), heard);
 }
 
-// Records what the Project asks of the details window.
-struct DetailsWindow : DetailsWindowHooks {
-  void show(const char* title) override { calls.push_back(title ? title : "show"); }
-  void hide() override { calls.push_back("hide"); }
-  void update(project* run) override {
-    calls.push_back("update");
-    shown = run;
-  }
-  void destroy() override { calls.push_back("destroy"); }
-  std::vector<std::string> calls;
-  project* shown = nullptr;
-};
-
 TEST_F(ProjectControl, EngineLinesOfAProjectReachOnlyItsOwnSinks) {
-  DetailsWindow window;
-  SetDetailsWindowHooks(&window);
+  ostrel::testing::DetailsProbe window;
   ComPtr<IProject> other = createProject();
   ASSERT_TRUE(other);
   std::vector<std::string> mine, theirs;
-  const auto sinkInto = [](std::vector<std::string>& lines) {
-    return com::makeEventSink(DIID__IProjectEvents,
-                              [&lines](DISPID, const std::vector<ComVariant>& args) {
-                                lines.push_back(args.at(0).toString());
-                                return S_OK;
-                              });
-  };
-  const auto mySink = sinkInto(mine);
-  const auto theirSink = sinkInto(theirs);
+  const auto mySink = ostrel::testing::lineSink(mine);
+  const auto theirSink = ostrel::testing::lineSink(theirs);
   com::EventConnection one(project.get(), DIID__IProjectEvents, mySink.get());
   com::EventConnection two(other.get(), DIID__IProjectEvents, theirSink.get());
 
@@ -153,7 +133,6 @@ TEST_F(ProjectControl, EngineLinesOfAProjectReachOnlyItsOwnSinks) {
   two.disconnect();
   other.reset();
   EXPECT_EQ((std::vector<std::string>{"show", "update", "hide", "destroy"}), window.calls);
-  SetDetailsWindowHooks(nullptr);
 }
 
 TEST_F(ProjectControl, MembersAnswerByNameThroughLateBinding) {

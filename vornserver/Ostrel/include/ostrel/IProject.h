@@ -26,7 +26,9 @@ struct IProject : IDispatch {
   static const com::DispatchTable& dispatchTable();
 
   // Run settings by name, without regard to case: "dim", "istat" (VT_I2),
-  // the six weights (VT_R8) and "typesOfItems" (VT_I2 8, read only). An
+  // the six weights (VT_R8), "folder" (VT_BSTR: where runs write their
+  // listing and reports; empty for the current directory) and
+  // "typesOfItems" (VT_I2 8, read only). An
   // unknown name gets an empty value and changes nothing; a put whose value
   // does not convert is E_INVALIDARG and keeps the old value.
   virtual HRESULT get_Property(BSTR name, VARIANT* pVal) = 0;
@@ -34,8 +36,11 @@ struct IProject : IDispatch {
   // The collection of an item type, by type index 0 to 7 or string id; S_FALSE
   // and null for any other value.
   virtual HRESULT Items(LONG type, IBrevics** ppItems) = 0;
-  // Runs the engine on the items: mode 0 Gauss-Jordan, 1 L1, 2 compact
-  // least squares; the engine's code comes back in `retVal`.
+  // Moves every item into a fresh engine project and runs it: mode 0
+  // Gauss-Jordan, 1 L1, 2 compact least squares, any other only the start
+  // stage. The engine's code comes back in `retVal` (0 success); after a
+  // successful adjustment every station, point and relation record holds an
+  // "ErrorEllipse" record. S_FALSE when the rows could not be allocated.
   virtual HRESULT Calculate(SHORT mode, SHORT* retVal) = 0;
   virtual HRESULT ShowDetails() = 0;
   virtual HRESULT HideDetails() = 0;
@@ -58,9 +63,17 @@ struct IProject : IDispatch {
   virtual HRESULT Objects(IBrevic** ppItem) = 0;
   virtual HRESULT SaveAs(BSTR fileName) = 0;
   virtual HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) = 0;
+  // Moves the items and runs the engine's pre-check on them.
   virtual HRESULT CheckInput(SHORT* retVal) = 0;
+  // Moves items into the engine project: all of them (no type named), every
+  // item of a type (`Index` negative) or one. Names are cut to 9 bytes; two
+  // station or point names that the cut makes equal, or a name that does not
+  // fit its field, refuse the input (E_INVALIDARG and a feedback line).
   virtual HRESULT DoInput(VARIANT sType, VARIANT Index) = 0;
+  // The last run's figures: a record (0) or a collection of rows (1
+  // ellipses, 2 objects, 3 measurements); S_FALSE and empty before a run.
   virtual HRESULT get_Results(SHORT Index, VARIANT* pVal) = 0;
+  // The result names of a group, joined by CR LF.
   virtual HRESULT Fields(SHORT Index, BSTR* pVal) = 0;
 
 protected:
