@@ -127,6 +127,10 @@ class AnswersNo : public ui::UiService {
 public:
   int messageBox(std::string_view, std::string_view, unsigned) override { return IDNO; }
   std::optional<std::string> chooseFile(const ui::FileDialogRequest&) override { return {}; }
+  std::optional<std::size_t> chooseItem(std::string_view, const std::vector<std::string>&,
+                                        std::size_t) override {
+    return {};
+  }
   std::unique_ptr<ui::Progress> beginProgress(std::string_view, int) override { return {}; }
   void beginWaitCursor() override {}
   void endWaitCursor() override {}
