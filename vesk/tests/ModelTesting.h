@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
+#include "brevic/IBrevic.h"
+#include "com/com_variant.h"
+#include "com/ptr.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DeviceContext.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/VeskItem.h"
 
@@ -58,6 +64,31 @@ inline Archive Reader(const Bytes& bytes) { return Archive(std::span(bytes), Tes
 // Bytes of a class record: schema, name length, name.
 Bytes ClassRecord(const std::string& name, std::uint16_t schema = 14);
 Bytes Concat(std::initializer_list<Bytes> parts);
+
+// A new empty Brevic record from the Brevic module, registered for the test
+// run on first use.
+com::ComPtr<IBrevic> NewRecord();
+long FieldCount(IBrevic* record);
+bool HasField(IBrevic* record, const std::string& key);
+// The field's value; VT_ERROR when it is missing.
+com::ComVariant Field(IBrevic* record, const std::string& key);
+void SetField(IBrevic* record, const std::string& key, const com::ComVariant& value);
+
+// A white image painted through a context of 4 pixels per millimetre.
+struct Canvas {
+  Canvas(int width, int height);
+  ~Canvas();
+  // Ends the painting, so that the image holds what was drawn.
+  const QImage& Finish();
+
+  QImage image;
+  QPainter painter;
+  DeviceContext dc;
+};
+
+// Bounds of the pixels that are not white; an empty rectangle when none is.
+Rect InkBounds(const QImage& image);
+int InkPixels(const QImage& image);
 
 // Leaves no current document behind, whatever a test did.
 class ModelTest : public ::testing::Test {

@@ -11,32 +11,18 @@
 namespace vesk::test {
 namespace {
 
-// Bounds of the pixels that are not white; an empty rectangle when none is.
-Rect InkBounds(const QImage& image) {
-  Rect ink{image.width(), image.height(), 0, 0};
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != qRgb(255, 255, 255)) ink = {std::min(ink.left, x), std::min(ink.top, y),
-                                                           std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
-  return ink;
-}
-
 // A current document whose plan maps world (x, y) to device (4x + 40, 2040 - 4y).
 class LabelDrawingTest : public ModelTest {
 protected:
-  LabelDrawingTest() : image(400, 300, QImage::Format_RGB32), painter(&image), dc(&painter, 4 * 25.4, 4 * 25.4) {
-    image.fill(Qt::white);
+  LabelDrawingTest() {
     document.document.GetPlayGround()->SetDeviceResolution(dc);
     at.SetXYZ(25, 490, 0);  // device (140, 80)
   }
-  ~LabelDrawingTest() override {
-    if (painter.isActive()) painter.end();
-  }
-
   DocumentInMode document{CVeskDoc::modeNormal};
-  QImage image;
-  QPainter painter;
-  DeviceContext dc;
+  Canvas canvas{400, 300};
+  QImage& image = canvas.image;
+  QPainter& painter = canvas.painter;
+  DeviceContext& dc = canvas.dc;
   Location at;
 };
 

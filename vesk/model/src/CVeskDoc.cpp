@@ -12,6 +12,8 @@ int CVeskDoc::GetActionMode() const { return actionModes_.empty() ? modeNormal :
 
 void CVeskDoc::PushActionMode(int mode) { actionModes_.push_back(mode); }
 
+void CVeskDoc::ComponentsMoved(Observation*, Observation*, int) {}
+
 void CVeskDoc::PopActionMode() {
   if (!actionModes_.empty()) actionModes_.pop_back();
 }

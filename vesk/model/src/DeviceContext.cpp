@@ -8,8 +8,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
 #include <QString>
 
 namespace vesk {
@@ -37,6 +40,17 @@ QFont ToQFont(const LogFont& font, int pixelHeight) {
   q.setItalic(font.italic != 0);
   q.setUnderline(font.underline != 0);
   q.setStrikeOut(font.strikeOut != 0);
+  return q;
+}
+
+QPen ToQPen(const Pen& pen) {
+  static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                            Qt::DashDotLine, Qt::DashDotDotLine};
+  QPen q(ToQColor(pen.colour));
+  q.setWidth(pen.width);
+  q.setStyle(pen.style >= PS_SOLID && pen.style <= PS_DASHDOTDOT ? styles[pen.style]
+                                                                 : Qt::SolidLine);
+  q.setCapStyle(Qt::FlatCap);
   return q;
 }
 
@@ -145,6 +159,75 @@ Rect DeviceContext::DPtoLP(const Rect& r) const {
   const DevicePoint a = DPtoLP(DevicePoint{r.left, r.top});
   const DevicePoint b = DPtoLP(DevicePoint{r.right, r.bottom});
   return {a.x, a.y, b.x, b.y};
+}
+
+void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
+  const DevicePoint points[] = {from, to};
+  DrawPolyline(points, pen);
+}
+
+QPolygon DeviceContext::ToDevicePolygon(std::span<const DevicePoint> points) const {
+  QPolygon polygon;
+  for (const DevicePoint& p : points) {
+    const DevicePoint d = LPtoDP(p);
+    polygon << QPoint(d.x, d.y);
+  }
+  return polygon;
+}
+
+void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen& pen) {
+  if (!painter_) return;
+  painter_->save();
+  painter_->setPen(ToQPen(pen));
+  painter_->drawPolyline(ToDevicePolygon(points));
+  painter_->restore();
+}
+
+void DeviceContext::DrawPolygon(std::span<const DevicePoint> points, const Pen& pen,
+                                const Colour* fill) {
+  if (!painter_) return;
+  painter_->save();
+  painter_->setPen(ToQPen(pen));
+  painter_->setBrush(fill ? QBrush(ToQColor(*fill)) : QBrush(Qt::NoBrush));
+  painter_->drawPolygon(ToDevicePolygon(points));
+  painter_->restore();
+}
+
+void DeviceContext::DrawEllipse(const Rect& r, const Pen& pen, const Colour* fill) {
+  if (!painter_) return;
+  const Rect d = LPtoDP(r).Normalized();
+  painter_->save();
+  painter_->setPen(ToQPen(pen));
+  painter_->setBrush(fill ? QBrush(ToQColor(*fill)) : QBrush(Qt::NoBrush));
+  painter_->drawEllipse(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
+  painter_->restore();
+}
+
+void DeviceContext::FillRect(const Rect& r, Colour colour) {
+  if (!painter_) return;
+  const Rect d = LPtoDP(r).Normalized();
+  painter_->fillRect(d.left, d.top, d.right - d.left, d.bottom - d.top, ToQColor(colour));
+}
+
+void DeviceContext::SetPixel(DevicePoint p, Colour colour) {
+  FillRect({p.x, p.y, p.x + 1, p.y + 1}, colour);
+}
+
+void DeviceContext::Blit(const QImage& image, const Rect& r, Combine combine) {
+  if (!painter_) return;
+  const Rect d = LPtoDP(r).Normalized();
+  painter_->save();
+  painter_->setCompositionMode(combine == Combine::andDestination
+                                   ? QPainter::RasterOp_SourceAndDestination
+                                   : QPainter::RasterOp_SourceOrDestination);
+  painter_->drawImage(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
+  painter_->restore();
+}
+
+Colour DeviceContext::SetBkColor(Colour colour) { return std::exchange(backgroundColour_, colour); }
+
+int DeviceContext::DeviceWidth() const {
+  return painter_ && painter_->device() ? painter_->device()->width() : 0;
 }
 
 }  // namespace vesk

@@ -5,6 +5,7 @@
 
 namespace vesk {
 
+class Observation;
 class PlayGround;
 
 // The document: owner of the model's parts and of the action mode that tells
@@ -32,6 +33,10 @@ public:
 
   // The document's coordinate frame; null only while none is set.
   PlayGround* GetPlayGround() const { return playGround_.get(); }
+
+  // Components of `source` of the kind (0: all) moved into `target`. Undo
+  // records the move once it exists; until then nothing is kept.
+  void ComponentsMoved(Observation* target, Observation* source, int kind);
 
   // Whether the current printout is in black and white.
   bool GetBlackAndWhite() const { return blackAndWhite_; }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "vesk/model/Colour.h"
 #include "vesk/model/Geometry.h"
 #include "vesk/model/LogFont.h"
 
+class QImage;
 class QPainter;
+class QPolygon;
 
 namespace vesk {
 
@@ -20,6 +23,17 @@ enum MapMode : int {
   MM_TWIPS = 6,
   MM_ISOTROPIC = 7,
   MM_ANISOTROPIC = 8,
+};
+
+// Pen styles, numbered as the platform's: solid, dash, dot, dash-dot,
+// dash-dot-dot.
+enum PenStyle : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4 };
+
+// How a line or outline is drawn; width in device pixels.
+struct Pen {
+  Colour colour = 0;
+  int width = 1;
+  int style = PS_SOLID;
 };
 
 // The one drawing target of the model: a painter (none for measuring only),
@@ -69,10 +83,31 @@ public:
   void TextOut(int x, int y, std::string_view text);
   // A solid line between logical points.
   void DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width = 1);
+  void DrawLine(DevicePoint from, DevicePoint to, const Pen& pen);
+  // An open line through the points.
+  void DrawPolyline(std::span<const DevicePoint> points, const Pen& pen);
+  // A closed outline through the points, filled with `fill` unless it is null.
+  void DrawPolygon(std::span<const DevicePoint> points, const Pen& pen, const Colour* fill);
+  // The ellipse inside the rectangle, filled unless `fill` is null.
+  void DrawEllipse(const Rect& r, const Pen& pen, const Colour* fill);
+  // The rectangle filled without outline.
+  void FillRect(const Rect& r, Colour colour);
+  void SetPixel(DevicePoint p, Colour colour);
+  // Copies the image into the logical rectangle combining it with what is
+  // there: bitwise AND (masks) or OR (images).
+  enum class Combine { andDestination, orDestination };
+  void Blit(const QImage& image, const Rect& r, Combine combine);
+
+  // The colour behind text and the fill of erased areas (white at first).
+  Colour GetBkColor() const { return backgroundColour_; }
+  Colour SetBkColor(Colour colour);
+  // Width of the device in pixels; 0 without a painter.
+  int DeviceWidth() const;
 
 private:
   // Device units per logical unit along x and y (signed).
   DPoint Scale() const;
+  QPolygon ToDevicePolygon(std::span<const DevicePoint> points) const;
 
   QPainter* painter_;
   double dotsPerInchX_;
@@ -85,6 +120,7 @@ private:
   DevicePoint viewportExt_{1, 1};
   LogFont font_;
   Colour textColour_ = 0;
+  Colour backgroundColour_ = Rgb(255, 255, 255);
 };
 
 }  // namespace vesk

@@ -34,6 +34,8 @@ public:
   // Takes the device's pixels per millimetre.
   void SetDeviceResolution(const DeviceContext& dc);
   bool HasDeviceResolution() const { return resolutionKnown; }
+  // Device pixels per millimetre along x and y.
+  DPoint GetPixelsPerMm() const { return {pixelsPerMmX, pixelsPerMmY}; }
   void SetFitSourceSize(int cx, int cy) { fitSourceSize = {cx, cy}; }
   // Fitting is on while the target is not (0, 0).
   void SetFitTargetSize(int cx, int cy);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string_view>
+
+#include "brevic/IBrevic.h"
+#include "com/ptr.h"
+#include "shared/stdstring.h"
+
+// Files loose network items, one at a time, into a network record: one
+// sub-record per group word ("Station", "Point", "Distance", "Direction",
+// "Triplet", "Height Difference", "Relation", or any other type word as it
+// came), each holding objects under their names and observations under
+// "source -> target". On the way a direction with "realH" and "realV" is split
+// into its horizontal and vertical angle, angles and a distance between the
+// same two points are gathered into a Triplet entry, and a "Fixed" item merges
+// its fields into the station or point it names.
+//
+// An entry that is already taken is never replaced: a repeated observation (or
+// a second object of one name) goes to the first free entry "<key> (2)",
+// "<key> (3)", ... of its group, so every item reaches the network.
+//
+// Failing record calls throw com::ComError; AddItem does not catch them. A
+// refusal that is the item's own fault answers false and leaves a trace line.
+class NetworkBuilder {
+public:
+  // Files into `holder`'s record. When the holder has none yet, the builder
+  // keeps the holder and gives it a new record on the first item filed.
+  explicit NetworkBuilder(com::ComPtr<IBrevic>& holder);
+
+  // The network record; null while nothing was filed into an empty holder.
+  com::ComPtr<IBrevic> Root() const;
+
+  // Files one item under `typeWord`; false for an empty item, an item that is
+  // neither object nor link, a "Fixed" item naming no station or point, and a
+  // direction that cannot be split. Removes the item's "type" field.
+  bool AddItem(std::string_view typeWord, IBrevic* item);
+  // Turns a direction item into its horizontal (IDS_HORIZONTAL) or vertical
+  // (IDS_VERTICAL) component ("realH"/"stdH" or "realV"/"stdV" become "real"
+  // and "std", the other pair is removed) and files it. False, changing
+  // nothing, when the item lacks the value or already has "real" or "std".
+  bool Add(int typeId, IBrevic* item);
+  // The entry at the group word of `typeId`, "|", `path`; nothing is created.
+  bool Find(int typeId, std::string_view path, com::ComPtr<IBrevic>* item) const;
+  bool Has(int typeId, std::string_view path) const;
+  // Stores `item` at `path` ("group|entry" or "group|entry|component"),
+  // creating the records on the way; when that place is taken, at the first
+  // free entry "<entry> (n)". Returns the item.
+  com::ComPtr<IBrevic> Put(std::string_view path, IBrevic* item);
+  // Moves the Direction entry of `path` into the Triplet entry of `path`, and
+  // the Distance entry into its "Distance" component.
+  void MakeTriplet(std::string_view path);
+
+private:
+  com::ComPtr<IBrevic> root();
+  bool addFixed(IBrevic* item);
+  bool addLink(std::string_view typeWord, IBrevic* item);
+  bool splitDirection(IBrevic* item);
+
+  com::ComPtr<IBrevic> own_;
+  com::ComPtr<IBrevic>* holder_ = nullptr;
+};
+
+// Merges a "Fixed" item into an object: status fields are converted first and
+// then copied as 16-bit integers (a status of 2 removes the target's field);
+// every other field is moved (records and collections copied deeply). The
+// source keeps its status fields only.
+void CopyItemFields(IBrevic* source, IBrevic* target);

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "DataLayerTesting.h"
+#include "data_util/BrevicObjects.h"
+#include "data_util/KeyPaths.h"
+#include "shared/ItemTypes.h"
+#include "test_support.h"
+#include "vornserver_util/NetworkBuilder.h"
+
+namespace {
+
+using namespace data_util::testing;
+using com::ComPtr;
+using com::ComVariant;
+
+using Fields = std::initializer_list<std::pair<const char*, ComVariant>>;
+
+class NetworkBuilding : public WithTestResources {
+protected:
+  void SetUp() override {
+    WithTestResources::SetUp();
+    registerBrevicModule();
+    network = CreateBrevic();
+  }
+
+  static ComPtr<IBrevic> item(Fields fields) {
+    const auto record = CreateBrevic();
+    for (const auto& [key, value] : fields) setField(record.get(), key, value);
+    return record;
+  }
+  static ComPtr<IBrevic> link(const char* source, const char* target, Fields more = {}) {
+    const auto record = item(more);
+    setField(record.get(), "source", ComVariant(source));
+    setField(record.get(), "target", ComVariant(target));
+    return record;
+  }
+  ComPtr<IBrevic> at(const char* path) const { return GetParentByPath(network.get(), path, false); }
+  ComVariant value(const char* path) const { return GetValueByPath(network.get(), path); }
+
+  ComPtr<IBrevic> network;
+};
+
+TEST_F(NetworkBuilding, ObjectsGoUnderTheirNamesAndFixedItemsMergeIntoThem) {
+  NetworkBuilder builder(network);
+  const auto station = item({{"name", ComVariant("P1")}, {"type", ComVariant("ST")},
+                             {"statX1", ComVariant("FLT")}, {"statX2", ComVariant("FIX")},
+                             {"statX3", ComVariant("UNK")}});
+  ASSERT_TRUE(builder.AddItem("Station", station.get()));
+  ASSERT_TRUE(sameObject(station.get(), at("Station|P1").get()));
+  EXPECT_FALSE(hasField(station.get(), "type"));
+  EXPECT_EQ(1, field(station.get(), "statX1").iVal);
+  EXPECT_FALSE(hasField(station.get(), "statX3"));
+
+  // Fixed coordinates keep their status on the station (FIX 0, weighted 1),
+  // and an unknown status takes the station's field away.
+  const auto fixed = item({{"name", ComVariant("P1")}, {"X1", ComVariant(10.0)},
+                           {"statX1", ComVariant("FIX")}, {"statX2", ComVariant("UNK")},
+                           {"statX3", ComVariant(1.0)}});
+  ASSERT_TRUE(builder.AddItem("Fixed", fixed.get()));
+  EXPECT_EQ(10.0, field(station.get(), "X1").dblVal);
+  EXPECT_EQ(VT_I2, field(station.get(), "statX1").vt);
+  EXPECT_EQ(0, field(station.get(), "statX1").iVal);
+  EXPECT_FALSE(hasField(station.get(), "statX2"));
+  EXPECT_EQ(1, field(station.get(), "statX3").iVal);
+  EXPECT_EQ("P1", field(station.get(), "name").toString());
+  EXPECT_FALSE(at("Fixed"));
+  EXPECT_FALSE(hasField(fixed.get(), "X1"));
+
+  // A fixed item naming nothing filed is refused and keeps what it holds.
+  const auto stray = item({{"name", ComVariant("Q9")}, {"X1", ComVariant(1.0)}});
+  EXPECT_FALSE(builder.AddItem("Fixed", stray.get()));
+  EXPECT_EQ("Q9", field(stray.get(), "name").toString());
+  EXPECT_EQ(1.0, field(stray.get(), "X1").dblVal);
+  EXPECT_EQ(1, sizeOf(network.get()));
+}
+
+TEST_F(NetworkBuilding, DirectionThenDistanceMakeATriplet) {
+  NetworkBuilder builder(network);
+  ASSERT_TRUE(builder.AddItem(
+      "Direction", link("A", "B", {{"realH", ComVariant(100.0)}, {"realV", ComVariant(99.0)},
+                                   {"stdH", ComVariant(0.001)}, {"stdV", ComVariant(0.002)}})
+                       .get()));
+  const auto horizontal = at("Direction|A -> B|Horizontal Angle");
+  ASSERT_TRUE(horizontal);
+  EXPECT_EQ(100.0, field(horizontal.get(), "real").dblVal);
+  EXPECT_EQ(0.001, field(horizontal.get(), "std").dblVal);
+  EXPECT_FALSE(hasField(horizontal.get(), "realV"));
+  EXPECT_FALSE(hasField(horizontal.get(), "stdV"));
+  EXPECT_EQ(99.0, value("Direction|A -> B|Vertical Angle|real").dblVal);
+  EXPECT_EQ(0.002, value("Direction|A -> B|Vertical Angle|std").dblVal);
+
+  ASSERT_TRUE(builder.AddItem("Distance", link("A", "B", {{"real", ComVariant(12.5)}}).get()));
+  EXPECT_EQ(100.0, value("Triplet|A -> B|Horizontal Angle|real").dblVal);
+  EXPECT_EQ(99.0, value("Triplet|A -> B|Vertical Angle|real").dblVal);
+  EXPECT_EQ(12.5, value("Triplet|A -> B|Distance|real").dblVal);
+  EXPECT_FALSE(at("Direction|A -> B"));
+  EXPECT_FALSE(at("Distance|A -> B"));
+}
+
+TEST_F(NetworkBuilding, AnglesJoiningADistanceAndADirectionMakeATriplet) {
+  NetworkBuilder builder(network);
+  ASSERT_TRUE(builder.AddItem("Distance", link("C", "D").get()));
+  ASSERT_TRUE(builder.AddItem("Horizontal Angle", link("C", "D").get()));
+  EXPECT_TRUE(at("Distance|C -> D"));
+  EXPECT_TRUE(at("Direction|C -> D|Horizontal Angle"));
+  ASSERT_TRUE(builder.AddItem("Vertical Angle", link("C", "D").get()));
+  EXPECT_TRUE(at("Triplet|C -> D|Horizontal Angle"));
+  EXPECT_TRUE(at("Triplet|C -> D|Vertical Angle"));
+  EXPECT_EQ("C", value("Triplet|C -> D|Distance|source").toString());
+  EXPECT_FALSE(at("Direction|C -> D"));
+  EXPECT_FALSE(at("Distance|C -> D"));
+  ASSERT_TRUE(builder.AddItem("Height Difference", link("C", "D").get()));
+  EXPECT_TRUE(at("Height Difference|C -> D"));
+}
+
+TEST_F(NetworkBuilding, RepeatedObservationsAreAllKept) {
+  NetworkBuilder builder(network);
+  const auto first = link("E", "F", {{"real", ComVariant(1.0)}});
+  const auto second = link("E", "F", {{"real", ComVariant(2.0)}});
+  const auto third = link("E", "F", {{"real", ComVariant(3.0)}});
+  for (const auto& distance : {first, second, third})
+    ASSERT_TRUE(builder.AddItem("Distance", distance.get()));
+  EXPECT_TRUE(sameObject(first.get(), at("Distance|E -> F").get()));
+  EXPECT_TRUE(sameObject(second.get(), at("Distance|E -> F (2)").get()));
+  EXPECT_TRUE(sameObject(third.get(), at("Distance|E -> F (3)").get()));
+
+  // A second distance of a triplet starts a triplet entry of its own.
+  ASSERT_TRUE(builder.AddItem("Horizontal Angle", link("G", "H").get()));
+  ASSERT_TRUE(builder.AddItem("Distance", link("G", "H", {{"real", ComVariant(4.0)}}).get()));
+  ASSERT_TRUE(builder.AddItem("Distance", link("G", "H", {{"real", ComVariant(5.0)}}).get()));
+  EXPECT_EQ(4.0, value("Triplet|G -> H|Distance|real").dblVal);
+  EXPECT_EQ(5.0, value("Triplet|G -> H (2)|Distance|real").dblVal);
+}
+
+TEST_F(NetworkBuilding, ItemsThatCannotBeFiledAreRefusedUnchanged) {
+  NetworkBuilder builder(network);
+  EXPECT_FALSE(builder.AddItem("Distance", item({}).get()));
+  EXPECT_FALSE(builder.AddItem("Distance", item({{"source", ComVariant("A")}}).get()));
+  // A direction that already holds "real" cannot be split without losing it.
+  const auto clash = link("A", "B", {{"realH", ComVariant(1.0)}, {"realV", ComVariant(2.0)},
+                                     {"real", ComVariant(3.0)}});
+  EXPECT_FALSE(builder.AddItem("Direction", clash.get()));
+  EXPECT_EQ(2.0, field(clash.get(), "realV").dblVal);
+  EXPECT_EQ(3.0, field(clash.get(), "real").dblVal);
+  EXPECT_FALSE(builder.Add(IDS_VERTICAL, link("A", "B").get()));
+  EXPECT_EQ(0, sizeOf(network.get()));
+}
+
+TEST_F(NetworkBuilding, AnEmptyHolderReceivesTheNetworkOnTheFirstItem) {
+  ComPtr<IBrevic> holder;
+  NetworkBuilder builder(holder);
+  EXPECT_FALSE(builder.Root());
+  ASSERT_TRUE(builder.AddItem("Point", item({{"name", ComVariant("P2")}}).get()));
+  ASSERT_TRUE(holder);
+  EXPECT_TRUE(sameObject(holder.get(), builder.Root().get()));
+  EXPECT_TRUE(GetParentByPath(holder.get(), "Point|P2", false));
+}
+
+}  // namespace

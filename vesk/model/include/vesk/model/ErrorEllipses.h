@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+
+#include "vesk/model/Colour.h"
+#include "vesk/model/Geometry.h"
+
+namespace vesk {
+
+class DeviceContext;
+
+// sin(index x 15 degrees), index taken modulo 24: the table that error
+// ellipses and arcs are drawn with.
+double ItemSine(int index);
+
+// Error ellipses of one adjustment, per view plane 0 (X-Y), 1 (X-Z), 2 (Y-Z):
+// semi-axes in metres, the major axis's bearing in gon, and the standard
+// deviations of X1, X2, X3.
+struct ErrorEllipses {
+  // The closed outline of a plane's ellipse: 25 device points, the last equal
+  // to the first.
+  using Outline = std::array<DevicePoint, 25>;
+
+  // Everything but `reserved`.
+  void Clear();
+  // The plane's ellipse and its two axes centred at device (x, y), magnified
+  // by the block's ellipse scale. An ellipse without axes draws nothing;
+  // others raise the drawn maxima.
+  void Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const;
+  // The outline Draw draws, for `scale` device units per metre along x and y.
+  Outline OutlineAt(int x, int y, int plane, DPoint scale) const;
+  // The scale bar of the longest axis drawn and its text at (x, y); x moves
+  // past what is drawn.
+  static void DrawLegend(DeviceContext& dc, int& x, int y, Colour colour);
+  // The largest semi-axes drawn so far in this process.
+  static double DrawnMaxMajor();
+  static double DrawnMaxMinor();
+  static void ResetDrawnMaxima();
+
+  double major[3] = {};
+  double minor[3] = {};
+  double phi[3] = {};
+  double sx[3] = {};
+  // Stored and copied; nothing reads it.
+  int reserved = 0;
+};
+
+}  // namespace vesk

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vesk/model/StdDevModel.h"
+#include "vesk/model/VeskObject.h"
+
+struct IBrevic;
+
+namespace vesk {
+
+class CVeskDoc;
+class Network;
+class Observation;
+
+// One measured component of an observation: its kind, value and
+// standard-deviation models.
+//
+// The own model is the one in force: none (the document's default model of
+// the kind applies), the import model (the one that came with imported data)
+// or a model set by hand. The component owns its models.
+class Measurement : public VeskObject {
+ public:
+  static const RuntimeClass classInfo;
+
+  static constexpr int kindDistance = 1;
+  static constexpr int kindHorizontalAngle = 2;
+  static constexpr int kindVerticalAngle = 3;
+  static constexpr int kindHeightDifference = 4;
+  static constexpr int kindRelation = 5;
+
+  explicit Measurement(int kind = 0) : kind(kind) {}
+  // The kind, value and models of the source, the models as copies.
+  Measurement(const Measurement& source) : VeskObject() { *this = source; }
+  Measurement& operator=(const Measurement& source);
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+
+  // "distance", "horizontal angle", ...; empty for an unknown kind.
+  static std::string KindName(int kind);
+  // The component kind that an item type id addresses; 0 for none.
+  static int KindOfTypeId(int typeId);
+
+  double GetValue() const { return value; }
+  void SetValue(double v) { value = v; }
+
+  bool UsesDefaultModel() const { return Own() == nullptr; }
+  bool HasImportModel() const { return importModel_ != nullptr; }
+  bool UsesImportModel() const { return usesImport_; }
+  bool IsManual() const { return manualModel_ != nullptr; }
+  const StdDevModel* GetImportModel() const { return importModel_.get(); }
+
+  // The document's default model of the kind (the global block's without a
+  // document).
+  const StdDevModel& GetDefaultModel(CVeskDoc* document) const;
+  double GetDefaultStdDev(const Observation* observation, CVeskDoc* document) const;
+  std::string GetDefaultModelName(CVeskDoc* document) const;
+  // The own model, or the default model when there is none.
+  const StdDevModel& GetStdDevModel(CVeskDoc* document) const;
+  double GetStdDev(const Observation* observation, CVeskDoc* document) const;
+  // The default model's name, "import" or "manual".
+  std::string GetStdDevSource(CVeskDoc* document) const;
+
+  // The default value drops the own model; any other becomes a fixed model
+  // set by hand. An import model is never changed by these setters.
+  void SetStdDev(double v);
+  void SetStdDevValue(double v, bool useDefault);
+  void SetStdDevModelOrDefault(const StdDevModel& model, bool useDefault);
+  // A copy of the model becomes the model set by hand.
+  void SetStdDevModel(const StdDevModel& model);
+  // Without copyDefault the model becomes the import model; with it, the
+  // import model becomes a copy of the document's default model.
+  void SetImportModel(std::unique_ptr<StdDevModel> model, bool copyDefault);
+  // The import model comes in force; a model set by hand is dropped.
+  void RestoreImportModel();
+  // The default comes in force; a model set by hand is dropped.
+  void UseDefaultStdDev();
+
+  // The block's display switch of the kind.
+  bool IsKindShown(CVeskDoc* document) const;
+
+  // Reads "std" (refused when absent) and "real" (kept when absent); a field
+  // that does not convert throws com::ComError and changes nothing.
+  bool ImportFromItem(IBrevic* item, Network* network);
+  // Writes "real" and "std".
+  void ExportToItem(IBrevic* item, const Observation* observation, CVeskDoc* document) const;
+
+  int kind;
+  double value = 0.0;
+
+ private:
+  StdDevModel* Own() const { return usesImport_ ? importModel_.get() : manualModel_.get(); }
+  StdDevModel& ManualModel();
+
+  std::unique_ptr<StdDevModel> importModel_;
+  // Set only while no import model is in force.
+  std::unique_ptr<StdDevModel> manualModel_;
+  bool usesImport_ = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,120 @@
+#include "vesk/model/ErrorEllipses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DeviceContext.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+double drawnMaxMajor = 0.0;
+double drawnMaxMinor = 0.0;
+
+int Truncate(double v) { return static_cast<int>(std::trunc(v)); }
+
+// Device pixels per millimetre of the current frame, or of a 96-dpi screen.
+DPoint FramePixelsPerMm() {
+  const CVeskDoc* document = GetCurrentDocument();
+  if (const PlayGround* frame = document ? document->GetPlayGround() : nullptr)
+    return frame->GetPixelsPerMm();
+  return {96.0 / 25.4, 96.0 / 25.4};
+}
+
+std::string UnitNameBeforeComma(int unit) {
+  static constexpr int ids[] = {vesk_resources::IDS_UNIT_M, vesk_resources::IDS_UNIT_MM,
+                                vesk_resources::IDS_UNIT_FEET, vesk_resources::IDS_UNIT_INCHES};
+  return unit >= 0 && unit < 4 ? ModelString(ids[unit]) : std::string();
+}
+
+}  // namespace
+
+double ItemSine(int index) {
+  static const std::array<double, 24> table = [] {
+    std::array<double, 24> sines{};
+    for (int i = 0; i < 24; ++i) sines[i] = std::sin(i * std::numbers::pi / 12.0);
+    return sines;
+  }();
+  return table[((index % 24) + 24) % 24];
+}
+
+void ErrorEllipses::Clear() {
+  for (double* values : {major, minor, phi, sx}) std::fill(values, values + 3, 0.0);
+}
+
+ErrorEllipses::Outline ErrorEllipses::OutlineAt(int x, int y, int plane, DPoint scale) const {
+  const double a = major[plane];
+  const double b = minor[plane];
+  const double angle = phi[plane] * std::numbers::pi / 200.0;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  Outline outline;
+  for (int i = 0; i < 25; ++i) {
+    const double cosine = ItemSine(i + 6);
+    const double sine = ItemSine(i);
+    outline[i] = {Truncate(x + (c * a * cosine + s * b * sine) * scale.x),
+                  Truncate(y + (-s * a * cosine + c * b * sine) * scale.y)};
+  }
+  return outline;
+}
+
+void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const {
+  if (plane < 0 || plane > 2) return;
+  const double a = major[plane];
+  const double b = minor[plane];
+  if (a == 0.0 && b == 0.0) return;
+  drawnMaxMajor = std::max(drawnMaxMajor, a);
+  drawnMaxMinor = std::max(drawnMaxMinor, b);
+
+  const double magnification = CurrentParameterBlock().ellipseScale;
+  const DPoint perMm = FramePixelsPerMm();
+  const DPoint scale{magnification * perMm.x, magnification * perMm.y};
+  const double angle = phi[plane] * std::numbers::pi / 200.0;
+  const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
+  const auto at = [&](double direction, double length) {
+    return DevicePoint{Truncate(x + std::sin(direction) * length * scale.x),
+                       Truncate(y + std::cos(direction) * length * scale.y)};
+  };
+  constexpr double pi = std::numbers::pi;
+  dc.DrawLine(at(angle, b), at(angle + pi, b), pen);
+  dc.DrawLine(at(angle + 3 * pi / 2, a), at(angle + pi / 2, a), pen);
+  const Outline outline = OutlineAt(x, y, plane, scale);
+  dc.DrawPolyline(outline, pen);
+}
+
+void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) {
+  const ParameterBlock& block = CurrentParameterBlock();
+  const double longest = 2.0 * std::max(drawnMaxMajor, drawnMaxMinor);
+  char number[64];
+  std::snprintf(number, sizeof number, "%-15.6lf", longest);
+  const std::string length = std::string(number) + " " + UnitNameBeforeComma(block.lengthUnit);
+  const std::string text = "  " + FormatModelString(vesk_resources::IDS_ELLIPSE_LEGEND, {length});
+
+  const int h = dc.GetTextExtent(text).y;
+  const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
+  const int end = x + Truncate(std::floor(FramePixelsPerMm().x) * block.ellipseScale * longest);
+  for (const int tick : {x, end}) dc.DrawLine({tick, y + h / 4}, {tick, y + 3 * h / 4}, pen);
+  dc.DrawLine({x, y + h / 2}, {end, y + h / 2}, pen);
+  dc.TextOut(end, y, text);
+  x = end + dc.GetTextExtent(text).x;
+}
+
+double ErrorEllipses::DrawnMaxMajor() { return drawnMaxMajor; }
+
+double ErrorEllipses::DrawnMaxMinor() { return drawnMaxMinor; }
+
+void ErrorEllipses::ResetDrawnMaxima() {
+  drawnMaxMajor = 0.0;
+  drawnMaxMinor = 0.0;
+}
+
+}  // namespace vesk

@@ -1,0 +1,234 @@
+#include "vesk/model/Observation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "ItemFields.h"
+#include "shared/ItemTypes.h"
+#include "vesk/model/Archive.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/VeskException.h"
+
+namespace vesk {
+namespace {
+
+constexpr double gonPerRadian = 200.0 / std::numbers::pi;
+
+struct Vector3 {
+  double x, y, z;
+};
+
+Vector3 Difference(const VeskItem* from, const VeskItem* to) {
+  if (!from || !to) return {0.0, 0.0, 0.0};
+  return {to->position.x - from->position.x, to->position.y - from->position.y,
+          to->position.z - from->position.z};
+}
+
+// The target as the source station's instrument sees it: the difference
+// turned by the station's rotations X1rot, X2rot, X3rot.
+Vector3 LocalVector(const VeskItem* from, const VeskItem* to) {
+  const Vector3 d = Difference(from, to);
+  if (!from || !from->IsStation()) {
+    ReportFailedCheck("an angle computed from an item that is no station", __FILE__, __LINE__);
+    return d;
+  }
+  const Location& rotation = static_cast<const Object*>(from)->rotation;
+  const double omega = rotation.x / gonPerRadian;
+  const double phi = rotation.y / gonPerRadian;
+  const double kappa = rotation.z / gonPerRadian;
+  const double so = std::sin(omega), co = std::cos(omega);
+  const double sp = std::sin(phi), cp = std::cos(phi);
+  const double sk = std::sin(kappa), ck = std::cos(kappa);
+  return {cp * ck * d.x + (co * sk + so * sp * ck) * d.y + (so * sk - co * sp * ck) * d.z,
+          -cp * sk * d.x + (co * ck - so * sp * sk) * d.y + (so * ck + co * sp * sk) * d.z,
+          sp * d.x - so * cp * d.y + co * cp * d.z};
+}
+
+double AngleInGon(double y, double x) {
+  return (x == 0.0 && y == 0.0) ? 0.0 : std::atan2(y, x) * gonPerRadian;
+}
+
+std::string NameOf(const VeskItem* item, int mode) {
+  return item ? item->GetName(mode) : std::string();
+}
+
+}  // namespace
+
+const RuntimeClass Observation::classInfo{"Observation", &VeskItem::classInfo};
+
+void Observation::SetEndItems(VeskItem* source, VeskItem* target) {
+  from = source;
+  to = target;
+}
+
+void Observation::SetEnds(VeskItem* source, VeskItem* target, int sourceMark, int targetMark) {
+  SetEndItems(source, target);
+  fromMark = sourceMark;
+  toMark = targetMark;
+}
+
+Measurement* Observation::GetComponent(int kind) const {
+  for (const std::unique_ptr<Measurement>& component : components)
+    if (kind == 0 || component->kind == kind) return component.get();
+  return nullptr;
+}
+
+void Observation::MoveComponents(Observation& source, int kind) {
+  ComponentList& taken = source.components;
+  if (kind == 0) {
+    for (std::unique_ptr<Measurement>& component : taken)
+      components.push_back(std::move(component));
+    taken.clear();
+  } else {
+    const auto found =
+        std::find_if(taken.begin(), taken.end(), [kind](const auto& c) { return c->kind == kind; });
+    if (found != taken.end()) {
+      components.push_back(std::move(*found));
+      taken.erase(found);
+    }
+  }
+  if (CVeskDoc* document = GetCurrentDocument()) document->ComponentsMoved(this, &source, kind);
+}
+
+void Observation::TakeComponentsOf(Observation& source, std::initializer_list<int> kinds) {
+  components.clear();
+  SetEndItems(source.from, source.to);
+  for (const int kind : kinds) MoveComponents(source, kind);
+}
+
+void Observation::EnsureComponents(std::initializer_list<int> kinds) {
+  for (const int kind : kinds)
+    if (!GetComponent(kind)) components.push_back(std::make_unique<Measurement>(kind));
+}
+
+void Observation::AssignBase(const Observation& source) {
+  SetEnds(source.from, source.to, source.fromMark, source.toMark);
+  epochIndex = source.epochIndex;
+  parallelNumber = source.parallelNumber;
+  for (const std::unique_ptr<Measurement>& component : source.components)
+    if (Measurement* own = GetComponent(component->kind)) *own = *component;
+  name = source.name;
+  flags = source.flags;
+  locateMark = source.locateMark;
+}
+
+void Observation::AssignWithComponents(const Observation& source, std::initializer_list<int> kinds,
+                                       bool check) {
+  EnsureComponents(kinds);
+  AssignBase(source);
+  if (check) CheckConsistency();
+}
+
+void Observation::OrientFromStation(const std::string& className) {
+  if (from && from->IsStation()) return;
+  if (!to || !to->IsStation())
+    throw VeskException::FromString(VeskException::impossibleObservation,
+                                    {className, NameOf(from, 0), NameOf(to, 0)});
+  std::swap(from, to);
+  std::swap(fromMark, toMark);
+}
+
+double Observation::ComputeValue(int kind) const {
+  if (kind == 0) {
+    const Measurement* first = GetComponent(0);
+    if (!first || first->kind == 0) return 0.0;
+    return ComputeValue(first->kind);
+  }
+  switch (kind) {
+    case Measurement::kindDistance: return ComputeDistance();
+    case Measurement::kindHorizontalAngle: return ComputeHorizontalAngle();
+    case Measurement::kindVerticalAngle: return ComputeVerticalAngle();
+    case Measurement::kindHeightDifference: return ComputeHeightDifference();
+    default: return 0.0;
+  }
+}
+
+double Observation::ComputeDistance() const {
+  const Vector3 d = Difference(from, to);
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+double Observation::ComputeHeightDifference() const { return Difference(from, to).z; }
+
+double Observation::ComputeHorizontalAngle() const {
+  const Vector3 u = LocalVector(from, to);
+  const double h = AngleInGon(u.y, u.x);
+  return h > 0.0 ? 400.0 - h : std::fabs(h);
+}
+
+double Observation::ComputeVerticalAngle() const {
+  const Vector3 u = LocalVector(from, to);
+  const double e = AngleInGon(u.z, std::sqrt(u.x * u.x + u.y * u.y));
+  return e > 0.0 ? 100.0 - e : std::fabs(e) + 100.0;
+}
+
+bool Observation::IsShown() const {
+  return VeskItem::IsShown() && from && to && from->IsShown() && to->IsShown();
+}
+
+bool Observation::IsDuplicateOf(const Observation& other) const {
+  if (other.IsDirectionDistance()) return other.IsDuplicateOf(*this);
+  return from == other.from && to == other.to && &GetRuntimeClass() == &other.GetRuntimeClass();
+}
+
+bool Observation::HasSameEnds(const Observation& other) const {
+  return (from == other.from && to == other.to) || (from == other.to && to == other.from);
+}
+
+bool Observation::IsComplementOf(const Observation& other) const {
+  const bool pair = (IsDirection() && other.IsDistance()) || (IsDistance() && other.IsDirection());
+  return pair && from == other.from && to == other.to;
+}
+
+int Observation::ExportToItem(IBrevic* item, Network*, int typeId) {
+  PutFieldText(item, "source", NameOf(from, nameShort));
+  PutFieldText(item, "target", NameOf(to, nameShort));
+  const int kind = Measurement::KindOfTypeId(typeId);
+  const Measurement* component = kind != 0 ? GetComponent(kind) : nullptr;
+  if (!component) return 0;
+  component->ExportToItem(item, this, GetCurrentDocument());
+  return 1;
+}
+
+bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {
+  if (!network) return false;
+  VeskItem* source = network->FindByName("", GetFieldText(item, "source"), nameShort);
+  VeskItem* target = network->FindByName("", GetFieldText(item, "target"), nameShort);
+  if (!source || !target) return false;
+  // The component first: a field that does not convert throws before the ends
+  // change.
+  const int kind = Measurement::KindOfTypeId(typeId);
+  if (Measurement* component = kind != 0 ? GetComponent(kind) : nullptr)
+    component->ImportFromItem(item, network);
+  SetEndItems(source, target);
+  return true;
+}
+
+std::string Observation::GetDisplayName(int mode) const {
+  return RelationName(NameOf(from, mode), NameOf(to, mode));
+}
+
+bool Observation::CheckConsistencyAt(unsigned) const { return true; }
+
+bool Observation::CheckConsistency() const { return CheckConsistencyAt(Archive::currentSchema); }
+
+bool Observation::CheckEndsAndCount(unsigned fileVersion, std::size_t required,
+                                    bool countAlways) const {
+  bool valid = true;
+  if (fileVersion >= 5 && (!from || !to)) {
+    ReportFailedCheck("an observation without both end items", __FILE__, __LINE__);
+    valid = false;
+  }
+  if ((countAlways || fileVersion >= 5) && components.size() != required) {
+    ReportFailedCheck("an observation with the wrong number of components", __FILE__, __LINE__);
+    valid = false;
+  }
+  return valid;
+}
+
+}  // namespace vesk

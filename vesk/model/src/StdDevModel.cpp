@@ -1,0 +1,50 @@
+#include "vesk/model/StdDevModel.h"
+
+#include <cmath>
+
+#include "vesk/model/Observation.h"
+
+namespace vesk {
+
+void StdDevModel::SetFixed(double v) {
+  kind = kindFixed;
+  value = v;
+  highValue = v;
+}
+
+void StdDevModel::SetBounds(double low, double high) {
+  lowBound = low;
+  highBound = high;
+}
+
+std::string StdDevModel::KindName() const {
+  static const char* const names[] = {"fixed", "ramp", "func.", "func."};
+  return kind >= kindFixed && kind <= kindInverse ? names[kind] : "";
+}
+
+bool StdDevModel::Differs(const StdDevModel& other) const {
+  return kind != other.kind || value != other.value || highValue != other.highValue ||
+         lowBound != other.lowBound || highBound != other.highBound || slope != other.slope;
+}
+
+double StdDevModel::Evaluate(const Observation* observation) const {
+  if (kind == kindFixed) return value;
+  const double d = observation ? observation->ComputeDistance() : 0.0;
+  switch (kind) {
+    case kindRamp:
+      if (d >= highBound) return highValue;
+      if (d < lowBound || highBound <= lowBound) return value;
+      return value + (highValue - value) / (highBound - lowBound) * (d - lowBound);
+    case kindLinear: return value + d * slope;
+    case kindInverse: return d > 0.0 ? value / d * 200.0 / (4.0 * std::atan(1.0)) : 0.0;
+    default: return 0.0;
+  }
+}
+
+StdDevModel FixedStdDevModel(double v) {
+  StdDevModel model;
+  model.SetFixed(v);
+  return model;
+}
+
+}  // namespace vesk

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "ostrel/ProjectPpg.h"
+#include "ui/ScriptedUiService.h"
+
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "ostrel_ppg_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+class ProjectPage : public ::testing::Test {
+protected:
+  QLineEdit* edit(const char* id) const { return page.findChild<QLineEdit*>(id); }
+
+  QApplication& app = application();  // before any widget
+  ostrel::ProjectPpg page;
+};
+
+TEST_F(ProjectPage, HoldsTheSettingsControls) {
+  EXPECT_EQ("project", ostrel::ProjectPpg::title());
+  for (const char* id : {"1000", "1007", "1008", "1009", "1010", "1011", "2006", "2107", "2208",
+                         "2209", "2110", "2111"})
+    EXPECT_TRUE(edit(id)) << id;
+  ASSERT_TRUE(page.findChild<QGroupBox*>());
+  EXPECT_EQ("Earth", page.findChild<QGroupBox*>()->title());
+  auto* spin = page.findChild<QSpinBox*>("1001");
+  ASSERT_TRUE(spin);
+  spin->setValue(7);
+  EXPECT_EQ("7", edit("1000")->text());
+}
+
+TEST_F(ProjectPage, ApplyKeepsWhatWasTypedAndOnlyClearsTheDirtyMark) {
+  EXPECT_FALSE(page.isDirty());
+  edit("1007")->setText("2");
+  edit("2107")->setText("6371000");
+  EXPECT_TRUE(page.isDirty());
+  EXPECT_EQ(S_OK, page.Apply());
+  EXPECT_FALSE(page.isDirty());
+  EXPECT_EQ("2", edit("1007")->text());
+  EXPECT_EQ("6371000", edit("2107")->text());
+}
+
+TEST_F(ProjectPage, OpenPutsTheChosenFileBesideItsLabel) {
+  ui::ScriptedUiService service;
+  ui::ServiceScope scope(service);
+  edit("1011")->setText("old.inp");
+  service.expectFileDialog("/data/run.inp");
+  page.findChild<QPushButton*>("3016")->click();
+  EXPECT_EQ("/data/run.inp", edit("1011")->text());
+  ASSERT_EQ(1u, service.fileDialogs().size());
+  EXPECT_EQ("old.inp", service.fileDialogs()[0].initialName);
+  service.expectFileDialog(std::nullopt);
+  page.findChild<QPushButton*>("3016")->click();
+  EXPECT_EQ("/data/run.inp", edit("1011")->text());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "brevic/IBrevic.h"
+#include "com/dispatch_table.h"
+#include "com/errorinfo.h"
+#include "com/events.h"
+#include "com/object.h"
+#include "com/ptr.h"
+#include "ProjectFeedback.h"
+#include "ostrel/IProject.h"
+#include "project/project.h"
+
+namespace ostrel {
+
+inline constexpr int TYPE_COLLECTION_COUNT = 8;
+
+// The Project control. It owns its engine project and the Feedback of its
+// runs, and is that Feedback's sink: the engine's lines come back as its
+// Feedback event. The Objects record and the extra collection are aggregated
+// inner objects: QueryInterface for IBrevic and IBrevics reaches them.
+//
+// Inner objects are held by their inner IUnknown only; their interfaces are
+// asked for per call, since each such pointer counts on the Project itself.
+class CProject : public com::Object<com::DispatchImpl<IProject>,
+                                    com::SupportErrorInfoImpl<IProject::iid>,
+                                    com::ConnectionPointContainerImpl>,
+                 public feedback::FeedbackSink {
+public:
+  CProject();
+  ~CProject() override;
+
+  HRESULT get_Property(BSTR name, VARIANT* pVal) override;
+  HRESULT put_Property(BSTR name, VARIANT newVal) override;
+  HRESULT Items(LONG type, IBrevics** ppItems) override;
+  HRESULT Calculate(SHORT mode, SHORT* retVal) override;
+  HRESULT ShowDetails() override;
+  HRESULT HideDetails() override;
+  HRESULT SendFeedback(BSTR str) override;
+  HRESULT get_LBound(SHORT coord, double* pVal) override;
+  HRESULT get_UBound(SHORT coord, double* pVal) override;
+  HRESULT AddItem(BSTR sType, IDispatch* pVal) override;
+  HRESULT AddNetwork(IDispatch* pVal) override;
+  HRESULT RemoveAll() override;
+  HRESULT Objects(IBrevic** ppItem) override;
+  HRESULT SaveAs(BSTR fileName) override;
+  HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) override;
+  HRESULT CheckInput(SHORT* retVal) override;
+  HRESULT DoInput(VARIANT sType, VARIANT Index) override;
+  HRESULT get_Results(SHORT Index, VARIANT* pVal) override;
+  HRESULT Fields(SHORT Index, BSTR* pVal) override;
+
+  void sendFeedback(std::string_view line) override;
+
+  // Replaces the engine project by a fresh one that keeps `istat` and `dim`.
+  void NewProject();
+
+  // Weights of the a-priori deviations of approximate and fixed coordinates.
+  struct Weights {
+    double stationLocFix = 12700.0;
+    double stationLocApx = 10000.0;
+    double stationRotFix = 12700.0;
+    double stationRotApx = 0.1;
+    double targetLocFix = 12700.0;
+    double targetLocApx = 1000.0;
+  };
+
+protected:
+  HRESULT finalConstruct() override;
+  HRESULT queryOther(REFIID riid, void** ppv) override;
+
+private:
+  com::ComPtr<IBrevic> objects();
+  // The type collection of index 0 to 7; E_POINTER when its creation failed.
+  IBrevics& collection(int typeIndex);
+  // What AddItem files; `depth` guards against records that hold themselves.
+  HRESULT addItem(std::string_view type, IBrevic* record, int depth);
+  void addTypedItem(IBrevic* record, int stringId, int depth);
+  void addComposite(IBrevic* record, bool topLevel, int depth);
+  int addNetworkType(std::string_view name, IBrevic* network);
+  HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
+
+  // Moving records into the engine project (all types: 0, or the failing
+  // allocation's code), one type, or one record.
+  int moveAll();
+  void moveType(int type);
+  void moveRecord(int type, LONG index);
+  std::pair<edit_mes*, int> measurementRows(int type) const;
+  void refuseMergedNames();
+  LONG countOf(int type);
+  com::ComPtr<IBrevic> recordAt(int type, LONG index);
+  // The run name: "Vorn" in the Project's folder, where the run writes its files.
+  std::string runName() const;
+
+  static int RunVorn(int mode, project& run);
+  void writeBack();
+
+  ProjectFeedback feedback_;  // outlives project_, which points at it
+  std::unique_ptr<project> project_;
+  Weights weights_;
+  std::string folder_;  // empty: the current directory
+  std::array<com::ComPtr<IBrevics>, TYPE_COLLECTION_COUNT> collections_;
+  com::ComPtr<IUnknown> objectsInner_;
+  com::ComPtr<IUnknown> collectionInner_;
+  com::ConnectionPoint* events_ = nullptr;
+};
+
+}  // namespace ostrel

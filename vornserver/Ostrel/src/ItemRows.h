@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "brevic/IBrevic.h"
+#include "project/project.h"
+
+namespace ostrel {
+
+// What the rows take from the Project besides the records.
+struct RowSettings {
+  double stationLocApx = 0.0;  // a-priori sigma of a weighted coordinate
+  double stationRotApx = 0.0;  // ... and of a weighted rotation
+  int dim = 3;
+  Feedback* feedback = nullptr;  // hears why a name was refused
+};
+
+// Clear a row and fill it from a record. A value that does not convert to its
+// field's type counts as absent; a failing record call throws com::ComError,
+// and so does a name that does not fit its field (after a feedback line that
+// names `what`, the record's place in the Project).
+void FillStation(edit_sta& row, IBrevic* record, const RowSettings& settings,
+                 const std::string& what);
+void FillPoint(edit_tar& row, IBrevic* record, const RowSettings& settings,
+               const std::string& what);
+void FillMeasurement(edit_mes& row, IBrevic* record, int defaultSel, const RowSettings& settings,
+                     const std::string& what);
+void FillRelation(edit_rel& row, IBrevic* record, const RowSettings& settings,
+                  const std::string& what);
+
+}  // namespace ostrel

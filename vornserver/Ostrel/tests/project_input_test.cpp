@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DetailsProbe.h"
+#include "OstrelTesting.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/events.h"
+#include "data_util/BrevicObjects.h"
+#include "project/project.h"
+
+namespace {
+
+using namespace data_util::testing;
+using com::ComBSTR;
+using com::ComPtr;
+using com::ComVariant;
+
+using Fields = std::initializer_list<std::pair<const char*, ComVariant>>;
+
+ComPtr<IBrevic> record(Fields fields) {
+  const auto item = CreateBrevic();
+  for (const auto& [key, value] : fields) setField(item.get(), key, value);
+  return item;
+}
+
+class ProjectInput : public ostrel::testing::WithProject {
+protected:
+  void SetUp() override {
+    WithProject::SetUp();
+    sink_ = ostrel::testing::lineSink(lines);
+    connection_ = com::EventConnection(project.get(), DIID__IProjectEvents, sink_.get());
+    ASSERT_EQ(S_OK, project->put_Property(ComBSTR("folder"),
+                                          ComVariant(::testing::TempDir().c_str())));
+  }
+  void TearDown() override {
+    connection_ = {};
+    WithProject::TearDown();
+  }
+
+  void add(const char* type, Fields fields) {
+    ASSERT_EQ(S_OK, project->AddItem(ComBSTR(type), record(fields).get()));
+  }
+  HRESULT moveAll() { return project->DoInput(ComVariant::missing(), ComVariant::missing()); }
+  // The Project's engine project, as the details window gets it.
+  ::project& run() {
+    EXPECT_EQ(S_OK, project->ShowDetails());
+    EXPECT_NE(nullptr, details.shown);
+    return *details.shown;
+  }
+  bool heard(const std::string& part) const {
+    for (const std::string& line : lines)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  ostrel::testing::DetailsProbe details;
+  std::vector<std::string> lines;
+  com::EventConnection connection_;  // holds the Project while connected
+
+private:
+  ComPtr<IDispatch> sink_;
+};
+
+TEST_F(ProjectInput, AStationWithOnlyANameGetsTheDefaults) {
+  for (const auto& [dim, code] : {std::pair{3, 1}, {1, 4}}) {
+    SCOPED_TRACE(dim);
+    ASSERT_EQ(S_OK, project->put_Property(ComBSTR("dim"), ComVariant(int16_t(dim))));
+    ASSERT_EQ(S_OK, project->RemoveAll());
+    add("Station", {{"name", ComVariant("S1")}});
+    ASSERT_EQ(S_OK, moveAll());
+    const edit_sta& row = run().edit_sta[0];
+    EXPECT_STREQ("S1", row.name);
+    EXPECT_EQ(0, row.typ);
+    EXPECT_EQ(1, row.sel);
+    for (double value : {row.X1, row.X2, row.X3, row.X1rot, row.X2rot, row.X3rot, row.sx1,
+                         row.sx2, row.sx3, row.sx1rot, row.sx2rot, row.sx3rot})
+      EXPECT_EQ(0.0, value);
+    for (int status : {row.d1, row.d2, row.d3, row.d1rot, row.d2rot, row.d3rot})
+      EXPECT_EQ(code, status);
+  }
+}
+
+TEST_F(ProjectInput, StatusRuleAndExplicitValuesGiveCodesAndSigmas) {
+  add("Point", {{"name", ComVariant("P1")},
+                {"X1", ComVariant(int32_t{5})},
+                {"statX1", ComVariant(int16_t{1})},
+                {"statX2", ComVariant(int32_t{0})},
+                {"d2", ComVariant(int16_t{3})},
+                {"sx2", ComVariant(0.005)},
+                {"statX3", ComVariant(int16_t{7})}});
+  add("Station", {{"name", ComVariant("S1")},
+                  {"typ", ComVariant("1")},
+                  {"statX1rot", ComVariant(int16_t{1})},
+                  {"statX2rot", ComVariant(int16_t{0})},
+                  {"X3", ComVariant("abc")}});
+  ASSERT_EQ(S_OK, project->put_Property(ComBSTR("weightTargetLocApx"), ComVariant(7.0)));
+  ASSERT_EQ(S_OK, moveAll());
+  const edit_tar& point = run().edit_tar[0];
+  // An integer coordinate is a coordinate; weighted points take the station weight.
+  EXPECT_EQ(5.0, point.X1);
+  EXPECT_EQ(3, point.d1);
+  EXPECT_EQ(10000.0, point.sx1);
+  EXPECT_EQ(3, point.d2);
+  EXPECT_EQ(0.005, point.sx2);
+  EXPECT_EQ(0, point.d3);
+  EXPECT_EQ(0.0, point.sx3);
+
+  const edit_sta& station = run().edit_sta[0];
+  EXPECT_EQ(1, station.typ);
+  EXPECT_EQ(0.0, station.X3);  // no number: absent
+  EXPECT_EQ(3, station.d1rot);
+  EXPECT_EQ(0.1, station.sx1rot);
+  EXPECT_EQ(4, station.d2rot);
+}
+
+TEST_F(ProjectInput, ObservationsTakeTheirTypesDefaultSelection) {
+  add("Station", {{"name", ComVariant("A")}});
+  add("Point", {{"name", ComVariant("B")}});
+  const Fields ends = {{"source", ComVariant("A")}, {"target", ComVariant("B")}};
+  add("Horizontal Angle", ends);
+  add("Vertical Angle", ends);
+  add("Height Difference", ends);
+  add("Distance", {{"source", ComVariant("A")},
+                   {"target", ComVariant("B")},
+                   {"sel", ComVariant(int32_t{0})},
+                   {"real", ComVariant(12.5)},
+                   {"std", ComVariant("0.001")},
+                   {"h1", ComVariant(1.5)}});
+  add("Distance", ends);
+  ASSERT_EQ(S_OK, moveAll());
+  const ::project& rows = run();
+  EXPECT_EQ(4, rows.edit_dir1[0].sel);
+  EXPECT_EQ(5, rows.edit_dir2[0].sel);
+  EXPECT_EQ(3, rows.edit_difh[0].sel);
+  EXPECT_EQ(1, rows.edit_dist[1].sel);
+  const edit_mes& distance = rows.edit_dist[0];
+  EXPECT_EQ(0, distance.sel);  // a 32-bit 0 takes the distance out
+  EXPECT_STREQ("A", distance.source);
+  EXPECT_STREQ("B", distance.target);
+  EXPECT_EQ(12.5, distance.real);
+  EXPECT_EQ(0.001, distance.std);
+  EXPECT_EQ(1.5, distance.h1);
+  EXPECT_EQ(0.0, distance.h2);
+}
+
+TEST_F(ProjectInput, NamesAreCutToNineBytesOnACharacterBoundary) {
+  add("Station", {{"name", ComVariant("ABCDEFGHIJK")}});
+  add("Point", {{"name", ComVariant("ABCDEFGH\xC3\xA9")}});
+  add("Relation", {{"source", ComVariant("ABCDEFGH")}, {"target", ComVariant("ABCDEFGHIJK")}});
+  ASSERT_EQ(S_OK, moveAll());
+  EXPECT_STREQ("ABCDEFGHI", run().edit_sta[0].name);
+  EXPECT_STREQ("ABCDEFGH", run().edit_tar[0].name);
+  EXPECT_STREQ("ABCDEFGH", run().edit_rel[0].source);
+  EXPECT_STREQ("ABCDEFGHI", run().edit_rel[0].target);
+}
+
+TEST_F(ProjectInput, NamesThatTheCutMergesOrThatDoNotFitAreRefused) {
+  add("Station", {{"name", ComVariant("S1")}});
+  ASSERT_EQ(S_OK, moveAll());
+  const ::project* before = &run();
+
+  add("Station", {{"name", ComVariant("STATION001")}});
+  add("Station", {{"name", ComVariant("STATION002")}});
+  add("Point", {{"name", ComVariant("STATION003")}});
+  EXPECT_EQ(E_INVALIDARG, moveAll());
+  EXPECT_TRUE(heard("Station 1 'STATION001' and Station 2 'STATION002'")) << lines.at(0);
+  EXPECT_TRUE(heard("Station 1 'STATION001' and Point 0 'STATION003'"));
+  EXPECT_EQ(E_INVALIDARG, project->DoInput(ComVariant("Station"), ComVariant(int16_t{0})));
+  // Refused before anything moved: the engine project is the one before.
+  EXPECT_EQ(before, &run());
+  EXPECT_EQ(1, run().n_sta);
+
+  ASSERT_EQ(S_OK, project->RemoveAll());
+  lines.clear();
+  // A relation's source holds 8 bytes and its terminator.
+  add("Relation", {{"source", ComVariant("ABCDEFGHI")}, {"target", ComVariant("B")}});
+  EXPECT_EQ(E_INVALIDARG, moveAll());
+  EXPECT_TRUE(heard("Relation 0 source")) << (lines.empty() ? "" : lines[0]);
+}
+
+TEST_F(ProjectInput, OneTypeOrOneRecordMovesOnlyWhatHasARow) {
+  for (const char* name : {"P1", "P2", "P3"}) add("Point", {{"name", ComVariant(name)}});
+  ASSERT_EQ(S_OK, moveAll());
+  const auto second = itemAt(items(1).get(), 1);
+  setField(second.get(), "X1", ComVariant(2.5));
+  setField(itemAt(items(1).get(), 2).get(), "X1", ComVariant(3.5));
+  EXPECT_EQ(S_OK, project->DoInput(ComVariant("Point"), ComVariant(int16_t{5})));
+  EXPECT_EQ(S_OK, project->DoInput(ComVariant("Point"), ComVariant(int16_t{1})));
+  EXPECT_EQ(2.5, run().edit_tar[1].X1);
+  EXPECT_EQ(0.0, run().edit_tar[2].X1);
+  EXPECT_EQ(S_OK, project->DoInput(ComVariant("Point"), ComVariant(int16_t{-1})));
+  EXPECT_EQ(3.5, run().edit_tar[2].X1);
+
+  // A record added since the rows were made has none yet.
+  add("Point", {{"name", ComVariant("P4")}});
+  EXPECT_EQ(S_OK, project->DoInput(ComVariant("Point"), ComVariant(int16_t{3})));
+  EXPECT_EQ(3, run().n_tar);
+}
+
+TEST_F(ProjectInput, AFreshProjectKeepsItsSettingsAndLeavesTheDetailsWindowFirst) {
+  ASSERT_EQ(S_OK, project->put_Property(ComBSTR("istat"), ComVariant(int16_t{0})));
+  ASSERT_EQ(S_OK, project->put_Property(ComBSTR("dim"), ComVariant(int16_t{2})));
+  add("Station", {{"name", ComVariant("S1")}});
+  ASSERT_EQ(S_OK, moveAll());
+  run();
+  details.calls.clear();
+  ASSERT_EQ(S_OK, moveAll());
+  // The window let go of the old project before it was deleted.
+  EXPECT_EQ(std::vector<std::string>{"update null"}, details.calls);
+  EXPECT_EQ(nullptr, details.shown);
+  EXPECT_EQ(0, run().istat);
+  EXPECT_EQ(2, run().dim);
+  EXPECT_EQ(1, run().n_sta);
+
+  details.calls.clear();
+  connection_ = {};
+  project.reset();
+  EXPECT_EQ((std::vector<std::string>{"update null", "destroy"}), details.calls);
+}
+
+TEST_F(ProjectInput, ARunNameOutsideAWritableFolderFailsTheAllocation) {
+  ASSERT_EQ(S_OK, project->put_Property(ComBSTR("folder"),
+                                        ComVariant("/nonexistent-folder/of/no/run")));
+  add("Station", {{"name", ComVariant("S1")}});
+  EXPECT_EQ(S_FALSE, moveAll());
+  SHORT code = 0;
+  EXPECT_EQ(S_FALSE, project->Calculate(2, &code));
+  EXPECT_NE(0, code);
+  EXPECT_TRUE(heard("projectalloc: Cannot open"));
+}
+
+}  // namespace
