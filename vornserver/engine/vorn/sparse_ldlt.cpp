@@ -1,9 +1,10 @@
 #include "vorn/sparse_ldlt.h"
 
-#include <Eigen/OrderingMethods>
 #include <algorithm>
 #include <cmath>
 #include <new>
+
+#include <metis.h>
 
 namespace {
 
@@ -42,7 +43,7 @@ adjacency symmetric(const std::vector<std::vector<int>>& couplings) {
   return g;
 }
 
-// Approximate minimum degree over the unknowns not in `last`, then `last`.
+// Nested dissection over the unknowns not in `last`, then `last`.
 std::vector<int> elimination_order(const adjacency& g, const std::vector<int>& last) {
   const int n = static_cast<int>(g.start.size()) - 1;
   std::vector<int> rest_index(static_cast<std::size_t>(n), 0);
@@ -53,31 +54,29 @@ std::vector<int> elimination_order(const adjacency& g, const std::vector<int>& l
       rest_index[u] = static_cast<int>(rest.size());
       rest.push_back(u);
     }
-  // The graph of the rest, each node with its diagonal: the ordering takes a
-  // node without one for a dense node.
+  // The graph of the rest, without self-couplings.
   const int m = static_cast<int>(rest.size());
-  std::vector<int> start(static_cast<std::size_t>(m) + 1, 0), index;
+  std::vector<idx_t> start(static_cast<std::size_t>(m) + 1, 0), index;
   for (int k = 0; k < m; ++k) {
     const int u = rest[k];
-    bool diagonal = false;
     for (int e = g.start[u]; e < g.start[u + 1]; ++e) {
       const int v = rest_index[g.index[e]];
-      if (v < 0) continue;
-      if (!diagonal && v > k) index.push_back(k), diagonal = true;
-      index.push_back(v);
+      if (v >= 0 && v != k) index.push_back(v);
     }
-    if (!diagonal) index.push_back(k);
-    start[k + 1] = static_cast<int>(index.size());
+    start[k + 1] = static_cast<idx_t>(index.size());
   }
-  const std::vector<double> ones(index.size(), 1.0);
-  const sparse_ldlt::sparse graph = Eigen::Map<const sparse_ldlt::sparse>(
-      m, m, static_cast<Eigen::Index>(index.size()), start.data(), index.data(), ones.data());
-  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> by_degree;
-  Eigen::AMDOrdering<int>()(graph, by_degree);
-
+  std::vector<idx_t> perm(static_cast<std::size_t>(m)), iperm(static_cast<std::size_t>(m));
+  idx_t vertices = m;
+  idx_t options[METIS_NOPTIONS];
+  METIS_SetDefaultOptions(options);
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
-  for (int k = 0; k < m; ++k) order.push_back(rest[by_degree.indices()[k]]);
+  if (m > 0) {
+    if (METIS_NodeND(&vertices, start.data(), index.data(), nullptr, options, perm.data(),
+                     iperm.data()) != METIS_OK)
+      throw std::bad_alloc();
+    for (int k = 0; k < m; ++k) order.push_back(rest[perm[k]]);
+  }
   order.insert(order.end(), last.begin(), last.end());
   return order;
 }

@@ -2,8 +2,8 @@
 
 // A symmetric, possibly indefinite matrix on a fixed pattern of couplings,
 // factorised as L D L^T (no pivoting) by Eigen's simplicial LDL^T. The unknowns
-// are renumbered inside: a fill-reducing order (approximate minimum degree)
-// for most of them, then a given list eliminated last in the given order, so
+// are renumbered inside: a fill-reducing order (METIS's nested dissection) for
+// most of them, then a given list eliminated last in the given order, so
 // that bordering rows with a zero diagonal, and the unknowns that must follow
 // them, are met only once the rest is factorised. Every index of this
 // interface is the caller's own numbering.
