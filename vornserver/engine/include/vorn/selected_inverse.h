@@ -4,8 +4,8 @@
 // (Takahashi's recurrences): every element that couples two unknowns of one
 // observation row, a point's coordinates or a station's parameters lies
 // there. Any other element is taken from its column, solved with the factor
-// and kept for the next few reads. Memory grows with the factor, not with the
-// square of the unknowns.
+// and kept for the next few reads, so one object is read from one thread at a
+// time. Memory grows with the factor, not with the square of the unknowns.
 
 #include <Eigen/Core>
 #include <utility>
