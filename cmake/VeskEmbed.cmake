@@ -19,7 +19,8 @@ function(vesk_embed_files target)
             -DSOURCE=${source} "-DINPUTS=${inputs}"
             -P ${VESK_CMAKE_DIR}/VeskEmbedGenerate.cmake
     DEPENDS ${inputs} ${VESK_CMAKE_DIR}/VeskEmbedGenerate.cmake
-    COMMENT "Embedding files for ${ARG_NAMESPACE}")
+    COMMENT "Embedding files for ${ARG_NAMESPACE}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${source} ${header})
   target_include_directories(${target} PUBLIC ${out_dir})
 endfunction()

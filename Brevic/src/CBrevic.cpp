@@ -8,6 +8,7 @@
 #include "KeyArray.h"
 #include "VariantArgs.h"
 #include "com/error.h"
+#include "data_util/VariantHelpers.h"
 #include "shared/Tokenizer.h"
 #include "shared/util_trace.h"
 
@@ -104,7 +105,7 @@ HRESULT CBrevic::get_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR* pVal) 
     const HRESULT hr = fieldText(key, false, text);
     if (hr != S_OK) return SUCCEEDED(hr) ? S_OK : hr;
     CTokenizer tokenizer(text, kTokenSeparators, false);
-    BSTR result = com::allocBstr(std::string_view(tokenizer.GetTokens(index, variantToInt(endIndex, 0))));
+    BSTR result = com::allocBstr(std::string_view(tokenizer.GetTokens(index, VariantToInt(endIndex, 0))));
     if (!result) return E_OUTOFMEMORY;
     *pVal = result;
     return S_OK;
@@ -118,7 +119,7 @@ HRESULT CBrevic::put_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR newVal)
     const HRESULT hr = fieldText(key, true, text);
     if (FAILED(hr)) return hr;
     CTokenizer tokenizer(text, kTokenSeparators, false);
-    tokenizer.SetTokens(index, com::toUtf8(newVal), variantToInt(endIndex, 0));
+    tokenizer.SetTokens(index, com::toUtf8(newVal), VariantToInt(endIndex, 0));
     return put_Field(key, com::ComVariant(std::string_view(tokenizer.GetText())));
   });
 }

@@ -9,10 +9,6 @@ namespace brevic {
 // A BSTR as a record key: a null BSTR is the null key, distinct from "".
 inline FieldKeyView keyOf(BSTR key) { return {key == nullptr, com::view(key)}; }
 
-// An optional integer argument: `fallback` when it was not given (VT_ERROR) or
-// does not convert to a 32-bit integer.
-int variantToInt(const VARIANT& value, int fallback);
-
 // Makes `out` the VT_ERROR value with E_INVALIDARG that reading members hand
 // back when they find nothing.
 inline void setNotFound(VARIANT* out) {

@@ -68,6 +68,10 @@ int ScriptedUiService::pumpEvents(char key) {
   return result;
 }
 
+bool ScriptedUiService::modifierDown(ModifierKey key) const {
+  return key == ModifierKey::Shift ? shiftDown_ : controlDown_;
+}
+
 void ScriptedUiService::expectMessageBox(int answer) { boxAnswers_.push_back(answer); }
 
 void ScriptedUiService::expectFileDialog(std::optional<std::string> path) {

@@ -21,6 +21,10 @@ struct FileFilter {
 
 enum class FileDialogMode { Open, Save };
 
+// Modifier keys whose state can be asked at any time. Caps Lock is not among
+// them: its toggle state cannot be read on every platform.
+enum class ModifierKey { Shift, Control };
+
 struct FileDialogRequest {
   FileDialogMode mode = FileDialogMode::Open;
   std::string initialName;    // name (or path) shown in the name field; may be empty
@@ -66,6 +70,9 @@ public:
   // in either case, ends the handling at once and is not passed on; the result
   // is then 1 + 2 when Shift was down + 4 when Control was down, else 0.
   virtual int pumpEvents(char key) = 0;
+  // Whether the key is held down at the time of the call. A service without a
+  // keyboard (this default) answers false.
+  virtual bool modifierDown(ModifierKey) const { return false; }
 };
 
 // The installed service, or the headless default: message boxes answer with

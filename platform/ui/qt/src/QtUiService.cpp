@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -142,6 +143,12 @@ int QtUiService::pumpEvents(char key) {
   QApplication::processEvents(QEventLoop::AllEvents);
   if (key != 0) qApp->removeEventFilter(&watch);
   return watch.result();
+}
+
+bool QtUiService::modifierDown(ModifierKey key) const {
+  // The keyboard's state now, not as of the last event handled.
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  return held.testFlag(key == ModifierKey::Shift ? Qt::ShiftModifier : Qt::ControlModifier);
 }
 
 }  // namespace ui

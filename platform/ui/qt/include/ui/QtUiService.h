@@ -18,6 +18,7 @@ public:
   void beginWaitCursor() override;
   void endWaitCursor() override;
   int pumpEvents(char key) override;
+  bool modifierDown(ModifierKey key) const override;
 };
 
 // The Qt name filter of one type-list entry: the description without a

@@ -33,6 +33,7 @@ public:
   void beginWaitCursor() override;
   void endWaitCursor() override;
   int pumpEvents(char key) override;
+  bool modifierDown(ModifierKey key) const override;
 
   // Answers the next message box with `answer`.
   void expectMessageBox(int answer);
@@ -40,6 +41,11 @@ public:
   void expectFileDialog(std::optional<std::string> path);
   // The next event pump reports `result` (as if the watched key came).
   void expectKey(int result);
+  // The modifier keys held down until told otherwise.
+  void holdModifiers(bool shift, bool control) {
+    shiftDown_ = shift;
+    controlDown_ = control;
+  }
   // Every progress indicator begun from now on reports that the user cancelled.
   void cancelProgress() { cancelProgress_ = true; }
 
@@ -65,6 +71,8 @@ private:
   int waitCursorDepth_ = 0;
   int waitCursorsShown_ = 0;
   bool cancelProgress_ = false;
+  bool shiftDown_ = false;
+  bool controlDown_ = false;
 };
 
 }  // namespace ui

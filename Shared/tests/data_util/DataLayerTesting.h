@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/dispatch.h"
+#include "com/error.h"
+#include "com/ptr.h"
+#include "data_util/XmlNode.h"
+
+namespace data_util::testing {
+
+// Records and collections come from the Brevic module through the class
+// registry, as in every deliverable: the module is registered into a registry
+// file of this test run before the first test.
+void registerBrevicModule();
+
+class WithBrevicModule : public ::testing::Test {
+protected:
+  void SetUp() override { registerBrevicModule(); }
+};
+
+// The field's value; VT_ERROR when it is missing.
+com::ComVariant field(IBrevic* record, const std::string& key);
+bool hasField(IBrevic* record, const std::string& key);
+void setField(IBrevic* record, const std::string& key, const com::ComVariant& value);
+long sizeOf(IBrevic* record);
+long countOf(IBrevics* collection);
+com::ComPtr<IBrevic> itemAt(IBrevics* collection, long index);
+com::ComPtr<IBrevic> subItem(IBrevic* record, const std::string& key);
+bool sameObject(IUnknown* a, IUnknown* b);
+
+// The root element of a new document parsed from the text.
+com::ComPtr<IXMLDOMElement> elementOf(const char* xml);
+// The node's XML text.
+std::string xmlOf(IXMLDOMNode* node);
+
+}  // namespace data_util::testing
