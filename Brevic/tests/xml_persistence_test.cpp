@@ -28,7 +28,8 @@ using com::ComVariant;
 class XmlPersistence : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    const auto registry = fs::temp_directory_path() / ("brevic-xml-test-" + std::to_string(::getpid()) + ".reg");
+    const auto registry =
+        fs::temp_directory_path() / ("brevic-xml-test-" + std::to_string(::getpid()) + ".reg");
     fs::remove(registry);
     com::setRegistryPath(registry.string());
     ASSERT_EQ(S_OK, com::registerModule(BREVIC_MODULE_PATH));
@@ -59,7 +60,8 @@ ComVariant pixelArray(ULONG width, ULONG height) {
   ComVariant value;
   value.vt = VT_ARRAY | VT_UI1;
   value.parray = SafeArrayCreate(VT_UI1, 2, bounds);
-  for (ULONG i = 0; i < width * height; ++i) static_cast<uint8_t*>(value.parray->pvData)[i] = static_cast<uint8_t>(i * 7);
+  for (ULONG i = 0; i < width * height; ++i)
+    static_cast<uint8_t*>(value.parray->pvData)[i] = static_cast<uint8_t>(i * 7);
   return value;
 }
 
@@ -82,8 +84,9 @@ TEST_F(XmlPersistence, SavedTreeSurvivesAMoveOfItsFolder) {
   fs::create_directories(first);
   ASSERT_EQ(S_OK, record->SaveAs(ComBSTR((first / "r.XML").string())));
   const std::string text = fileText(first / "r.XML");
-  EXPECT_NE(std::string::npos, text.find("<Brevic xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" Type=\"Station\">"));
-  EXPECT_NE(std::string::npos, text.find("Grüße"));  // UTF-8, not a code page
+  EXPECT_NE(std::string::npos,
+            text.find("<Brevic xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" Type=\"Station\">"));
+  EXPECT_NE(std::string::npos, text.find("Grüße"));         // UTF-8, not a code page
   EXPECT_EQ(std::string::npos, text.find(first.string()));  // bitmaps are named relative to the file
 
   const fs::path moved = folder_ / "b";
@@ -120,8 +123,9 @@ TEST_F(XmlPersistence, FailuresLeaveFilesAndObjectsAsTheyWere) {
   EXPECT_EQ(S_FALSE, record->LoadFrom(ComBSTR(broken.string()), nullptr));
 
   const fs::path badValue = folder_ / "value.xml";
-  std::ofstream(badValue) << "<Brevic xmlns:dt='urn:schemas-microsoft-com:datatypes'>"
-                             "<Value Key='a' dt:dt='i4'>1</Value><Value Key='b' dt:dt='i4'>x</Value></Brevic>";
+  std::ofstream(badValue)
+      << "<Brevic xmlns:dt='urn:schemas-microsoft-com:datatypes'>"
+         "<Value Key='a' dt:dt='i4'>1</Value><Value Key='b' dt:dt='i4'>x</Value></Brevic>";
   EXPECT_EQ(S_FALSE, record->LoadFrom(ComBSTR(badValue.string()), nullptr));
   LONG size = 0;
   record->get_Size(&size);

@@ -22,8 +22,6 @@ public:
   explicit CImageArray(std::initializer_list<ULONG> counts);
 
   bool AccessData() override;
-  // Stores a copy of the array in `destination` as VT_ARRAY | VT_UI1.
-  HRESULT SetVariant(VARIANT* destination) override;
   // Creates an owned, accessed array with these bounds; false when it cannot.
   bool Create(UINT dims, const SAFEARRAYBOUND* bounds);
 

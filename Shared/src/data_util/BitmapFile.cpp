@@ -25,8 +25,8 @@ bool ReadBitmapBytes(CImageItem& image, std::span<const uint8_t> bytes, std::str
   int64_t bytesPerRow = 0;
   int64_t rows = 0;
   BitmapGeometry(info, bytesPerRow, rows);
-  if (bytesPerRow < 0 || static_cast<uint64_t>(bytesPerRow) * static_cast<uint64_t>(rows) >
-                             bytes.size() - info.bfOffBits)
+  if (bytesPerRow < 0 ||
+      static_cast<uint64_t>(bytesPerRow) * static_cast<uint64_t>(rows) > bytes.size() - info.bfOffBits)
     return refuse();
   if (!image.CreateInfoData()) return refuse();
   std::memcpy(image.info()->data(), bytes.data(), info.bfOffBits);

@@ -50,8 +50,8 @@ CImageArray MakeBitmapInfo(const CImageArray& pixels, const CImageArray* source)
   WriteLittle16(header + 14, 8);
   SetImageSize(bytes, width, height);
   if (source && source->ByteLength() >= kGreyHeaderSize)
-    std::memcpy(bytes + kFileHeaderSize + kInfoHeaderSize,
-                source->data() + kFileHeaderSize + kInfoHeaderSize, kGreyTableSize);
+    std::memcpy(bytes + kFileHeaderSize + kInfoHeaderSize, source->data() + kFileHeaderSize + kInfoHeaderSize,
+                kGreyTableSize);
   else
     LoadColorTable(bytes, IDR_CLRTAB_MONOCHROME, kGreyTableSize);
   return block;

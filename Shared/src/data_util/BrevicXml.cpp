@@ -5,6 +5,7 @@
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/FieldAccess.h"
 #include "data_util/TreeCopy.h"
 #include "data_util/TypeMarks.h"
 #include "data_util/TypedValues.h"
@@ -57,8 +58,10 @@ public:
       return element;
     }
     ancestors_.push_back(identity.get());
-    if (record) writeFields(record.get(), element.get());
-    else writeItems(collection.get(), element.get());
+    if (record)
+      writeFields(record.get(), element.get());
+    else
+      writeItems(collection.get(), element.get());
     ancestors_.pop_back();
     return element;
   }
@@ -75,13 +78,7 @@ private:
   }
 
   void writeFields(IBrevic* record, IXMLDOMElement* element) {
-    LONG size = 0;
-    com::check(record->get_Size(&size), IID_IBrevic);
-    for (LONG i = 0; i < size; ++i) {
-      com::ComBSTR keyText;
-      com::ComVariant value;
-      com::check(record->get_KeyAt(i, keyText.put()), IID_IBrevic);
-      com::check(record->get_ValueAt(i, value.put()), IID_IBrevic);
+    ForEachField(record, [&](const com::ComBSTR& keyText, com::ComVariant& value) {
       const std::string key = com::toUtf8(keyText);
       const auto object = ObjectFromVariant<IUnknown>(value);
       const int kind = object ? DispatchKind(object.get()) : KIND_NONE;
@@ -97,7 +94,7 @@ private:
         ExchangeValueNode(value, valueElement.get(), EXCHANGE_WRITE);
         append(element, valueElement.get());
       }
-    }
+    });
   }
 
   IXMLDOMDocument* document_;
@@ -147,8 +144,10 @@ void readChild(IXMLDOMElement* child, IBrevic* record, IBrevics* collection, int
     case ROLE_COLLECTION: {
       const com::ComPtr<IBrevics> inner = CreateBrevics();
       readInto(child, inner.get(), nullptr, depth + 1);
-      if (record) com::check(record->putref_subCollection(keyText, inner.get()), IID_IBrevic);
-      else com::check(collection->Add(inner.get()), IID_IBrevics);
+      if (record)
+        com::check(record->putref_subCollection(keyText, inner.get()), IID_IBrevic);
+      else
+        com::check(collection->Add(inner.get()), IID_IBrevics);
       break;
     }
     case ROLE_VALUE: {
@@ -158,7 +157,8 @@ void readChild(IXMLDOMElement* child, IBrevic* record, IBrevics* collection, int
       com::check(record->put_Field(keyText, value), IID_IBrevic);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -59,20 +59,6 @@ bool CImageArray::AccessData() {
   return m_bAccess;
 }
 
-HRESULT CImageArray::SetVariant(VARIANT* destination) {
-  if (destination == nullptr) return E_POINTER;
-  if (const HRESULT cleared = VariantClear(destination); FAILED(cleared)) return cleared;
-  Unaccess();
-  SAFEARRAY* copy = nullptr;
-  const HRESULT copied = SafeArrayCopy(m_psa, &copy);
-  if (SUCCEEDED(copied)) {
-    destination->vt = VT_ARRAY | VT_UI1;
-    destination->parray = copy;
-  }
-  if (!AccessData()) throw com::ComError(E_UNEXPECTED, GUID_NULL, "array cannot be locked");
-  return copied;
-}
-
 bool CImageArray::Create(UINT dims, const SAFEARRAYBOUND* bounds) {
   SAFEARRAY* array = SafeArrayCreate(VT_UI1, dims, bounds);
   if (array == nullptr) return false;
@@ -103,7 +89,8 @@ bool CImageArray::WriteToStream(IStream* stream) {
   for (UINT dim = 1; dim <= Dims(); ++dim)
     if (!writeCount(stream, GetCount(dim))) return false;
   const std::size_t length = ByteLength();
-  return length <= std::numeric_limits<ULONG>::max() && writeAll(stream, m_pBytes, static_cast<ULONG>(length));
+  return length <= std::numeric_limits<ULONG>::max() &&
+         writeAll(stream, m_pBytes, static_cast<ULONG>(length));
 }
 
 bool CImageArray::ReadFromStream(IStream* stream) {

@@ -127,7 +127,9 @@ void CImageItem::WriteTo(IBrevic* record) const {
   if (m_pInfo) putField(record, kImageInfoKey, m_pInfo->GetVariant());
 }
 
-com::ComVariant CImageItem::GetData() const { return m_pPixels ? m_pPixels->GetVariant() : com::ComVariant(); }
+com::ComVariant CImageItem::GetData() const {
+  return m_pPixels ? m_pPixels->GetVariant() : com::ComVariant();
+}
 
 CStdString CImageItem::Save(std::string_view fileName) {
   if (fileName.empty() && !m_location.empty()) return m_location;
@@ -159,7 +161,8 @@ bool PutImageToFile(const VARIANT& fileName, IBrevic* image) {
   if (image == nullptr) return false;
   CImageItem item;
   item.AttachItem(image);
-  const com::ComPtr<IStream> stream = com::ComPtr<IUnknown>(ObjectFromVariant<IUnknown>(fileName)).as<IStream>();
+  const com::ComPtr<IStream> stream =
+      com::ComPtr<IUnknown>(ObjectFromVariant<IUnknown>(fileName)).as<IStream>();
   const std::string name = stream ? std::string() : com::ComVariant(fileName).toString();
   const std::vector<uint8_t> bytes = BitmapFileBytes(item, name);
   if (stream) {
@@ -173,7 +176,8 @@ bool PutImageToFile(const VARIANT& fileName, IBrevic* image) {
 }
 
 com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy) {
-  const com::ComPtr<IStream> stream = com::ComPtr<IUnknown>(ObjectFromVariant<IUnknown>(fileName)).as<IStream>();
+  const com::ComPtr<IStream> stream =
+      com::ComPtr<IUnknown>(ObjectFromVariant<IUnknown>(fileName)).as<IStream>();
   std::vector<uint8_t> bytes;
   std::string name;
   if (stream) {

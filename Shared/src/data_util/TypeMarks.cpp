@@ -36,8 +36,9 @@ const ValueKindRow* kindRow(int kind) {
 constexpr std::array<std::string_view, 4> kDefaultRoleNames{"Brevic", "Brevics", "Value", "Key"};
 
 std::array<std::string, 4>& roleNames() {
-  static std::array<std::string, 4> names{std::string(kDefaultRoleNames[0]), std::string(kDefaultRoleNames[1]),
-                                          std::string(kDefaultRoleNames[2]), std::string(kDefaultRoleNames[3])};
+  static std::array<std::string, 4> names{
+      std::string(kDefaultRoleNames[0]), std::string(kDefaultRoleNames[1]), std::string(kDefaultRoleNames[2]),
+      std::string(kDefaultRoleNames[3])};
   return names;
 }
 
@@ -77,10 +78,17 @@ com::ComVariant GetTypeOf(IUnknown* object) {
   com::ComPtr<IXMLDOMNode> node;
   com::ComVariant type;
   switch (DispatchKind(object, &record, &collection, &node)) {
-    case KIND_RECORD: com::check(record->get_Info(type.put()), IID_IBrevic); break;
-    case KIND_COLLECTION: com::check(collection->get_Info(type.put()), IID_IBrevics); break;
-    case KIND_NODE: type = GetNodeAttribute(ElementFromNode(node.get()).get(), "Type"); break;
-    default: break;
+    case KIND_RECORD:
+      com::check(record->get_Info(type.put()), IID_IBrevic);
+      break;
+    case KIND_COLLECTION:
+      com::check(collection->get_Info(type.put()), IID_IBrevics);
+      break;
+    case KIND_NODE:
+      type = GetNodeAttribute(ElementFromNode(node.get()).get(), "Type");
+      break;
+    default:
+      break;
   }
   return type;
 }
@@ -91,10 +99,17 @@ void SetTypeOf(IUnknown* object, const VARIANT& type) {
   com::ComPtr<IBrevics> collection;
   com::ComPtr<IXMLDOMNode> node;
   switch (DispatchKind(object, &record, &collection, &node)) {
-    case KIND_RECORD: com::check(record->put_Info(type), IID_IBrevic); break;
-    case KIND_COLLECTION: com::check(collection->put_Info(type), IID_IBrevics); break;
-    case KIND_NODE: SetNodeAttribute(ElementFromNode(node.get()).get(), "Type", type); break;
-    default: break;
+    case KIND_RECORD:
+      com::check(record->put_Info(type), IID_IBrevic);
+      break;
+    case KIND_COLLECTION:
+      com::check(collection->put_Info(type), IID_IBrevics);
+      break;
+    case KIND_NODE:
+      SetNodeAttribute(ElementFromNode(node.get()).get(), "Type", type);
+      break;
+    default:
+      break;
   }
 }
 
@@ -195,6 +210,8 @@ void RemoveSelected(IXMLDOMNode* node, std::string_view xpath) {
   }
 }
 
-com::ComPtr<IBrevic> EnsureBrevic(IBrevic* record) { return record ? com::ComPtr<IBrevic>(record) : CreateBrevic(); }
+com::ComPtr<IBrevic> EnsureBrevic(IBrevic* record) {
+  return record ? com::ComPtr<IBrevic>(record) : CreateBrevic();
+}
 
 bool IsReservedKey(std::string_view key) { return key == "problems" || key == LocationKey(); }

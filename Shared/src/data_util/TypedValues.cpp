@@ -129,26 +129,32 @@ std::string TypedValueText(const VARIANT& value, int row) {
   const VARTYPE type = DataTypeOfRow(row);
   switch (type) {
     case VT_NULL:
-    case VT_UNKNOWN: return {};
+    case VT_UNKNOWN:
+      return {};
     case VT_ARRAY | VT_UI1: {
       const com::ComVariant direct(value);
       if (direct.vt != type) com::throwComError(DISP_E_TYPEMISMATCH, GUID_NULL);
       return hexText(direct);
     }
-    default: break;
+    default:
+      break;
   }
   const com::ComVariant typed = com::ComVariant(value).as(type);
   switch (type) {
-    case VT_R8: return realText(typed.dblVal);
-    case VT_R4: return realText(typed.fltVal);
-    case VT_BOOL: return typed.boolVal == VARIANT_FALSE ? "0" : "1";
+    case VT_R8:
+      return realText(typed.dblVal);
+    case VT_R4:
+      return realText(typed.fltVal);
+    case VT_BOOL:
+      return typed.boolVal == VARIANT_FALSE ? "0" : "1";
     case VT_DATE: {
       std::string text = typed.toString();
       if (text.size() == 10) text += " 00:00:00";
       if (text.size() > 10) text[10] = 'T';
       return text;
     }
-    default: return typed.toString();
+    default:
+      return typed.toString();
   }
 }
 
@@ -158,11 +164,16 @@ com::ComVariant TypedValueOfText(std::string_view text, std::string_view typeNam
     throw com::ComError(DISP_E_TYPEMISMATCH, GUID_NULL,
                         "The data type '" + std::string(typeName) + "' is not supported");
   switch (DataTypeOfRow(row)) {
-    case VT_NULL: return com::ComVariant::null();
-    case VT_UNKNOWN: return {};
-    case VT_BSTR: return com::ComVariant(text);
-    case VT_R8: return realValue<double>(text, typeName);
-    case VT_R4: return realValue<float>(text, typeName);
+    case VT_NULL:
+      return com::ComVariant::null();
+    case VT_UNKNOWN:
+      return {};
+    case VT_BSTR:
+      return com::ComVariant(text);
+    case VT_R8:
+      return realValue<double>(text, typeName);
+    case VT_R4:
+      return realValue<float>(text, typeName);
     case VT_BOOL:
       if (text == "1" || text == "0") return com::ComVariant(text == "1");
       refuse(DISP_E_TYPEMISMATCH, text, typeName);
@@ -171,8 +182,10 @@ com::ComVariant TypedValueOfText(std::string_view text, std::string_view typeNam
       if (spaced.size() > 10 && spaced[10] == 'T') spaced[10] = ' ';
       return converted(spaced, VT_DATE, typeName);
     }
-    case VT_ARRAY | VT_UI1: return hexValue(text, typeName);
-    default: return converted(text, DataTypeOfRow(row), typeName);
+    case VT_ARRAY | VT_UI1:
+      return hexValue(text, typeName);
+    default:
+      return converted(text, DataTypeOfRow(row), typeName);
   }
 }
 

@@ -17,7 +17,8 @@ constexpr char kReferenceMark = '&';
 
 // The name a reference text uses for a file of the reference folder.
 CStdString referenceTo(const CStdString& path) {
-  return CStdString(std::string(1, kReferenceMark)) + std::filesystem::path(std::string(path)).filename().string();
+  return CStdString(std::string(1, kReferenceMark)) +
+         std::filesystem::path(std::string(path)).filename().string();
 }
 
 bool isReference(const VARIANT& value, CStdString& text) {
@@ -80,7 +81,8 @@ CStdString readValue(com::ComVariant& value, IXMLDOMElement* element) {
   com::check(element->get_text(text.put()), IID_IXMLDOMElement);
   const std::string content = com::toUtf8(text);
   const com::ComVariant typeName = GetNodeAttribute(element, "dt:dt");
-  value = IsStringVariant(typeName) ? TypedValueOfText(content, typeName.toString()) : com::ComVariant(content);
+  value =
+      IsStringVariant(typeName) ? TypedValueOfText(content, typeName.toString()) : com::ComVariant(content);
   CStdString reference;
   if (IsEqualText(GetNodeAttribute(element, "Type"), kBitmapType) && IsStringVariant(value)) {
     com::ComPtr<IBrevic> image = isReference(value, reference) ? referencedImage(reference) : nullptr;

@@ -64,8 +64,8 @@ std::vector<uint8_t> fileBytes(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class Folder {
@@ -181,8 +181,8 @@ TEST(BitmapFile, BytesThatAreNoBitmapRaiseAFileError) {
   auto negativeWidth = bitmapFile(8, 2, 0);
   put32(negativeWidth, 18, static_cast<uint32_t>(-8));
   const std::vector<uint8_t> tiny{'B', 'M', 0};
-  for (const auto& bytes :
-       {notBitmap, zeroHeight, offsetBeyondFile, offsetInsideHeader, missingPixels, hugeImage, negativeWidth, tiny}) {
+  for (const auto& bytes : {notBitmap, zeroHeight, offsetBeyondFile, offsetInsideHeader, missingPixels,
+                            hugeImage, negativeWidth, tiny}) {
     CImageItem image;
     try {
       ReadBitmapBytes(image, bytes, "bad.bmp");

@@ -44,13 +44,12 @@ TEST_F(BrevicXml, WorkedExampleGivesItsElementTreeAndReadsBackEqual) {
   setField(second.get(), "name", ComVariant("P7"));
   setField(NewChildItem(second.get(), "ErrorEllipse").get(), "Major", ComVariant(0.002));
 
-  const std::string expected = std::string("<Brevics ") + kDt + " Type=\"out\">" +
-                               "<Brevic " + kDt + " Key=\"S1\">" +
-                               "<Value Key=\"X1\" dt:dt=\"r8\">1.5</Value>" +
-                               "<Value Key=\"name\" dt:dt=\"string\">S1</Value></Brevic>" +
-                               "<Brevic " + kDt + ">" +
-                               "<Brevic Key=\"ErrorEllipse\"><Value Key=\"Major\" dt:dt=\"r8\">0.002</Value></Brevic>" +
-                               "<Value Key=\"name\" dt:dt=\"string\">P7</Value></Brevic></Brevics>";
+  const std::string expected =
+      std::string("<Brevics ") + kDt + " Type=\"out\">" + "<Brevic " + kDt + " Key=\"S1\">" +
+      "<Value Key=\"X1\" dt:dt=\"r8\">1.5</Value>" +
+      "<Value Key=\"name\" dt:dt=\"string\">S1</Value></Brevic>" + "<Brevic " + kDt + ">" +
+      "<Brevic Key=\"ErrorEllipse\"><Value Key=\"Major\" dt:dt=\"r8\">0.002</Value></Brevic>" +
+      "<Value Key=\"name\" dt:dt=\"string\">P7</Value></Brevic></Brevics>";
   const std::string form = formOf(collection.get());
   EXPECT_EQ(expected, form);
 
@@ -157,7 +156,8 @@ TEST_F(BrevicXml, ByteArraysAndImagesAreBitmapFilesInTheReferenceFolder) {
   const std::string path = ExchangeValueNode(pixels, element.get(), EXCHANGE_WRITE);
   EXPECT_EQ(folder.path(), fs::path(path).parent_path());
   EXPECT_TRUE(fs::exists(path));
-  EXPECT_NE(std::string::npos, xmlOf(element.get()).find(">&amp;" + fs::path(path).filename().string() + "<"));
+  EXPECT_NE(std::string::npos,
+            xmlOf(element.get()).find(">&amp;" + fs::path(path).filename().string() + "<"));
   EXPECT_EQ("string", GetNodeAttributeText(element.get(), "dt:dt"));
 
   ComVariant read;
@@ -184,7 +184,8 @@ TEST_F(BrevicXml, ReferencesThatNameNoBitmapInTheFolderStayText) {
     ExchangeValueNode(pixels, elementOf("<Value/>").get(), EXCHANGE_WRITE);
   }
   const std::string name = fs::directory_iterator(outside.path())->path().filename().string();
-  const std::string texts[] = {"&missing.bmp", "&../" + fs::path(outside.path()).filename().string() + "/" + name,
+  const std::string texts[] = {"&missing.bmp",
+                               "&../" + fs::path(outside.path()).filename().string() + "/" + name,
                                "&" + (outside.path() / name).string(), "&"};
   for (const std::string& text : texts) {
     const auto element = elementOf(("<Value>&amp;" + text.substr(1) + "</Value>").c_str());

@@ -33,8 +33,7 @@ std::string bytesOf(const VARIANT& value) {
   return std::string(static_cast<const char*>(array->pvData), length);
 }
 
-constexpr const char* kValueElement =
-    "<Value xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" Key=\"k\"/>";
+constexpr const char* kValueElement = "<Value xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" Key=\"k\"/>";
 ComPtr<IXMLDOMElement> valueElement() { return elementOf(kValueElement); }
 
 struct TypedCase {
@@ -97,8 +96,8 @@ TEST(TypedValues, EmptyIsWrittenAsEmptyTextAndAnElementWithoutTypeReadsAsText) {
 
 TEST(TypedValues, TextThatIsNoValueOfItsTypeIsRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"abc", "i4"}, {"70000", "i2"}, {"256", "ui1"}, {"2", "Boolean"},   {"true", "Boolean"},
-      {"1.5x", "r8"}, {"", "r8"},     {"0g", "bin.hex"}, {"abc", "bin.hex"}, {"1", "int"},
+      {"abc", "i4"},  {"70000", "i2"}, {"256", "ui1"},    {"2", "Boolean"},   {"true", "Boolean"},
+      {"1.5x", "r8"}, {"", "r8"},      {"0g", "bin.hex"}, {"abc", "bin.hex"}, {"1", "int"},
   };
   for (const auto& [text, type] : cases) {
     SCOPED_TRACE(std::string(type) + " " + text);
