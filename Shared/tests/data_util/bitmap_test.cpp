@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -67,18 +66,6 @@ void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-class Folder {
-public:
-  Folder() : path_(fs::temp_directory_path() / ("data-util-bitmaps-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~Folder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
 
 TEST(BitmapInfo, GreyHeaderBlockOfA16By4Image) {
   const CImageArray pixels({16, 4});
@@ -197,7 +184,7 @@ TEST(BitmapFile, BytesThatAreNoBitmapRaiseAFileError) {
 using ImageFiles = data_util::testing::WithBrevicModule;
 
 TEST_F(ImageFiles, ImageRecordsTravelThroughFilesAndStreams) {
-  const Folder folder;
+  const TempFolder folder;
   const fs::path source = folder.path() / "in.bmp";
   const auto bytes = bitmapFile(100, 50, 5000);
   writeFile(source, bytes);
@@ -251,7 +238,7 @@ TEST_F(ImageFiles, ImageItemsBuildGreyHeadersAndStandForTheirLocation) {
 }
 
 TEST(TempReferences, NamesAreUniqueInTheReferenceFolder) {
-  const Folder folder;
+  const TempFolder folder;
   const ScopedReferenceFolder scope(folder.path().string());
   const CStdString bare = NewTempReference(1);
   EXPECT_EQ('%', bare.front());

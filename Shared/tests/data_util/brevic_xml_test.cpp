@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -129,18 +128,6 @@ TEST_F(BrevicXml, ValueWithoutXmlFormFailsTheWriteAndAppendsNothing) {
   cyclic->RemoveAll();
 }
 
-class Folder {
-public:
-  Folder() : path_(fs::temp_directory_path() / ("data-util-references-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~Folder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
-
 ComVariant pixelArray(ULONG width, ULONG height) {
   CImageArray pixels({width, height});
   for (std::size_t i = 0; i < pixels.ByteLength(); ++i) pixels.data()[i] = static_cast<uint8_t>(i * 31);
@@ -148,7 +135,7 @@ ComVariant pixelArray(ULONG width, ULONG height) {
 }
 
 TEST_F(BrevicXml, ByteArraysAndImagesAreBitmapFilesInTheReferenceFolder) {
-  const Folder folder;
+  const TempFolder folder;
   const ScopedReferenceFolder scope(folder.path().string());
   const auto element = elementOf("<Value Key='k'/>");
   ComVariant pixels = pixelArray(8, 3);
@@ -174,8 +161,8 @@ TEST_F(BrevicXml, ByteArraysAndImagesAreBitmapFilesInTheReferenceFolder) {
 }
 
 TEST_F(BrevicXml, ReferencesThatNameNoBitmapInTheFolderStayText) {
-  const Folder folder;
-  const Folder outside;
+  const TempFolder folder;
+  const TempFolder outside;
   const ScopedReferenceFolder scope(folder.path().string());
   // A real bitmap outside the folder is not read through any name.
   {
@@ -193,6 +180,13 @@ TEST_F(BrevicXml, ReferencesThatNameNoBitmapInTheFolderStayText) {
     ExchangeValueNode(read, element.get(), EXCHANGE_READ);
     EXPECT_EQ(VT_BSTR, read.vt) << text;
     EXPECT_EQ(text, read.toString());
+  }
+  {
+    // The same file is read where the reference names it inside the folder.
+    const ScopedReferenceFolder there(outside.path().string());
+    ComVariant read;
+    ExchangeValueNode(read, elementOf(("<Value>&amp;" + name + "</Value>").c_str()).get(), EXCHANGE_READ);
+    EXPECT_EQ(VT_ARRAY | VT_UI1, read.vt);
   }
   const auto located = elementOf("<Brevic Type='Bitmap'>plain.bmp</Brevic>");
   const auto record = CreateBrevic();
