@@ -10,7 +10,9 @@ public:
   void setMaximum(int) override {}
   void setValue(int) override {}
   void setText(std::string_view) override {}
+  void setDetail(std::string_view) override {}
   bool cancelled() const override { return false; }
+  bool cancelledWithShift() const override { return false; }
 };
 
 // Nobody to ask: answers as a user who dismisses everything, and keeps the
@@ -23,6 +25,10 @@ public:
     return dismissed != 0 ? dismissed : defaultButtonOf(type);
   }
   std::optional<std::string> chooseFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::size_t> chooseItem(std::string_view, const std::vector<std::string>&,
+                                        std::size_t) override {
+    return {};
+  }
   std::unique_ptr<Progress> beginProgress(std::string_view, int) override {
     return std::make_unique<HiddenProgress>();
   }

@@ -11,7 +11,11 @@ public:
   void setMaximum(int maximum) override { record(Kind::Maximum, maximum, {}); }
   void setValue(int value) override { record(Kind::Value, value, {}); }
   void setText(std::string_view text) override { record(Kind::Text, 0, std::string(text)); }
+  void setDetail(std::string_view text) override { record(Kind::Detail, 0, std::string(text)); }
   bool cancelled() const override { return owner_.cancelProgress_; }
+  bool cancelledWithShift() const override {
+    return owner_.cancelProgress_ && owner_.cancelWithShift_;
+  }
 
 private:
   using Kind = ScriptedUiService::ProgressEvent::Kind;
@@ -41,6 +45,19 @@ std::optional<std::string> ScriptedUiService::chooseFile(const FileDialogRequest
   }
   std::optional<std::string> answer = std::move(fileAnswers_.front());
   fileAnswers_.pop_front();
+  return answer;
+}
+
+std::optional<std::size_t> ScriptedUiService::chooseItem(std::string_view caption,
+                                                         const std::vector<std::string>& names,
+                                                         std::size_t selected) {
+  choices_.push_back({std::string(caption), names, selected});
+  if (choiceAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected item choice \"" << caption << "\"";
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> answer = choiceAnswers_.front();
+  choiceAnswers_.pop_front();
   return answer;
 }
 
@@ -79,10 +96,14 @@ void ScriptedUiService::expectFileDialog(std::optional<std::string> path) {
   fileAnswers_.push_back(std::move(path));
 }
 
+void ScriptedUiService::expectChoice(std::optional<std::size_t> position) {
+  choiceAnswers_.push_back(position);
+}
+
 void ScriptedUiService::expectKey(int result) { keyResults_.push_back(result); }
 
 std::size_t ScriptedUiService::pendingAnswers() const {
-  return boxAnswers_.size() + fileAnswers_.size() + keyResults_.size();
+  return boxAnswers_.size() + fileAnswers_.size() + choiceAnswers_.size() + keyResults_.size();
 }
 
 }  // namespace ui

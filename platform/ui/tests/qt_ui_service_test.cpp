@@ -2,7 +2,9 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,6 +95,38 @@ TEST_F(QtUiServiceTest, WaitCursorNestsAndProgressRuns) {
   progress->setText("net.inp");
   progress->setValue(2);
   EXPECT_FALSE(progress->cancelled());
+}
+
+TEST_F(QtUiServiceTest, ChooseItemListsTheNamesAndReturnsThePick) {
+  whenShown<QDialog>([](QDialog& dialog) {
+    EXPECT_EQ(QStringLiteral("Storage"), dialog.windowTitle());
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(3, list->count());
+    EXPECT_EQ(QStringLiteral("b"), list->item(1)->text());
+    EXPECT_EQ(2, list->currentRow());
+    list->setCurrentRow(0);
+    emit list->itemDoubleClicked(list->item(0));
+  });
+  EXPECT_EQ(0u, service.chooseItem("Storage", {"a", "b", "c"}, 2));
+
+  whenShown<QDialog>([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(std::nullopt, service.chooseItem("Storage", {"a"}, 0));
+}
+
+TEST_F(QtUiServiceTest, ProgressShowsTwoLinesAndKnowsACancel) {
+  auto progress = service.beginProgress("Importing", 100);
+  progress->setText("Scanning...");
+  progress->setDetail("line 7");
+  QProgressDialog* dialog = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<QProgressDialog*>(widget)) dialog = found;
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(QStringLiteral("Importing"), dialog->windowTitle());
+  EXPECT_EQ(QStringLiteral("Scanning...\nline 7"), dialog->labelText());
+  dialog->cancel();
+  EXPECT_TRUE(progress->cancelled());
+  EXPECT_FALSE(progress->cancelledWithShift());
 }
 
 TEST(QtNameFilter, ReplacesThePatternListOfTheDescription) {

@@ -38,9 +38,11 @@ TEST(UiService, HeadlessDefaultDismissesEverything) {
   EXPECT_EQ(IDCANCEL, headless.messageBox("Save changes?", "Vesk", MB_YESNOCANCEL));
   EXPECT_EQ(IDNO, headless.messageBox("Overwrite?", "Vesk", MB_YESNO | MB_DEFBUTTON2));
   EXPECT_EQ(std::nullopt, headless.chooseFile({}));
+  EXPECT_EQ(std::nullopt, headless.chooseItem("Choose Item", {"a", "b"}, 1));
   auto progress = headless.beginProgress("Import", 10);
   progress->setValue(5);
   EXPECT_FALSE(progress->cancelled());
+  EXPECT_FALSE(progress->cancelledWithShift());
   EXPECT_EQ(0, headless.pumpEvents('s'));
 }
 
@@ -109,6 +111,29 @@ TEST(ScriptedUiService, AnswersFromItsQueuesAndRecordsRequests) {
   EXPECT_EQ("run.inp", scripted.progress()[2].text);
   EXPECT_EQ(Kind::End, scripted.progress()[3].kind);
   EXPECT_EQ(0u, scripted.pendingAnswers());
+}
+
+TEST(ScriptedUiService, ChoicesAndCancelWithShift) {
+  ui::ScriptedUiService scripted;
+  scripted.expectChoice(2);
+  scripted.expectChoice(std::nullopt);
+  EXPECT_EQ(2u, scripted.chooseItem("Storage", {"a", "b", "c"}, 0));
+  EXPECT_EQ(std::nullopt, scripted.chooseItem("Storage", {"a"}, 0));
+  ASSERT_EQ(2u, scripted.choices().size());
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), scripted.choices()[0].names);
+  EXPECT_EQ("Storage", scripted.choices()[0].caption);
+
+  auto plain = scripted.beginProgress("Import", 100);
+  plain->setDetail("line 2");
+  EXPECT_FALSE(plain->cancelled());
+  scripted.cancelProgress(true);
+  EXPECT_TRUE(plain->cancelled());
+  EXPECT_TRUE(plain->cancelledWithShift());
+  scripted.cancelProgress();
+  EXPECT_FALSE(plain->cancelledWithShift());
+  using Kind = ui::ScriptedUiService::ProgressEvent::Kind;
+  EXPECT_EQ(Kind::Detail, scripted.progress()[1].kind);
+  EXPECT_EQ("line 2", scripted.progress()[1].text);
 }
 
 TEST(ScriptedUiService, UnscriptedRequestsFailTheTest) {

@@ -36,14 +36,21 @@ struct FileDialogRequest {
 };
 
 // A progress indicator shown while an operation runs; closed when destroyed.
+// It carries two lines of description above its bar.
 class Progress {
 public:
   virtual ~Progress() = default;
   virtual void setMaximum(int maximum) = 0;
   virtual void setValue(int value) = 0;
+  // The first description line.
   virtual void setText(std::string_view text) = 0;
+  // The second description line.
+  virtual void setDetail(std::string_view text) = 0;
   // True once the user asked to stop the operation.
   virtual bool cancelled() const = 0;
+  // True when Shift was held as the user cancelled: callers keep what was done
+  // so far instead of discarding it.
+  virtual bool cancelledWithShift() const = 0;
 };
 
 // What a library may ask of, or show to, the user. The application installs
@@ -60,6 +67,12 @@ public:
                          unsigned type) = 0;
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> chooseFile(const FileDialogRequest& request) = 0;
+  // Lets the user pick one of `names`, shown in the given order with the one at
+  // `selected` chosen at first (none when it is out of range). The position
+  // picked, or nothing when the user cancelled.
+  virtual std::optional<std::size_t> chooseItem(std::string_view caption,
+                                                const std::vector<std::string>& names,
+                                                std::size_t selected) = 0;
   // Opens a progress indicator running from 0 to maximum.
   virtual std::unique_ptr<Progress> beginProgress(std::string_view title, int maximum) = 0;
   // The wait cursor nests: each begin is matched by one end.
@@ -77,8 +90,8 @@ public:
 
 // The installed service, or the headless default: message boxes answer with
 // the button that dismissing gives (the default button when the box cannot be
-// dismissed) and write their text to standard error, file dialogs are
-// cancelled, progress is not shown, and no events are pumped.
+// dismissed) and write their text to standard error, file dialogs and item
+// choices are cancelled, progress is not shown, and no events are pumped.
 UiService& service();
 
 // Installs a service (not owned; it must outlive its installation). Null

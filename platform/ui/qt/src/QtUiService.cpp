@@ -1,13 +1,17 @@
 #include "ui/QtUiService.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <cctype>
 
@@ -44,19 +48,36 @@ QMessageBox::Icon iconOf(unsigned type) {
 class DialogProgress : public Progress {
 public:
   DialogProgress(std::string_view title, int maximum)
-      : dialog_(fromUtf8(title), QObject::tr("Cancel"), 0, maximum,
-                QApplication::activeWindow()) {
+      : dialog_(QString(), QObject::tr("Cancel"), 0, maximum, QApplication::activeWindow()) {
+    dialog_.setWindowTitle(fromUtf8(title));
     dialog_.setWindowModality(Qt::WindowModal);
     dialog_.setMinimumDuration(500);
     dialog_.setValue(0);
+    // The keyboard as the user pressed Cancel, not as it is when polled later.
+    QObject::connect(&dialog_, &QProgressDialog::canceled, [this] {
+      shiftAtCancel_ = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    });
   }
   void setMaximum(int maximum) override { dialog_.setMaximum(maximum); }
   void setValue(int value) override { dialog_.setValue(value); }
-  void setText(std::string_view text) override { dialog_.setLabelText(fromUtf8(text)); }
+  void setText(std::string_view text) override {
+    text_ = fromUtf8(text);
+    showLines();
+  }
+  void setDetail(std::string_view text) override {
+    detail_ = fromUtf8(text);
+    showLines();
+  }
   bool cancelled() const override { return dialog_.wasCanceled(); }
+  bool cancelledWithShift() const override { return dialog_.wasCanceled() && shiftAtCancel_; }
 
 private:
+  void showLines() { dialog_.setLabelText(text_ + QLatin1Char('\n') + detail_); }
+
   QProgressDialog dialog_;
+  QString text_;
+  QString detail_;
+  bool shiftAtCancel_ = false;
 };
 
 // Swallows the first press of the watched key and keeps what it meant.
@@ -127,6 +148,25 @@ std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& requ
   if (!request.initialName.empty()) dialog.selectFile(fromUtf8(request.initialName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::size_t> QtUiService::chooseItem(std::string_view caption,
+                                                   const std::vector<std::string>& names,
+                                                   std::size_t selected) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(fromUtf8(caption));
+  auto* list = new QListWidget(&dialog);
+  for (const std::string& name : names) list->addItem(fromUtf8(name));
+  if (selected < names.size()) list->setCurrentRow(static_cast<int>(selected));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return {};
+  return static_cast<std::size_t>(list->currentRow());
 }
 
 std::unique_ptr<Progress> QtUiService::beginProgress(std::string_view title, int maximum) {

@@ -14,6 +14,9 @@ class QtUiService : public UiService {
 public:
   int messageBox(std::string_view text, std::string_view caption, unsigned type) override;
   std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
+  std::optional<std::size_t> chooseItem(std::string_view caption,
+                                        const std::vector<std::string>& names,
+                                        std::size_t selected) override;
   std::unique_ptr<Progress> beginProgress(std::string_view title, int maximum) override;
   void beginWaitCursor() override;
   void endWaitCursor() override;

@@ -20,8 +20,13 @@ public:
     std::string caption;
     unsigned type = 0;
   };
+  struct ChoiceCall {
+    std::string caption;
+    std::vector<std::string> names;
+    std::size_t selected = 0;
+  };
   struct ProgressEvent {
-    enum class Kind { Begin, Maximum, Value, Text, End };
+    enum class Kind { Begin, Maximum, Value, Text, Detail, End };
     Kind kind;
     int number = 0;
     std::string text;
@@ -29,6 +34,9 @@ public:
 
   int messageBox(std::string_view text, std::string_view caption, unsigned type) override;
   std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
+  std::optional<std::size_t> chooseItem(std::string_view caption,
+                                        const std::vector<std::string>& names,
+                                        std::size_t selected) override;
   std::unique_ptr<Progress> beginProgress(std::string_view title, int maximum) override;
   void beginWaitCursor() override;
   void endWaitCursor() override;
@@ -39,6 +47,8 @@ public:
   void expectMessageBox(int answer);
   // Answers the next file dialog with `path`, or cancels it when it is empty.
   void expectFileDialog(std::optional<std::string> path);
+  // Answers the next item choice with the position, or cancels it for nothing.
+  void expectChoice(std::optional<std::size_t> position);
   // The next event pump reports `result` (as if the watched key came).
   void expectKey(int result);
   // The modifier keys held down until told otherwise.
@@ -46,16 +56,22 @@ public:
     shiftDown_ = shift;
     controlDown_ = control;
   }
-  // Every progress indicator begun from now on reports that the user cancelled.
-  void cancelProgress() { cancelProgress_ = true; }
+  // Every progress indicator begun from now on reports that the user
+  // cancelled, with Shift held when told so.
+  void cancelProgress(bool withShift = false) {
+    cancelProgress_ = true;
+    cancelWithShift_ = withShift;
+  }
 
   const std::vector<MessageBoxCall>& messageBoxes() const { return messageBoxes_; }
   const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+  const std::vector<ChoiceCall>& choices() const { return choices_; }
   const std::vector<ProgressEvent>& progress() const { return progress_; }
   const std::vector<char>& pumpedKeys() const { return pumpedKeys_; }
   int waitCursorDepth() const { return waitCursorDepth_; }
   int waitCursorsShown() const { return waitCursorsShown_; }
-  // Scripted answers not used yet (message boxes, file dialogs and keys together).
+  // Scripted answers not used yet (message boxes, file dialogs, choices and
+  // keys together).
   std::size_t pendingAnswers() const;
 
 private:
@@ -63,14 +79,17 @@ private:
 
   std::vector<MessageBoxCall> messageBoxes_;
   std::vector<FileDialogRequest> fileDialogs_;
+  std::vector<ChoiceCall> choices_;
   std::vector<ProgressEvent> progress_;
   std::vector<char> pumpedKeys_;
   std::deque<int> boxAnswers_;
   std::deque<std::optional<std::string>> fileAnswers_;
+  std::deque<std::optional<std::size_t>> choiceAnswers_;
   std::deque<int> keyResults_;
   int waitCursorDepth_ = 0;
   int waitCursorsShown_ = 0;
   bool cancelProgress_ = false;
+  bool cancelWithShift_ = false;
   bool shiftDown_ = false;
   bool controlDown_ = false;
 };

@@ -1,0 +1,38 @@
+#include "HandlerFactory.h"
+
+#include <memory>
+
+#include "ConnectionState.h"
+#include "HandleBernese.h"
+#include "HandleTessal.h"
+#include "data_util/DataFormats.h"
+
+namespace corvane {
+namespace {
+
+std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileName) {
+  switch (formatIndex) {
+    case 6: return std::make_unique<HandleTessal>(fileName);
+    case 7: return std::make_unique<HandleBernese>(fileName);
+    default: return std::make_unique<HandleFile>(fileName);
+  }
+}
+
+}  // namespace
+
+ConnectionState& State() {
+  static ConnectionState state;
+  return state;
+}
+
+void CreateHandler(int mode, std::string_view fileName, std::string_view format) {
+  DeleteHandler();
+  State().mode = mode;
+  State().handler = makeHandler(FormatIndexOfFile(format, fileName), fileName);
+}
+
+HandleFile* CurrentHandler() { return State().handler.get(); }
+
+void DeleteHandler() { State().handler.reset(); }
+
+}  // namespace corvane

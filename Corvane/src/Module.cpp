@@ -1,0 +1,24 @@
+// The data connection server module: its one class and its registration.
+#include "CDataConnection.h"
+#include "com/registry.h"
+#include "corvane/IDataConnection.h"
+
+namespace {
+
+const com::RegistryValue kControlValues[] = {
+    {"Programmable", ""},
+    {"Control", ""},
+    {"Insertable", ""},
+    {"TypeLib", "{DB32399D-DBCA-4F73-973C-563D145FA23D}"},
+    {"Version", "1.0"},
+};
+
+const com::ClassEntry kClasses[] = {
+    {CLSID_DataConnection, "CorvaneLib.DataConnection.1", "CorvaneLib.DataConnection",
+     "DataConnection Class", &com::createInstance<corvane::CDataConnection>, "Apartment",
+     kControlValues},
+};
+
+}  // namespace
+
+VESK_COM_MODULE(kClasses)
