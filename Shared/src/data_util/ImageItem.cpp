@@ -11,6 +11,7 @@
 
 #include "com/com_bstr.h"
 #include "com/error.h"
+#include "shared/atlwfile.h"
 #include "data_util/BitmapFile.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/DataErrors.h"
@@ -135,7 +136,7 @@ CStdString CImageItem::Save(std::string_view fileName) {
   if (fileName.empty() && !m_location.empty()) return m_location;
   const CStdString name = fileName.empty() ? NewTempReference(-1) : CStdString(fileName);
   if (!PutImageToFile(com::ComVariant(std::string_view(name)), ToRecord().get())) {
-    const HRESULT hr = ThrowErrorFile(1, name);
+    const HRESULT hr = ThrowErrorFile(CFileException::genericException, name);
     throw com::ComError(hr);
   }
   return name;
@@ -187,7 +188,10 @@ com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy) {
     if (!readFileBytes(name, bytes)) return nullptr;
   }
   CImageItem item;
-  if (!ReadBitmapBytes(item, bytes, name)) return nullptr;
+  if (!ReadBitmapBytes(item, bytes)) {
+    ThrowErrorFile(CFileException::invalidFile, name.empty() ? std::string_view("stream") : name);
+    return nullptr;
+  }
   com::ComPtr<IBrevic> image = item.ToRecord();
   if (copy && !name.empty()) putField(image.get(), LocationKey(), com::ComVariant(std::string_view(name)));
   return image;
@@ -214,7 +218,7 @@ CStdString NewTempReference(int kind) {
   std::string pattern = (referenceBase() / "BAXXXXXX.bmp").string();
   const int descriptor = ::mkstemps(pattern.data(), 4);
   if (descriptor < 0) {
-    const HRESULT hr = ThrowErrorFile(1, pattern);
+    const HRESULT hr = ThrowErrorFile(CFileException::genericException, pattern);
     throw com::ComError(hr);
   }
   ::close(descriptor);

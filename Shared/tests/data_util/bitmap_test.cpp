@@ -143,7 +143,7 @@ TEST(BitmapFile, ReadsAndWritesAnEightBitFileByteForByte) {
   for (const int32_t height : {50, -50}) {
     const auto bytes = bitmapFile(100, height, 0);
     CImageItem image;
-    ASSERT_TRUE(ReadBitmapBytes(image, bytes, "a.bmp"));
+    ASSERT_TRUE(ReadBitmapBytes(image, bytes));
     EXPECT_EQ(1078u, image.info()->ByteLength());
     EXPECT_EQ(100u, image.pixels()->GetCount(1));
     EXPECT_EQ(50u, image.pixels()->GetCount(2));
@@ -152,7 +152,7 @@ TEST(BitmapFile, ReadsAndWritesAnEightBitFileByteForByte) {
   }
 }
 
-TEST(BitmapFile, BytesThatAreNoBitmapRaiseAFileError) {
+TEST(BitmapFile, BytesThatAreNoBitmapAreRefused) {
   auto notBitmap = bitmapFile(8, 2, 0);
   notBitmap[0] = 'P';
   auto zeroHeight = bitmapFile(8, 2, 0);
@@ -170,13 +170,7 @@ TEST(BitmapFile, BytesThatAreNoBitmapRaiseAFileError) {
   for (const auto& bytes : {notBitmap, zeroHeight, offsetBeyondFile, offsetInsideHeader, missingPixels,
                             hugeImage, negativeWidth, tiny}) {
     CImageItem image;
-    try {
-      ReadBitmapBytes(image, bytes, "bad.bmp");
-      ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
-    } catch (const com::ComError& error) {
-      EXPECT_EQ(DATA_ERROR_FILE, DataErrorCode(error.hr()));
-      EXPECT_EQ("Error in File 'bad.bmp'", error.description());
-    }
+    EXPECT_FALSE(ReadBitmapBytes(image, bytes)) << bytes.size() << " bytes";
   }
 }
 
@@ -210,6 +204,17 @@ TEST_F(ImageFiles, ImageRecordsTravelThroughFilesAndStreams) {
   const auto copied = GetImageFromFile(ComVariant(source.string()), true);
   EXPECT_EQ(source.string(), field(copied.get(), "location").toString());
   EXPECT_FALSE(GetImageFromFile(ComVariant((folder.path() / "missing.bmp").string()), false));
+
+  // A file that is no bitmap is a file error.
+  const fs::path text = folder.path() / "text.bmp";
+  writeFile(text, std::vector<uint8_t>(100, 'x'));
+  try {
+    GetImageFromFile(ComVariant(text.string()), false);
+    ADD_FAILURE() << "no error for a file that is no bitmap";
+  } catch (const com::ComError& error) {
+    EXPECT_EQ(DATA_ERROR_FILE, DataErrorCode(error.hr()));
+    EXPECT_EQ("Error in File '" + text.string() + "'", error.description());
+  }
 }
 
 TEST_F(ImageFiles, ImageItemsBuildGreyHeadersAndStandForTheirLocation) {
