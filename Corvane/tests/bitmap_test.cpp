@@ -9,33 +9,29 @@
 #include "com/com_bstr.h"
 #include "com/safearray.h"
 #include "com/stream.h"
+#include "data_util/BitmapInfo.h"
 
 namespace {
 
 using namespace corvane::testing;
 
-void put(std::string& bytes, std::size_t at, uint32_t value, int size = 4) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+// An 8-bit file made with the data layer's grey header block: rows of
+// pixel x ^ y, padded to 4 bytes, bottom-up or (negative height) top-down.
+std::string bitmapBytes(int32_t width, int32_t height) {
+  const auto rowBytes = static_cast<ULONG>((width + 3) & ~3);
+  const auto rows = static_cast<ULONG>(height < 0 ? -height : height);
+  CImageArray pixels({rowBytes, rows});
+  for (ULONG row = 0; row < rows; ++row)
+    for (ULONG x = 0; x < rowBytes; ++x) pixels.data()[row * rowBytes + x] = static_cast<uint8_t>(x ^ row);
+  CImageArray block = MakeBitmapInfo(pixels, nullptr);
+  SetImageSize(block.data(), width, height);
+  WriteLittle32(block.data() + 34, 0);  // the size follows from the rows
+  std::string bytes(reinterpret_cast<const char*>(block.data()), block.ByteLength());
+  return bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.ByteLength());
 }
 
-// An 8-bit file: the info header, a grey palette and rows of pixel x ^ y.
-std::string bitmapBytes(int32_t width, int32_t height) {
-  const uint32_t rowBytes = (static_cast<uint32_t>(width) + 3) & ~3u;
-  const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
-  std::string bytes(1078 + rowBytes * rows, '\0');
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put(bytes, 2, static_cast<uint32_t>(bytes.size()));
-  put(bytes, 10, 1078);
-  put(bytes, 14, 40);
-  put(bytes, 18, static_cast<uint32_t>(width));
-  put(bytes, 22, static_cast<uint32_t>(height));
-  put(bytes, 26, 1, 2);
-  put(bytes, 28, 8, 2);
-  for (uint32_t entry = 0; entry < 256; ++entry) put(bytes, 54 + 4 * entry, entry * 0x010101u);
-  for (uint32_t row = 0; row < rows; ++row)
-    for (uint32_t x = 0; x < rowBytes; ++x) bytes[1078 + row * rowBytes + x] = static_cast<char>(x ^ row);
-  return bytes;
+void put(std::string& bytes, std::size_t at, uint32_t value) {
+  WriteLittle32(reinterpret_cast<uint8_t*>(bytes.data()) + at, value);
 }
 
 ULONG countOf(const VARIANT& array, UINT dim) { return array.parray->rgsabound[dim - 1].cElements; }
