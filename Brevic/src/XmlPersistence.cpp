@@ -89,26 +89,26 @@ bool IsXmlFileName(std::string_view path) {
 }
 
 HRESULT SaveXmlFile(IUnknown* self, std::string_view path) {
+  ScopedReferenceFolder folder(folderOf(path));
   try {
-    const ScopedReferenceFolder folder(folderOf(path));
     const auto document = documentOf(self);
     // Written beside the file and renamed over it, so that a failed write
     // leaves the file as it was.
     std::string temporary = std::string(path) + ".XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return S_FALSE;
-    ::fchmod(descriptor, 0644);
-    ::close(descriptor);
-    if (FAILED(document->save(com::ComBSTR(temporary))) ||
-        std::rename(temporary.c_str(), std::string(path).c_str()) != 0) {
+    if (descriptor >= 0) {
+      ::fchmod(descriptor, 0644);
+      ::close(descriptor);
+      if (SUCCEEDED(document->save(com::ComBSTR(temporary))) &&
+          std::rename(temporary.c_str(), std::string(path).c_str()) == 0)
+        return S_OK;
       std::remove(temporary.c_str());
-      return S_FALSE;
     }
-    return S_OK;
   } catch (const com::ComError& error) {
     traceFailure(error);
-    return S_FALSE;
   }
+  folder.DiscardCreatedFiles();
+  return S_FALSE;
 }
 
 HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey) {

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
@@ -131,12 +133,16 @@ TEST_F(XmlPersistence, FailuresLeaveFilesAndObjectsAsTheyWere) {
   record->get_Size(&size);
   EXPECT_EQ(1, size);
 
-  // A value without XML form: the save fails and writes nothing.
+  // A value without XML form: the save fails and leaves no file, not even
+  // the bitmap of the byte array written before it.
   const fs::path target = folder_ / "out.xml";
+  setField(record.get(), "image", pixelArray(4, 2));
   setField(record.get(), "missing", ComVariant::missing());
   EXPECT_EQ(S_FALSE, record->SaveAs(ComBSTR(target.string())));
-  EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(1, std::distance(fs::directory_iterator(folder_), fs::directory_iterator()) - 1);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"broken.xml", "value.xml"}), names);
 }
 
 TEST_F(XmlPersistence, NodeGivesADocumentThatAnotherObjectTakesBack) {

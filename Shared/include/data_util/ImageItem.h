@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "brevic/IBrevic.h"
 #include "com/com_variant.h"
@@ -78,16 +80,22 @@ com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy);
 // The folder that holds the bitmap files value texts refer to; empty means
 // the system's temporary folder. One setting per process.
 CStdString ReferenceFolder();
-// Sets the folder while it lives.
+// Sets the folder while it lives, and keeps the names of the bitmap files
+// NewTempReference makes meanwhile, so that a failed save can remove them.
 class ScopedReferenceFolder {
 public:
   explicit ScopedReferenceFolder(std::string_view folder);
   ~ScopedReferenceFolder();
   ScopedReferenceFolder(const ScopedReferenceFolder&) = delete;
   ScopedReferenceFolder& operator=(const ScopedReferenceFolder&) = delete;
+  // Removes the files made while this was the innermost scope.
+  void DiscardCreatedFiles();
 
 private:
+  friend CStdString NewTempReference(int kind);
   CStdString previous_;
+  ScopedReferenceFolder* outer_;
+  std::vector<std::string> created_;
 };
 // A new unique name in the reference folder (prefix "BA"):
 //   0  "&" and the full path of a new ".bmp" file

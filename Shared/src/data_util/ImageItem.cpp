@@ -31,6 +31,11 @@ CStdString& referenceFolder() {
   return folder;
 }
 
+ScopedReferenceFolder*& innermostScope() {
+  static ScopedReferenceFolder* scope = nullptr;
+  return scope;
+}
+
 bool hasField(IBrevic* record, std::string_view key) {
   LONG exists = 0;
   com::check(record->ExistsField(com::ComBSTR(key), &exists), IID_IBrevic);
@@ -199,11 +204,22 @@ com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy) {
 
 CStdString ReferenceFolder() { return referenceFolder(); }
 
-ScopedReferenceFolder::ScopedReferenceFolder(std::string_view folder) : previous_(referenceFolder()) {
+ScopedReferenceFolder::ScopedReferenceFolder(std::string_view folder)
+    : previous_(referenceFolder()), outer_(innermostScope()) {
   referenceFolder() = CStdString(folder);
+  innermostScope() = this;
 }
 
-ScopedReferenceFolder::~ScopedReferenceFolder() { referenceFolder() = previous_; }
+ScopedReferenceFolder::~ScopedReferenceFolder() {
+  referenceFolder() = previous_;
+  innermostScope() = outer_;
+}
+
+void ScopedReferenceFolder::DiscardCreatedFiles() {
+  std::error_code ignored;
+  for (const std::string& path : created_) fs::remove(path, ignored);
+  created_.clear();
+}
 
 namespace {
 
@@ -227,6 +243,7 @@ CStdString NewTempReference(int kind) {
     fs::remove(path);
     return CStdString(kind == 1 ? "%" : "^") + path.stem().string();
   }
+  if (ScopedReferenceFolder* scope = innermostScope()) scope->created_.push_back(path.string());
   return CStdString(kind == 0 ? "&" : "") + path.string();
 }
 
