@@ -10,6 +10,7 @@
 #include "com/safearray.h"
 #include "com/stream.h"
 #include "data_util/BitmapInfo.h"
+#include "data_util/ImageItem.h"
 
 namespace {
 
@@ -74,6 +75,17 @@ TEST_F(Bitmaps, StreamsAreReadAndWrittenLikeFiles) {
   EXPECT_EQ(1, exportTo(com::ComVariant(static_cast<IUnknown*>(output.get())), com::ComVariant("Bitmap")));
   const std::vector<uint8_t> written = com::readAllBytes(output.get());
   EXPECT_TRUE(bytes == std::string(written.begin(), written.end()));
+}
+
+TEST_F(Bitmaps, TheDataLayerImportsThroughAConnection) {
+  const std::string path = writeFile("a.bmp", bitmapBytes(4, 2));
+  const auto read = ImportFile(com::ComVariant(path), "Bitmap", connection_.get());
+  ASSERT_TRUE(read);
+  LONG count = 0;
+  read->get_Count(&count);
+  EXPECT_EQ(1, count);
+  ui_.expectFileDialog(std::nullopt);  // a missing file is asked for, and the user cancels
+  EXPECT_FALSE(ImportFile(com::ComVariant(pathOf("none.bmp")), "Bitmap", connection_.get()));
 }
 
 TEST_F(Bitmaps, TheLastFileReadIsFirst) {

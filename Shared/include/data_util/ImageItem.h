@@ -77,6 +77,13 @@ bool PutImageToFile(const VARIANT& fileName, IBrevic* image);
 // the bytes are no bitmap (a file error is reported then).
 com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy);
 
+// Imports `fileName` (a file name, pattern or stream) in the data format
+// through `connection`, or a new data connection when it is null: a new
+// collection holding the connection's records after the import, or null when
+// it read none. The connection's failures throw com::ComError.
+com::ComPtr<IBrevics> ImportFile(const VARIANT& fileName, std::string_view format,
+                                 IDispatch* connection = nullptr);
+
 // The folder that holds the bitmap files value texts refer to; empty means
 // the system's temporary folder. One setting per process.
 CStdString ReferenceFolder();

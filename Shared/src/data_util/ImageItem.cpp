@@ -18,6 +18,7 @@
 #include "data_util/FieldAccess.h"
 #include "data_util/TreeCopy.h"
 #include "data_util/TypeMarks.h"
+#include "data_util/VariantHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +201,20 @@ com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy) {
   com::ComPtr<IBrevic> image = item.ToRecord();
   if (copy && !name.empty()) putField(image.get(), LocationKey(), com::ComVariant(std::string_view(name)));
   return image;
+}
+
+com::ComPtr<IBrevics> ImportFile(const VARIANT& fileName, std::string_view format, IDispatch* connection) {
+  const com::ComPtr<IDispatch> used = connection ? com::ComPtr<IDispatch>(connection) : CreateDataConnection();
+  com::ComVariant count;
+  const com::ComVariant arguments[] = {com::ComVariant(fileName), com::ComVariant(format)};
+  com::check(InvokeMember(count, used.get(), com::ComVariant("Import"), arguments));
+  if (count.toInt32() <= 0) return nullptr;
+  com::ComVariant held;
+  com::check(InvokeMember(held, used.get(), com::ComVariant("Items")));
+  const com::ComPtr<IBrevics> items = ObjectFromVariant<IUnknown>(held).as<IBrevics>();
+  com::ComPtr<IBrevics> result = CreateBrevics();
+  com::check(result->Append(items.get()), IID_IBrevics);
+  return result;
 }
 
 CStdString ReferenceFolder() { return referenceFolder(); }
