@@ -119,7 +119,8 @@ void readChild(IXMLDOMElement* child, IBrevic* record, IBrevics* collection, int
   if (role < 0 || role == ROLE_KEY) return;
   const com::ComVariant keyAttribute = GetNodeAttribute(child, kKeyAttribute);
   const bool keyed = keyAttribute.vt == VT_BSTR;
-  CStdString key = keyed ? CStdString(keyAttribute.toString()) : CStdString();
+  std::string key;
+  if (keyed) key = keyAttribute.toString();
   if (!key.empty() && key.front() == '&') {
     key.erase(0, 1);
     role = ROLE_VALUE;
