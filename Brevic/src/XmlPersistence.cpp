@@ -26,7 +26,9 @@ namespace {
 
 void traceFailure(const com::ComError& error) { DebugOutput(std::string(error.what()) + "\n"); }
 
-CStdString folderOf(std::string_view path) { return fs::path(std::string(path)).parent_path().string(); }
+CStdString folderOf(std::string_view path) {
+  return fs::absolute(fs::path(std::string(path))).parent_path().string();
+}
 
 com::ComPtr<IXMLDOMDocument> documentOf(IUnknown* self) {
   const auto document = NewXMLDocument();
