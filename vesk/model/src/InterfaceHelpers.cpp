@@ -37,6 +37,12 @@ void DrawTextWithFont(DeviceContext& dc, int x, int y, std::string_view text, co
   if (font) dc.SelectFont(previousFont);
 }
 
+void ResetDeviceMapping(DeviceContext& dc) {
+  dc.SetViewportOrg({0, 0});
+  dc.SetWindowOrg({0, 0});
+  dc.SetMapMode(MM_TEXT);
+}
+
 int ScreenHeightFromPoints(int height, int dpi) { return -MulDiv(-height, dpi, 72); }
 
 int PointsFromScreenHeight(int height, int dpi) { return -MulDiv(-height, 72, dpi); }

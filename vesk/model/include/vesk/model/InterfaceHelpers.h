@@ -20,6 +20,9 @@ LogFont FontHeightFromPoints(const DeviceContext& dc, const LogFont& font, doubl
 void DrawTextWithFont(DeviceContext& dc, int x, int y, std::string_view text, const LogFont* font,
                       Colour colour, double scale);
 
+// Viewport origin (0, 0), window origin (0, 0), then MM_TEXT.
+void ResetDeviceMapping(DeviceContext& dc);
+
 // The stored font's height (negated points) in pixels of a screen of `dpi`
 // dots per inch, and back: the font dialog works in screen pixels.
 int ScreenHeightFromPoints(int height, int dpi);
