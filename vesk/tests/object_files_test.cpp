@@ -74,6 +74,12 @@ TEST_F(ObjectFilesTest, AFrameWithoutDocumentIsWrittenAfterTheSchemaAndReadBack)
 
   PlayGround read;
   EXPECT_TRUE(DeserializeObjectFromFile(&read, file.string(), TestCatalog()));
+
+  // Replacing keeps the file's permissions.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(SerializeObjectToFile(&frame, file.string()));
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(ObjectFilesTest, OtherObjectsNeedADocument) {

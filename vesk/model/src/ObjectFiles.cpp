@@ -1,6 +1,7 @@
 #include "vesk/model/ObjectFiles.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,9 +30,15 @@ void TraceProblem(const char* operation, const std::string& fileName, const Vesk
 // Closes a descriptor and removes the temporary file unless it was kept.
 class TemporaryFile {
 public:
-  explicit TemporaryFile(std::string pattern) : name_(std::move(pattern)) {
+  // A file named by the pattern that will carry `mode` once renamed.
+  TemporaryFile(std::string pattern, mode_t mode) : name_(std::move(pattern)) {
     descriptor_ = mkstemp(name_.data());
     if (descriptor_ < 0) throw std::runtime_error("temporary file not created");
+    if (::fchmod(descriptor_, mode) != 0) {
+      Close();
+      ::unlink(name_.c_str());
+      throw std::runtime_error("temporary file not prepared");
+    }
   }
   ~TemporaryFile() {
     Close();
@@ -69,6 +76,15 @@ private:
   bool kept_ = false;
 };
 
+// The permissions of the file being replaced, else those a new file gets.
+mode_t ModeForReplacing(const std::string& fileName) {
+  struct stat status {};
+  if (::stat(fileName.c_str(), &status) == 0) return status.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 bool IsAcceptedSchema(std::int32_t schema) {
   return schema >= 1 && schema <= static_cast<std::int32_t>(Archive::currentSchema);
 }
@@ -81,7 +97,8 @@ bool SerializeObjectToFile(VeskObject* object, const std::string& fileName) {
     ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
     SerializeObject(object, ar);
     const fs::path target(fileName);
-    TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string());
+    TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string(),
+                       ModeForReplacing(fileName));
     file.Write(ar.Bytes());
     file.RenameTo(fileName);
     return true;
