@@ -4,6 +4,7 @@
 
 #include "ConnectionState.h"
 #include "HandleBernese.h"
+#include "HandleBitmap.h"
 #include "HandleTessal.h"
 #include "data_util/DataFormats.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileNa
   switch (formatIndex) {
     case 6: return std::make_unique<HandleTessal>(fileName);
     case 7: return std::make_unique<HandleBernese>(fileName);
+    case 10: return std::make_unique<HandleBitmap>(fileName);
     default: return std::make_unique<HandleFile>(fileName);
   }
 }
