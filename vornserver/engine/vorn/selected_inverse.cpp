@@ -67,18 +67,20 @@ selected_inverse::selected_inverse(const sparse_ldlt& factor) : factor_(factor) 
 }
 
 double selected_inverse::element(int i, int j) const {
-  int low = factor_.position(i), high = factor_.position(j);
-  if (low == high) return diagonal_[low];
-  if (low > high) std::swap(low, high);
+  const int pi = factor_.position(i), pj = factor_.position(j);
+  if (pi == pj) return diagonal_[pi];
+  const int low = std::min(pi, pj), high = std::max(pi, pj);
   const sparse_ldlt::sparse& L = factor_.lower();
   const int* const row = L.innerIndexPtr();
   const int* const begin = row + L.outerIndexPtr()[low];
   const int* const end = row + L.outerIndexPtr()[low + 1];
   const int* const at = std::lower_bound(begin, end, high);
   if (at != end && *at == high) return below_[static_cast<std::size_t>(at - row)];
+  // Off the pattern: the column of i, which readers of a block hold while they
+  // run over j.
   for (const auto& [position, column] : columns_)
-    if (position == low) return column[high];
+    if (position == pi) return column[pj];
   if (columns_.size() == kept_columns) columns_.erase(columns_.begin());
-  columns_.emplace_back(low, factor_.solve_unit_at(low));
-  return columns_.back().second[high];
+  columns_.emplace_back(pi, factor_.solve_unit_at(pi));
+  return columns_.back().second[pj];
 }
