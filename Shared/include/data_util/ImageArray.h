@@ -48,6 +48,8 @@ public:
   // values. False when no name is chosen or the file cannot be read; true
   // otherwise, without an array when the file holds no values.
   bool ReadDat(std::string_view fileName);
+  // ReadDat of that file, without asking.
+  bool LoadDat(std::string_view path);
   // Fills the bytes in order from the integers of a text file (at most
   // ByteLength of them), or, without an array, creates a one-dimensional one
   // for all. Positions whose text is no integer keep their byte.

@@ -30,7 +30,11 @@ ULONG valueLines(std::string_view text) {
 bool CImageArray::ReadDat(std::string_view fileName) {
   if (exists()) return false;
   const CStdString path = ChooseFile(fileName, true, kDatFilter);
-  if (path.empty()) return false;
+  return !path.empty() && LoadDat(path);
+}
+
+bool CImageArray::LoadDat(std::string_view path) {
+  if (exists()) return false;
   CStdString text;
   if (!ReadTextFile(text, path)) return false;
   const auto count = static_cast<ULONG>(CTokenizer(text, kSeparators, false).CountTokens());
