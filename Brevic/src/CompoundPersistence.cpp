@@ -50,7 +50,8 @@ std::pair<std::string, std::string> splitName(std::u16string_view name) {
 
 HRESULT readStream(IStorage* storage, DWORD mode, std::vector<uint8_t>& bytes) {
   com::ComPtr<IStream> stream;
-  const HRESULT hr = storage->OpenStream(kContents, nullptr, mode, 0, stream.put());
+  const DWORD readOnly = mode & ~(STGM_WRITE | STGM_READWRITE);
+  const HRESULT hr = storage->OpenStream(kContents, nullptr, readOnly, 0, stream.put());
   if (FAILED(hr)) return hr;
   bytes = com::readAllBytes(stream.get());
   return S_OK;

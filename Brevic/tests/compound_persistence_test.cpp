@@ -2,19 +2,17 @@
 // module as every client sees it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "ModuleTesting.h"
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "com/memory.h"
-#include "com/registry.h"
 #include "com/safearray.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/ImageItem.h"
@@ -30,32 +28,19 @@ using com::ComVariant;
 
 constexpr DWORD kRead = STGM_SHARE_EXCLUSIVE;
 
-class CompoundPersistence : public ::testing::Test {
+class CompoundPersistence : public brevic::testing::ModuleTest {
 protected:
-  static void SetUpTestSuite() {
-    const auto registry =
-        fs::temp_directory_path() / ("brevic-compound-test-" + std::to_string(::getpid()) + ".reg");
-    fs::remove(registry);
-    com::setRegistryPath(registry.string());
-    ASSERT_EQ(S_OK, com::registerModule(BREVIC_MODULE_PATH));
-  }
-  static void TearDownTestSuite() { fs::remove(com::registryPath()); }
-
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("brevic-compound-files-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    ModuleTest::SetUp();
     scope_ = std::make_unique<ui::ServiceScope>(ui_);
   }
   void TearDown() override {
     scope_.reset();
-    fs::remove_all(folder_);
+    ModuleTest::TearDown();
   }
-
-  std::string path(const char* name) const { return (folder_ / name).string(); }
 
   ui::ScriptedUiService ui_;
   std::unique_ptr<ui::ServiceScope> scope_;
-  fs::path folder_;
 };
 
 ComVariant field(IBrevic* record, const char* key) {

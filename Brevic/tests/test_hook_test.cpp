@@ -1,47 +1,32 @@
 // The developer hook that fills a record with test images.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
+#include "ModuleTesting.h"
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
-#include "com/registry.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/ImageItem.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using com::ComBSTR;
 using com::ComVariant;
 
-class TestHook : public ::testing::Test {
+class TestHook : public brevic::testing::ModuleTest {
 protected:
-  static void SetUpTestSuite() {
-    const auto registry = fs::temp_directory_path() / ("brevic-hook-test-" + std::to_string(::getpid()) + ".reg");
-    fs::remove(registry);
-    com::setRegistryPath(registry.string());
-    ASSERT_EQ(S_OK, com::registerModule(BREVIC_MODULE_PATH));
-  }
-  static void TearDownTestSuite() { fs::remove(com::registryPath()); }
-
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("brevic-hook-files-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    ModuleTest::SetUp();
     std::ofstream(folder_ / "test.dat") << "1 2 3\n4 5 6\n";
   }
   void TearDown() override {
     unsetenv("VESK_TEST_IMAGES");
-    fs::remove_all(folder_);
+    ModuleTest::TearDown();
   }
-
-  fs::path folder_;
 };
 
 std::vector<uint8_t> imageBytes(IBrevic* record) {
