@@ -314,4 +314,35 @@ TEST_F(CompoundPersistence, CollectionsStoreTheirItems) {
   EXPECT_EQ("P2", field(item.as<IBrevic>().get(), "name").toString());
 }
 
+TEST_F(CompoundPersistence, StreamsAndStoragesOutsideAFileHoldTheXmlForm) {
+  const auto record = CreateBrevic();
+  setField(record.get(), "name", ComVariant("P1"));
+  const auto streamInit = record.as<IPersistStreamInit>();
+  ASSERT_TRUE(streamInit);
+  CLSID clsid{};
+  ASSERT_EQ(S_OK, streamInit->GetClassID(&clsid));
+  EXPECT_EQ(CLSID_Brevic, clsid);
+  const auto stream = com::newMemoryStream();
+  ASSERT_EQ(S_OK, streamInit->Save(stream.get(), true));
+  const auto bytes = com::readAllBytes(stream.get());
+  EXPECT_NE(std::string::npos, std::string(bytes.begin(), bytes.end()).find("P1"));
+
+  const auto loaded = CreateBrevic();
+  stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+  ASSERT_EQ(S_OK, loaded.as<IPersistStreamInit>()->Load(stream.get()));
+  EXPECT_EQ("P1", field(loaded.get(), "name").toString());
+
+  const std::string file = path("plain.tsl");
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(S_OK, StgCreateDocfile(com::toUtf16(file).c_str(), STGM_READWRITE, 0, root.put()));
+    ASSERT_EQ(S_OK, record.as<IPersistStorage>()->Save(root.get(), false));
+  }
+  const auto fromStorage = CreateBrevic();
+  ASSERT_EQ(S_OK, fromStorage.as<IPersistStorage>()->Load(openFile(file).get()));
+  EXPECT_EQ("P1", field(fromStorage.get(), "name").toString());
+  ASSERT_EQ(S_OK, CreateBrevics().as<IPersistStorage>()->GetClassID(&clsid));
+  EXPECT_EQ(CLSID_Brevics, clsid);
+}
+
 }  // namespace
