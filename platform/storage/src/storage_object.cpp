@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -240,9 +241,8 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD, IStorage
   return com::guarded([&] {
     auto file = std::make_shared<storage::Docfile>();
     file->path = com::toUtf8(std::u16string_view(pwcsName));
-    std::shared_ptr<storage::Element> existing;
-    if (!(grfMode & STGM_CREATE) && storage::ReadCompoundFile(file->path, existing) != STG_E_FILENOTFOUND)
-      return STG_E_FILEALREADYEXISTS;
+    std::error_code error;
+    if (!(grfMode & STGM_CREATE) && std::filesystem::exists(file->path, error)) return STG_E_FILEALREADYEXISTS;
     file->root = storage::newStorageElement(u"Root Entry");
     file->dirty = true;
     return storage::openRoot(std::move(file), grfMode | STGM_READWRITE, ppstgOpen);
