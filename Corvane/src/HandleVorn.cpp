@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "ConnectionState.h"
 #include "CorvaneText.h"
+#include "EngineInputWriter.h"
 #include "EnginePatternXml.h"
 #include "EngineTemplates.h"
 #include "RecordFields.h"
@@ -85,6 +87,24 @@ std::vector<engine::Record> HandleVornTarget::Parse(const std::vector<std::strin
 std::vector<engine::Record> HandleVornText::Parse(const std::vector<std::string>& lines) {
   result_ = engine::ReadByPattern(engine::LoadLinePattern(formatKey_), lines, listEnd_);
   return std::move(result_.records);
+}
+
+bool HandleVornInput::OpenExportOutput() {
+  if (!Item()) return false;
+  return OpenOutput(State().fileName);
+}
+
+bool HandleVornInput::Write() {
+  engine::WriteInputFile(
+      Item(),
+      [this](std::string_view line) {
+        m_line = line;
+        PutLine();
+      },
+      [](std::string_view relation) {
+        State().connection->AddMessage(CorvaneText(IDS_UNPAIRED_ANGLE, relation));
+      });
+  return false;
 }
 
 bool HandleVornParameter::Read() {

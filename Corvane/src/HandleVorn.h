@@ -12,8 +12,8 @@ namespace corvane {
 
 // The engine's text files. Import reads the whole file in Prepare and hands
 // every record, in file order, to the handler's record through the network
-// builder, which files it by its type. Export is the base's: one line per
-// field of the record.
+// builder, which files it by its type. Export, but for the input file, is
+// the base's: one line per field of the record.
 //
 // HandleVorn reads the points file (stations and points).
 class HandleVorn : public HandleFile {
@@ -62,14 +62,15 @@ private:
   engine::PatternResult result_;
 };
 
-// The input file; lists end at a line "end". Export writes nothing.
+// The input file; lists end at a line "end". Export writes the handler's
+// record, a network, as an input file.
 class HandleVornInput : public HandleVornText {
 public:
   explicit HandleVornInput(std::string_view fileName)
       : HandleVornText(fileName, "Vorn Input", "inp", engine::ListEnd::EndLine) {}
 
-  bool OpenExportOutput() override { return false; }
-  bool Write() override { return false; }
+  bool OpenExportOutput() override;
+  bool Write() override;
 };
 
 // The output listing; lists end by the counts of its summary.

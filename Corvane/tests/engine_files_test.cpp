@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CorvaneTesting.h"
+#include "com/com_bstr.h"
+#include "ui/MessageBoxTypes.h"
 #include "EngineRecords.h"
 #include "EngineTemplates.h"
 
@@ -146,9 +148,17 @@ TEST_F(EngineFiles, AnInputFileFillsTheNetworkInFileOrder) {
   EXPECT_EQ(0, field(s2.get(), "statX1").iVal);
   com::ComPtr<IBrevic> p3 = subItem(subItem(network.get(), "Point").get(), "P3");
   EXPECT_EQ(1, field(p3.get(), "statX1").iVal);
-  EXPECT_EQ((std::vector<std::string>{"1 -> 2", "S1 -> P2"}), entries(network.get(), "Distance"));
-  EXPECT_EQ((std::vector<std::string>{"S1 -> P1", "S1 -> P2", "S2 -> P1", "S2 -> P3"}),
+  // Directions are split into their two angles; S1 -> P2 gathers both with
+  // its distance.
+  EXPECT_EQ((std::vector<std::string>{"1 -> 2"}), entries(network.get(), "Distance"));
+  EXPECT_EQ((std::vector<std::string>{"S1 -> P1", "S2 -> P1", "S2 -> P3"}),
             entries(network.get(), "Direction"));
+  EXPECT_EQ((std::vector<std::string>{"S1 -> P2"}), entries(network.get(), "Triplet"));
+  com::ComPtr<IBrevic> vertical =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "S2 -> P3").get(), "Vertical Angle");
+  ASSERT_TRUE(vertical);
+  EXPECT_DOUBLE_EQ(100, field(vertical.get(), "real").dblVal);
+  EXPECT_DOUBLE_EQ(0.001, field(vertical.get(), "std").dblVal);
 }
 
 TEST_F(EngineFiles, AListWithoutEndTakesInTheFollowingLines) {
@@ -158,10 +168,32 @@ TEST_F(EngineFiles, AListWithoutEndTakesInTheFollowingLines) {
   EXPECT_TRUE(entries(network.get(), "Point").empty());
 }
 
-TEST_F(EngineFiles, TheInputHandlerWritesNothing) {
-  importAs("net.inp", kInput, "Vorn Input");
-  EXPECT_EQ(0, exportTo(pathOf("copy.inp"), "Vorn Input"));
-  EXPECT_FALSE(std::filesystem::exists(pathOf("copy.inp")));
+TEST_F(EngineFiles, AnExportedNetworkReadsBackTheSame) {
+  com::ComPtr<IBrevic> network = importAs("net.inp", kInput, "Vorn Input");
+  EXPECT_EQ(1, exportTo(pathOf("copy.inp"), "Vorn Input"));
+  com::ComPtr<IBrevic> copy = importAs("copy.inp", readFile(pathOf("copy.inp")), "Vorn Input");
+  for (const char* group : {"Station", "Point", "Distance", "Direction", "Triplet"})
+    EXPECT_EQ(entries(network.get(), group), entries(copy.get(), group)) << group;
+  com::ComPtr<IBrevic> s2 = subItem(subItem(copy.get(), "Station").get(), "S2");
+  EXPECT_DOUBLE_EQ(100.5, field(s2.get(), "X1").dblVal);
+  EXPECT_EQ(0, field(s2.get(), "statX1").iVal);
+  com::ComPtr<IBrevic> angle =
+      subItem(subItem(subItem(copy.get(), "Direction").get(), "S2 -> P3").get(), "Horizontal Angle");
+  ASSERT_TRUE(angle);
+  EXPECT_DOUBLE_EQ(200, field(angle.get(), "real").dblVal);
+}
+
+TEST_F(EngineFiles, AnAngleWithoutItsPartnerIsReportedAndLeftOut) {
+  com::ComPtr<IBrevic> network = importAs("net.inp", kInput, "Vorn Input");
+  com::ComPtr<IBrevic> pair = subItem(subItem(network.get(), "Direction").get(), "S1 -> P1");
+  ASSERT_EQ(S_OK, pair->Remove(com::ComBSTR("Vertical Angle")));
+  ui_.expectMessageBox(IDOK);
+  EXPECT_EQ(1, exportTo(pathOf("copy.inp"), "Vorn Input"));
+  ASSERT_EQ(1u, ui_.messageBoxes().size());
+  EXPECT_NE(std::string::npos, ui_.messageBoxes()[0].text.find("S1 -> P1"));
+  const std::string written = readFile(pathOf("copy.inp"));
+  EXPECT_EQ(std::string::npos, written.find("S1 P1 100"));
+  EXPECT_NE(std::string::npos, written.find("S1 P2 50 100"));
 }
 
 TEST_F(EngineFiles, AnOutputListEndsByItsCount) {
