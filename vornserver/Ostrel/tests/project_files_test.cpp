@@ -166,6 +166,42 @@ TEST_F(ProjectFiles, ALoadedNetworkCalculates) {
     for (long i = 0; i < countOf(collection.get()); ++i)
       EXPECT_TRUE(hasField(itemAt(collection.get(), i).get(), "ErrorEllipse")) << id << " " << i;
   }
+
+  // The run's listing reads back through the data connection: its final
+  // coordinates are the true ones, and each sighting's residuals gather as
+  // one entry of distance and both angles.
+  ComPtr<IDataConnection> connection;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DataConnection, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IDataConnection, connection.putVoid()));
+  LONG read = 0;
+  ASSERT_EQ(S_OK, connection->Import(ComVariant(folder + "/Vorn.out"), ComVariant("Vorn Output"), &read));
+  ASSERT_EQ(1, read);
+  ComPtr<IBrevics> imported;
+  ASSERT_EQ(S_OK, connection->get_Items(imported.put()));
+  const auto listing = itemAt(imported.get(), 0);
+  for (const auto& [group, places] : {std::pair{"Station", kStations.data()}, std::pair{"Point", kPoints.data()}}) {
+    const auto records = ObjectFromVariant<IUnknown>(field(listing.get(), group)).as<IBrevic>();
+    ASSERT_TRUE(records) << group;
+    const std::size_t n = group == std::string("Station") ? kStations.size() : kPoints.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto record = ObjectFromVariant<IUnknown>(field(records.get(), places[i].name)).as<IBrevic>();
+      ASSERT_TRUE(record) << places[i].name;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(places[i].x[k], field(record.get(), "X" + std::to_string(k + 1)).dblVal, 1e-5);
+    }
+  }
+  const auto triplets = ObjectFromVariant<IUnknown>(field(listing.get(), "Triplet")).as<IBrevic>();
+  ASSERT_TRUE(triplets);
+  LONG sightings = 0;
+  triplets->get_Size(&sightings);
+  EXPECT_EQ(static_cast<LONG>(all.size()), sightings);
+  for (const Sighting& o : all) {
+    const auto entry = ObjectFromVariant<IUnknown>(
+        field(triplets.get(), RelationName(o.station->name, o.point->name))).as<IBrevic>();
+    ASSERT_TRUE(entry);
+    for (const char* component : {"Distance", "Horizontal Angle", "Vertical Angle"})
+      EXPECT_TRUE(hasField(entry.get(), component)) << component;
+  }
 }
 
 using Observation = std::tuple<std::string, std::string, double, double>;
