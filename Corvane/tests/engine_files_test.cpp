@@ -212,6 +212,26 @@ TEST_F(EngineFiles, AnOutputListEndsByItsCount) {
   EXPECT_DOUBLE_EQ(3.0, field(s1.get(), "X3").dblVal);
 }
 
+TEST_F(EngineFiles, TheSimpleAnalysisTitlesStartTheirLists) {
+  const std::string listing =
+      "number of height differences 1\nnumber of vertical directions 1\n"
+      "\n\nSimple residuals analysis\n\n"
+      "\n\nheight difference residuals\nA B 1.5 0.0001 0.001\n"
+      "\n\nvertical angle residuals\nA C 99.5 0.0001 0.001\n";
+  com::ComPtr<IBrevic> network = importAs("simple.out", listing, "Vorn Output");
+  EXPECT_EQ((std::vector<std::string>{"A -> B"}), entries(network.get(), "Height Difference"));
+  com::ComPtr<IBrevic> angle =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "A -> C").get(), "Vertical Angle");
+  ASSERT_TRUE(angle);
+  EXPECT_DOUBLE_EQ(99.5, field(angle.get(), "real").dblVal);
+}
+
+TEST_F(EngineFiles, InputNamesJoinOnlyWhenTheLineHasAWordTooMany) {
+  com::ComPtr<IBrevic> network = importAs(
+      "names.inp", "Object Points\n12 34 1.0 2.0 3.0\n\n5 6.0 7.0 8.0\n\nend\n", "Vorn Input");
+  EXPECT_EQ((std::vector<std::string>{"12_34", "5"}), entries(network.get(), "Point"));
+}
+
 TEST_F(EngineFiles, AParameterFileKeepsItsWeights) {
   com::ComPtr<IBrevic> record = importAs(
       "net.par", "Weighted Coordinates\nP1 X1 10\nP2 X3 2.5\nend\nP3 X1 1\n", "Vorn Parameter");
