@@ -6,6 +6,7 @@
 #include "HandleBernese.h"
 #include "HandleBitmap.h"
 #include "HandleTessal.h"
+#include "HandleVorn.h"
 #include "data_util/DataFormats.h"
 
 namespace corvane {
@@ -13,8 +14,13 @@ namespace {
 
 std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileName) {
   switch (formatIndex) {
+    case 3: return std::make_unique<HandleVornInput>(fileName);
+    case 4: return std::make_unique<HandleVornOutput>(fileName);
+    case 5: return std::make_unique<HandleVornTarget>(fileName);
     case 6: return std::make_unique<HandleTessal>(fileName);
     case 7: return std::make_unique<HandleBernese>(fileName);
+    case 8: return std::make_unique<HandleVorn>(fileName);
+    case 9: return std::make_unique<HandleVornParameter>(fileName);
     case 10: return std::make_unique<HandleBitmap>(fileName);
     default: return std::make_unique<HandleFile>(fileName);
   }

@@ -2,6 +2,9 @@
 #include "CDataConnection.h"
 #include "com/registry.h"
 #include "corvane/IDataConnection.h"
+#include "corvane_strings.h"
+#include "shared/ResourceModule.h"
+#include "shared/stdstring.h"
 
 namespace {
 
@@ -18,6 +21,15 @@ const com::ClassEntry kClasses[] = {
      "DataConnection Class", &com::createInstance<corvane::CDataConnection>, "Apartment",
      kControlValues},
 };
+
+// Runs when the module is loaded: texts, the item-type names among them, come
+// from the server's own table.
+struct ModuleStart {
+  ModuleStart() {
+    static const ResourceModule resources{&corvane::loadString, nullptr, {}};
+    CStdString::SetDefaultModule(&resources);
+  }
+} moduleStart;
 
 }  // namespace
 

@@ -78,7 +78,5 @@ HRESULT CProject::HideDetails() {
 }
 
 // Saving through a data connection is served by a later part of the server.
-HRESULT CProject::SaveAs(BSTR) { return E_NOTIMPL; }
-HRESULT CProject::LoadFrom(BSTR, VARIANT*) { return E_NOTIMPL; }
 
 }  // namespace ostrel

@@ -12,6 +12,7 @@
 #include "com/events.h"
 #include "com/object.h"
 #include "com/ptr.h"
+#include "corvane/IDataConnection.h"
 #include "ProjectFeedback.h"
 #include "ostrel/IProject.h"
 #include "project/project.h"
@@ -97,6 +98,11 @@ private:
   // The run name: "Vorn" in the Project's folder, where the run writes its files.
   std::string runName() const;
 
+  // The data connection of SaveAs and LoadFrom, created on first use.
+  HRESULT EnsureConnection();
+  // The Project's items filed into a new network record.
+  com::ComPtr<IBrevic> networkOfItems();
+
   static int RunVorn(int mode, project& run);
   void writeBack();
 
@@ -108,6 +114,7 @@ private:
   com::ComPtr<IUnknown> objectsInner_;
   com::ComPtr<IUnknown> collectionInner_;
   com::ConnectionPoint* events_ = nullptr;
+  com::ComPtr<IDataConnection> connection_;
 };
 
 }  // namespace ostrel

@@ -1,0 +1,198 @@
+#include "EngineLinePattern.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "data_util/KeyPaths.h"
+#include "shared/util_text.h"
+
+namespace corvane::engine {
+namespace {
+
+constexpr std::string_view kCoordinateKeys[] = {"X1", "X2", "X3", "X1rot", "X2rot", "X3rot"};
+
+bool isCoordinateKey(std::string_view key) {
+  return std::find(std::begin(kCoordinateKeys), std::end(kCoordinateKeys), key) !=
+         std::end(kCoordinateKeys);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string joinPath(std::string_view path, std::string_view key) {
+  if (path.empty()) return std::string(key);
+  if (key.empty()) return std::string(path);
+  return std::string(path) + "|" + std::string(key);
+}
+
+std::optional<int> leadingInteger(std::string_view word) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+  return value;
+}
+
+class PatternReader {
+public:
+  PatternReader(const LinePattern& pattern, const std::vector<std::string>& lines, ListEnd listEnd)
+      : pattern_(pattern), lines_(lines), listEnd_(listEnd) {}
+
+  PatternResult Read() {
+    for (next_ = 0; next_ < lines_.size();) {
+      const std::string& line = lines_[next_++];
+      if (const PatternItem* item = itemOf(line)) readItem(*item, line);
+    }
+    return std::move(result_);
+  }
+
+private:
+  const PatternItem* itemOf(std::string_view line) const {
+    for (const PatternItem& item : pattern_.items) {
+      if (item.search.empty() || line.find(item.search) == std::string_view::npos) continue;
+      const bool excluded = std::any_of(item.noFind.begin(), item.noFind.end(), [&](const std::string& word) {
+        return line.find(word) != std::string_view::npos;
+      });
+      if (!excluded) return &item;
+    }
+    return nullptr;
+  }
+
+  void readItem(const PatternItem& item, std::string_view line) {
+    if (item.type == "list") {
+      readList(item.list, "");
+      return;
+    }
+    if (item.type == "struct") return;
+    const std::vector<Word> words = SplitWords(line);
+    if (item.list.key.empty()) {
+      // The count follows its title; a remark after it does not hide it.
+      if (item.list.count.empty()) return;
+      const std::size_t after = line.find(item.search) + item.search.size();
+      const std::vector<Word> rest = SplitWords(line.substr(after));
+      if (rest.empty()) return;
+      if (std::optional<int> count = leadingInteger(rest.front().text))
+        result_.counts[item.list.count] = *count;
+      return;
+    }
+    if (words.size() < 2) return;
+    result_.fields.emplace_back(JoinKeyPath(item.list.key, words[0].text),
+                                valueOf("", item.type, words[1].text));
+  }
+
+  int countOf(const PatternList& list) const {
+    if (list.count.empty()) return -1;
+    const auto found = result_.counts.find(list.count);
+    return found == result_.counts.end() ? -1 : found->second;
+  }
+
+  // Reads the next line into line_; false at a list's end.
+  bool isListEnd(int record) {
+    if (listEnd_ == ListEnd::ByCount) {
+      if (record >= count_) return true;
+      while (next_ < lines_.size()) {
+        line_ = lines_[next_++];
+        if (!SplitWords(line_).empty()) return false;
+      }
+      return true;
+    }
+    if (next_ >= lines_.size()) return true;
+    line_ = lines_[next_++];
+    return equalsNoCase(Trim(line_), "end");
+  }
+
+  void readList(const PatternList& list, const std::string& path) {
+    const std::string listPath = joinPath(path, list.key);
+    if (list.lines.empty()) {
+      for (const PatternList& group : list.groups) readList(group, listPath);
+      return;
+    }
+    count_ = countOf(list);
+    const std::size_t n = list.lines.size();
+    Record* record = nullptr;
+    for (std::size_t k = 0;; ++k) {
+      if (isListEnd(static_cast<int>(k / n))) return;
+      if (k % n == 0) {
+        result_.records.emplace_back();
+        record = &result_.records.back();
+        record->type = listPath;
+      }
+      readTokens(list.lines[k % n], *record);
+    }
+  }
+
+  void readTokens(const PatternLine& line, Record& record) {
+    std::string_view rest = line_;
+    std::vector<Word> words = SplitWords(rest);
+    const std::size_t fieldCount = std::count_if(line.tokens.begin(), line.tokens.end(),
+                                                 [](const PatternToken& t) { return !t.key.empty(); });
+    std::size_t next = 0;
+    for (const PatternToken& token : line.tokens) {
+      if (token.key.empty()) {
+        const std::size_t at = rest.find(token.text);
+        if (at == std::string_view::npos) return;
+        rest.remove_prefix(at + token.text.size());
+        words = SplitWords(rest);
+        next = 0;
+        continue;
+      }
+      if (next >= words.size()) return;
+      if (JoinsName(token.key, words, next, fieldCount)) {
+        record.Put(token.key, JoinedName(words, next));
+        next += 2;
+        continue;
+      }
+      const std::string_view word = words[next++].text;
+      record.Put(token.key, valueOf(token.key, token.type, word));
+      if (isCoordinateKey(token.key)) putStatus(token.key, word, record);
+    }
+  }
+
+  static bool isText(std::string_view type) { return type.empty() || type == "string"; }
+
+  // The word in its type; a number with the status letter f or w keeps the
+  // number. A word that is no number of a numeric type stays text.
+  static Value valueOf(std::string_view key, std::string_view type, std::string_view word) {
+    if (isText(type)) return std::string(word);
+    double number = 0;
+    if (ReadNumber(word, number)) return number;
+    if (isCoordinateKey(key) && statusOf(word) && ReadNumber(word.substr(0, word.size() - 1), number))
+      return number;
+    return std::string(word);
+  }
+
+  static std::optional<int16_t> statusOf(std::string_view word) {
+    if (word.size() < 2) return std::nullopt;
+    if (word.back() == 'f') return int16_t{0};
+    if (word.back() == 'w') return int16_t{1};
+    return std::nullopt;
+  }
+
+  static void putStatus(std::string_view key, std::string_view word, Record& record) {
+    double number = 0;
+    if (ReadNumber(word, number)) return;
+    const std::optional<int16_t> status = statusOf(word);
+    if (status && ReadNumber(word.substr(0, word.size() - 1), number))
+      record.Put("stat" + std::string(key), *status);
+  }
+
+  const LinePattern& pattern_;
+  const std::vector<std::string>& lines_;
+  const ListEnd listEnd_;
+  std::size_t next_ = 0;
+  std::string line_;
+  int count_ = -1;
+  PatternResult result_;
+};
+
+}  // namespace
+
+PatternResult ReadByPattern(const LinePattern& pattern, const std::vector<std::string>& lines,
+                            ListEnd listEnd) {
+  return PatternReader(pattern, lines, listEnd).Read();
+}
+
+}  // namespace corvane::engine

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "EngineLinePattern.h"
+
+namespace corvane::engine {
+
+// The linePattern of the pattern with Key `formatKey` in the embedded pattern
+// document; empty when there is none.
+LinePattern LoadLinePattern(std::string_view formatKey);
+
+}  // namespace corvane::engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EngineLinePattern.h"
+#include "EngineRecords.h"
+#include "HandleFile.h"
+
+namespace corvane {
+
+// The engine's text files. Import reads the whole file in Prepare and hands
+// every record, in file order, to the handler's record through the network
+// builder, which files it by its type. Export, but for the input file, is
+// the base's: one line per field of the record.
+//
+// HandleVorn reads the points file (stations and points).
+class HandleVorn : public HandleFile {
+public:
+  explicit HandleVorn(std::string_view fileName, std::string_view displayName = "Vorn")
+      : HandleFile(fileName, displayName) {}
+
+  // The whole file is read at once: one Scan.
+  bool Import() override;
+  // Reads the file's lines and then its records.
+  bool Prepare() override;
+  // Hands the records on.
+  bool Read() override;
+
+protected:
+  virtual std::vector<engine::Record> Parse(const std::vector<std::string>& lines);
+  std::vector<engine::Record>& Records() { return records_; }
+
+private:
+  std::vector<engine::Record> records_;
+};
+
+// The target file: one tolerant record per keyword line.
+class HandleVornTarget : public HandleVorn {
+public:
+  explicit HandleVornTarget(std::string_view fileName) : HandleVorn(fileName, "Vorn Target") {}
+
+protected:
+  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
+};
+
+// The files read by the line pattern of their format in pattern.xml.
+class HandleVornText : public HandleVorn {
+public:
+  HandleVornText(std::string_view fileName, std::string_view displayName, std::string_view formatKey,
+                 engine::ListEnd listEnd)
+      : HandleVorn(fileName, displayName), formatKey_(formatKey), listEnd_(listEnd) {}
+
+protected:
+  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
+  const engine::PatternResult& Result() const { return result_; }
+
+private:
+  std::string formatKey_;
+  engine::ListEnd listEnd_;
+  engine::PatternResult result_;
+};
+
+// The input file; lists end at a line "end". Export writes the handler's
+// record, a network, as an input file.
+class HandleVornInput : public HandleVornText {
+public:
+  explicit HandleVornInput(std::string_view fileName)
+      : HandleVornText(fileName, "Vorn Input", "inp", engine::ListEnd::EndLine) {}
+
+  bool OpenExportOutput() override;
+  bool Write() override;
+};
+
+// The output listing; lists end by the counts of its summary.
+class HandleVornOutput : public HandleVornText {
+public:
+  explicit HandleVornOutput(std::string_view fileName)
+      : HandleVornText(fileName, "Vorn Output", "out", engine::ListEnd::ByCount) {}
+};
+
+// The parameter file: its lists become collections of the handler's record.
+class HandleVornParameter : public HandleVornText {
+public:
+  explicit HandleVornParameter(std::string_view fileName)
+      : HandleVornText(fileName, "Vorn Parameter", "par", engine::ListEnd::EndLine) {}
+
+  bool Read() override;
+};
+
+}  // namespace corvane

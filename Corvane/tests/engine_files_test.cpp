@@ -1,0 +1,245 @@
+// The engine's text files: points and target files read by record templates,
+// input, output and parameter files by the line patterns of pattern.xml.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CorvaneTesting.h"
+#include "com/com_bstr.h"
+#include "ui/MessageBoxTypes.h"
+#include "EngineRecords.h"
+#include "EngineTemplates.h"
+
+namespace {
+
+using namespace corvane::testing;
+using corvane::engine::Record;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::map<std::string, int> typeCounts(const std::vector<Record>& records) {
+  std::map<std::string, int> counts;
+  for (const Record& record : records) ++counts[record.type];
+  return counts;
+}
+
+std::string text(const Record& record, const std::string& key) {
+  const auto* value = record.Find(key);
+  return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : "";
+}
+
+double number(const Record& record, const std::string& key) {
+  const auto* value = record.Find(key);
+  return value && std::holds_alternative<double>(*value) ? std::get<double>(*value) : -999;
+}
+
+const std::string kStation = "S%\nRxRyRz : 0.1 0.2 0.3\n xyz   : 10 20 30\n";
+
+std::string station(const std::string& name) {
+  std::string text = kStation;
+  text.replace(text.find('%'), 1, name);
+  return text;
+}
+
+TEST(PointsFile, StationsOfThreeLinesAndPointsOfOne) {
+  const std::string file = station("1") + "\n" + station("2") + "P1 1.0 2.0 3.0\nP2 4 5 6\n12 34 1.0 2.0 3.0\n";
+  const std::vector<Record> records = corvane::engine::ReadPointsFile(linesOf(file));
+  EXPECT_EQ((std::map<std::string, int>{{"Point", 3}, {"Station", 2}}), typeCounts(records));
+  EXPECT_EQ("S1", text(records[0], "name"));
+  EXPECT_DOUBLE_EQ(0.3, number(records[0], "X3rot"));
+  EXPECT_DOUBLE_EQ(30, number(records[0], "X3"));
+  EXPECT_EQ("12_34", text(records[4], "name"));
+  EXPECT_DOUBLE_EQ(1.0, number(records[4], "X1"));
+}
+
+TEST(PointsFile, AStationWithoutItsCoordinateLineIsNoItem) {
+  for (const std::string& file : {std::string("S1\nRxRyRz : 0.1 0.2 0.3\n"),
+                                  std::string("S1\nRxRyRz : 0.1 0.2 0.3\n") + station("2"),
+                                  std::string("A B 1.0 2.0\nB C 3.0 0.1\n")}) {
+    const std::vector<Record> records = corvane::engine::ReadPointsFile(linesOf(file));
+    for (const Record& record : records) EXPECT_EQ("S2", text(record, "name")) << file;
+  }
+}
+
+TEST(TargetFile, EveryKeywordGivesItsType) {
+  const std::string file =
+      "# comment\n#x THEO S1 0 0 1 f 2 f 3 f 0 f 0 f 0 f\n"
+      "THEO\tS1  a b\t1 f\t2 f\t3 w\t0.1 f\t0.2 f\t0.3 f\n"
+      "POINT\tP1\t1 f\t2 f\t3 f\n"
+      "SCALE\tB1 1 2 3 1.5 100 0\n"
+      "PDIR\tS1 P1 0.001 0.002\nSDIR\tS1 P2 0.001 0.002\n"
+      "DIST\tS1 P1 0.001\nPTDST\tP1 P2 0.001\nPTHDIF\tP1 P2 0.002\nRELAT\tP1 P2\n";
+  const std::vector<Record> records = corvane::engine::ReadTargetFile(linesOf(file));
+  const std::vector<std::string> expected = {"Station", "Point", "Scale", "Direction", "Direction",
+                                             "Distance", "Distance", "Height Difference", "Relation"};
+  ASSERT_EQ(expected.size(), records.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(expected[i], records[i].type);
+    EXPECT_TRUE(records[i].problems.empty()) << expected[i];
+  }
+  EXPECT_EQ("w", text(records[0], "statX3"));
+  EXPECT_DOUBLE_EQ(0.3, number(records[0], "X3rot"));
+  EXPECT_EQ("P2", text(records[4], "target"));
+  EXPECT_DOUBLE_EQ(0.002, number(records[4], "stdV"));
+}
+
+TEST(TargetFile, AWordInPlaceOfANumberIsAProblemOfTheRecord) {
+  const std::vector<Record> records = corvane::engine::ReadTargetFile({"POINT\tP1\tabc f\t2 f\t3 f"});
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(std::vector<std::string>{"Problem matching token 'X1'"}, records[0].problems);
+  EXPECT_EQ("P1", text(records[0], "name"));
+  EXPECT_DOUBLE_EQ(3, number(records[0], "X3"));
+}
+
+TEST(EngineNames, TwoDigitWordsJoinOnlyWhenTheLineHasAWordTooMany) {
+  const std::vector<Record> link = corvane::engine::ReadTargetFile({"DIST\t1 2 0.001"});
+  EXPECT_EQ("1", text(link[0], "source"));
+  EXPECT_EQ("2", text(link[0], "target"));
+  const std::vector<Record> joined = corvane::engine::ReadTargetFile({"DIST\t1 2 3 0.001"});
+  EXPECT_EQ("1_2", text(joined[0], "source"));
+  const std::vector<Record> apart = corvane::engine::ReadPointsFile({"12  34 1.0 2.0 3.0"});
+  ASSERT_EQ(1u, apart.size());
+  EXPECT_EQ("12", text(apart[0], "name"));
+  EXPECT_DOUBLE_EQ(34, number(apart[0], "X1"));
+}
+
+class EngineFiles : public ConnectionTest {
+protected:
+  com::ComPtr<IBrevic> importAs(const std::string& name, const std::string& text, const char* format) {
+    EXPECT_EQ(1, import(writeFile(name, text), format));
+    return itemAt(0);
+  }
+  static std::vector<std::string> entries(IBrevic* network, const std::string& group) {
+    com::ComPtr<IBrevic> record = subItem(network, group);
+    return record ? keysOf(record.get()) : std::vector<std::string>{};
+  }
+};
+
+const std::string kInput =
+    "TOVR   V O R N   -   TEST\n\nTheodolite Stations\n"
+    "S1 0 0 0 0 0 0\n\nS2 100.5f 0 0 0 0 0\n\nEND\n"
+    "Object Points\nP1 10 0 0\n\nP2 10 10 0\n\nP3 100.5w 0 5\n\nEND\n"
+    "Observations\nS1 P1 100 100 0.001 0.001\nS1 P2 50 100 0.001 0.001\n"
+    "S2 P1 300 100 0.001 0.001\nS2 P3 200 100 0.001 0.001\nEnd\n"
+    "Distances\n1 2 10.5 0.001\nS1 P2 14.1 0.001\nend\n";
+
+TEST_F(EngineFiles, AnInputFileFillsTheNetworkInFileOrder) {
+  com::ComPtr<IBrevic> network = importAs("net.inp", kInput, "Vorn Input");
+  com::ComVariant info;
+  network->get_Info(info.put());
+  EXPECT_EQ("Vorn Input", info.toString());
+  EXPECT_EQ((std::vector<std::string>{"S1", "S2"}), entries(network.get(), "Station"));
+  EXPECT_EQ((std::vector<std::string>{"P1", "P2", "P3"}), entries(network.get(), "Point"));
+  com::ComPtr<IBrevic> s2 = subItem(subItem(network.get(), "Station").get(), "S2");
+  EXPECT_DOUBLE_EQ(100.5, field(s2.get(), "X1").dblVal);
+  EXPECT_EQ(VT_I2, field(s2.get(), "statX1").vt);
+  EXPECT_EQ(0, field(s2.get(), "statX1").iVal);
+  com::ComPtr<IBrevic> p3 = subItem(subItem(network.get(), "Point").get(), "P3");
+  EXPECT_EQ(1, field(p3.get(), "statX1").iVal);
+  // Directions are split into their two angles; S1 -> P2 gathers both with
+  // its distance.
+  EXPECT_EQ((std::vector<std::string>{"1 -> 2"}), entries(network.get(), "Distance"));
+  EXPECT_EQ((std::vector<std::string>{"S1 -> P1", "S2 -> P1", "S2 -> P3"}),
+            entries(network.get(), "Direction"));
+  EXPECT_EQ((std::vector<std::string>{"S1 -> P2"}), entries(network.get(), "Triplet"));
+  com::ComPtr<IBrevic> vertical =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "S2 -> P3").get(), "Vertical Angle");
+  ASSERT_TRUE(vertical);
+  EXPECT_DOUBLE_EQ(100, field(vertical.get(), "real").dblVal);
+  EXPECT_DOUBLE_EQ(0.001, field(vertical.get(), "std").dblVal);
+}
+
+TEST_F(EngineFiles, AListWithoutEndTakesInTheFollowingLines) {
+  com::ComPtr<IBrevic> network =
+      importAs("open.inp", "Theodolite Stations\nS1 0 0 0 0 0 0\n\nObject Points\n\nP1 1 2 3\n", "Vorn Input");
+  EXPECT_EQ((std::vector<std::string>{"Object", "P1", "S1"}), entries(network.get(), "Station"));
+  EXPECT_TRUE(entries(network.get(), "Point").empty());
+}
+
+TEST_F(EngineFiles, AnExportedNetworkReadsBackTheSame) {
+  com::ComPtr<IBrevic> network = importAs("net.inp", kInput, "Vorn Input");
+  EXPECT_EQ(1, exportTo(pathOf("copy.inp"), "Vorn Input"));
+  com::ComPtr<IBrevic> copy = importAs("copy.inp", readFile(pathOf("copy.inp")), "Vorn Input");
+  for (const char* group : {"Station", "Point", "Distance", "Direction", "Triplet"})
+    EXPECT_EQ(entries(network.get(), group), entries(copy.get(), group)) << group;
+  com::ComPtr<IBrevic> s2 = subItem(subItem(copy.get(), "Station").get(), "S2");
+  EXPECT_DOUBLE_EQ(100.5, field(s2.get(), "X1").dblVal);
+  EXPECT_EQ(0, field(s2.get(), "statX1").iVal);
+  com::ComPtr<IBrevic> angle =
+      subItem(subItem(subItem(copy.get(), "Direction").get(), "S2 -> P3").get(), "Horizontal Angle");
+  ASSERT_TRUE(angle);
+  EXPECT_DOUBLE_EQ(200, field(angle.get(), "real").dblVal);
+}
+
+TEST_F(EngineFiles, AnAngleWithoutItsPartnerIsReportedAndLeftOut) {
+  com::ComPtr<IBrevic> network = importAs("net.inp", kInput, "Vorn Input");
+  com::ComPtr<IBrevic> pair = subItem(subItem(network.get(), "Direction").get(), "S1 -> P1");
+  ASSERT_EQ(S_OK, pair->Remove(com::ComBSTR("Vertical Angle")));
+  ui_.expectMessageBox(IDOK);
+  EXPECT_EQ(1, exportTo(pathOf("copy.inp"), "Vorn Input"));
+  ASSERT_EQ(1u, ui_.messageBoxes().size());
+  EXPECT_NE(std::string::npos, ui_.messageBoxes()[0].text.find("S1 -> P1"));
+  const std::string written = readFile(pathOf("copy.inp"));
+  EXPECT_EQ(std::string::npos, written.find("S1 P1 100"));
+  EXPECT_NE(std::string::npos, written.find("S1 P2 50 100"));
+}
+
+TEST_F(EngineFiles, AnOutputListEndsByItsCount) {
+  const std::string listing =
+      "number of instruments                1\nnumber of points                     0\n"
+      "number of distances                  1  (reduced to horizontal with code 2)\n"
+      "\nFinal results\n\nS1\nRxRyRz :   0.1 0.2 0.3\n xyz   :   1.0 2.0 3.0\n\nP1 1 2 3\n"
+      "\n\ndistance residuals\nS1 P1 3.7 0.0001 0.001\nS1 P2 3.7 0.0001 0.001\n"
+      "\nhistogram of distance residuals\n 1 2 3\n";
+  com::ComPtr<IBrevic> network = importAs("net.out", listing, "Vorn Output");
+  EXPECT_EQ((std::vector<std::string>{"S1"}), entries(network.get(), "Station"));
+  EXPECT_TRUE(entries(network.get(), "Point").empty());
+  EXPECT_EQ((std::vector<std::string>{"S1 -> P1"}), entries(network.get(), "Distance"));
+  com::ComPtr<IBrevic> s1 = subItem(subItem(network.get(), "Station").get(), "S1");
+  EXPECT_DOUBLE_EQ(0.3, field(s1.get(), "X3rot").dblVal);
+  EXPECT_DOUBLE_EQ(3.0, field(s1.get(), "X3").dblVal);
+}
+
+TEST_F(EngineFiles, TheSimpleAnalysisTitlesStartTheirLists) {
+  const std::string listing =
+      "number of height differences 1\nnumber of vertical directions 1\n"
+      "\n\nSimple residuals analysis\n\n"
+      "\n\nheight difference residuals\nA B 1.5 0.0001 0.001\n"
+      "\n\nvertical angle residuals\nA C 99.5 0.0001 0.001\n";
+  com::ComPtr<IBrevic> network = importAs("simple.out", listing, "Vorn Output");
+  EXPECT_EQ((std::vector<std::string>{"A -> B"}), entries(network.get(), "Height Difference"));
+  com::ComPtr<IBrevic> angle =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "A -> C").get(), "Vertical Angle");
+  ASSERT_TRUE(angle);
+  EXPECT_DOUBLE_EQ(99.5, field(angle.get(), "real").dblVal);
+}
+
+TEST_F(EngineFiles, InputNamesJoinOnlyWhenTheLineHasAWordTooMany) {
+  com::ComPtr<IBrevic> network = importAs(
+      "names.inp", "Object Points\n12 34 1.0 2.0 3.0\n\n5 6.0 7.0 8.0\n\nend\n", "Vorn Input");
+  EXPECT_EQ((std::vector<std::string>{"12_34", "5"}), entries(network.get(), "Point"));
+}
+
+TEST_F(EngineFiles, AParameterFileKeepsItsWeights) {
+  com::ComPtr<IBrevic> record = importAs(
+      "net.par", "Weighted Coordinates\nP1 X1 10\nP2 X3 2.5\nend\nP3 X1 1\n", "Vorn Parameter");
+  com::ComPtr<IBrevics> weights = com::ComPtr<IUnknown>(field(record.get(), "Weights").punkVal).as<IBrevics>();
+  ASSERT_TRUE(weights);
+  LONG count = 0;
+  weights->get_Count(&count);
+  EXPECT_EQ(2, count);
+}
+
+}  // namespace
