@@ -36,9 +36,9 @@ public:
     if ((out.status = this->resolution()) != 0) return out;
     out.corrections.assign(this->delta.begin(), this->delta.begin() + unknowns);
     if ((out.status = this->inverse_normal()) != 0) return out;
-    const int n = this->total;
+    const cofactor_matrix q = this->cofactors();
     for (int i = 0; i < unknowns; ++i) {
-      for (int j = 0; j < unknowns; ++j) out.inverse.push_back(this->inverse[i * n + j]);
+      for (int j = 0; j < unknowns; ++j) out.inverse.push_back(q(i, j));
     }
     return out;
   }

@@ -28,10 +28,22 @@ public:
   int unknowns() const { return total; }
 
 protected:
+  int inverse_normal() override {
+    inverted_ = compact_solution::inverse_normal() == 0;
+    return inverted_ ? 0 : -1;
+  }
   void finish() override {
-    if (!inverse.empty()) kept.assign(inverse.begin(), inverse.end());
+    if (inverted_) {
+      const cofactor_matrix q = cofactors();
+      for (int i = 0; i < total; ++i)
+        for (int j = 0; j < total; ++j) kept.push_back(q(i, j));
+    }
+    inverted_ = false;
     compact_solution::finish();
   }
+
+private:
+  bool inverted_ = false;
 };
 
 class StatisticsRun : public EngineTest {

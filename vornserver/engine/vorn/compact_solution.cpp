@@ -1,6 +1,7 @@
 #include "vorn/compact_solution.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -15,38 +16,47 @@ void compact_solution::banner() {
   listing_printf(listing, "Version 0.0\n");
 }
 
-std::vector<std::pair<int, int>> compact_solution::exchange_pairs() const {
-  // Before `prepare` adds the border, `total` is ncoord + nother.
-  const int first_datum = ncoord + nother;
-  std::vector<std::pair<int, int>> pairs;
-  if (ndatum > 0 && ncoord >= ndatum) {
-    for (int k = 0; k < ndatum; ++k) pairs.emplace_back(ncoord - ndatum + k, first_datum + k);
-  } else if (ndatum == 0 && nlump > 0 && ncoord >= 7 && nother >= 7) {
-    const int n = ncoord + nother;
-    for (int k = 0; k < 7; ++k) pairs.emplace_back(ncoord - 7 + k, n - 7 + k);
-  }
-  return pairs;
-}
-
-void compact_solution::link(std::vector<int> unknowns) {
-  std::erase_if(unknowns, [](int k) { return k < 0; });
-  if (unknowns.empty()) return;
-  const int m = *std::min_element(unknowns.begin(), unknowns.end());
-  for (int k : unknowns) first[k] = std::min(first[k], m);
-}
-
 void compact_solution::profile_row(int ncoef, int nother_coef) {
   std::vector<int> unknowns;
   for (int i = 1; i <= ncoef; ++i) unknowns.push_back(ia[i]);
   for (int i = 1; i <= nother_coef; ++i) unknowns.push_back(ncoord + ib[i]);
-  link(std::move(unknowns));
+  couplings->add_group(unknowns);
+}
+
+std::vector<int> compact_solution::datum_followers() const {
+  // Gaussian elimination with complete pivoting on the conditions' coordinate
+  // coefficients: the pivot columns give independent conditions.
+  std::vector<std::vector<double>> conditions(static_cast<std::size_t>(ndatum),
+                                              std::vector<double>(ncoord, 0.0));
+  for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid))
+    conditions[term.condition][term.unknown] += term.coefficient;
+  std::vector<int> followers;
+  for (int step = 0; step < ndatum; ++step) {
+    int pivot_row = -1, pivot_column = -1;
+    double largest = 0.0;
+    for (int r = step; r < ndatum; ++r)
+      for (int c = 0; c < ncoord; ++c)
+        if (std::fabs(conditions[r][c]) > largest) {
+          largest = std::fabs(conditions[r][c]);
+          pivot_row = r;
+          pivot_column = c;
+        }
+    if (pivot_row < 0) break;
+    std::swap(conditions[step], conditions[pivot_row]);
+    const std::vector<double>& pivot_condition = conditions[step];
+    for (int r = step + 1; r < ndatum; ++r) {
+      const double f = conditions[r][pivot_column] / pivot_condition[pivot_column];
+      for (int c = 0; c < ncoord; ++c) conditions[r][c] -= f * pivot_condition[c];
+    }
+    followers.push_back(pivot_column);
+  }
+  return followers;
 }
 
 int compact_solution::prepare() {
   try {
-    const std::vector<std::pair<int, int>> pairs = exchange_pairs();
-    first.resize(static_cast<std::size_t>(total));
-    for (int i = 0; i < total; ++i) first[i] = i;
+    const int unknowns_before_border = total;
+    couplings = std::make_unique<coupling_graph>(total + ndatum);
 
     // Every observation couples the coordinates of its ends and its station's
     // rotations and calibration, whether or not its geometry gives a row now.
@@ -61,7 +71,7 @@ int compact_solution::prepare() {
           for (int k = 0; k < 5; ++k)
             if (obs.from->n1[k] >= 0) unknowns.push_back(ncoord + obs.from->n1[k]);
         }
-        link(std::move(unknowns));
+        couplings->add_group(unknowns);
       }
     }
     // And the rows the routines form: every element add_row will touch.
@@ -76,13 +86,17 @@ int compact_solution::prepare() {
       listing = kept_listing;
       debug = kept_debug;
     }
+    std::vector<int> last;
     for (int l = 0; l < nlump; ++l)
       for (int j = 0; j < lumps[l].nep - 1; ++j)
-        for (int q = 0; q < 7; ++q) first[ncoord + lumps[l].iunk[j] + q] = 0;
+        for (int q = 0; q < 7; ++q) last.push_back(ncoord + lumps[l].iunk[j] + q);
+    for (int u : last)
+      for (int v = 0; v < unknowns_before_border; ++v) couplings->couple(u, v);
     if ((conmode == 2 || conmode == 3) && nimport > 0) {
-      const int m = *std::min_element(lcon, lcon + nimport);
+      std::vector<int> imported;
       for (int p = 0; p < nimport; ++p)
-        for (int k = 0; k < dim; ++k) first[lcon[p] + k] = std::min(first[lcon[p] + k], m);
+        for (int k = 0; k < dim; ++k) imported.push_back(lcon[p] + k);
+      couplings->add_group(imported);
     }
     if (debug) {
       const observation_lists lists{dist, ndist, difh, ndifh, dir1, ndir1, dir2, ndir2,
@@ -91,22 +105,17 @@ int compact_solution::prepare() {
     }
 
     if (ndatum > 0) {
-      for (int i = std::max(0, ncoord - ndatum); i < ncoord; ++i) first[i] = 0;
-      first.resize(static_cast<std::size_t>(total + ndatum), 0);
       datum_centroid(pts, npt, dim, centroid);
+      const std::vector<int> followers = datum_followers();
       total += ndatum;
-    } else if (!pairs.empty()) {
-      for (int i = ncoord - 7; i < ncoord; ++i) first[i] = 0;
-    }
-    // An exchange carries every coupling of the moved rows along: each later
-    // row reaches the first exchanged column.
-    if (!pairs.empty()) {
-      const int lowest = pairs.front().first;
-      for (int r = lowest + 1; r < total; ++r) first[r] = std::min(first[r], lowest);
+      for (int c = 0; c < ndatum; ++c) last.push_back(unknowns_before_border + c);
+      for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid))
+        couplings->couple(unknowns_before_border + term.condition, term.unknown);
+      last.insert(last.end(), followers.begin(), followers.end());
     }
 
-    matrix.shape(first);
-    first = {};
+    matrix.shape(couplings->adjacency(), last);
+    couplings.reset();
     delta.assign(static_cast<std::size_t>(total), 0.0);
     pivot.assign(static_cast<std::size_t>(total), 0.0);
   } catch (const std::bad_alloc&) {
@@ -173,16 +182,6 @@ void compact_solution::add_row(int ncoef, int nother_coef, double l) {
   if (!inside) outside_profile = true;
 }
 
-int compact_solution::exchange_all() {
-  for (const auto& [i, j] : exchange_pairs()) {
-    if (matrix.exchange(i, j) != 0) {
-      listing_printf(listing, "\nProblem in exchange between %d and %d\n", i, j);
-      return -1;
-    }
-  }
-  return 0;
-}
-
 namespace {
 
 // Refuses equations that lost an element: solving them would give a wrong result.
@@ -198,50 +197,42 @@ bool report_outside(bool outside, std::FILE* listing) {
 
 int compact_solution::resolution() {
   if (report_outside(outside_profile, listing)) return -5;
-  if (exchange_all() != 0) return -1;
-  const auto pairs = exchange_pairs();
-  for (const auto& [i, j] : pairs) std::swap(delta[i], delta[j]);
-  const int r = matrix.factor_solve(delta.data(), 1, pivot);
+  const int r = matrix.factor(pivot);
   if (r != 0) {
     listing_printf(listing, "\n*** Problem with routine cvec at line %d ***\n", r - 1);
     listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
     if (debug == 9) debugnormal();
     return -2;
   }
-  for (const auto& [i, j] : pairs) std::swap(delta[i], delta[j]);
+  matrix.solve(delta.data());
   return 0;
 }
 
 int compact_solution::inverse_normal() {
+  selected.reset();
   init_normal();
   build_normal();
   if (report_outside(outside_profile, listing)) return -5;
-  const std::size_t n = static_cast<std::size_t>(total);
-  try {
-    inverse.resize(n * n);  // written whole by the solver
-  } catch (const std::bad_alloc&) {
-    listing_printf(listing, "\n*** pb with allocation of inv ***\n");
-    return -9;
-  }
-  if (exchange_all() != 0) return -1;
-  const int r = matrix.factor_invert(inverse.data(), pivot);
+  const int r = matrix.factor(pivot);
   if (r != 0) {
     listing_printf(listing, "\n*** Problem with routine cmat at line %d ***\n", r - 1);
     listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
     if (debug == 9) debugnormal();
     return -2;
   }
-  for (const auto& [i, j] : exchange_pairs()) {
-    std::swap_ranges(inverse.begin() + i * n, inverse.begin() + (i + 1) * n,
-                     inverse.begin() + j * n);
-    for (std::size_t row = 0; row < n; ++row) std::swap(inverse[row * n + i], inverse[row * n + j]);
+  try {
+    selected = std::make_unique<selected_inverse>(matrix);
+  } catch (const std::bad_alloc&) {
+    listing_printf(listing, "\n*** pb with allocation of inv ***\n");
+    return -9;
   }
   return 0;
 }
 
+cofactor_matrix compact_solution::cofactors() const { return cofactor_matrix(*selected); }
+
 void compact_solution::debugnormal() {
   const int first_datum = ncoord + nother;
-  const auto& address = matrix.addresses();
   listing_printf(listing, "\nNormal matrix line by line\n");
   auto block = [&](const char* heading, int from, int to) {
     listing_printf(listing, "%s", heading);
@@ -250,9 +241,10 @@ void compact_solution::debugnormal() {
         listing_printf(listing, "line %d \n", r);
       else
         listing_printf(listing, "line %d   delta %25.12lf\n", r, delta[r]);
-      for (std::size_t e = address[r]; e < address[r + 1]; ++e)
-        if (matrix.at_address(e) != 0.0)
-          listing_printf(listing, "%ld    %25.12lf\n", static_cast<long>(e), matrix.at_address(e));
+      matrix.for_each_stored(r, [&](std::size_t address, double value) {
+        if (value != 0.0)
+          listing_printf(listing, "%ld    %25.12lf\n", static_cast<long>(address), value);
+      });
     }
   };
   block("type 1\n", 0, ncoord);
@@ -268,10 +260,11 @@ void compact_solution::debugnormal() {
 }
 
 void compact_solution::finish() {
+  export_for_interplus();
+  selected.reset();
   matrix.release();
   pivot = {};
   delta = {};
   t = {};
-  export_for_interplus();
   inverse = {};
 }

@@ -38,29 +38,3 @@ int engine_threads() {
 void set_engine_threads(int count) {
   chosen_threads.store(std::clamp(count, 0, most_threads), std::memory_order_relaxed);
 }
-
-namespace {
-
-std::atomic<bool> wide_vectors_allowed{true};
-
-bool processor_has_wide_vectors() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-  }();
-  return wide;
-#else
-  return false;
-#endif
-}
-
-}  // namespace
-
-bool engine_wide_vectors() {
-  return wide_vectors_allowed.load(std::memory_order_relaxed) && processor_has_wide_vectors();
-}
-
-void set_engine_wide_vectors(bool allowed) {
-  wide_vectors_allowed.store(allowed, std::memory_order_relaxed);
-}

@@ -75,6 +75,8 @@ int solution::skipped_rows() const {
   return std::accumulate(skipped.begin(), skipped.end(), 0);
 }
 
+cofactor_matrix solution::cofactors() const { return cofactor_matrix(inverse.data(), total); }
+
 int solution::weightless_rows() const {
   return std::accumulate(weightless_count.begin(), weightless_count.end(), 0);
 }

@@ -7,7 +7,7 @@
 #include "vorn/solution.h"
 
 void solution::standard_deviations(double s) {
-  const cofactor_matrix q(inverse.data(), total);
+  const cofactor_matrix q = cofactors();
   listing_printf(listing, "\nStandard deviations (sigma a posteriori%9.3lf)\n", s);
   if (dim != 1) listing_printf(listing, "Standard point confidence ellipse\n\n");
 
@@ -96,7 +96,7 @@ int solution::relation_point(const name_index& names, const char* point_name) co
 }
 
 void solution::relative_ellipse(int row, int i, int j, double s) {
-  const cofactor_matrix q(inverse.data(), total);
+  const cofactor_matrix q = cofactors();
   const auto precision = relative_ellipses(q, pts[i].n0, pts[j].n0, s);
   if (!precision) return;
   edit_rel& relation = pproject->edit_rel[row];

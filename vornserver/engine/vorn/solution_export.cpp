@@ -63,7 +63,7 @@ void solution::writeQcon() {
     nexport = kept;
   }
 
-  const cofactor_matrix q(inverse.data(), total);
+  const cofactor_matrix q = cofactors();
   std::copy(base.begin(), base.end(), lcon);
   const int rows = dim * kept;
   auto unknown = [&](int row) { return base[static_cast<std::size_t>(row / dim)] + row % dim; };
@@ -74,7 +74,7 @@ void solution::writeQcon() {
 }
 
 void solution::export_for_interplus() {
-  if (dim != 3 || !inverted || inverse.empty()) return;
+  if (dim != 3 || !inverted) return;
   std::ifstream stations(pproject->report_path("interplus.sta"));
   if (stations) input_for_interplus(stations);
 }
@@ -119,7 +119,7 @@ void solution::input_for_interplus(std::istream& stations) {
   }
   for (int p : selected)
     for (int k = 0; k < 3; ++k) unknowns.push_back(ncoord + pts[p].n1[k]);
-  const cofactor_matrix q(inverse.data(), total);
+  const cofactor_matrix q = cofactors();
   for (int row : unknowns)
     for (int col : unknowns) out << format_text("%5d %5d %22.15lf\n", row, col, q(row, col));
   out.flush();

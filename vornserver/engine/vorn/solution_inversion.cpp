@@ -130,7 +130,7 @@ double solution::residual_covariance(solution_kind kind, double& vpv, double& re
 }
 
 double solution::residual_cofactor(int ncoef, int nother_coef, double p) const {
-  const cofactor_matrix q(inverse.data(), total);
+  const cofactor_matrix q = cofactors();
   int unknown[sizeof a / sizeof a[0] + sizeof b / sizeof b[0]];
   double coefficient[sizeof unknown / sizeof unknown[0]];
   int m = 0;

@@ -78,6 +78,17 @@ int approximation::spread() {
 }
 
 void approximation::start_spread(spread_work& w) {
+  // The directions and distances from each station, in their order.
+  std::vector<std::vector<int>> directions_from(static_cast<std::size_t>(nsta)),
+      distances_from(static_cast<std::size_t>(nsta));
+  for (int k = 0; k < ndir1; ++k) {
+    const int s = index_of(dir1[k].from);
+    if (s >= 0 && s < nsta) directions_from[s].push_back(k);
+  }
+  for (int d = 0; d < ndist; ++d) {
+    const int s = index_of(dist[d].from);
+    if (s >= 0 && s < nsta) distances_from[s].push_back(d);
+  }
   int known_stations = 0;
   for (int s = 0; s < nsta; ++s) {
     engine_point& sta = points[s];
@@ -95,11 +106,10 @@ void approximation::start_spread(spread_work& w) {
     if (debug) listing_printf(listing, "In start_spread, %s is used\n", sta.name);
     // Polar points become known for the rest of the run, so that later
     // stations of this pass and the targets see them as known.
-    for (int k = 0; k < ndir1; ++k) {
-      if (dir1[k].from != &sta) continue;
+    for (int k : directions_from[s]) {
       engine_point* to = dir1[k].to;
-      for (int d = 0; d < ndist; ++d) {
-        if (dist[d].from != &sta || dist[d].to != to) continue;
+      for (int d : distances_from[s]) {
+        if (dist[d].to != to) continue;
         if (to->n0[0] == code_fixed || to->n0[1] == code_fixed) continue;
         double length = 0.0;
         if (!horizontal_distance(d, k, length)) continue;
@@ -124,17 +134,21 @@ void approximation::start_spread(spread_work& w) {
     const int p = index_of(dir1[k].to);
     // Only stations observe; a sight onto itself would count as a pair.
     if (s < 0 || s >= nsta || p < 0 || p >= npt || p == s) continue;
-    w.shot(s, p) = k + 1;
+    w.add_sight(s, p, k);
   }
+  w.index_sights();
   for (int s = 0; s < nsta; ++s) {
-    for (int m = s + 1; m < nsta; ++m) {
-      if (!w.sees(s, m) || !w.sees(m, s)) continue;
-      ++w.shot(s, s);
-      ++w.shot(m, m);
-      ++w.npair;
-    }
     int seen = 0;
-    for (int t = nsta; t < npt; ++t) seen += w.sees(s, t) && w.state(t) == target_known;
+    for (const station_sight& sight : w.sights(s)) {
+      const int m = sight.point;
+      if (m >= nsta) {
+        seen += w.state(m) == target_known;
+      } else if (m > s && w.sees(m, s)) {
+        ++w.pairs[s];
+        ++w.pairs[m];
+        ++w.npair;
+      }
+    }
     if (seen >= 3 && w.station[s] != station_known) {
       w.station[s] = station_resectable;
       ++w.nresec;
@@ -183,10 +197,11 @@ int approximation::start_resec(spread_work& w) {
 }
 
 void approximation::intersect_seen_targets(int s, spread_work& w) {
-  for (int t = nsta; t < npt; ++t) {
-    if (!w.sees(s, t) || w.state(t) != target_unknown) continue;
-    for (int m = 0; m < nsta; ++m) {
-      if (m == s || w.station[m] != station_known || !w.sees(m, t)) continue;
+  for (const station_sight& sight : w.sights(s)) {
+    const int t = sight.point;
+    if (t < nsta || w.state(t) != target_unknown) continue;
+    for (int m : w.observers(t)) {
+      if (m == s || w.station[m] != station_known) continue;
       intersect(s, m, t, w);
       w.state(t) = target_known;
       break;
@@ -197,10 +212,13 @@ void approximation::intersect_seen_targets(int s, spread_work& w) {
 int approximation::resec(int mode, int s, spread_work& w) {
   int directions[5];
   int found = 0;
-  for (int t = nsta; t < npt && found < 5; ++t)
-    if (w.sees(s, t) && w.state(t) == target_known) directions[found++] = w.direction(s, t);
-  for (int m = 0; m < nsta && found < 5; ++m)
-    if (m != s && w.sees(s, m) && w.known_position(m)) directions[found++] = w.direction(s, m);
+  // Known targets first, then known stations, each in their order.
+  for (const station_sight& sight : w.sights(s))
+    if (found < 5 && sight.point >= nsta && w.state(sight.point) == target_known)
+      directions[found++] = sight.direction;
+  for (const station_sight& sight : w.sights(s))
+    if (found < 5 && sight.point < nsta && w.known_position(sight.point))
+      directions[found++] = sight.direction;
   if (found < 3) {
     listing_printf(listing, "resec: Cannot find 3 fixed points to resect %s\n", points[s].name);
     return -1;
@@ -323,7 +341,7 @@ int approximation::spread_step(int& nleft, int scale, spread_work& w) {
   for (int s = 0; s < nsta; ++s) {
     if (w.station[s] == station_known) continue;
     int seen = 0;
-    for (int p = 0; p < npt; ++p) seen += w.sees(s, p) && w.known_position(p);
+    for (const station_sight& sight : w.sights(s)) seen += w.known_position(sight.point);
     if (seen >= 3) w.station[s] = station_resectable;
     any = any || w.station[s] == station_resectable;
   }
@@ -342,11 +360,12 @@ int approximation::spread_step(int& nleft, int scale, spread_work& w) {
     w.station[s] = station_known;
     --nleft;
     intersect_seen_targets(s, w);
-    for (int p = 0; p < nsta; ++p) {
-      if (!w.sees(s, p) || (w.station[p] != station_unknown && w.station[p] != station_oriented))
+    for (const station_sight& sight : w.sights(s)) {
+      const int p = sight.point;
+      if (p >= nsta || (w.station[p] != station_unknown && w.station[p] != station_oriented))
         continue;
-      for (int m = 0; m < nsta; ++m) {
-        if (m == s || m == p || w.station[m] != station_known || !w.sees(m, p)) continue;
+      for (int m : w.observers(p)) {
+        if (m == s || m == p || w.station[m] != station_known) continue;
         intersect(s, m, p, w);
         if (w.station[p] == station_oriented) {
           // Placed with its known orientation: it needs no resection any more.

@@ -41,7 +41,7 @@ bool approximation::guess_arrays(int n, spread_work& w, const char* caller) {
 
 int approximation::common_shots(int a, int b, spread_work& w) const {
   int count = 0;
-  for (int p = 0; p < npt; ++p) count += p != a && p != b && w.sees(a, p) && w.sees(b, p);
+  for (const station_sight& sight : w.sights(a)) count += sight.point != b && w.sees(b, sight.point);
   return count;
 }
 
@@ -158,17 +158,19 @@ int approximation::buildtabpair(std::vector<station_pair>& table, spread_work& w
   if (!scale_bars(bars, "buildtabpair")) return -1;
   std::vector<char> flagged(bars.size());
   for (int s = 0; s < nsta; ++s) {
-    if (w.shot(s, s) <= 0) continue;
+    if (w.pairs[s] <= 0) continue;
     bool any_flagged = false;
     for (std::size_t e = 0; e < bars.size(); ++e) {
       flagged[e] = w.sees(s, bars[e].from) && w.sees(s, bars[e].to);
       any_flagged = any_flagged || flagged[e];
     }
-    for (int m = s + 1; m < nsta; ++m) {
-      if (!w.sees(s, m) || !w.sees(m, s)) continue;
+    for (const station_sight& mutual : w.sights(s)) {
+      const int m = mutual.point;
+      if (m <= s || m >= nsta || !w.sees(m, s)) continue;
       station_pair row{s, m, 0, -1, {0, 0, 0}};
-      for (int t = nsta; t < npt; ++t) {
-        if (!w.sees(s, t) || !w.sees(m, t)) continue;
+      for (const station_sight& sight : w.sights(s)) {
+        const int t = sight.point;
+        if (t < nsta || !w.sees(m, t)) continue;
         ++row.common;
         for (int k = 0; k < 3; ++k) row.held[k] += points[t].n0[k] == code_fixed;
       }

@@ -40,6 +40,12 @@ struct station_pair {
   int held[3];  // common targets with a held x1, x2, x3
 };
 
+// A point a station sees, with the horizontal direction it is seen by.
+struct station_sight {
+  int point;
+  int direction;
+};
+
 struct spread_work {
   spread_work(int nsta, int npt)
       : nsta(nsta),
@@ -47,18 +53,30 @@ struct spread_work {
         xap(npt),
         yap(npt),
         ori(nsta),
-        shots(static_cast<std::size_t>(nsta) * npt),
         station(nsta),
-        target(npt - nsta) {}
+        target(npt - nsta),
+        pairs(nsta),
+        sights_(nsta),
+        observers_(npt) {}
 
-  // 1 + index of the horizontal direction from station s to point p, 0 none.
-  // The diagonal cell of a station counts the mutual pairs it belongs to.
-  int& shot(int s, int p) { return shots[static_cast<std::size_t>(s) * npt + p]; }
-  bool sees(int s, int p) const {
-    return p != s && shots[static_cast<std::size_t>(s) * npt + p] > 0;
+  // Records that station s sees point p (p != s) by direction k; of a point
+  // seen by several directions the last counts. index_sights then orders what
+  // was recorded; the lookups below need it.
+  void add_sight(int s, int p, int k) { sights_[s].push_back({p, k}); }
+  void index_sights();
+  // Whether station s sees point p, and by which direction (s sees p).
+  bool sees(int s, int p) const { return find(s, p) != nullptr; }
+  int direction(int s, int p) const { return find(s, p)->direction; }
+  // The points station s sees, ascending; the stations that see point p,
+  // ascending. Loops over them visit what a scan over every point would, in
+  // the same order, at the cost of the observations instead of the square of
+  // the points.
+  const std::vector<station_sight>& sights(int s) const { return sights_[s]; }
+  const std::vector<int>& observers(int p) const { return observers_[p]; }
+  // 1 + the direction from s to p, 0 none; for p == s the pairs of s.
+  int shot(int s, int p) const {
+    return p == s ? pairs[s] : sees(s, p) ? direction(s, p) + 1 : 0;
   }
-  // Direction index from s to p (s sees p).
-  int direction(int s, int p) const { return shots[static_cast<std::size_t>(s) * npt + p] - 1; }
   // State of a point: station state, or target state.
   int& state(int p) { return p < nsta ? station[p] : target[p - nsta]; }
   bool known_position(int p) const {
@@ -69,9 +87,9 @@ struct spread_work {
   int nsta, npt;
   std::vector<double> xap, yap;  // plane coordinates, stations first
   std::vector<double> ori;       // orientation o: azimuth = direction + o
-  std::vector<int> shots;        // nsta x npt
   std::vector<int> station;      // station states
   std::vector<int> target;       // target states
+  std::vector<int> pairs;        // per station, the mutual pairs it belongs to
   // Counters of the start.
   int nused = 0;   // distance-measuring stations on known points, oriented
   int nresec = 0;  // stations resectable at the start
@@ -80,4 +98,10 @@ struct spread_work {
   std::vector<int> common;
   std::vector<double> solution;  // x, y, z per common point, then h2, o1, o2
   int kept = 0;                  // common points solved in 3-D (the others are weak)
+
+private:
+  const station_sight* find(int s, int p) const;
+
+  std::vector<std::vector<station_sight>> sights_;  // per station
+  std::vector<std::vector<int>> observers_;         // per point
 };

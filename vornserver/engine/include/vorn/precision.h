@@ -11,19 +11,36 @@
 #include <array>
 #include <optional>
 
-// Read-only view of the full inverse, n x n, row-major (element (i, j) at i n + j).
-// Unknown index -1 stands for a value that is not an unknown: its variance and
-// covariances read 0.
+// Elements of the inverse of the normal matrix that a cofactor_matrix does not
+// hold itself (a solver that keeps only part of the inverse).
+class cofactor_source {
+public:
+  virtual ~cofactor_source() = default;
+  // Element (i, j); i and j are unknowns (never -1).
+  virtual double element(int i, int j) const = 0;
+
+protected:
+  cofactor_source() = default;
+  cofactor_source(const cofactor_source&) = default;
+  cofactor_source& operator=(const cofactor_source&) = default;
+};
+
+// Read-only view of the inverse: the full array, n x n, row-major (element
+// (i, j) at i n + j), or a source. Unknown index -1 stands for a value that is
+// not an unknown: its variance and covariances read 0.
 class cofactor_matrix {
 public:
   cofactor_matrix(const double* q, int n) : q_(q), n_(n) {}
+  explicit cofactor_matrix(const cofactor_source& source) : source_(&source) {}
   double operator()(int i, int j) const {
-    return i < 0 || j < 0 ? 0.0 : q_[static_cast<long long>(i) * n_ + j];
+    if (i < 0 || j < 0) return 0.0;
+    return source_ ? source_->element(i, j) : q_[static_cast<long long>(i) * n_ + j];
   }
 
 private:
-  const double* q_;
-  int n_;
+  const double* q_ = nullptr;
+  int n_ = 0;
+  const cofactor_source* source_ = nullptr;
 };
 
 // The unknown number of other unknown `index` (relative to the first other

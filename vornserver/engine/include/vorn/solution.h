@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "vorn/large_array.h"
+#include "vorn/precision.h"
 #include "vorn/records.h"
 
 // Observation kinds in the order the statistics and residual listings use them.
@@ -159,8 +160,11 @@ protected:
   // (nother_coef other coefficients, indices relative to ncoord) with the
   // weighted misclosure l. Indices within each part are distinct.
   virtual void add_row(int ncoef, int nother_coef, double l) = 0;
-  // Leaves the full row-major inverse in `inverse`; 0 on success.
+  // Inverts the normal matrix for `cofactors`; 0 on success.
   virtual int inverse_normal() = 0;
+  // The inverse after inverse_normal, until finish: by default the full
+  // row-major `inverse`.
+  virtual cofactor_matrix cofactors() const;
 
   // Residuals, their standard deviations and the variance components, from the
   // inverse. Sets dofc (total redundancy) and the component of each kind with

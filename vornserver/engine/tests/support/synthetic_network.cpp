@@ -45,13 +45,14 @@ double synthetic_network::value(const project& run, const sight& s) const {
   }
 }
 
-void synthetic_network::fill(project& run, int dim, double offset) const {
+void synthetic_network::fill(project& run, int dim, double offset, int calibrations,
+                             int relations) const {
   int counts[6] = {};
   int nsta = 0;
   for (const true_point& p : points) nsta += p.station;
   for (const sight& s : sights) ++counts[s.type == obs_calibrated_distance ? obs_distance : s.type];
   ASSERT_EQ(0, run.projectalloc(nsta, static_cast<int>(points.size()) - nsta, counts[1],
-                                counts[3], counts[4], counts[5], 0, 0, 0, 0));
+                                counts[3], counts[4], counts[5], calibrations, relations, 0, 0));
   run.dim = dim;
   int si = 0, ti = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {

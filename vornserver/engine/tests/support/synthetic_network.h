@@ -42,8 +42,8 @@ public:
   // coordinate starts up to `offset` away from the truth (a different
   // direction per point), every station is levelled (tilts fixed) with its
   // orientation free and 0.01 rad off. Distances get sigma 1 mm, angles
-  // 0.3 mgon.
-  void fill(project& run, int dim, double offset) const;
+  // 0.3 mgon. `calibrations` and `relations` rows are allocated empty.
+  void fill(project& run, int dim, double offset, int calibrations = 0, int relations = 0) const;
 
   std::vector<true_point> points;
   std::vector<sight> sights;

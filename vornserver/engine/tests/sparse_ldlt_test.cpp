@@ -1,0 +1,141 @@
+// The sparse factorisation and the inverse on its pattern against a plain
+// dense elimination with partial pivoting, on a bordered (indefinite) matrix
+// of the kind a free network gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "vorn/selected_inverse.h"
+#include "vorn/sparse_ldlt.h"
+
+namespace {
+
+// A chain of `n` unknowns, each coupled with a few neighbours, made positive
+// semi-definite with a defect along the all-ones vector (like a free levelling
+// network), then bordered by one condition row on every unknown.
+struct bordered_case {
+  int n = 0;
+  std::vector<std::vector<int>> couplings;
+  std::vector<double> dense;  // (n + 1) x (n + 1), row-major
+
+  double& at(int i, int j) { return dense[static_cast<std::size_t>(i) * (n + 1) + j]; }
+};
+
+bordered_case make_bordered(int n, unsigned seed) {
+  bordered_case c;
+  c.n = n;
+  c.couplings.assign(static_cast<std::size_t>(n) + 1, {});
+  c.dense.assign(static_cast<std::size_t>(n + 1) * (n + 1), 0.0);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> weight(0.5, 2.0);
+  // Height differences between i and i + 1..3 (and some long jumps): each adds
+  // w (e_i - e_j)(e_i - e_j)^T.
+  for (int i = 0; i < n; ++i)
+    for (int j : {i + 1, i + 3, (i * 7 + 5) % n}) {
+      if (j >= n || j == i) continue;
+      const double w = weight(random);
+      c.at(i, i) += w;
+      c.at(j, j) += w;
+      c.at(i, j) -= w;
+      c.at(j, i) -= w;
+      c.couplings[i].push_back(j);
+    }
+  for (int i = 0; i < n; ++i) {
+    c.at(n, i) = c.at(i, n) = 1.0;
+    c.couplings[n].push_back(i);
+  }
+  return c;
+}
+
+// x = A^-1 b by Gaussian elimination with partial pivoting, row by row.
+std::vector<double> dense_solve(std::vector<double> a, std::vector<double> b) {
+  const int n = static_cast<int>(b.size());
+  auto A = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; };
+  for (int k = 0; k < n; ++k) {
+    int p = k;
+    for (int i = k + 1; i < n; ++i)
+      if (std::fabs(A(i, k)) > std::fabs(A(p, k))) p = i;
+    for (int j = 0; j < n; ++j) std::swap(A(k, j), A(p, j));
+    std::swap(b[k], b[p]);
+    for (int i = k + 1; i < n; ++i) {
+      const double f = A(i, k) / A(k, k);
+      for (int j = k; j < n; ++j) A(i, j) -= f * A(k, j);
+      b[i] -= f * b[k];
+    }
+  }
+  std::vector<double> x(static_cast<std::size_t>(n));
+  for (int i = n - 1; i >= 0; --i) {
+    double s = b[i];
+    for (int j = i + 1; j < n; ++j) s -= A(i, j) * x[j];
+    x[i] = s / A(i, i);
+  }
+  return x;
+}
+
+sparse_ldlt shaped(const bordered_case& c, const std::vector<int>& last) {
+  sparse_ldlt m;
+  m.shape(c.couplings, last);
+  for (int i = 0; i <= c.n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const double v = c.dense[static_cast<std::size_t>(i) * (c.n + 1) + j];
+      EXPECT_TRUE(m.add(i, j, v)) << i << ", " << j;
+    }
+  return m;
+}
+
+TEST(SparseLdlt, BorderedMatrixSolvesAndInvertsAsTheDenseElimination) {
+  const bordered_case c = make_bordered(40, 3);
+  const int size = c.n + 1;
+  // The border goes after every unknown but one, which follows it.
+  sparse_ldlt m = shaped(c, {c.n, 17});
+  EXPECT_EQ(c.n, m.unknown_at(size - 2));
+  EXPECT_EQ(17, m.unknown_at(size - 1));
+  std::vector<double> pivot(static_cast<std::size_t>(size));
+  ASSERT_EQ(0, m.factor(pivot));
+  EXPECT_LT(pivot[c.n], 0.0);  // indefinite: the border's pivot is negative
+
+  std::vector<double> b(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; ++i) b[i] = i < c.n ? std::sin(0.7 * i) : 0.0;
+  std::vector<double> x = b;
+  m.solve(x.data());
+  const std::vector<double> expected = dense_solve(c.dense, b);
+  for (int i = 0; i < size; ++i) EXPECT_NEAR(expected[i], x[i], 1e-12) << i;
+
+  // Every element of the inverse, on the factor's pattern or off it.
+  const selected_inverse q(m);
+  for (int j = 0; j < size; ++j) {
+    std::vector<double> unit(static_cast<std::size_t>(size), 0.0);
+    unit[j] = 1.0;
+    const std::vector<double> column = dense_solve(c.dense, unit);
+    for (int i = 0; i < size; ++i)
+      EXPECT_NEAR(column[i], q.element(i, j), 1e-11) << i << ", " << j;
+  }
+}
+
+TEST(SparseLdlt, PatternFollowsTheCouplingsAndRefusesOtherElements) {
+  const bordered_case c = make_bordered(12, 5);
+  sparse_ldlt m = shaped(c, {c.n});
+  EXPECT_DOUBLE_EQ(c.dense[1], m.get(0, 1));
+  EXPECT_DOUBLE_EQ(c.dense[1], m.get(1, 0));
+  EXPECT_TRUE(m.add(0, 11, 0.0));   // 0 and 11 are not coupled: 0 is no loss
+  EXPECT_FALSE(m.add(0, 11, 1.0));  // anything else would be
+  EXPECT_FALSE(m.set(11, 0, 1.0));
+  EXPECT_EQ(0.0, m.get(0, 11));
+}
+
+TEST(SparseLdlt, AVanishingPivotIsReportedAtItsUnknown) {
+  // Unknown 5 cut loose: its own pivot is exactly 0, wherever the order puts it.
+  bordered_case c = make_bordered(12, 9);
+  for (int k = 0; k <= c.n; ++k) c.at(5, k) = c.at(k, 5) = 0.0;
+  sparse_ldlt m = shaped(c, {c.n, 0});
+  std::vector<double> pivot(static_cast<std::size_t>(c.n + 1), -1.0);
+  EXPECT_EQ(5 + 1, m.factor(pivot));
+  EXPECT_EQ(0.0, pivot[5]);
+
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "vorn/sparse_ldlt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <metis.h>
+
+namespace {
+
+// Symmetric adjacency without repeats or self-couplings, by unknown, rows
+// ascending: start[u] .. start[u + 1] in `index`.
+struct adjacency {
+  std::vector<int> start;
+  std::vector<int> index;
+};
+
+adjacency symmetric(const std::vector<std::vector<int>>& couplings) {
+  const int n = static_cast<int>(couplings.size());
+  adjacency g;
+  g.start.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int u = 0; u < n; ++u)
+    for (int v : couplings[u])
+      if (v != u) ++g.start[u + 1], ++g.start[v + 1];
+  for (int u = 0; u < n; ++u) g.start[u + 1] += g.start[u];
+  g.index.resize(static_cast<std::size_t>(g.start[n]));
+  std::vector<int> next(g.start.begin(), g.start.end() - 1);
+  for (int u = 0; u < n; ++u)
+    for (int v : couplings[u])
+      if (v != u) g.index[next[u]++] = v, g.index[next[v]++] = u;
+  // Sorted and rid of repeats in place, each list moved down to its new start.
+  int kept = 0;
+  for (int u = 0; u < n; ++u) {
+    const auto begin = g.index.begin() + g.start[u], end = g.index.begin() + g.start[u + 1];
+    std::sort(begin, end);
+    const auto unique_end = std::unique(begin, end);
+    g.start[u] = kept;
+    kept = static_cast<int>(std::copy(begin, unique_end, g.index.begin() + kept) - g.index.begin());
+  }
+  g.start[n] = kept;
+  g.index.resize(static_cast<std::size_t>(kept));
+  g.index.shrink_to_fit();
+  return g;
+}
+
+// Nested dissection over the unknowns not in `last`, then `last`.
+std::vector<int> elimination_order(const adjacency& g, const std::vector<int>& last) {
+  const int n = static_cast<int>(g.start.size()) - 1;
+  std::vector<int> rest_index(static_cast<std::size_t>(n), 0);
+  for (int u : last) rest_index[u] = -1;
+  std::vector<int> rest;
+  for (int u = 0; u < n; ++u)
+    if (rest_index[u] == 0) {
+      rest_index[u] = static_cast<int>(rest.size());
+      rest.push_back(u);
+    }
+  // The graph of the rest, without self-couplings.
+  const int m = static_cast<int>(rest.size());
+  std::vector<idx_t> start(static_cast<std::size_t>(m) + 1, 0), index;
+  for (int k = 0; k < m; ++k) {
+    const int u = rest[k];
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e) {
+      const int v = rest_index[g.index[e]];
+      if (v >= 0 && v != k) index.push_back(v);
+    }
+    start[k + 1] = static_cast<idx_t>(index.size());
+  }
+  std::vector<idx_t> perm(static_cast<std::size_t>(m)), iperm(static_cast<std::size_t>(m));
+  idx_t vertices = m;
+  idx_t options[METIS_NOPTIONS];
+  METIS_SetDefaultOptions(options);
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(n));
+  if (m > 0) {
+    if (METIS_NodeND(&vertices, start.data(), index.data(), nullptr, options, perm.data(),
+                     iperm.data()) != METIS_OK)
+      throw std::bad_alloc();
+    for (int k = 0; k < m; ++k) order.push_back(rest[perm[k]]);
+  }
+  order.insert(order.end(), last.begin(), last.end());
+  return order;
+}
+
+}  // namespace
+
+void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
+                        const std::vector<int>& last) {
+  const int n = static_cast<int>(couplings.size());
+  const adjacency g = symmetric(couplings);
+  order_ = elimination_order(g, last);
+  position_.assign(static_cast<std::size_t>(n), 0);
+  for (int k = 0; k < n; ++k) position_[order_[k]] = k;
+
+  // The upper triangle in positions: column c holds the earlier positions of
+  // its unknown's neighbours, then c.
+  std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
+  for (int c = 0; c < n; ++c) {
+    const int u = order_[c];
+    int earlier = 1;
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e) earlier += position_[g.index[e]] < c;
+    start[c + 1] = start[c] + earlier;
+  }
+  std::vector<int> row(static_cast<std::size_t>(start[n]));
+  for (int c = 0; c < n; ++c) {
+    const int u = order_[c];
+    int* out = row.data() + start[c];
+    for (int e = g.start[u]; e < g.start[u + 1]; ++e)
+      if (position_[g.index[e]] < c) *out++ = position_[g.index[e]];
+    std::sort(row.data() + start[c], out);
+    *out = c;
+  }
+  const std::vector<double> zeros(row.size(), 0.0);
+  // Held as the factorisation's own type, which it then reads without a copy.
+  upper_ = Eigen::Map<const sparse>(n, n, static_cast<Eigen::Index>(row.size()), start.data(),
+                                    row.data(), zeros.data());
+  ldlt_ = std::make_unique<factorisation>();
+  ldlt_->analyzePattern(upper_);
+  if (ldlt_->info() != Eigen::Success) throw std::bad_alloc();
+}
+
+void sparse_ldlt::release() {
+  order_ = {};
+  position_ = {};
+  upper_ = sparse();
+  ldlt_.reset();
+}
+
+void sparse_ldlt::zero() { std::fill_n(upper_.valuePtr(), stored(), 0.0); }
+
+std::ptrdiff_t sparse_ldlt::address(int row, int column) const {
+  if (row > column) std::swap(row, column);
+  const int* const rows = upper_.innerIndexPtr();
+  const int* const begin = rows + upper_.outerIndexPtr()[column];
+  const int* const end = rows + upper_.outerIndexPtr()[column + 1];
+  const int* const at = std::lower_bound(begin, end, row);
+  return at != end && *at == row ? at - rows : -1;
+}
+
+double sparse_ldlt::get(int row, int column) const {
+  const std::ptrdiff_t a = address(position_[row], position_[column]);
+  return a < 0 ? 0.0 : upper_.valuePtr()[a];
+}
+
+bool sparse_ldlt::add(int row, int column, double value) {
+  const std::ptrdiff_t a = address(position_[row], position_[column]);
+  if (a < 0) return value == 0.0;
+  upper_.valuePtr()[a] += value;
+  return true;
+}
+
+bool sparse_ldlt::set(int row, int column, double value) {
+  const std::ptrdiff_t a = address(position_[row], position_[column]);
+  if (a < 0) return value == 0.0;
+  upper_.valuePtr()[a] = value;
+  return true;
+}
+
+double sparse_ldlt::pivot_tolerance() const {
+  double largest = 0.0;
+  for (int c = 0; c < size(); ++c)
+    largest = std::max(largest, std::fabs(upper_.valuePtr()[upper_.outerIndexPtr()[c + 1] - 1]));
+  if (largest < 1.0) return 1e-18;
+  if (largest < 10.0) return 1e-17;
+  if (largest < 100.0) return 1e-16;
+  if (largest < 1000.0) return 1e-15;
+  return 1e-14;
+}
+
+int sparse_ldlt::factor(std::vector<double>& pivot) {
+  const double tolerance = pivot_tolerance();
+  ldlt_->factorize(upper_);
+  const Eigen::VectorXd d = ldlt_->vectorD();
+  // The factorisation stops at an exactly zero pivot; the scan stops there too,
+  // before entries it did not reach.
+  for (int k = 0; k < size(); ++k) {
+    pivot[order_[k]] = d[k];
+    if (!(std::fabs(d[k]) >= tolerance)) return order_[k] + 1;
+  }
+  return 0;
+}
+
+void sparse_ldlt::solve(double* x) const {
+  Eigen::VectorXd b(size());
+  for (int k = 0; k < size(); ++k) b[k] = x[order_[k]];
+  const Eigen::VectorXd y = ldlt_->solve(b);
+  for (int k = 0; k < size(); ++k) x[order_[k]] = y[k];
+}
+
+Eigen::VectorXd sparse_ldlt::solve_unit_at(int position) const {
+  Eigen::VectorXd b = Eigen::VectorXd::Zero(size());
+  b[position] = 1.0;
+  return ldlt_->solve(b);
+}
