@@ -1,6 +1,21 @@
 #include "CBrevicPersistImpl.h"
 
+#include "XmlPersistence.h"
+#include "com/com_bstr.h"
+#include "com/error.h"
+#include "data_util/DataFormats.h"
+#include "shared/util_dialog.h"
+#include "ui/UiService.h"
+
 namespace brevic {
+namespace {
+
+// The data formats whose files hold records and collections.
+constexpr std::string_view kOwnFormats = "Tessal";
+constexpr int kSaveMode = 0;
+constexpr int kOpenMode = 1;
+
+}  // namespace
 
 template <class I>
 HRESULT CBrevicPersistImpl<I>::get_Info(VARIANT* pVal) {
@@ -19,24 +34,41 @@ HRESULT CBrevicPersistImpl<I>::put_Info(VARIANT newVal) {
 }
 
 template <class I>
+CStdString& CBrevicPersistImpl<I>::storageKey() {
+  static CStdString key;
+  return key;
+}
+
+template <class I>
 HRESULT CBrevicPersistImpl<I>::get_Node(VARIANT* pVal) {
-  if (pVal) VariantInit(pVal);
-  return E_NOTIMPL;
+  return GetNodeOf(static_cast<I*>(this), pVal);
 }
 
 template <class I>
-HRESULT CBrevicPersistImpl<I>::put_Node(VARIANT) {
-  return E_NOTIMPL;
+HRESULT CBrevicPersistImpl<I>::put_Node(VARIANT newVal) {
+  return PutNodeInto(static_cast<I*>(this), newVal, storageKey());
 }
 
 template <class I>
-HRESULT CBrevicPersistImpl<I>::SaveAs(BSTR) {
-  return E_NOTIMPL;
+HRESULT CBrevicPersistImpl<I>::SaveAs(BSTR fileName) {
+  return com::guarded([&] {
+    const CStdString path = FullPath(com::toUtf8(fileName), kSaveMode, FilterFromFormat(kOwnFormats));
+    if (path.empty()) return S_FALSE;
+    const ui::WaitCursor wait;
+    return IsXmlFileName(path) ? SaveXmlFile(static_cast<I*>(this), path) : E_NOTIMPL;
+  });
 }
 
 template <class I>
-HRESULT CBrevicPersistImpl<I>::LoadFrom(BSTR, VARIANT*) {
-  return E_NOTIMPL;
+HRESULT CBrevicPersistImpl<I>::LoadFrom(BSTR fileName, VARIANT* pKey) {
+  return com::guarded([&] {
+    const CStdString path = FullPath(com::toUtf8(fileName), kOpenMode, FilterFromFormat(kOwnFormats));
+    if (path.empty()) return S_FALSE;
+    const ui::WaitCursor wait;
+    const HRESULT hr = IsXmlFileName(path) ? LoadXmlFile(static_cast<I*>(this), path, storageKey()) : E_NOTIMPL;
+    if (hr != S_OK || pKey == nullptr) return hr;
+    return VariantCopy(pKey, &static_cast<const VARIANT&>(com::ComVariant(std::string_view(storageKey()))));
+  });
 }
 
 template class CBrevicPersistImpl<IBrevic>;

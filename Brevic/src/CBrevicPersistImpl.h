@@ -6,13 +6,14 @@
 #include "com/dispatch_table.h"
 #include "com/hresult.h"
 #include "com/variant.h"
+#include "shared/stdstring.h"
 
 namespace brevic {
 
 // The members that records and collections share for persistence, on top of
 // late binding of their interface I: the free value attached to the object as
-// a whole (Info). The XML and compound-file forms (Node, SaveAs, LoadFrom) are
-// not provided by this build and answer E_NOTIMPL.
+// a whole (Info), and the XML form (Node, and SaveAs and LoadFrom of ".xml"
+// files). Other file names answer E_NOTIMPL: compound files are not built yet.
 template <class I>
 class CBrevicPersistImpl : public com::DispatchImpl<I> {
 public:
@@ -22,15 +23,26 @@ public:
   // Info keeps what it held.
   HRESULT put_Info(VARIANT newVal) override;
 
+  // The object as a new XML document (VT_UNKNOWN).
   HRESULT get_Node(VARIANT* pVal) override;
+  // Reads the object from an XML node; E_INVALIDARG, nothing changed, for
+  // another value or XML that does not read.
   HRESULT put_Node(VARIANT newVal) override;
+  // The name is used when it names no existing file; otherwise the save
+  // dialog asks. S_FALSE when none is chosen or the file is not written.
   HRESULT SaveAs(BSTR fileName) override;
+  // The name is used when it names an existing file; otherwise the open
+  // dialog asks. S_FALSE when none is chosen or the file does not read.
+  // `pKey` receives the class's storage key: the top element's "Key".
   HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) override;
 
 protected:
   const VARIANT& info() const { return info_; }
 
 private:
+  // Set by every read of the XML form of the class.
+  static CStdString& storageKey();
+
   com::ComVariant info_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "BrevicTesting.h"
 #include "CBrevic.h"
 #include "CBrevics.h"
@@ -266,13 +268,11 @@ TEST(Record, DiagWritesInfoThenFieldsWithNestedRecordsIndented) {
   record->Remove(ComBSTR("self"));  // breaks the reference cycle
 }
 
-TEST(Record, PersistenceIsNotProvidedYet) {
+TEST(Record, CompoundFilesAreNotProvidedYet) {
   const auto record = newRecord();
-  ComVariant node;
-  EXPECT_EQ(E_NOTIMPL, record->get_Node(node.put()));
-  EXPECT_EQ(E_NOTIMPL, record->put_Node(node));
-  EXPECT_EQ(E_NOTIMPL, record->SaveAs(ComBSTR("x.xml")));
-  EXPECT_EQ(E_NOTIMPL, record->LoadFrom(ComBSTR("x.xml"), nullptr));
+  const auto path = std::filesystem::temp_directory_path() / "brevic-record-test-absent.tsl";
+  EXPECT_EQ(E_NOTIMPL, record->SaveAs(ComBSTR(path.string())));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ HRESULT CSafeArrayAccess::SetVariant(VARIANT* destination) {
   SAFEARRAY* copy = nullptr;
   const HRESULT copied = SafeArrayCopy(m_psa, &copy);
   if (SUCCEEDED(copied)) {
-    destination->vt = VT_ARRAY | VT_VARIANT;
+    destination->vt = VT_ARRAY | copy->vt;
     destination->parray = copy;
   }
   if (!AccessData()) throw com::ComError(E_UNEXPECTED, GUID_NULL, "array cannot be locked");

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
 #include "com/types.h"
 
 // Typed access to the fields of a record. A null record throws
@@ -20,6 +23,10 @@ void PutFieldShort(IBrevic* record, std::string_view key, SHORT value);
 // Element `index` of the array, when the array is not null; nothing otherwise.
 void PutFieldDoubleAt(IBrevic* record, std::string_view key, const double* values, int index);
 void PutFieldLongAt(IBrevic* record, std::string_view key, const LONG* values, int index);
+
+// Calls `visit` with each key and value of the record, in key order.
+void ForEachField(IBrevic* record,
+                  const std::function<void(const com::ComBSTR&, com::ComVariant&)>& visit);
 
 // The key of the field that marks a record carrying a position.
 inline constexpr std::string_view LocationKey() { return "location"; }

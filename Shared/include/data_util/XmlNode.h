@@ -45,9 +45,14 @@ struct IXMLDOMElement : IXMLDOMNode {
   static constexpr IID iid = com::guid("4E441A8B-AF65-478F-8B65-BB11926C1927");
   using Base = IXMLDOMNode;
   // VT_BSTR, or VT_NULL (and S_FALSE) when the element has no such attribute.
+  // A name "prefix:name" is matched as written, whether or not the prefix is
+  // bound to a namespace.
   virtual HRESULT getAttribute(BSTR name, VARIANT* value) = 0;
   // The value converted to text; E_INVALIDARG for a name XML does not allow.
+  // "xmlns:prefix" declares the namespace of the prefix on the element.
   virtual HRESULT setAttribute(BSTR name, VARIANT value) = 0;
+  // S_FALSE when the element has no such attribute.
+  virtual HRESULT removeAttribute(BSTR name) = 0;
 
 protected:
   ~IXMLDOMElement() = default;
@@ -75,7 +80,7 @@ struct IXMLDOMDocument : IXMLDOMNode {
   // get_parseError tells why. No network access, no external entities.
   virtual HRESULT loadXML(BSTR text, VARIANT_BOOL* ok) = 0;
   virtual HRESULT load(BSTR path, VARIANT_BOOL* ok) = 0;
-  // Writes the document to the file; E_FAIL when it cannot be written.
+  // Writes the document to the file in UTF-8; E_FAIL when it cannot be written.
   virtual HRESULT save(BSTR path) = 0;
   // The line (from 1) and the parser's reason of the last failed load.
   virtual HRESULT get_parseError(LONG* line, BSTR* reason) = 0;

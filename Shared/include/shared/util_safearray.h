@@ -30,7 +30,8 @@ public:
   // Throws E_INVALIDARG when the variant holds no array, and the lock's failure
   // when it cannot be locked.
   virtual void Attach(const VARIANT& value);
-  // Clears `destination` and copies the array into it as VT_ARRAY | VT_VARIANT;
+  // Clears `destination` and copies the array into it as VT_ARRAY with the
+  // array's element type (VT_VARIANT for the arrays this class creates);
   // the accessor stays locked on its own array. Returns the copy's status; a
   // failed clear is returned before anything changes.
   virtual HRESULT SetVariant(VARIANT* destination);

@@ -63,3 +63,16 @@ void PutFieldLongAt(IBrevic* record, std::string_view key, const LONG* values, i
 bool HasLocation(IBrevic* record) { return exists(record, com::ComBSTR(LocationKey())); }
 
 bool IsMetaKey(std::string_view key) { return key.starts_with('~'); }
+
+void ForEachField(IBrevic* record,
+                  const std::function<void(const com::ComBSTR&, com::ComVariant&)>& visit) {
+  LONG size = 0;
+  com::check(checked(record).get_Size(&size), IID_IBrevic);
+  for (LONG i = 0; i < size; ++i) {
+    com::ComBSTR key;
+    com::ComVariant value;
+    com::check(record->get_KeyAt(i, key.put()), IID_IBrevic);
+    com::check(record->get_ValueAt(i, value.put()), IID_IBrevic);
+    visit(key, value);
+  }
+}

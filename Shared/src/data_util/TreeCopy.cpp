@@ -71,15 +71,9 @@ private:
   com::ComPtr<IUnknown> copyRecord(IBrevic* source, IUnknown* identity) {
     const com::ComPtr<IBrevic> target = emptyCopyOf(source, &CreateBrevic);
     copies_[identity] = target.as<IUnknown>();
-    LONG size = 0;
-    com::check(source->get_Size(&size), IID_IBrevic);
-    for (LONG i = 0; i < size; ++i) {
-      com::ComBSTR key;
-      com::ComVariant value;
-      com::check(source->get_KeyAt(i, key.put()), IID_IBrevic);
-      com::check(source->get_ValueAt(i, value.put()), IID_IBrevic);
+    ForEachField(source, [&](const com::ComBSTR& key, com::ComVariant& value) {
       copyField(target.get(), key, value);
-    }
+    });
     return copies_[identity];
   }
 

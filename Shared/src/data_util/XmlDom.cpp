@@ -286,7 +286,8 @@ public:
   HRESULT getAttribute(BSTR name, VARIANT* value) override {
     if (!value) return E_POINTER;
     VariantInit(value);
-    xmlChar* found = xmlGetProp(rawNode(), utf8(com::toUtf8(name)));
+    const xmlAttrPtr attribute = findAttribute(com::toUtf8(name));
+    xmlChar* found = attribute ? xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)) : nullptr;
     if (!found) {
       value->vt = VT_NULL;
       return S_FALSE;
@@ -302,8 +303,39 @@ public:
       const std::string key = com::toUtf8(name);
       if (xmlValidateName(utf8(key), 0) != 0) return E_INVALIDARG;
       const std::string converted = com::ComVariant(value).toString();
+      if (key.starts_with("xmlns:")) return declareNamespace(key.substr(6), converted);
+      if (const xmlAttrPtr existing = findAttribute(key)) xmlRemoveProp(existing);
       return xmlSetProp(rawNode(), utf8(key), utf8(converted)) ? S_OK : E_FAIL;
     });
+  }
+  HRESULT removeAttribute(BSTR name) override {
+    const xmlAttrPtr attribute = findAttribute(com::toUtf8(name));
+    if (!attribute) return S_FALSE;
+    xmlRemoveProp(attribute);
+    return S_OK;
+  }
+
+private:
+  // The attribute by its name as written: a prefixed name also matches an
+  // attribute whose namespace is bound to that prefix.
+  xmlAttrPtr findAttribute(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    for (xmlAttrPtr a = rawNode()->properties; a; a = a->next) {
+      const std::string local = text(a->name);
+      if (a->ns && a->ns->prefix) {
+        if (colon != std::string::npos && name.compare(0, colon, text(a->ns->prefix)) == 0 &&
+            name.compare(colon + 1, std::string::npos, local) == 0)
+          return a;
+      } else if (local == name) {
+        return a;
+      }
+    }
+    return nullptr;
+  }
+  HRESULT declareNamespace(const std::string& prefix, const std::string& uri) {
+    for (xmlNsPtr ns = rawNode()->nsDef; ns; ns = ns->next)
+      if (ns->prefix && text(ns->prefix) == prefix) return uri == text(ns->href) ? S_OK : E_INVALIDARG;
+    return xmlNewNs(rawNode(), utf8(uri), utf8(prefix)) ? S_OK : E_INVALIDARG;
   }
 };
 
@@ -349,7 +381,7 @@ public:
   }
   HRESULT save(BSTR path) override {
     const std::string file = com::toUtf8(path);
-    return xmlSaveFile(file.c_str(), state_->doc) < 0 ? E_FAIL : S_OK;
+    return xmlSaveFileEnc(file.c_str(), state_->doc, "UTF-8") < 0 ? E_FAIL : S_OK;
   }
   HRESULT get_parseError(LONG* line, BSTR* reason) override {
     if (!line || !reason) return E_POINTER;

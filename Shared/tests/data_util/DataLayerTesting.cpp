@@ -1,8 +1,10 @@
 #include "DataLayerTesting.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "com/com_bstr.h"
 #include "com/error.h"
@@ -70,6 +72,14 @@ com::ComPtr<IBrevic> subItem(IBrevic* record, const std::string& key) {
 bool sameObject(IUnknown* a, IUnknown* b) {
   return com::ComPtr<IUnknown>(a).isSameObject(com::ComPtr<IUnknown>(b));
 }
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "data-util-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() { std::filesystem::remove_all(path_); }
 
 com::ComPtr<IXMLDOMElement> elementOf(const char* xml) {
   const auto document = NewXMLDocument();

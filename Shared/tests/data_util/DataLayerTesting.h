@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "brevic/IBrevic.h"
@@ -33,6 +34,20 @@ long countOf(IBrevics* collection);
 com::ComPtr<IBrevic> itemAt(IBrevics* collection, long index);
 com::ComPtr<IBrevic> subItem(IBrevic* record, const std::string& key);
 bool sameObject(IUnknown* a, IUnknown* b);
+
+// A new empty folder of its own in the temporary folder, removed with its
+// content at the end of the scope.
+class TempFolder {
+public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
 
 // The root element of a new document parsed from the text.
 com::ComPtr<IXMLDOMElement> elementOf(const char* xml);

@@ -1,0 +1,129 @@
+#include "XmlPersistence.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/error.h"
+#include "data_util/BrevicObjects.h"
+#include "data_util/BrevicXml.h"
+#include "data_util/ImageItem.h"
+#include "data_util/TextFiles.h"
+#include "data_util/TreeCopy.h"
+#include "data_util/TypeMarks.h"
+#include "data_util/XmlDocuments.h"
+#include "shared/util_trace.h"
+
+namespace fs = std::filesystem;
+
+namespace brevic {
+namespace {
+
+void traceFailure(const com::ComError& error) { DebugOutput(std::string(error.what()) + "\n"); }
+
+CStdString folderOf(std::string_view path) { return fs::path(std::string(path)).parent_path().string(); }
+
+com::ComPtr<IXMLDOMDocument> documentOf(IUnknown* self) {
+  const auto document = NewXMLDocument();
+  _WriteXMLNodeFromBrevic(document.get(), self, nullptr, std::nullopt, true);
+  return document;
+}
+
+// Reads into a fresh object first, so that XML that fails halfway leaves
+// `self` as it was.
+void readWhole(IUnknown* self, IXMLDOMNode* node, CStdString& storageKey) {
+  com::ComPtr<IBrevic> record;
+  com::ComPtr<IBrevics> collection;
+  const int kind = DispatchKind(self, &record, &collection);
+  CStdString key;
+  if (kind == KIND_RECORD) {
+    const auto fresh = CreateBrevic();
+    ReadBrevicFromXML(node, fresh.get(), &key);
+    CopyType(fresh.get(), self);
+    CopyKeys(fresh.get(), record.get(), true);
+  } else if (kind == KIND_COLLECTION) {
+    const auto fresh = CreateBrevics();
+    ReadBrevicFromXML(node, fresh.get(), &key);
+    CopyType(fresh.get(), self);
+    com::check(collection->Append(fresh.get()), IID_IBrevics);
+  }
+  storageKey = key;
+}
+
+}  // namespace
+
+HRESULT GetNodeOf(IUnknown* self, VARIANT* pVal) {
+  if (!pVal) return E_POINTER;
+  VariantInit(pVal);
+  try {
+    const com::ComPtr<IUnknown> document = documentOf(self).as<IUnknown>();
+    return VariantCopy(pVal, &static_cast<const VARIANT&>(com::ComVariant(document.get())));
+  } catch (const com::ComError& error) {
+    traceFailure(error);
+    return error.hr();
+  }
+}
+
+HRESULT PutNodeInto(IUnknown* self, const VARIANT& value, CStdString& storageKey) {
+  const auto object = ObjectFromVariant<IUnknown>(value);
+  com::ComPtr<IXMLDOMNode> node;
+  if (!object || DispatchKind(object.get(), nullptr, nullptr, &node) != KIND_NODE) return E_INVALIDARG;
+  try {
+    readWhole(self, node.get(), storageKey);
+    return S_OK;
+  } catch (const com::ComError& error) {
+    traceFailure(error);
+    return E_INVALIDARG;
+  }
+}
+
+bool IsXmlFileName(std::string_view path) {
+  const std::string extension = fs::path(std::string(path)).extension().string();
+  return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 'x' &&
+         (extension[2] | 0x20) == 'm' && (extension[3] | 0x20) == 'l';
+}
+
+HRESULT SaveXmlFile(IUnknown* self, std::string_view path) {
+  try {
+    const ScopedReferenceFolder folder(folderOf(path));
+    const auto document = documentOf(self);
+    // Written beside the file and renamed over it, so that a failed write
+    // leaves the file as it was.
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) return S_FALSE;
+    ::fchmod(descriptor, 0644);
+    ::close(descriptor);
+    if (FAILED(document->save(com::ComBSTR(temporary))) ||
+        std::rename(temporary.c_str(), std::string(path).c_str()) != 0) {
+      std::remove(temporary.c_str());
+      return S_FALSE;
+    }
+    return S_OK;
+  } catch (const com::ComError& error) {
+    traceFailure(error);
+    return S_FALSE;
+  }
+}
+
+HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey) {
+  try {
+    CStdString text;
+    if (!ReadTextFile(text, path)) return S_FALSE;
+    const auto document = NewXMLDocument();
+    if (!LoadXML(document.get(), text, path)) return S_FALSE;
+    const ScopedReferenceFolder folder(folderOf(path));
+    readWhole(self, document.get(), storageKey);
+    return S_OK;
+  } catch (const com::ComError& error) {
+    traceFailure(error);
+    return S_FALSE;
+  }
+}
+
+}  // namespace brevic

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "com/bstr.h"
+#include "com/hresult.h"
+#include "com/unknown.h"
+#include "com/variant.h"
+#include "shared/stdstring.h"
+
+namespace brevic {
+
+// The XML persistence of a record or collection `self` (Brevic XML form).
+// `storageKey` is the class's storage key: reading replaces it by the
+// element's "Key".
+
+// The object as a new XML document (VT_UNKNOWN).
+HRESULT GetNodeOf(IUnknown* self, VARIANT* pVal);
+// Reads the object from an XML node; E_INVALIDARG, nothing changed, for any
+// other value or for XML that does not read (an unknown type, a bad value).
+HRESULT PutNodeInto(IUnknown* self, const VARIANT& value, CStdString& storageKey);
+// Whether the file name ends in ".xml", whatever the case.
+bool IsXmlFileName(std::string_view path);
+// Writes the object as a UTF-8 XML file; bitmap files of its byte arrays and
+// images go beside it. S_FALSE, the file untouched, when the object has no
+// XML form or the file cannot be written.
+HRESULT SaveXmlFile(IUnknown* self, std::string_view path);
+// Reads the object from an XML file; S_FALSE, nothing changed, when the file
+// cannot be read or parsed or does not read.
+HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey);
+
+}  // namespace brevic
