@@ -4,6 +4,7 @@
 
 #include "ConnectionState.h"
 #include "HandleBernese.h"
+#include "HandleDXF.h"
 #include "HandleTessal.h"
 #include "data_util/DataFormats.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileName) {
   switch (formatIndex) {
+    case 2: return std::make_unique<HandleDXF>(fileName);
     case 6: return std::make_unique<HandleTessal>(fileName);
     case 7: return std::make_unique<HandleBernese>(fileName);
     default: return std::make_unique<HandleFile>(fileName);
