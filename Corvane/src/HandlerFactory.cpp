@@ -5,6 +5,7 @@
 #include "ConnectionState.h"
 #include "HandleBernese.h"
 #include "HandleDXF.h"
+#include "HandleList.h"
 #include "HandleTessal.h"
 #include "data_util/DataFormats.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileNa
     case 2: return std::make_unique<HandleDXF>(fileName);
     case 6: return std::make_unique<HandleTessal>(fileName);
     case 7: return std::make_unique<HandleBernese>(fileName);
+    case 12: return std::make_unique<HandleList>(fileName);
     default: return std::make_unique<HandleFile>(fileName);
   }
 }

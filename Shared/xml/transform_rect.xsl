@@ -95,7 +95,8 @@
 		</xsl:for-each>
 	</xsl:template>
 
-	<!-- One corner or the size, from the cells under the headers `first` and `second`. -->
+	<!-- One corner or the size, from the cells under the headers `first` and
+	     `second`; an empty cell gives no value. -->
 	<xsl:template name="rect_member">
 		<xsl:param name="key"/>
 		<xsl:param name="type"/>
@@ -104,9 +105,11 @@
 		<xsl:param name="second"/>
 		<xsl:param name="firstKey"/>
 		<xsl:param name="secondKey"/>
+		<xsl:variable name="firstText" select="normalize-space(td[count($heads[. = $first]/preceding-sibling::th) + 1])"/>
+		<xsl:variable name="secondText" select="normalize-space(td[count($heads[. = $second]/preceding-sibling::th) + 1])"/>
 		<Brevic Key="{$key}" Type="{$type}">
-			<Value Key="{$firstKey}" dt:dt="i4"><xsl:value-of select="normalize-space(td[count($heads[. = $first]/preceding-sibling::th) + 1])"/></Value>
-			<Value Key="{$secondKey}" dt:dt="i4"><xsl:value-of select="normalize-space(td[count($heads[. = $second]/preceding-sibling::th) + 1])"/></Value>
+			<xsl:if test="$firstText != ''"><Value Key="{$firstKey}" dt:dt="i4"><xsl:value-of select="$firstText"/></Value></xsl:if>
+			<xsl:if test="$secondText != ''"><Value Key="{$secondKey}" dt:dt="i4"><xsl:value-of select="$secondText"/></Value></xsl:if>
 		</Brevic>
 	</xsl:template>
 </xsl:stylesheet>

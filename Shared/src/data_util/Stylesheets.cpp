@@ -13,6 +13,7 @@
 #include "com/error.h"
 #include "data_util/DataErrors.h"
 #include "data_util/XPathBuilders.h"
+#include "data_util/TypeMarks.h"
 #include "data_util/XmlDocuments.h"
 #include "data_util_strings.h"
 #include "shared/util_path.h"
@@ -74,35 +75,13 @@ const CStdString* FirstContaining(const std::vector<CStdString>& lines, std::str
 }
 
 CStdString Attribute(IXMLDOMNode* node, const char* name) {
-  const auto element = com::ComPtr<IXMLDOMNode>(node).as<IXMLDOMElement>();
-  com::ComVariant value;
-  if (!element || element->getAttribute(com::ComBSTR(name), &value) != S_OK || value.vt != VT_BSTR) return {};
-  return CStdString(com::toUtf8(value.bstrVal));
+  return GetNodeAttributeText(com::ComPtr<IXMLDOMNode>(node).as<IXMLDOMElement>().get(), name);
 }
 
 CStdString NodeName(IXMLDOMNode* node) {
   com::ComBSTR name;
   com::check(node->get_nodeName(name.put()), IID_IXMLDOMNode);
   return CStdString(name.str());
-}
-
-std::vector<com::ComPtr<IXMLDOMNode>> Select(IXMLDOMNode* node, std::string_view query) {
-  std::vector<com::ComPtr<IXMLDOMNode>> nodes;
-  com::ComPtr<IXMLDOMNodeList> list;
-  if (node == nullptr || FAILED(node->selectNodes(com::ComBSTR(query), list.put())) || !list) return nodes;
-  LONG length = 0;
-  list->get_length(&length);
-  for (LONG i = 0; i < length; ++i) {
-    com::ComPtr<IXMLDOMNode> item;
-    if (list->get_item(i, item.put()) == S_OK) nodes.push_back(item);
-  }
-  return nodes;
-}
-
-com::ComPtr<IXMLDOMNode> SelectFirst(IXMLDOMNode* node, std::string_view query) {
-  com::ComPtr<IXMLDOMNode> found;
-  if (node == nullptr || node->selectSingleNode(com::ComBSTR(query), found.put()) != S_OK) return nullptr;
-  return found;
 }
 
 void RemoveNode(IXMLDOMNode* node) {
@@ -192,8 +171,8 @@ com::ComPtr<IXMLDOMDocument> StylesheetBuilder::LoadTemplate(int id, const CStdS
 }
 
 void StylesheetBuilder::ResolveIncludes(IXMLDOMDocument* stylesheet) {
-  const com::ComPtr<IXMLDOMNode> root = SelectFirst(stylesheet, kStylesheetRoot);
-  for (const auto& include : Select(stylesheet, std::string(kStylesheetRoot) + "/child::xsl:include")) {
+  const com::ComPtr<IXMLDOMNode> root = SelectFirstNode(stylesheet, kStylesheetRoot);
+  for (const auto& include : SelectNodeList(stylesheet, std::string(kStylesheetRoot) + "/child::xsl:include")) {
     InsertInclude(include.get(), root.get(), include.get());
     RemoveNode(include.get());
   }
@@ -212,7 +191,7 @@ void StylesheetBuilder::InsertInclude(IXMLDOMNode* include, IXMLDOMNode* target,
   // included once.
   if (id >= 1 && resolving_.insert(id).second) {
     if (const auto included = LoadTemplate(id, fileName)) {
-      for (const auto& element : Select(included.get(), std::string(kStylesheetRoot) + "/child::*")) {
+      for (const auto& element : SelectNodeList(included.get(), std::string(kStylesheetRoot) + "/child::*")) {
         if (NodeName(element.get()) == "xsl:include")
           InsertInclude(element.get(), target, anchor);
         else
@@ -227,7 +206,7 @@ void StylesheetBuilder::InsertInclude(IXMLDOMNode* include, IXMLDOMNode* target,
 }
 
 void StylesheetBuilder::MergeTemplates() {
-  const com::ComPtr<IXMLDOMNode> root = SelectFirst(xslDoc_.get(), kStylesheetRoot);
+  const com::ComPtr<IXMLDOMNode> root = SelectFirstNode(xslDoc_.get(), kStylesheetRoot);
   if (!root) return;
   // Loading may add entries: walk a copy of the keys.
   std::vector<int> keys;
@@ -248,14 +227,14 @@ void StylesheetBuilder::MergeTemplates() {
 // that of a dispatching template (one holding an xsl:choose) gets its mode
 // tried first there.
 void StylesheetBuilder::MergeStylesheet(IXMLDOMDocument* stylesheet, IXMLDOMNode* root) {
-  for (const auto& element : Select(stylesheet, std::string(kStylesheetRoot) + "/child::*")) {
+  for (const auto& element : SelectNodeList(stylesheet, std::string(kStylesheetRoot) + "/child::*")) {
     com::ComPtr<IXMLDOMNode> appended;
     com::check(root->appendChild(element.get(), appended.put()), IID_IXMLDOMNode);
     if (NodeName(element.get()) != "xsl:template") continue;
     const CStdString match = Attribute(element.get(), "match");
     const CStdString mode = Attribute(element.get(), "mode");
     if (match.empty() || mode.empty()) continue;
-    const auto choose = SelectFirst(
+    const auto choose = SelectFirstNode(
         xslDoc_.get(), std::string(kStylesheetRoot) + "/child::xsl:template[@match=" + QuoteApos(match) + "]/xsl:choose");
     if (!choose) continue;
     const auto chunk = NewXMLDocument();
@@ -263,7 +242,7 @@ void StylesheetBuilder::MergeStylesheet(IXMLDOMDocument* stylesheet, IXMLDOMNode
     if (!LoadXML(chunk.get(), DataText(data_util::IDS_XSL_CHUNK1, {mode, mode}), "Stylesheet") ||
         chunk->get_documentElement(when.put()) != S_OK)
       continue;
-    const auto first = SelectFirst(choose.get(), "child::node()");
+    const auto first = SelectFirstNode(choose.get(), "child::node()");
     com::check(choose->insertBefore(when.get(), first.get(), nullptr), IID_IXMLDOMNode);
   }
 }
