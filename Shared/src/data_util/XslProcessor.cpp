@@ -4,6 +4,7 @@
 #include "data_util/XslProcessor.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxslt/documents.h>
 #include <libxslt/security.h>
@@ -87,15 +88,26 @@ void CollectMessage(void*, const char* format, ...) {
   messageSink->append(buffer);
 }
 
+// Collects the messages of libxslt and of the XPath compiler below it on
+// this thread while it lives.
 class MessageScope {
 public:
-  explicit MessageScope(std::string& sink) : previous_(std::exchange(messageSink, &sink)) {}
-  ~MessageScope() { messageSink = previous_; }
+  explicit MessageScope(std::string& sink)
+      : previous_(std::exchange(messageSink, &sink)), previousHandler_(xmlGenericError),
+        previousContext_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &CollectMessage);
+  }
+  ~MessageScope() {
+    xmlSetGenericErrorFunc(previousContext_, previousHandler_);
+    messageSink = previous_;
+  }
   MessageScope(const MessageScope&) = delete;
   MessageScope& operator=(const MessageScope&) = delete;
 
 private:
   std::string* previous_;
+  xmlGenericErrorFunc previousHandler_;
+  void* previousContext_;
 };
 
 xsltSecurityPrefsPtr ConfinedPrefs() {

@@ -206,6 +206,41 @@ TEST_F(Stylesheets, DepthOneConvertsOnlyTheOuterCarrier) {
   EXPECT_NE(std::string::npos, html.find("<Brevic Key=\"inner\">")) << html;
 }
 
+TEST_F(Stylesheets, ProcessTransformsTheCarrierOfTheIdIntoARecord) {
+  const auto document = documentOf(
+      "<DIV><table Id=\"t1\" Key=\"A\"><tr><th>Key</th><th>Value</th></tr><tr><td>a</td><td>1</td></tr></table>"
+      "<table Id=\"t2\" Key=\"B\"><tr><th>Key</th><th>Value</th></tr><tr><td>b</td><td>2</td></tr></table></DIV>");
+  const ComVariant value = DocumentProcessor().Process(document.get(), true, 0, ComVariant("t2"));
+  const auto record = ObjectFromVariant<IUnknown>(value).as<IBrevic>();
+  ASSERT_TRUE(record);
+  EXPECT_EQ("2", field(record.get(), "b").toString());
+  EXPECT_FALSE(hasField(record.get(), "a"));
+
+  // A record written and transformed in one step.
+  const auto written = CreateBrevic();
+  setField(written.get(), "name", ComVariant("S1"));
+  const auto table = ProcessDocument(written.get(), *NewProcessor(IDR_TRANSFORM, ""));
+  ASSERT_TRUE(table);
+  EXPECT_EQ((std::vector<std::string>{"name", "S1"}), texts(table.get(), "/table/tr[td]/td"));
+}
+
+TEST(DocumentProcessor, ExtractAndModifyWorkOnTableRows) {
+  const auto table = documentOf(
+      "<table Type=\"Rect\"><tr><th>Key</th><th>left</th></tr><tr><td>R</td><td>10</td></tr>"
+      "<tr><td>S</td><td>20</td></tr></table>");
+  // The merged "Rect" mode numbers body lines by row, the header being 1.
+  const auto extract = NewProcessor(IDR_EXTRACT, "");
+  AddProcessorParam(*extract, "command", ComVariant("body"));
+  ASSERT_TRUE(RunProcessor(*extract, table.get()));
+  EXPECT_EQ("2\t1\tR\t10\r\n3\t1\tS\t20\r\n", extract->Output());
+
+  const auto modify = NewProcessor(IDR_MODIFY, "");
+  AddProcessorParam(*modify, "tableItem", ComVariant(2));
+  const auto marked = TransformNode(table.get(), *modify, NewXMLDocument().get(), "test");
+  ASSERT_TRUE(marked);
+  EXPECT_EQ((std::vector<std::string>{"R10"}), texts(marked.get(), "/table/tr[@Status='deleted']"));
+}
+
 TEST(DocumentProcessor, FormattedValuesAreExpandedToPlainDigitsFirst) {
   const std::pair<const char*, const char*> cases[] = {
       {"1.2345E+2", "123.450"}, {"1.5E-2", "0.015"}, {"-1.5e-2", "-0.015"}, {"12", "12.000"}, {"2E3", "2000.000"}};
