@@ -278,6 +278,42 @@ TEST_F(Stylesheets, RectanglesTakeTheTableOfTheirMembers) {
   EXPECT_EQ(xmlOf(formOf(expected.get()).get()), xmlOf(formOf(back.get()).get()));
 }
 
+TEST_F(Stylesheets, DxfEntitiesBecomeRowsOfTheirTypeAndBack) {
+  std::string values;
+  for (const auto& [key, value] : {std::pair{"10", "1.5"}, {"20", "2"}, {"30", "3"}, {"11", "4"}, {"21", "5"}, {"31", "6"}})
+    values += std::string("<Value Key=\"") + key + "\" dt:dt=\"r8\">" + value + "</Value>";
+  const std::string xml = "<Brevics xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" Type=\"dxf\"><Brevic>"
+                          "<Value Key=\"0\" dt:dt=\"string\">LINE</Value>" + values + "</Brevic>"
+                          "<Brevic><Value Key=\"0\" dt:dt=\"string\">ARC</Value></Brevic></Brevics>";
+  const auto document = documentOf(xml);
+  ASSERT_TRUE(DocumentProcessor().TransformDepth(document.get(), 0, ""));
+  EXPECT_EQ((std::vector<std::string>{"Entity type", "X1", "X2", "X3"}), texts(document.get(), "/table/tr[1]/th"));
+  EXPECT_EQ((std::vector<std::string>{"LINE", "1.500", "2.000", "3.000"}), texts(document.get(), "/table/tr[@item=1][1]/td"));
+  EXPECT_EQ((std::vector<std::string>{"(1)", "4.000", "5.000", "6.000"}), texts(document.get(), "/table/tr[@item=1][2]/td"));
+  EXPECT_TRUE(texts(document.get(), "/table/tr[@item=2]").empty());  // no rows for an ARC
+
+  ASSERT_TRUE(DocumentProcessor().TransformDepth(document.get(), 0, ""));
+  const auto back = CreateBrevics();
+  ReadBrevicFromXML(document.get(), back.get());
+  ASSERT_EQ(1, countOf(back.get()));
+  const auto line = itemAt(back.get(), 0);
+  EXPECT_EQ("LINE", field(line.get(), "0").toString());
+  EXPECT_DOUBLE_EQ(1.5, field(line.get(), "10").dblVal);
+  EXPECT_DOUBLE_EQ(6.0, field(line.get(), "31").dblVal);
+}
+
+TEST(DocumentProcessor, BerneseRecordsListValuesThenStations) {
+  const auto document = documentOf(
+      "<Brevic xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" Type=\"bern\">"
+      "<Value Key=\"DATUM:\" dt:dt=\"string\">IGS14</Value><Brevic Key=\"ZIMM\">"
+      "<Value Key=\"X (M)\" dt:dt=\"r8\">4331296.9896</Value><Value Key=\"FLAG\" dt:dt=\"string\">M</Value>"
+      "</Brevic></Brevic>");
+  ASSERT_TRUE(DocumentProcessor().TransformDepth(document.get(), 0, ""));
+  EXPECT_EQ((std::vector<std::string>{"DATUM:", "IGS14"}), texts(document.get(), "/table/tr[1]/td"));
+  EXPECT_EQ("Station", texts(document.get(), "/table/tr[2]/th").at(0));
+  EXPECT_EQ((std::vector<std::string>{"ZIMM", "4331296.9896", "", "", "M", ""}), texts(document.get(), "/table/tr[3]/td"));
+}
+
 TEST_F(Stylesheets, SavedObjectsLoadBackAndTheBitmapFolderIsAlwaysReset) {
   TempFolder folder;
   const auto record = CreateBrevic();
