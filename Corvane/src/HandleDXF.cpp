@@ -21,6 +21,10 @@ namespace {
 constexpr std::array<std::string_view, 16> kKnownCodes = {
     "0", "8", "102", "92", "310", "40", "50", "51", "1", "2", "3", "4", "70", "41", "42", "43"};
 constexpr int kEntities = 3;
+// Bounds of block expansion: deeper nesting would exhaust the stack, more
+// placements the memory (each level may place the next several times).
+constexpr std::size_t kMaxBlockDepth = 256;
+constexpr std::size_t kMaxPlacements = 1000000;
 constexpr int kBlocks = 4;
 
 std::string FirstToken(std::string_view line) {
@@ -152,6 +156,8 @@ int HandleDXF::ExpandInsert(IBrevic* insert, std::vector<CStdString>& chain) {
   const CStdString name = FieldText(insert, "2");
   if (std::find(chain.begin(), chain.end(), name) != chain.end())
     throw com::ComError(DISP_E_EXCEPTION, IID_IDataConnection, CorvaneText(IDS_DXF_BLOCK_CYCLE, name));
+  if (chain.size() >= kMaxBlockDepth || items_.size() >= kMaxPlacements)
+    throw com::ComError(DISP_E_EXCEPTION, IID_IDataConnection, CorvaneText(IDS_DXF_BLOCK_LIMIT, name));
   chain.push_back(name);
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     if (EntityName(blocks_[i].get()) != "BLOCK" || FieldText(blocks_[i].get(), "2") != name) continue;

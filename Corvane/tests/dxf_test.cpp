@@ -119,6 +119,18 @@ TEST_F(Dxf, ABlockThatInsertsItselfFailsTheFileWithAMessage) {
   EXPECT_EQ(0, count);
 }
 
+TEST_F(Dxf, BlocksNestedTooDeeplyFailTheFileWithAMessage) {
+  std::string blocks = dxf({{"0", "SECTION"}, {"2", "BLOCKS"}});
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "B" + std::to_string(i), next = "B" + std::to_string(i + 1);
+    blocks += dxf({{"0", "BLOCK"}, {"2", name.c_str()}, {"0", "INSERT"}, {"2", next.c_str()}, {"0", "ENDBLK"}});
+  }
+  const std::string text = blocks + dxf({{"0", "ENDSEC"}}) +
+                           section("ENTITIES", {{{"0", "INSERT"}, {"2", "B0"}}}) + "0\nEOF\n";
+  EXPECT_EQ(0, import(writeFile("deep.dxf", text), "DXF File"));
+  EXPECT_NE(std::string::npos, lastErrorText().find("nested too deeply")) << lastErrorText();
+}
+
 TEST_F(Dxf, AFileEndingInsideAnEntityKeepsWhatCameBefore) {
   const std::string text = dxf({{"0", "SECTION"}, {"2", "ENTITIES"}}) + dxf(kLine) + "0\nCIRCLE\n8\nWALLS\n40\n";
   EXPECT_EQ(1, import(writeFile("cut.dxf", text), "DXF File"));
