@@ -1,7 +1,8 @@
 // A file as the data connection reads it: imported as a Bernese coordinate
-// file and as plain text, then exported by pattern into another folder. Any
-// content must end in records or a clear error, and the file read must stay as
-// it was. The classes come from the build tree's class registry.
+// file, a DXF drawing, a rectangle list and plain text, then exported by
+// pattern into another folder. Any content must end in records or a clear
+// error, and the file read must stay as it was. The classes come from the
+// build tree's class registry.
 #include <unistd.h>
 
 #include <cstddef>
@@ -40,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   LONG count = 0;
   connection->Import(com::ComVariant(path), com::ComVariant("Bernese"), &count);
+  connection->Import(com::ComVariant(path), com::ComVariant("DXF File"), &count);
+  connection->Import(com::ComVariant(path), com::ComVariant("Data List"), &count);
   connection->Import(com::ComVariant(path), com::ComVariant("Any"), &count);
   connection->Export(com::ComVariant((folder / "out" / "*.crd").string()), com::ComVariant("Bernese"),
                      &count);

@@ -5,6 +5,8 @@
 #include "ConnectionState.h"
 #include "HandleBernese.h"
 #include "HandleBitmap.h"
+#include "HandleDXF.h"
+#include "HandleList.h"
 #include "HandleTessal.h"
 #include "HandleVorn.h"
 #include "data_util/DataFormats.h"
@@ -14,6 +16,7 @@ namespace {
 
 std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileName) {
   switch (formatIndex) {
+    case 2: return std::make_unique<HandleDXF>(fileName);
     case 3: return std::make_unique<HandleVornInput>(fileName);
     case 4: return std::make_unique<HandleVornOutput>(fileName);
     case 5: return std::make_unique<HandleVornTarget>(fileName);
@@ -22,6 +25,7 @@ std::unique_ptr<HandleFile> makeHandler(int formatIndex, std::string_view fileNa
     case 8: return std::make_unique<HandleVorn>(fileName);
     case 9: return std::make_unique<HandleVornParameter>(fileName);
     case 10: return std::make_unique<HandleBitmap>(fileName);
+    case 12: return std::make_unique<HandleList>(fileName);
     default: return std::make_unique<HandleFile>(fileName);
   }
 }

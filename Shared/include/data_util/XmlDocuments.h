@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "com/com_variant.h"
 #include "com/ptr.h"
@@ -49,6 +50,11 @@ bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path,
 // A new document from the file when a name is given (no fallback to the
 // resource), otherwise from the embedded resource `id`; null on any failure.
 com::ComPtr<IXMLDOMDocument> Load_XML(int id, const char* fileName = nullptr);
+// The nodes the XPath expression selects from the node, in document order;
+// none for a null node or an expression that does not parse.
+std::vector<com::ComPtr<IXMLDOMNode>> SelectNodeList(IXMLDOMNode* node, std::string_view query);
+// The first of them; null when there is none.
+com::ComPtr<IXMLDOMNode> SelectFirstNode(IXMLDOMNode* node, std::string_view query);
 // Traces "At line <n>:\n<reason>" under the title "Parse Error".
 void ReportParseError(IXMLDOMDocument* document);
 

@@ -30,6 +30,9 @@ struct IXMLDOMNode : IDispatch {
   // Appends `child` as the last child (a node of another document is copied
   // in first); `appended` (may be null) receives the node appended.
   virtual HRESULT appendChild(IXMLDOMNode* child, IXMLDOMNode** appended) = 0;
+  // As appendChild, but before `reference`, a child of this node (appends
+  // when null); E_INVALIDARG when `reference` is no child of this node.
+  virtual HRESULT insertBefore(IXMLDOMNode* child, IXMLDOMNode* reference, IXMLDOMNode** inserted) = 0;
   // E_INVALIDARG when `child` is no child of this node.
   virtual HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** removed) = 0;
   // The first node the XPath expression selects from this node; E_FAIL for an

@@ -52,6 +52,25 @@ com::ComPtr<IXMLDOMDocument> Load_XML(int id, const char* fileName) {
   return nullptr;
 }
 
+std::vector<com::ComPtr<IXMLDOMNode>> SelectNodeList(IXMLDOMNode* node, std::string_view query) {
+  std::vector<com::ComPtr<IXMLDOMNode>> nodes;
+  com::ComPtr<IXMLDOMNodeList> list;
+  if (node == nullptr || FAILED(node->selectNodes(com::ComBSTR(query), list.put())) || !list) return nodes;
+  LONG length = 0;
+  com::check(list->get_length(&length), IID_IXMLDOMNodeList);
+  for (LONG i = 0; i < length; ++i) {
+    com::ComPtr<IXMLDOMNode> item;
+    if (list->get_item(i, item.put()) == S_OK) nodes.push_back(item);
+  }
+  return nodes;
+}
+
+com::ComPtr<IXMLDOMNode> SelectFirstNode(IXMLDOMNode* node, std::string_view query) {
+  com::ComPtr<IXMLDOMNode> found;
+  if (node == nullptr || node->selectSingleNode(com::ComBSTR(query), found.put()) != S_OK) return nullptr;
+  return found;
+}
+
 void ReportParseError(IXMLDOMDocument* document) {
   LONG line = 0;
   com::ComBSTR reason;

@@ -179,10 +179,15 @@ public:
   }
   HRESULT get_ownerDocument(IXMLDOMDocument** document) override;
   HRESULT appendChild(IXMLDOMNode* child, IXMLDOMNode** appended) override {
-    if (appended) *appended = nullptr;
+    return insertBefore(child, nullptr, appended);
+  }
+  HRESULT insertBefore(IXMLDOMNode* child, IXMLDOMNode* reference, IXMLDOMNode** inserted) override {
+    if (inserted) *inserted = nullptr;
     xmlNodePtr raw = rawNodeOf(child);
     if (!raw || raw->type == XML_DOCUMENT_NODE) return E_INVALIDARG;
     const xmlNodePtr parent = node();
+    const xmlNodePtr before = reference ? rawNodeOf(reference) : nullptr;
+    if (reference && (!before || before->parent != parent || before == raw)) return E_INVALIDARG;
     for (xmlNodePtr up = parent; up; up = up->parent)
       if (up == raw) return E_INVALIDARG;  // a node cannot hold its own ancestor
     return com::guarded([&] {
@@ -193,8 +198,8 @@ public:
         xmlUnlinkNode(raw);
       }
       state()->detached.erase(raw);
-      if (!xmlAddChild(parent, raw)) return E_FAIL;
-      if (appended) *appended = wrap(state(), raw).detach();
+      if (!(before ? xmlAddPrevSibling(before, raw) : xmlAddChild(parent, raw))) return E_FAIL;
+      if (inserted) *inserted = wrap(state(), raw).detach();
       return S_OK;
     });
   }

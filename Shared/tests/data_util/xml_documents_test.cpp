@@ -41,7 +41,7 @@ TEST_F(XmlDocuments, FileNameWinsOverTheResourceWithoutFallback) {
   EXPECT_TRUE(Load_XML(IDR_DATAFORMATS));
   EXPECT_FALSE(Load_XML(IDR_DATAFORMATS, path("missing.xml").c_str()));
   EXPECT_FALSE(Load_XML(0));
-  EXPECT_FALSE(Load_XML(IDR_TRANSFORM));  // the stylesheets are not embedded yet
+  EXPECT_FALSE(Load_XML(IDR_CLRTAB_MONOCHROME));  // an id without embedded file
   std::ofstream(path("own.xml")) << "<own/>";
   const auto own = Load_XML(IDR_DATAFORMATS, path("own.xml").c_str());
   ASSERT_TRUE(own);

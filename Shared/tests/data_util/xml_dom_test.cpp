@@ -107,6 +107,12 @@ TEST(XmlDom, BuildsEditsAndClonesTreesWithTextTakenLiterally) {
   ASSERT_EQ(S_OK, root->appendChild(select(other.get(), "/other/leaf").get(), nullptr));
   EXPECT_EQ("<root><leaf/></root>", xmlOf(root.get()));
   EXPECT_TRUE(select(other.get(), "/other/leaf"));
+
+  // Inserting goes before a child of the node, and nowhere else.
+  const auto leaf = select(root.get(), "leaf");
+  ASSERT_EQ(S_OK, root->insertBefore(select(other.get(), "/other").get(), leaf.get(), nullptr));
+  EXPECT_EQ("<root><other><leaf/></other><leaf/></root>", xmlOf(root.get()));
+  EXPECT_EQ(E_INVALIDARG, root->insertBefore(child.get(), select(root.get(), "other/leaf").get(), nullptr));
 }
 
 TEST(XmlDom, NodesOutliveTheirDocumentObjectAndItsReloading) {
