@@ -10,6 +10,7 @@
 #include "data_util/BrevicXml.h"
 #include "data_util/DocumentProcessor.h"
 #include "data_util/ImageItem.h"
+#include "data_util/PatternDocument.h"
 #include "data_util/Stylesheets.h"
 #include "data_util/XmlDocuments.h"
 #include "data_util/XslProcessor.h"
@@ -145,7 +146,9 @@ TEST(XslProcessor, RefusesWritingFilesAndReadingOtherDocuments) {
 
   XslProcessor allowed(documentOf(head + served + tail).get());
   ASSERT_TRUE(RunProcessor(allowed, input.get()));
-  EXPECT_EQ("<out>5</out>", allowed.Output());
+  const auto patterns = SelectNodeList(LoadPatternDoc().get(), "/patterns/pattern");
+  ASSERT_FALSE(patterns.empty());
+  EXPECT_EQ("<out>" + std::to_string(patterns.size()) + "</out>", allowed.Output());
 }
 
 TEST(XslProcessor, AMergedFolderStylesheetRunsConfinedToo) {
