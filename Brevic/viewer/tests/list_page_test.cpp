@@ -5,6 +5,10 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "ViewerTesting.h"
@@ -221,6 +225,79 @@ TEST_F(ListPageTest, APageThatIsNotEditableRecordsNothing) {
   shown.page().editBox()->setText("2");
   EXPECT_TRUE(shown.page().pendingEdits().empty());
   EXPECT_EQ(S_FALSE, shown.page().IsPageDirty());
+}
+
+TEST_F(ListPageTest, InsertOnARecordRowAsksAndGoesOneLevelDeeperOnYes) {
+  ComPtr<IBrevic> record = CreateBrevic();
+  NewChildItem(record.get(), "sub");
+  for (const int answer : {IDYES, IDNO}) {
+    ui::ScriptedUiService caseUi;
+    ui::ServiceScope caseScope(caseUi);
+    ListPageFixture shown(record.get());
+    QTreeWidgetItem* subRow = shown.row("sub");
+    caseUi.expectMessageBox(answer);
+    shown.page().prepareContextMenu(subRow);
+    ASSERT_TRUE(shown.page().runCommand(ListPage::InsertItem));
+    ASSERT_EQ(1u, caseUi.messageBoxes().size());
+    EXPECT_EQ("Insert into the next level 'sub'", caseUi.messageBoxes()[0].text);
+
+    const auto sub = ObjectFromVariant<IUnknown>(field(shown.working().get(), "sub")).as<IBrevic>();
+    if (answer == IDYES) {
+      EXPECT_EQ((std::vector<std::string>{"_"}), keysOf(sub.get()));
+      EXPECT_EQ((std::vector<std::string>{"_"}), rowTexts(subRow, shown.page().list()));
+      EXPECT_EQ("sub|_", shown.page().rowPath(subRow->child(0)));
+    } else {
+      EXPECT_TRUE(keysOf(sub.get()).empty());
+      EXPECT_EQ((std::vector<std::string>{"sub", "sub_"}), keysOf(shown.working().get()));
+    }
+  }
+}
+
+TEST_F(ListPageTest, LoadFromAddsTheFileAsANewSubRecord) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("list-page-load-" + std::to_string(::getpid()) + ".xml");
+  ComPtr<IBrevic> saved = CreateBrevic();
+  setField(saved.get(), "height", ComVariant(2.5));
+  com::check(saved->SaveAs(ComBSTR(file.string())));
+
+  ComPtr<IBrevic> record = CreateBrevic();
+  ListPageFixture shown(record.get());
+  ui.expectFileDialog(file.string());
+  shown.page().prepareContextMenu(nullptr);
+  EXPECT_TRUE(shown.page().runCommand(ListPage::LoadFrom));
+  fs::remove(file);
+
+  ASSERT_EQ(1u, keysOf(shown.working().get()).size());
+  const std::string key = keysOf(shown.working().get())[0];
+  const auto loaded =
+      ObjectFromVariant<IUnknown>(field(shown.working().get(), key.c_str())).as<IBrevic>();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(2.5, field(loaded.get(), "height").dblVal);
+  EXPECT_NE(nullptr, shown.row(key.c_str()));
+
+  // A cancelled choice leaves no empty record behind.
+  ui.expectFileDialog(std::nullopt);
+  shown.page().prepareContextMenu(nullptr);
+  EXPECT_FALSE(shown.page().runCommand(ListPage::LoadFrom));
+  EXPECT_EQ(1u, keysOf(shown.working().get()).size());
+}
+
+TEST_F(ListPageTest, LocationRowsTakeAChosenFileAndEditsKeepLongTexts) {
+  ComPtr<IBrevic> record = CreateBrevic();
+  setField(record.get(), "location", ComVariant("old.bmp"));
+  setField(record.get(), "note", ComVariant("short"));
+  ListPageFixture shown(record.get());
+  EXPECT_EQ(ListPage::LocationIcon, ListPage::rowIcon(shown.row("location")));
+  ui.expectFileDialog("/data/new.bmp");
+  shown.page().doubleClickCell(shown.row("location"), 1);
+  EXPECT_FALSE(shown.page().editBox()->isEnabled());
+
+  const std::string longText(300, 'x');
+  shown.page().clickCell(shown.row("note"), 1);
+  shown.page().editBox()->setText(QString::fromStdString(longText));
+  EXPECT_EQ(S_OK, shown.page().Apply());
+  EXPECT_EQ("/data/new.bmp", field(record.get(), "location").toString());
+  EXPECT_EQ(longText, field(record.get(), "note").toString());
 }
 
 }  // namespace
