@@ -6,6 +6,7 @@
 #include "CBrevics.h"
 #include "Diag.h"
 #include "KeyArray.h"
+#include "TestImages.h"
 #include "VariantArgs.h"
 #include "com/error.h"
 #include "data_util/VariantHelpers.h"
@@ -228,14 +229,12 @@ HRESULT CBrevic::RemoveAll() {
   return S_OK;
 }
 
-
 HRESULT CBrevic::Test(INT mode, VARIANT* pVal) {
-  // Filling a record with image test data needs the image readers, which this
-  // build does not have.
   return com::guarded([&] {
-    const bool fillsRecord = mode >= 0 && mode <= 2 && pVal && pVal->vt == VT_UNKNOWN &&
-                             com::ComPtr<IUnknown>(pVal->punkVal).as<IBrevic>();
-    return fillsRecord ? E_NOTIMPL : S_OK;
+    const std::string_view folder = TestImageFolder();
+    if (folder.empty() || !pVal || pVal->vt != VT_UNKNOWN || !pVal->punkVal) return;
+    if (const auto target = com::ComPtr<IUnknown>(pVal->punkVal).as<IBrevic>())
+      FillWithTestImage(target.get(), mode, folder);
   });
 }
 

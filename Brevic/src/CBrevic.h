@@ -4,6 +4,7 @@
 #include <string>
 
 #include "OrderedFieldStore.h"
+#include "PersistInterfaces.h"
 #include "brevic/IBrevic.h"
 #include "com/com_variant.h"
 #include "com/dispatch_table.h"
@@ -15,7 +16,8 @@ namespace brevic {
 // The keyed record: fields in key order, each value a deep copy of what the
 // caller stored (object values referenced once more). The record sets no error
 // information; callers see only HRESULTs.
-class CBrevic : public com::Object<CBrevicPersistImpl<IBrevic>, com::SupportErrorInfoImpl<>> {
+class CBrevic : public PersistInterfaces<com::Object<CBrevicPersistImpl<IBrevic>, com::SupportErrorInfoImpl<>,
+                                                    IPersistStreamInit, IPersistStorage, IPersistFile>> {
 public:
   HRESULT get_Field(BSTR key, VARIANT* pVal) override;
   HRESULT put_Field(BSTR key, VARIANT newVal) override;

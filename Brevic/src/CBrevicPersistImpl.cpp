@@ -34,9 +34,21 @@ HRESULT CBrevicPersistImpl<I>::put_Info(VARIANT newVal) {
 }
 
 template <class I>
-CStdString& CBrevicPersistImpl<I>::storageKey() {
-  static CStdString key;
-  return key;
+CompoundClassState& CBrevicPersistImpl<I>::compoundState() {
+  static CompoundClassState state = [] {
+    CompoundClassState initial;
+    initial.clsid = std::is_same_v<I, IBrevic> ? CLSID_Brevic : CLSID_Brevics;
+    return initial;
+  }();
+  return state;
+}
+
+// The object's own compound-file persistence.
+template <class I>
+com::ComPtr<IPersistFile> persistFileOf(I* self) {
+  com::ComPtr<IPersistFile> file;
+  com::check(self->QueryInterface(IID_IPersistFile, file.putVoid()));
+  return file;
 }
 
 template <class I>
@@ -55,7 +67,8 @@ HRESULT CBrevicPersistImpl<I>::SaveAs(BSTR fileName) {
     const CStdString path = FullPath(com::toUtf8(fileName), kSaveMode, FilterFromFormat(kOwnFormats));
     if (path.empty()) return S_FALSE;
     const ui::WaitCursor wait;
-    return IsXmlFileName(path) ? SaveXmlFile(static_cast<I*>(this), path) : E_NOTIMPL;
+    if (IsXmlFileName(path)) return SaveXmlFile(static_cast<I*>(this), path);
+    return persistFileOf(static_cast<I*>(this))->Save(com::toUtf16(path).c_str(), false);
   });
 }
 
@@ -65,7 +78,10 @@ HRESULT CBrevicPersistImpl<I>::LoadFrom(BSTR fileName, VARIANT* pKey) {
     const CStdString path = FullPath(com::toUtf8(fileName), kOpenMode, FilterFromFormat(kOwnFormats));
     if (path.empty()) return S_FALSE;
     const ui::WaitCursor wait;
-    const HRESULT hr = IsXmlFileName(path) ? LoadXmlFile(static_cast<I*>(this), path, storageKey()) : E_NOTIMPL;
+    const HRESULT hr =
+        IsXmlFileName(path)
+            ? LoadXmlFile(static_cast<I*>(this), path, storageKey())
+            : persistFileOf(static_cast<I*>(this))->Load(com::toUtf16(path).c_str(), compoundState().openMode);
     if (hr != S_OK || pKey == nullptr) return hr;
     return VariantCopy(pKey, &static_cast<const VARIANT&>(com::ComVariant(std::string_view(storageKey()))));
   });

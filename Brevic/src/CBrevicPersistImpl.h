@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompoundPersistence.h"
 #include "brevic/IBrevic.h"
 #include "com/bstr.h"
 #include "com/com_variant.h"
@@ -12,8 +13,9 @@ namespace brevic {
 
 // The members that records and collections share for persistence, on top of
 // late binding of their interface I: the free value attached to the object as
-// a whole (Info), and the XML form (Node, and SaveAs and LoadFrom of ".xml"
-// files). Other file names answer E_NOTIMPL: compound files are not built yet.
+// a whole (Info), the XML form (Node, and SaveAs and LoadFrom of ".xml"
+// files) and the compound files of every other file name, which go through
+// the object's IPersistFile.
 template <class I>
 class CBrevicPersistImpl : public com::DispatchImpl<I> {
 public:
@@ -38,10 +40,12 @@ public:
 
 protected:
   const VARIANT& info() const { return info_; }
+  // The class's compound-file state; its storage key is also set by every
+  // read of the XML form of the class.
+  static CompoundClassState& compoundState();
 
 private:
-  // Set by every read of the XML form of the class.
-  static CStdString& storageKey();
+  static CStdString& storageKey() { return compoundState().storageKey; }
 
   com::ComVariant info_;
 };

@@ -2,6 +2,7 @@
 
 #include "CBrevicPersistImpl.h"
 #include "ItemSequence.h"
+#include "PersistInterfaces.h"
 #include "brevic/IBrevic.h"
 #include "com/dispatch_table.h"
 #include "com/enum.h"
@@ -15,8 +16,9 @@ namespace brevic {
 // collection's Reset and Skip move one shared cursor. Null items may be stored;
 // Item refuses them, enumeration, Values, CommonKeys and diag pass over them
 // and over items that are not records.
-class CBrevics : public com::Object<CBrevicPersistImpl<IBrevics>, IEnumVARIANT,
-                                    com::SupportErrorInfoImpl<>> {
+class CBrevics : public PersistInterfaces<com::Object<CBrevicPersistImpl<IBrevics>, IEnumVARIANT,
+                                                      com::SupportErrorInfoImpl<>, IPersistStreamInit,
+                                                      IPersistStorage, IPersistFile>> {
 public:
   HRESULT get__NewEnum(IUnknown** pVal) override;
   HRESULT Item(LONG index, IDispatch** pVal) override;

@@ -128,4 +128,33 @@ HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKe
   }
 }
 
+HRESULT SaveXmlStream(IUnknown* self, IStream* stream) {
+  try {
+    com::ComBSTR xml;
+    com::check(documentOf(self)->get_xml(xml.put()), IID_IXMLDOMNode);
+    const std::string text = xml.str();
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(text.data(), static_cast<ULONG>(text.size()), &written);
+    return FAILED(hr) ? hr : written == text.size() ? S_OK : STG_E_MEDIUMFULL;
+  } catch (const com::ComError& error) {
+    traceFailure(error);
+    return S_FALSE;
+  }
+}
+
+HRESULT LoadXmlStream(IUnknown* self, IStream* stream) {
+  try {
+    const std::vector<uint8_t> bytes = com::readAllBytes(stream);
+    const auto document = NewXMLDocument();
+    if (!LoadXML(document.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+      return S_FALSE;
+    CStdString ignoredKey;
+    readWhole(self, document.get(), ignoredKey);
+    return S_OK;
+  } catch (const com::ComError& error) {
+    traceFailure(error);
+    return S_FALSE;
+  }
+}
+
 }  // namespace brevic

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/hresult.h"
+#include "com/stream.h"
 #include "com/unknown.h"
 #include "com/variant.h"
 #include "shared/stdstring.h"
@@ -26,5 +27,12 @@ HRESULT SaveXmlFile(IUnknown* self, std::string_view path);
 // Reads the object from an XML file; S_FALSE, nothing changed, when the file
 // cannot be read or parsed or does not read.
 HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey);
+
+// Writes the object's XML text (UTF-8) into a stream from its position;
+// S_FALSE when the object has no XML form, else the stream's failure.
+HRESULT SaveXmlStream(IUnknown* self, IStream* stream);
+// Reads the object from the XML text of a whole stream, leaving the class's
+// storage key alone; S_FALSE, nothing changed, when it does not read.
+HRESULT LoadXmlStream(IUnknown* self, IStream* stream);
 
 }  // namespace brevic

@@ -268,12 +268,5 @@ TEST(Record, DiagWritesInfoThenFieldsWithNestedRecordsIndented) {
   record->Remove(ComBSTR("self"));  // breaks the reference cycle
 }
 
-TEST(Record, CompoundFilesAreNotProvidedYet) {
-  const auto record = newRecord();
-  const auto path = std::filesystem::temp_directory_path() / "brevic-record-test-absent.tsl";
-  EXPECT_EQ(E_NOTIMPL, record->SaveAs(ComBSTR(path.string())));
-  EXPECT_FALSE(std::filesystem::exists(path));
-}
-
 }  // namespace
 }  // namespace brevic

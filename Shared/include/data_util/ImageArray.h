@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "com/stream.h"
 #include "shared/util_safearray.h"
@@ -39,6 +40,23 @@ public:
   // first failed read. Both answer whether the whole form passed.
   bool WriteToStream(IStream* stream);
   bool ReadFromStream(IStream* stream);
+
+  // DAT text (DatFile.cpp): one row per line of blank-separated integers,
+  // each kept as its low 8 bits. The name is confirmed or chosen in the open
+  // or save dialog.
+  // Reads into an object without an array (false with one): columns = values / lines that hold
+  // values. False when no name is chosen or the file cannot be read; true
+  // otherwise, without an array when the file holds no values.
+  bool ReadDat(std::string_view fileName);
+  // ReadDat of that file, without asking.
+  bool LoadDat(std::string_view path);
+  // Fills the bytes in order from the integers of a text file (at most
+  // ByteLength of them), or, without an array, creates a one-dimensional one
+  // for all. Positions whose text is no integer keep their byte.
+  bool ReadTextValues(std::string_view fileName);
+  // Writes a two-dimensional array, each row as "%u " per byte and "\n".
+  // False when no name is chosen or the file cannot be written.
+  bool WriteDat(std::string_view fileName);
 
 private:
   uint8_t* m_pBytes = nullptr;

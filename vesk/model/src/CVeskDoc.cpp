@@ -1,10 +1,15 @@
 #include "vesk/model/CVeskDoc.h"
 
+#include <algorithm>
+
+#include "vesk/model/Network.h"
 #include "vesk/model/PlayGround.h"
 
 namespace vesk {
 
-CVeskDoc::CVeskDoc() : playGround_(std::make_unique<PlayGround>(GlobalDefaultParameterBlock())) {}
+CVeskDoc::CVeskDoc()
+    : playGround_(std::make_unique<PlayGround>(GlobalDefaultParameterBlock())),
+      network_(std::make_unique<Network>()) {}
 
 CVeskDoc::~CVeskDoc() = default;
 
@@ -17,5 +22,23 @@ void CVeskDoc::ComponentsMoved(Observation*, Observation*, int) {}
 void CVeskDoc::PopActionMode() {
   if (!actionModes_.empty()) actionModes_.pop_back();
 }
+
+void CVeskDoc::AddObserver(DocumentObserver* observer) {
+  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void CVeskDoc::RemoveObserver(DocumentObserver* observer) { std::erase(observers_, observer); }
+
+void CVeskDoc::UpdateViews(bool modified, int hint, VeskObject* object) {
+  if (modified) modified_ = true;
+  // A copy, so that an observer may leave while it is told.
+  const std::vector<DocumentObserver*> observers = observers_;
+  for (DocumentObserver* observer : observers) observer->OnUpdate(hint, object);
+}
+
+void CVeskDoc::BeginSnapshot() { PushActionMode(modeSnapshot); }
+
+void CVeskDoc::EndSnapshot(bool) { PopActionMode(); }
 
 }  // namespace vesk

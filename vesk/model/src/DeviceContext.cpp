@@ -1,5 +1,7 @@
 #include "vesk/model/DeviceContext.h"
 
+#include "vesk/model/QtConversions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -30,19 +32,6 @@ double UnitsPerMm(int mode) {
   }
 }
 
-QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-// The font at its height in device pixels.
-QFont ToQFont(const LogFont& font, int pixelHeight) {
-  QFont q(QString::fromStdString(font.faceName));
-  if (pixelHeight > 0) q.setPixelSize(pixelHeight);
-  if (font.weight > 0) q.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
-  q.setItalic(font.italic != 0);
-  q.setUnderline(font.underline != 0);
-  q.setStrikeOut(font.strikeOut != 0);
-  return q;
-}
-
 QPen ToQPen(const Pen& pen) {
   static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                             Qt::DashDotLine, Qt::DashDotDotLine};
@@ -59,6 +48,19 @@ double Ratio(int numerator, int denominator) {
 }
 
 }  // namespace
+
+QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The font at its height in device pixels.
+QFont ToQFont(const LogFont& font, int pixelHeight) {
+  QFont q(QString::fromStdString(font.faceName));
+  if (pixelHeight > 0) q.setPixelSize(pixelHeight);
+  if (font.weight > 0) q.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
+  q.setItalic(font.italic != 0);
+  q.setUnderline(font.underline != 0);
+  q.setStrikeOut(font.strikeOut != 0);
+  return q;
+}
 
 DeviceContext::DeviceContext(QPainter* painter, double dotsPerInchX, double dotsPerInchY)
     : painter_(painter), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}

@@ -6,10 +6,12 @@
 #include <numbers>
 #include <string>
 
+#include "vesk/model/AngleMath.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ItemTexts.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk_resources_strings.h"
@@ -30,22 +32,10 @@ DPoint FramePixelsPerMm() {
   return {96.0 / 25.4, 96.0 / 25.4};
 }
 
-std::string UnitNameBeforeComma(int unit) {
-  static constexpr int ids[] = {vesk_resources::IDS_UNIT_M, vesk_resources::IDS_UNIT_MM,
-                                vesk_resources::IDS_UNIT_FEET, vesk_resources::IDS_UNIT_INCHES};
-  return unit >= 0 && unit < 4 ? ModelString(ids[unit]) : std::string();
-}
 
 }  // namespace
 
-double ItemSine(int index) {
-  static const std::array<double, 24> table = [] {
-    std::array<double, 24> sines{};
-    for (int i = 0; i < 24; ++i) sines[i] = std::sin(i * std::numbers::pi / 12.0);
-    return sines;
-  }();
-  return table[((index % 24) + 24) % 24];
-}
+double ItemSine(int index) { return SineTable()[((index % 24) + 24) % 24]; }
 
 void ErrorEllipses::Clear() {
   for (double* values : {major, minor, phi, sx}) std::fill(values, values + 3, 0.0);
@@ -96,7 +86,7 @@ void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) 
   const double longest = 2.0 * std::max(drawnMaxMajor, drawnMaxMinor);
   char number[64];
   std::snprintf(number, sizeof number, "%-15.6lf", longest);
-  const std::string length = std::string(number) + " " + UnitNameBeforeComma(block.lengthUnit);
+  const std::string length = std::string(number) + " " + LengthUnitName(block.lengthUnit);
   const std::string text = "  " + FormatModelString(vesk_resources::IDS_ELLIPSE_LEGEND, {length});
 
   const int h = dc.GetTextExtent(text).y;

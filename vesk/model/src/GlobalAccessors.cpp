@@ -5,6 +5,7 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/PlayGround.h"
+#include "vesk/model/ViewAccess.h"
 
 namespace vesk {
 namespace {
@@ -14,7 +15,13 @@ int serialCounter = 0;
 
 }  // namespace
 
-CVeskDoc* GetCurrentDocument() { return g_pCurrentDocument; }
+CVeskDoc* GetCurrentDocument() {
+  if (const AppHost* host = GetAppHost())
+    if (CVeskDoc* embedded = host->GetEmbeddedDrawingDocument()) return embedded;
+  if (g_pCurrentDocument) return g_pCurrentDocument;
+  const AppView* view = GetActiveView();
+  return view ? view->GetDocument() : nullptr;
+}
 
 void SetCurrentDocument(CVeskDoc* document) { g_pCurrentDocument = document; }
 
@@ -22,6 +29,10 @@ ParameterBlock* GetParameterBlock(CVeskDoc* document) {
   if (!document) return &GlobalDefaultParameterBlock();
   return document->GetPlayGround();
 }
+
+PlayGround* GetPlayGround(CVeskDoc& document) { return document.GetPlayGround(); }
+
+Network* GetNetwork(CVeskDoc& document) { return &document.GetNetwork(); }
 
 const ParameterBlock& CurrentParameterBlock() {
   const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());

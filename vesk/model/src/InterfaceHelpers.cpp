@@ -1,7 +1,10 @@
 #include "vesk/model/InterfaceHelpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "shared/stdstring.h"
 
 namespace vesk {
 namespace {
@@ -34,9 +37,41 @@ void DrawTextWithFont(DeviceContext& dc, int x, int y, std::string_view text, co
   if (font) dc.SelectFont(previousFont);
 }
 
+void ResetDeviceMapping(DeviceContext& dc) {
+  dc.SetViewportOrg({0, 0});
+  dc.SetWindowOrg({0, 0});
+  dc.SetMapMode(MM_TEXT);
+}
+
+int ScreenHeightFromPoints(int height, int dpi) { return -MulDiv(-height, dpi, 72); }
+
+int PointsFromScreenHeight(int height, int dpi) { return -MulDiv(-height, 72, dpi); }
+
 void DrawLineRect(DeviceContext& dc, DevicePoint p, int dx, int dy, Colour colour) {
   dc.DrawLine({p.x - dx, p.y}, {p.x + dx, p.y}, colour);
   dc.DrawLine({p.x, p.y - dy}, {p.x, p.y + dy}, colour);
+}
+
+double UnitFactor(int from, int to) {
+  // As the unit table was always written, not as exact quotients.
+  static constexpr double factors[4][4] = {
+      {1.0, 1000.0, 3.280839895013, 39.370078740157},
+      {0.001, 1.0, 0.003280839895, 0.03937007874},
+      {0.3048, 304.8, 1.0, 12.0},
+      {0.0254, 25.4, 0.083333333333, 1.0}};
+  if (from < 0 || from > 3 || to < 0 || to > 3) return 1.0;
+  return factors[from][to];
+}
+
+double RoundToFormat(const char* format, double value) {
+  CStdString text;
+  text.Format(format, value);
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
+  while (begin != end && (*begin == ' ' || *begin == '+')) ++begin;
+  double shown = 0.0;
+  const auto [stop, error] = std::from_chars(begin, end, shown);
+  return error == std::errc() && stop != begin ? shown : value;
 }
 
 }  // namespace vesk

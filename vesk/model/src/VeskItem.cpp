@@ -51,6 +51,10 @@ void VeskItem::SetName(std::string_view text, int mode) {
     if (mode == nameLong) return;
   }
   if (trueNames && !(mode & nameShort)) return;
+  SetShortName(text);
+}
+
+void VeskItem::SetShortName(std::string_view text) {
   if (shortName_.Width() == 0) {
     ReportFailedCheck("a short name set on a class without one", __FILE__, __LINE__);
     return;

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
 
+class Network;
 class Observation;
 class PlayGround;
+class VeskObject;
+
+// A view (or anything else) that hears of the document's update hints.
+class DocumentObserver {
+public:
+  virtual ~DocumentObserver() = default;
+  virtual void OnUpdate(int hint, VeskObject* object) = 0;
+};
 
 // The document: owner of the model's parts and of the action mode that tells
 // model code what the current change is.
@@ -33,6 +44,23 @@ public:
 
   // The document's coordinate frame; null only while none is set.
   PlayGround* GetPlayGround() const { return playGround_.get(); }
+  Network& GetNetwork() const { return *network_; }
+
+  // The title the frames show.
+  const std::string& GetTitle() const { return title_; }
+  void SetTitle(std::string_view title) { title_ = title; }
+
+  // Observers are borrowed; each removes itself before it goes.
+  void AddObserver(DocumentObserver* observer);
+  void RemoveObserver(DocumentObserver* observer);
+  // Marks the document modified when asked and tells every observer the hint.
+  void UpdateViews(bool modified, int hint, VeskObject* object);
+  bool IsModified() const { return modified_; }
+
+  // The snapshot bracket around changes that may rebuild the model: action
+  // mode 1 while it is open. Undo records the snapshot once it exists.
+  void BeginSnapshot();
+  void EndSnapshot(bool discard);
 
   // Components of `source` of the kind (0: all) moved into `target`. Undo
   // records the move once it exists; until then nothing is kept.
@@ -45,6 +73,10 @@ public:
 private:
   std::vector<int> actionModes_;
   std::unique_ptr<PlayGround> playGround_;
+  std::unique_ptr<Network> network_;
+  std::vector<DocumentObserver*> observers_;
+  std::string title_;
+  bool modified_ = false;
   bool blackAndWhite_ = false;
 };
 

@@ -6,16 +6,22 @@ namespace vesk {
 
 class CVeskDoc;
 class DeviceContext;
+class Network;
 class ParameterBlock;
+class PlayGround;
 
-// The document model code works on: the one set with SetCurrentDocument, or
-// null. User-interface thread only.
+// The document model code works on, the first that applies: the document of
+// an embedded item being drawn, the one set with SetCurrentDocument, the
+// active view's; else null. User-interface thread only.
 CVeskDoc* GetCurrentDocument();
 // Sets (or with null clears) the explicit current document.
 void SetCurrentDocument(CVeskDoc* document);
 // The parameter block of the document's frame (null when it has none); the
 // global default block for a null document.
 ParameterBlock* GetParameterBlock(CVeskDoc* document);
+// The document's frame and network; the document must not be null.
+PlayGround* GetPlayGround(CVeskDoc& document);
+Network* GetNetwork(CVeskDoc& document);
 // The block model code reads: the current document's, else the global one.
 const ParameterBlock& CurrentParameterBlock();
 // The colour to draw with: `c`, or (r, g, b) when `c` is 0; turned into its

@@ -32,6 +32,8 @@ public:
   double nameSizeFactor = 4.0;
   // 0 metres, 1 millimetres, 2 feet, 3 inches.
   int lengthUnit = 0;
+  // Axis labelling: 0 "xyz", 1 "zxy" (see AxisName).
+  int axisOrder = 0;
   // Per world axis X, Y, Z.
   AxisRange boundary[3];
   // Millimetres of drawing per world unit, per world axis.

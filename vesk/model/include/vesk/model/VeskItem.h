@@ -77,6 +77,11 @@ public:
   std::string GetName(int mode) const;
   // Empty, with a report, for a class without a short name.
   std::string GetShortName() const;
+  // The short name alone, cut to the class's width, whatever True Names says;
+  // reported for a class without one.
+  void SetShortName(std::string_view text);
+  // Characters of the class's short name; 0 for classes without one.
+  std::size_t ShortNameWidth() const { return shortName_.Width(); }
   // The name shown for the item: its name by mode for classes with a short
   // name, the empty text for others.
   virtual std::string GetDisplayName(int mode) const;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk {
+
+class VeskItem;
+
+// Names with trailing numbers ("P9", "S12"). Numbers are kept as digit texts,
+// so a number of any length compares and counts up without overflow.
+
+// Position of the text's trailing digits; the text's end when it has none.
+std::size_t TrailingNumber(std::string_view text);
+// The text without its trailing digits.
+std::string NamePrefix(std::string_view name);
+// The decimal digits one above `digits` (empty counts as 0); leading zeros
+// are dropped as reading the number would drop them.
+std::string NextNumber(std::string_view digits);
+// `text` with its trailing digits replaced by `digits`; when the result is
+// longer than `maxCharacters`, the prefix is cut so the number stays whole.
+std::string SetTrailingNumber(std::string_view text, std::string_view digits,
+                              std::size_t maxCharacters);
+// The item's short name (and an object's abbreviation) with `digits` as its
+// trailing number, within the name's width.
+void SetNameNumber(VeskItem& item, std::string_view digits);
+// The item's short name becomes `prefix` followed by its old trailing digits,
+// the prefix cut to keep the name within its width.
+void ReplaceNamePrefix(VeskItem& item, std::string_view prefix);
+
+// Negative, 0 or positive as `a` orders before, with or after `b`: the
+// prefixes compared case-blind over the shorter prefix's length, then the
+// trailing numbers (none reads as 0).
+int CompareNamesNumeric(std::string_view a, std::string_view b);
+int CompareNameTexts(std::string_view a, std::string_view b);
+// Observation names "source -> target" order by source, then by target; a
+// plain name compares with a source part.
+int CompareItemNames(std::string_view a, std::string_view b);
+
+// Check mode: 1 when no other item of the list carries the item's name
+// (numbers compared as numbers), else 0. Otherwise the item takes the number
+// after the greatest one in use among the items sharing its prefix (its own
+// number plus 1 when none does) and the result is 1.
+int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly);
+// Inserts the item before the first element whose display name orders after
+// its own by CompareItemNames; at the end when none does.
+void InsertSortedByName(std::vector<VeskItem*>& items, VeskItem* item);
+
+}  // namespace vesk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+namespace vesk {
+
+// Shows a warning box captioned with the application's name: the string of
+// `stringId` (when it is above 0) followed by the exception's message.
+void ReportException(const std::exception& exception, int stringId);
+
+// Asks with an OK/Cancel question: the names, an empty line, then "Delete
+// selected observations or objects and related observations" (the question
+// alone for no names). True when the user chose OK.
+bool ConfirmDelete(std::string_view names);
+
+}  // namespace vesk

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vesk/model/AppHost.h"
+#include "vesk/model/CVeskDoc.h"
+
+namespace vesk::test {
+
+// A view that records what it is told.
+class FakeView : public AppView {
+public:
+  FakeView(int code, CVeskDoc* document, int number = 0, int plane = 0)
+      : code_(code), document_(document), number_(number), plane_(plane) {}
+  int ViewTypeCode() const override { return code_; }
+  CVeskDoc* GetDocument() const override { return document_; }
+  int WindowNumber() const override { return number_; }
+  int GetPlane() const override { return plane_; }
+  void SetRedrawSuppressed(bool suppressed) override { redrawSuppressed = suppressed; }
+  void SetCaption(std::string_view text) override { caption = text; }
+
+  bool redrawSuppressed = false;
+  std::string caption;
+
+private:
+  int code_;
+  CVeskDoc* document_;
+  int number_;
+  int plane_;
+};
+
+// An application host with scripted views and sheet answers, installed for
+// its lifetime.
+class FakeAppHost : public AppHost {
+public:
+  FakeAppHost() { SetAppHost(this); }
+  ~FakeAppHost() override { SetAppHost(nullptr); }
+
+  AppView* GetActiveView() const override { return activeView; }
+  void ActivateView(AppView* view) override { activeView = view; }
+  std::vector<AppView*> GetViews(const CVeskDoc& document) const override {
+    std::vector<AppView*> result;
+    for (AppView* view : views)
+      if (view->GetDocument() == &document) result.push_back(view);
+    return result;
+  }
+  CVeskDoc* GetEmbeddedDrawingDocument() const override { return embeddedDocument; }
+  void NotifyMainFrame(int wParam, int lParam) override {
+    notifications.push_back({wParam, lParam});
+  }
+  void ShowStatusMessage(std::string_view text) override { statusMessages.emplace_back(text); }
+  void StoreDefaultParameterFile() override { ++parameterFilesStored; }
+  void Open3DProperties(int position) override { opened3D.push_back(position); }
+  bool RunSettingsSheet() override {
+    sheetActionMode = document ? document->GetActionMode() : -1;
+    return acceptSheets;
+  }
+  bool RunItemPropertySheet(const std::vector<VeskItem*>& items, PlayGround* frame, int,
+                            int) override {
+    sheetItems = items;
+    if (editFrame && frame) editFrame(*frame);
+    return acceptSheets;
+  }
+  bool RunObjectSheet(VeskItem&) override {
+    ++objectSheets;
+    return acceptSheets;
+  }
+  bool RunObservationSheet(VeskItem&) override {
+    ++observationSheets;
+    return acceptSheets;
+  }
+
+  std::vector<AppView*> views;
+  AppView* activeView = nullptr;
+  CVeskDoc* embeddedDocument = nullptr;
+  CVeskDoc* document = nullptr;  // whose action mode the settings sheet sees
+  bool acceptSheets = true;
+  void (*editFrame)(PlayGround&) = nullptr;
+
+  std::vector<std::pair<int, int>> notifications;
+  std::vector<std::string> statusMessages;
+  std::vector<int> opened3D;
+  std::vector<VeskItem*> sheetItems;
+  int sheetActionMode = -2;
+  int parameterFilesStored = 0;
+  int objectSheets = 0;
+  int observationSheets = 0;
+};
+
+}  // namespace vesk::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFont>
+
+#include "vesk/model/Colour.h"
+#include "vesk/model/LogFont.h"
+
+namespace vesk {
+
+// The stored font (negated points) as the font dialog shows it on a screen of
+// `dpi` dots per inch, and the stored font of the dialog's choice.
+QFont FontForDialog(const LogFont& font, int dpi);
+LogFont FontFromDialog(const QFont& chosen, const LogFont& original, int dpi);
+
+// The font dialog on the stored font; on OK font (and colour, which the
+// dialog keeps as it is) take the choice and the result is true; on cancel
+// nothing changes.
+bool ChooseFontInPoints(LogFont& font, Colour& colour);
+// The colour dialog opened on the colour; on OK the choice is written back.
+bool ChooseColour(Colour& colour);
+
+}  // namespace vesk
