@@ -1,5 +1,7 @@
 #include "ListPage.h"
 
+#include <filesystem>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,7 +15,10 @@
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/DataFormats.h"
 #include "data_util/FieldAccess.h"
+#include "data_util/ImageArray.h"
+#include "data_util/ImageItem.h"
 #include "data_util/KeyPaths.h"
 #include "data_util/MetaFields.h"
 #include "data_util/PatternDocument.h"
@@ -51,6 +56,16 @@ public:
     return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
   }
 };
+
+// Runs a user action; a failing call on a record stops it and is shown.
+template <class Action>
+void reportFailure(Action action) {
+  try {
+    action();
+  } catch (const com::ComError& error) {
+    ui::service().messageBox(error.what(), "Brevic", MB_OK | MB_ICONEXCLAMATION);
+  }
+}
 
 bool isElementRow(const QTreeWidgetItem* row) { return row->data(0, RoleKind).toInt() == kElementRow; }
 
@@ -133,13 +148,15 @@ QWidget* ListPage::createWidget(QWidget* parent) {
   add(menu_, "Sa&ve As...", SaveAs);
 
   QObject::connect(list_, &QTreeWidget::itemClicked, list_, [this](QTreeWidgetItem* row, int column) {
-    clickCell(row, column);
+    reportFailure([&] { clickCell(row, column); });
   });
   QObject::connect(list_, &QTreeWidget::itemDoubleClicked, list_,
-          [this](QTreeWidgetItem* row, int column) { doubleClickCell(row, column); });
+          [this](QTreeWidgetItem* row, int column) {
+            reportFailure([&] { doubleClickCell(row, column); });
+          });
   QObject::connect(list_->header(), &QHeaderView::sectionClicked, list_, [this](int column) {
     clickedColumn_ = column;
-    showCell(list_->currentItem(), column, false);
+    reportFailure([&] { showCell(list_->currentItem(), column, false); });
     edit_->setFocus();
   });
   QObject::connect(list_, &QTreeWidget::itemChanged, list_, [this](QTreeWidgetItem* row, int column) {
@@ -147,7 +164,7 @@ QWidget* ListPage::createWidget(QWidget* parent) {
   });
   QObject::connect(list_, &QWidget::customContextMenuRequested, list_, [this](const QPoint& where) {
     if (!editable()) return;
-    prepareContextMenu(list_->itemAt(where));
+    reportFailure([&] { prepareContextMenu(list_->itemAt(where)); });
     menu_->popup(list_->viewport()->mapToGlobal(where));
   });
   QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString& text) {
@@ -360,7 +377,9 @@ void ListPage::toggleRow(QTreeWidgetItem* row) {
 void ListPage::runSpecialRow(QTreeWidgetItem* row) {
   const RowContext context = contextOf(row);
   const auto record = context.parent.as<IBrevic>();
-  if (rowIcon(row) == ProblemsIcon && record) {
+  if (rowIcon(row) == ImageIcon) {
+    viewImage(ObjectOfValue(context.current).as<IBrevic>().get());
+  } else if (rowIcon(row) == ProblemsIcon && record) {
     ShowProblems(record.get(), "Brevic", MB_OK);
   } else if (rowIcon(row) == LocationIcon && editable()) {
     ui::FileDialogRequest request;
@@ -372,6 +391,22 @@ void ListPage::runSpecialRow(QTreeWidgetItem* row) {
       setDirty(true);
     }
   }
+}
+
+void ListPage::viewImage(IBrevic* image) {
+  const int answer = ui::service().messageBox("image(Y), ascii(N)", "view as ...",
+                                              MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer != IDYES && answer != IDNO) return;
+  CImageItem item;
+  item.AttachItem(image);
+  if (answer == IDYES) {
+    StartViewer("Bitmap", item.Save(""));
+    return;
+  }
+  const com::ComVariant pixels = item.GetData();
+  if (pixels.vt == VT_EMPTY) return;
+  CImageArray matrix(pixels);
+  matrix.WriteDat((std::filesystem::temp_directory_path() / "").string());
 }
 
 void ListPage::expand(QTreeWidgetItem* row) {

@@ -75,6 +75,9 @@ private:
   void showCell(QTreeWidgetItem* row, int column, bool expand);
   void toggleRow(QTreeWidgetItem* row);
   void runSpecialRow(QTreeWidgetItem* row);
+  // Shows an image record as a bitmap in its viewer program, or writes its
+  // pixels as a DAT matrix file.
+  void viewImage(IBrevic* image);
   void collapse(QTreeWidgetItem* row);
   void expand(QTreeWidgetItem* row);
   RowContext contextOf(QTreeWidgetItem* row) const;

@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "ViewerTesting.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
+#include "com/safearray.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/ImageItem.h"
 #include "data_util/MetaFields.h"
 #include "ui/ScriptedUiService.h"
 
@@ -298,6 +301,34 @@ TEST_F(ListPageTest, LocationRowsTakeAChosenFileAndEditsKeepLongTexts) {
   EXPECT_EQ(S_OK, shown.page().Apply());
   EXPECT_EQ("/data/new.bmp", field(record.get(), "location").toString());
   EXPECT_EQ(longText, field(record.get(), "note").toString());
+}
+
+TEST_F(ListPageTest, AnImageRowWritesItsPixelsAsAMatrixFileWhenAskedForText) {
+  namespace fs = std::filesystem;
+  const SAFEARRAYBOUND bounds[2] = {{3, 0}, {2, 0}};
+  ComVariant pixels;
+  pixels.vt = VT_ARRAY | VT_UI1;
+  pixels.parray = SafeArrayCreate(VT_UI1, 2, bounds);
+  for (uint8_t i = 0; i < 6; ++i) static_cast<uint8_t*>(pixels.parray->pvData)[i] = i;
+  ComPtr<IBrevic> record = CreateBrevic();
+  setField(record.get(), "picture", VariantFromObject(CImageItem(pixels).ToRecord().get()));
+  ListPageFixture shown(record.get());
+  ASSERT_EQ(ListPage::ImageIcon, ListPage::rowIcon(shown.row("picture")));
+
+  const fs::path file = fs::temp_directory_path() / ("list-page-" + std::to_string(::getpid()) + ".dat");
+  ui.expectMessageBox(IDNO);
+  ui.expectFileDialog(file.string());
+  shown.page().doubleClickCell(shown.row("picture"), 0);
+  ASSERT_EQ(1u, ui.messageBoxes().size());
+  EXPECT_EQ("image(Y), ascii(N)", ui.messageBoxes()[0].text);
+  EXPECT_EQ("view as ...", ui.messageBoxes()[0].caption);
+  ASSERT_EQ(1u, ui.fileDialogs().size());
+  EXPECT_EQ((fs::temp_directory_path() / "").string(), ui.fileDialogs()[0].initialName);
+  std::ifstream written(file);
+  const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+  fs::remove(file);
+  EXPECT_EQ("0 1 2 \n3 4 5 \n", text);
+  EXPECT_EQ(S_FALSE, shown.page().IsPageDirty());
 }
 
 }  // namespace
