@@ -256,7 +256,7 @@ TEST_F(ListPageTest, InsertOnARecordRowAsksAndGoesOneLevelDeeperOnYes) {
   }
 }
 
-TEST_F(ListPageTest, LoadFromAddsTheFileAsANewSubRecord) {
+TEST_F(ListPageTest, LoadFromAddsAFileAsASubRecordAndSaveAsWritesThePage) {
   namespace fs = std::filesystem;
   const fs::path file = fs::temp_directory_path() / ("list-page-load-" + std::to_string(::getpid()) + ".xml");
   ComPtr<IBrevic> saved = CreateBrevic();
@@ -268,7 +268,6 @@ TEST_F(ListPageTest, LoadFromAddsTheFileAsANewSubRecord) {
   ui.expectFileDialog(file.string());
   shown.page().prepareContextMenu(nullptr);
   EXPECT_TRUE(shown.page().runCommand(ListPage::LoadFrom));
-  fs::remove(file);
 
   ASSERT_EQ(1u, keysOf(shown.working().get()).size());
   const std::string key = keysOf(shown.working().get())[0];
@@ -283,6 +282,15 @@ TEST_F(ListPageTest, LoadFromAddsTheFileAsANewSubRecord) {
   shown.page().prepareContextMenu(nullptr);
   EXPECT_FALSE(shown.page().runCommand(ListPage::LoadFrom));
   EXPECT_EQ(1u, keysOf(shown.working().get()).size());
+
+  // Save As on empty space writes what the page shows.
+  ui.expectFileDialog(file.string());
+  shown.page().prepareContextMenu(nullptr);
+  EXPECT_TRUE(shown.page().runCommand(ListPage::SaveAs));
+  ComPtr<IBrevic> reread = CreateBrevic();
+  com::check(reread->LoadFrom(ComBSTR(file.string()), nullptr));
+  fs::remove(file);
+  EXPECT_EQ(keysOf(shown.working().get()), keysOf(reread.get()));
 }
 
 TEST_F(ListPageTest, LocationRowsTakeAChosenFileAndEditsKeepLongTexts) {
