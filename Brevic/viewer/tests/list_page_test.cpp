@@ -19,6 +19,7 @@
 #include "data_util/BrevicObjects.h"
 #include "data_util/ImageItem.h"
 #include "data_util/MetaFields.h"
+#include "data_util/TypeMarks.h"
 #include "ui/ScriptedUiService.h"
 
 namespace brevic_viewer::testing {
@@ -121,6 +122,30 @@ TEST_F(ListPageTest, CollectionElementsGetColumnsAndTheirEditsReachTheElement) {
   com::check(applied->Item(0, element.put()));
   EXPECT_EQ("Q0", field(element.as<IBrevic>().get(), "name").toString());
   EXPECT_EQ("Q0", first->text(2).toStdString());
+}
+
+TEST_F(ListPageTest, CompoundValuesShowTheirMembersAsColumns) {
+  ComPtr<IBrevic> record = CreateBrevic();
+  ComPtr<IBrevic> point = NewChildItem(record.get(), "pt");
+  SetTypeOf(point.get(), ComVariant("Point"));
+  setField(point.get(), "X", ComVariant(1.5));
+  setField(point.get(), "Y", ComVariant(2.5));
+  ListPageFixture shown(record.get());
+  ListPage& page = shown.page();
+  QTreeWidgetItem* row = shown.row("pt");
+  EXPECT_EQ(ListPage::PlainIcon, ListPage::rowIcon(row));
+  EXPECT_EQ("2.5", row->text(2).toStdString());
+
+  page.clickCell(row, 2);
+  QTreeWidgetItem* header = page.list()->headerItem();
+  EXPECT_EQ((std::vector<std::string>{"Key", "X", "Y"}),
+            (std::vector<std::string>{header->text(0).toStdString(), header->text(1).toStdString(),
+                                      header->text(2).toStdString()}));
+  EXPECT_EQ("pt|Y", page.rowPath(row, 2));
+  page.editBox()->setText("4");
+  EXPECT_EQ(S_OK, page.Apply());
+  const auto applied = ObjectFromVariant<IUnknown>(field(record.get(), "pt")).as<IBrevic>();
+  EXPECT_EQ(4.0, field(applied.get(), "Y").dblVal);
 }
 
 TEST_F(ListPageTest, ContextMenuOnEmptySpaceOffersTheCommandsThatNeedNoRow) {
