@@ -24,39 +24,8 @@ std::uint32_t CurrentDate() {
       std::clamp<long long>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Writes the value when storing, reads it when loading.
-void Exchange(Archive& ar, int& value) {
-  if (ar.IsStoring())
-    ar.WriteInt(value);
-  else
-    value = ar.ReadInt();
-}
-
-void Exchange(Archive& ar, double& value) {
-  if (ar.IsStoring())
-    ar.WriteDouble(value);
-  else
-    value = ar.ReadDouble();
-}
-
-void Exchange(Archive& ar, std::uint32_t& value) {
-  if (ar.IsStoring())
-    ar.WriteDword(value);
-  else
-    value = ar.ReadDword();
-}
-
-void Exchange(Archive& ar, std::string& value) {
-  if (ar.IsStoring())
-    ar.WriteString(value);
-  else
-    value = ar.ReadString();
-}
-
-template <class... T>
-void ExchangeAll(Archive& ar, T&... values) {
-  (Exchange(ar, values), ...);
-}
+// Writers write every item; readers only those the file version holds.
+bool Holds(const Archive& ar, bool condition) { return ar.IsStoring() || condition; }
 
 }  // namespace
 
@@ -64,8 +33,6 @@ ParameterBlock::ParameterBlock() : date(CurrentDate()) {}
 
 void ParameterBlock::Serialize(Archive& ar) {
   const unsigned v = ar.GetFileVersion();
-  // Writers always write every item; readers only what the version holds.
-  const auto holds = [&ar](bool condition) { return ar.IsStoring() || condition; };
 
   ExchangeAll(ar, project, task, comment, date, lengthUnit, axisOrder);
   for (AxisRange& axis : boundary) ExchangeAll(ar, axis.axisMin, axis.axisMax, axis.axisDefault);
@@ -73,7 +40,7 @@ void ParameterBlock::Serialize(Archive& ar) {
   ExchangeAll(ar, weightStationLocFix, weightStationLocApx, weightStationLocUnk,
               weightStationRotFix, weightStationRotApx, weightStationRotUnk, weightTargetLocFix,
               weightTargetLocApx, weightTargetLocUnk);
-  if (holds(v > 4)) {
+  if (Holds(ar, v > 4)) {
     for (StdDevModel* model :
          {&stdDevDistance, &stdDevHorzAngle, &stdDevVertAngle, &stdDevHeightDiff, &stdDevScaleBar})
       model->Serialize(ar);
@@ -85,27 +52,26 @@ void ParameterBlock::Serialize(Archive& ar) {
   ExchangeAll(ar, marginX, marginY, reservedLength);
   for (double& zoom : axisZoom) Exchange(ar, zoom);
   ExchangeAll(ar, ellipseScale, reservedStepX, reservedStepY, ellipseColour);
-  if (holds(v > 7)) Exchange(ar, relEllipseColour);
-  if (holds(v > 1)) ExchangeAll(ar, directionColour, distanceColour, heightDiffColour, tripletColour);
+  if (Holds(ar, v > 7)) Exchange(ar, relEllipseColour);
+  if (Holds(ar, v > 1)) ExchangeAll(ar, directionColour, distanceColour, heightDiffColour, tripletColour);
   SerializeLogFont(ar, textFont);
   Exchange(ar, textColour);
-  if (holds(v > 3)) Exchange(ar, showBoundary);
-  if (holds(v > 4)) SerializeSwitches(ar, v);
-  if (holds(v > 8)) ExchangeAll(ar, bwPrinting, tickMarks);
-  if (holds(v > 9)) Exchange(ar, imageSizeFactor);
-  if (holds(v > 10)) Exchange(ar, nameSizeFactor);
-  if (holds(v > 11)) Exchange(ar, averageOnImport);
+  if (Holds(ar, v > 3)) Exchange(ar, showBoundary);
+  if (Holds(ar, v > 4)) SerializeSwitches(ar, v);
+  if (Holds(ar, v > 8)) ExchangeAll(ar, bwPrinting, tickMarks);
+  if (Holds(ar, v > 9)) Exchange(ar, imageSizeFactor);
+  if (Holds(ar, v > 10)) Exchange(ar, nameSizeFactor);
+  if (Holds(ar, v > 11)) Exchange(ar, averageOnImport);
 }
 
 void ParameterBlock::SerializeSwitches(Archive& ar, unsigned v) {
-  const auto holds = [&ar](bool condition) { return ar.IsStoring() || condition; };
   ExchangeAll(ar, showObjects, showPoints, showNames, abbreviatedNames);
-  if (holds(v > 7)) ExchangeAll(ar, trueNames, showRelEllipses);
+  if (Holds(ar, v > 7)) ExchangeAll(ar, trueNames, showRelEllipses);
   Exchange(ar, showEllipses);
-  if (holds(v > 6)) Exchange(ar, autoCalculate);
+  if (Holds(ar, v > 6)) Exchange(ar, autoCalculate);
   ExchangeAll(ar, showDirections, showDistances, showHeightDiffs);
-  if (holds(v > 6)) Exchange(ar, showDrawing);
-  if (holds(v > 7)) Exchange(ar, showRelations);
+  if (Holds(ar, v > 6)) Exchange(ar, showDrawing);
+  if (Holds(ar, v > 7)) Exchange(ar, showRelations);
   Exchange(ar, locked);
 }
 

@@ -60,14 +60,7 @@ double StdDevModel::Evaluate(const Observation* observation) const {
 }
 
 void StdDevModel::Serialize(Archive& ar) {
-  double* const values[] = {&value, &highValue, &thirdValue, &lowBound, &highBound, &slope};
-  if (ar.IsStoring()) {
-    ar.WriteInt(kind);
-    for (const double* v : values) ar.WriteDouble(*v);
-  } else {
-    kind = ar.ReadInt();
-    for (double* v : values) *v = ar.ReadDouble();
-  }
+  ExchangeAll(ar, kind, value, highValue, thirdValue, lowBound, highBound, slope);
 }
 
 StdDevModel FixedStdDevModel(double v) {
