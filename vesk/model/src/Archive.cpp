@@ -332,4 +332,39 @@ std::vector<VeskObject*> Archive::ReadObjectList() {
   return objects;
 }
 
+void Exchange(Archive& ar, std::uint8_t& value) {
+  if (ar.IsStoring())
+    ar.WriteByte(value);
+  else
+    value = ar.ReadByte();
+}
+
+void Exchange(Archive& ar, std::int32_t& value) {
+  if (ar.IsStoring())
+    ar.WriteInt(value);
+  else
+    value = ar.ReadInt();
+}
+
+void Exchange(Archive& ar, std::uint32_t& value) {
+  if (ar.IsStoring())
+    ar.WriteDword(value);
+  else
+    value = ar.ReadDword();
+}
+
+void Exchange(Archive& ar, double& value) {
+  if (ar.IsStoring())
+    ar.WriteDouble(value);
+  else
+    value = ar.ReadDouble();
+}
+
+void Exchange(Archive& ar, std::string& value) {
+  if (ar.IsStoring())
+    ar.WriteString(value);
+  else
+    value = ar.ReadString();
+}
+
 }  // namespace vesk

@@ -19,6 +19,8 @@ void CVeskDoc::PushActionMode(int mode) { actionModes_.push_back(mode); }
 
 void CVeskDoc::ComponentsMoved(Observation*, Observation*, int) {}
 
+void CVeskDoc::ScaleObservationStdDevModels(int) {}
+
 void CVeskDoc::PopActionMode() {
   if (!actionModes_.empty()) actionModes_.pop_back();
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <limits>
 
 #include "shared/util_text.h"
 #include "vesk/model/Archive.h"
@@ -17,14 +16,6 @@
 
 namespace vesk {
 namespace {
-
-// Toward zero, held to the range of int (NaN gives 0).
-int TruncateToInt(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double low = std::numeric_limits<int>::min();
-  constexpr double high = std::numeric_limits<int>::max();
-  return static_cast<int>(std::trunc(std::clamp(value, low, high)));
-}
 
 PlayGround* CurrentPlayGround() {
   const CVeskDoc* document = GetCurrentDocument();
@@ -99,12 +90,7 @@ DevicePoint Location::ToDevice(int plane, int which) const {
   }
   if (!frame->HasDeviceResolution())
     ReportFailedCheck("a frame maps before it measured a device", __FILE__, __LINE__);
-  const DPoint origin = frame->GetOrigin(plane);
-  const DPoint scale = frame->GetDeviceScale(plane);
-  int dx = TruncateToInt((HorzComponent(plane) - origin.x) * scale.x);
-  int dy = TruncateToInt((VertComponent(plane) - origin.y) * scale.y);
-  if (frame->IsFitActive()) frame->ApplyFitFactor(dx, dy, plane);
-  return {dx, dy};
+  return frame->ToDevice(HorzComponent(plane), VertComponent(plane), plane);
 }
 
 void Location::SetFromDevice(int devX, int devY, int plane, int which) {
@@ -114,10 +100,9 @@ void Location::SetFromDevice(int devX, int devY, int plane, int which) {
     ReportFailedCheck("a position mapped without a frame", __FILE__, __LINE__);
     return;
   }
-  const DPoint origin = frame->GetOrigin(plane);
-  const DPoint scale = frame->GetDeviceScale(plane);
-  HorzComponent(plane) = RoundTo3(devX / scale.x + origin.x);
-  VertComponent(plane) = RoundTo3(devY / scale.y + origin.y);
+  const DPoint world = frame->FromDevice(devX, devY, plane);
+  HorzComponent(plane) = RoundTo3(world.x);
+  VertComponent(plane) = RoundTo3(world.y);
 }
 
 void Location::MoveByDevice(int dx, int dy, int plane, int which) {
@@ -212,7 +197,7 @@ void Location::DrawTickLabel(DeviceContext& dc, int plane, double value, Place p
   const std::string text = PlayGround::FormatCoordinate(value);
   const LogFont previousFont = dc.SelectFont(FontHeightFromPoints(dc, block.textFont, labelFontScale));
   const Colour previousColour = dc.SetTextColor(PrintColour(dc, 0, 0, 0, block.textColour));
-  const DevicePoint at = place(ToDevice(plane, 0), dc.GetTextExtent(text));
+  const DevicePoint at = place(ToDevice(plane, 1), dc.GetTextExtent(text));
   dc.TextOut(at.x, at.y, text);
   dc.SetTextColor(previousColour);
   dc.SelectFont(previousFont);

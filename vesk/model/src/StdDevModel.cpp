@@ -1,8 +1,13 @@
 #include "vesk/model/StdDevModel.h"
 
 #include <cmath>
+#include <numbers>
 
+#include "vesk/model/Archive.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/Observation.h"
+#include "vesk/model/ParameterBlock.h"
 
 namespace vesk {
 
@@ -27,6 +32,17 @@ bool StdDevModel::Differs(const StdDevModel& other) const {
          lowBound != other.lowBound || highBound != other.highBound || slope != other.slope;
 }
 
+void StdDevModel::ScaleUnits(int newUnit) {
+  ScaleLengths(UnitFactor(CurrentParameterBlock().lengthUnit, newUnit));
+}
+
+void StdDevModel::ScaleLengths(double factor) {
+  value *= factor;
+  highValue *= factor;
+  lowBound *= factor;
+  highBound *= factor;
+}
+
 double StdDevModel::Evaluate(const Observation* observation) const {
   if (kind == kindFixed) return value;
   const double d = observation ? observation->ComputeDistance() : 0.0;
@@ -36,9 +52,15 @@ double StdDevModel::Evaluate(const Observation* observation) const {
       if (d < lowBound || highBound <= lowBound) return value;
       return value + (highValue - value) / (highBound - lowBound) * (d - lowBound);
     case kindLinear: return value + d * slope;
-    case kindInverse: return d > 0.0 ? value / d * 200.0 / (4.0 * std::atan(1.0)) : 0.0;
+    case kindInverse:
+      if (d > 0.0) return value / d * 200.0 / std::numbers::pi;
+      return value == 0.0 ? 0.0 : inverseAtZeroDistance;
     default: return 0.0;
   }
+}
+
+void StdDevModel::Serialize(Archive& ar) {
+  ExchangeAll(ar, kind, value, highValue, thirdValue, lowBound, highBound, slope);
 }
 
 StdDevModel FixedStdDevModel(double v) {

@@ -177,4 +177,16 @@ private:
   std::vector<const VeskObject*> reading_;
 };
 
+// Writes the value when the archive stores, reads it into `value` when it
+// loads: one body serves both directions of a record.
+void Exchange(Archive& ar, std::uint8_t& value);
+void Exchange(Archive& ar, std::int32_t& value);
+void Exchange(Archive& ar, std::uint32_t& value);
+void Exchange(Archive& ar, double& value);
+void Exchange(Archive& ar, std::string& value);
+template <class... T>
+void ExchangeAll(Archive& ar, T&... values) {
+  (Exchange(ar, values), ...);
+}
+
 }  // namespace vesk

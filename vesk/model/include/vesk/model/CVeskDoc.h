@@ -65,6 +65,10 @@ public:
   // Components of `source` of the kind (0: all) moved into `target`. Undo
   // records the move once it exists; until then nothing is kept.
   void ComponentsMoved(Observation* target, Observation* source, int kind);
+  // The own standard-deviation models of the network's observations converted
+  // to `newUnit`, each change undoable. The network keeps no observation
+  // lists yet; until it does there is nothing to convert.
+  void ScaleObservationStdDevModels(int newUnit);
 
   // Whether the current printout is in black and white.
   bool GetBlackAndWhite() const { return blackAndWhite_; }

@@ -40,4 +40,7 @@ struct Rect {
   bool Contains(DevicePoint p) const;
 };
 
+// The value truncated toward zero, held to the range of int; NaN gives 0.
+int TruncateToInt(double value);
+
 }  // namespace vesk

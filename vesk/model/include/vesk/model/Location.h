@@ -72,7 +72,8 @@ public:
   void DrawLabel(DeviceContext& dc, int plane) const;
   // The frame's tick labels: the horizontal (vertical) component at 3
   // decimals, centred a quarter of its width left of (right of by
-  // `xOffset`) the position and above it.
+  // `xOffset`) the position and above it, placed through the owner's frame
+  // (the current document's without an owner).
   void DrawHorzTickLabel(DeviceContext& dc, int plane) const;
   void DrawVertTickLabel(DeviceContext& dc, int plane, int xOffset) const;
 

@@ -28,3 +28,14 @@ struct LogFont {
 };
 
 }  // namespace vesk
+
+namespace vesk {
+
+class Archive;
+
+// The stored form of a font: height, width, escapement, orientation, weight
+// (5 ints), the eight style bytes (28 bytes in all), then the face name as
+// counted text, of which at most 31 characters are kept.
+void SerializeLogFont(Archive& ar, LogFont& font);
+
+}  // namespace vesk

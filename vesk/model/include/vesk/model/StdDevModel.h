@@ -4,6 +4,7 @@
 
 namespace vesk {
 
+class Archive;
 class Observation;
 
 // How the a-priori standard deviation of one observation component depends on
@@ -11,10 +12,15 @@ class Observation;
 // block's unit, angles in gon.
 class StdDevModel {
  public:
+  static constexpr int kindWeights = -1;  // the item page's weights record
   static constexpr int kindFixed = 0;
   static constexpr int kindRamp = 1;
   static constexpr int kindLinear = 2;   // value + d x slope
   static constexpr int kindInverse = 3;  // value / d as an angle in gon
+
+  // What the inverse kind gives when d is 0 (coincident ends or no
+  // observation): half the circle, an uncertainty that says nothing.
+  static constexpr double inverseAtZeroDistance = 200.0;
 
   virtual ~StdDevModel() = default;
 
@@ -26,9 +32,17 @@ class StdDevModel {
   std::string KindName() const;
   // Whether kind, value, highValue, the bounds or slope differ.
   bool Differs(const StdDevModel& other) const;
+  // From the current document's length unit to `newUnit`.
+  void ScaleUnits(int newUnit);
+  // Multiplies the lengths (value, highValue and the bounds) by `factor`.
+  void ScaleLengths(double factor);
   // The standard deviation for `observation` (d = 0 without one). The inverse
-  // kind at d = 0 gives 0 rather than dividing by zero.
+  // kind at d = 0 gives inverseAtZeroDistance, or 0 for a value of 0.
   double Evaluate(const Observation* observation) const;
+  // Int kind, then the six doubles (52 bytes).
+  virtual void Serialize(Archive& ar);
+
+  bool operator==(const StdDevModel&) const = default;
 
   int kind = kindFixed;
   double value = 0.0;

@@ -1,0 +1,24 @@
+#include "vesk/model/LogFont.h"
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/TextEncoding.h"
+
+namespace vesk {
+namespace {
+
+constexpr std::size_t maxFaceNameCharacters = 31;
+
+}  // namespace
+
+void SerializeLogFont(Archive& ar, LogFont& font) {
+  ExchangeAll(ar, font.height, font.width, font.escapement, font.orientation, font.weight);
+  ExchangeAll(ar, font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision,
+              font.clipPrecision, font.quality, font.pitchAndFamily);
+  if (ar.IsStoring()) {
+    ar.WriteString(CutToCharacters(font.faceName, maxFaceNameCharacters));
+    return;
+  }
+  font.faceName = std::string(CutToCharacters(ar.ReadString(), maxFaceNameCharacters));
+}
+
+}  // namespace vesk

@@ -1,0 +1,50 @@
+#include "ModelTesting.h"
+#include "vesk/model/PlayGround.h"
+
+namespace vesk::test {
+namespace {
+
+// The current document's frame over 0..100 on X and Y at 4 pixels per
+// millimetre: its content area runs from (40, 40) to (440, 440).
+class FrameDrawingTest : public ModelTest {
+protected:
+  FrameDrawingTest() {
+    Frame().boundary[0] = {0, 100, 0};
+    Frame().boundary[1] = {0, 100, 0};
+    Frame().SetDeviceResolution(canvas.dc);
+  }
+  PlayGround& Frame() { return *document.document.GetPlayGround(); }
+  bool Ink(int x, int y) { return canvas.image.pixel(x, y) != qRgb(255, 255, 255); }
+
+  DocumentInMode document{CVeskDoc::modeNormal};
+  Canvas canvas{500, 500};
+};
+
+TEST_F(FrameDrawingTest, OnScreenTheFrameOutlinesTheContentArea) {
+  Frame().DrawFrame(canvas.dc, 0);
+  EXPECT_EQ(InkBounds(canvas.Finish()), (Rect{40, 40, 441, 441}));
+  EXPECT_FALSE(Ink(120, 420));  // no ticks
+}
+
+TEST_F(FrameDrawingTest, PrintingWithTickMarksDrawsTicksInwardAndLabels) {
+  canvas.dc.SetPrinting(true);
+  Frame().DrawFrame(canvas.dc, 0);
+  canvas.Finish();
+  // Tick length 3 x 3 x image size factor 4 = 36, at X = 20 (device 120) and
+  // Y = 20 (device 360).
+  EXPECT_TRUE(Ink(120, 420));
+  EXPECT_TRUE(Ink(120, 60));
+  EXPECT_FALSE(Ink(120, 400));
+  EXPECT_TRUE(Ink(60, 360));
+  EXPECT_TRUE(Ink(420, 360));
+  EXPECT_EQ(InkBounds(canvas.image), (Rect{40, 40, 441, 441}));
+
+  Canvas plain(500, 500);
+  plain.dc.SetPrinting(true);
+  Frame().tickMarks = 0;
+  Frame().DrawFrame(plain.dc, 0);
+  EXPECT_LT(InkPixels(plain.Finish()), InkPixels(canvas.image));
+}
+
+}  // namespace
+}  // namespace vesk::test
