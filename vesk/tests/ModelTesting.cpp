@@ -44,8 +44,12 @@ const ClassCatalog& TestCatalog() {
 }
 
 Bytes ClassRecord(const std::string& name, std::uint16_t schema) {
-  Bytes bytes{static_cast<std::uint8_t>(schema), static_cast<std::uint8_t>(schema >> 8),
-              static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(name.size() >> 8)};
+  Bytes bytes;
+  bytes.reserve(4 + name.size());
+  for (const unsigned word : {unsigned{schema}, static_cast<unsigned>(name.size())}) {
+    bytes.push_back(static_cast<std::uint8_t>(word));
+    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+  }
   bytes.insert(bytes.end(), name.begin(), name.end());
   return bytes;
 }
