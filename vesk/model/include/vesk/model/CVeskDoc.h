@@ -10,6 +10,7 @@ namespace vesk {
 class Network;
 class Observation;
 class PlayGround;
+class VeskItem;
 class VeskObject;
 
 // A view (or anything else) that hears of the document's update hints.
@@ -61,6 +62,13 @@ public:
   // mode 1 while it is open. Undo records the snapshot once it exists.
   void BeginSnapshot();
   void EndSnapshot(bool discard);
+
+  // An item joined the network; the document is modified. Undo records the
+  // change once it exists.
+  void ObjectAdded(VeskItem* item);
+  // An item left the network and is handed over; until undo keeps removed
+  // items it is deleted.
+  void ObjectRemoved(std::unique_ptr<VeskItem> item);
 
   // Components of `source` of the kind (0: all) moved into `target`. Undo
   // records the move once it exists; until then nothing is kept.
