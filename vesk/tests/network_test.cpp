@@ -195,5 +195,56 @@ TEST_F(NetworkTest, FixUpAfterLoadTurnsADirectionDistanceIntoATriplet) {
   EXPECT_EQ(triplet->GetComponent(2)->GetValue(), 101.5);
 }
 
+TEST_F(NetworkTest, BuildTripletsJoinsDirectionsWithTheirDistances) {
+  Observation* direction = Join<Direction>(a, b);
+  direction->GetComponent(2)->SetValue(50.0);
+  Observation* distance = Join<Distance>(a, b);
+  distance->GetComponent(1)->SetValue(3.5);
+  Observation* reverse = Join<Distance>(b, a);
+  Observation* alone = Join<Direction>(s1, b);
+  ItemList imported = {alone, direction, reverse, distance};
+
+  EXPECT_EQ(network.BuildTriplets(imported), 1);
+  ASSERT_EQ(network.GetTriplets().size(), 1u);
+  auto* triplet = static_cast<Observation*>(network.GetTriplets().front());
+  EXPECT_EQ(imported, (ItemList{triplet, alone, reverse}));
+  EXPECT_EQ(triplet->from, a);
+  EXPECT_EQ(triplet->GetComponent(1)->GetValue(), 3.5);
+  EXPECT_EQ(triplet->GetComponent(2)->GetValue(), 50.0);
+  EXPECT_EQ(network.GetDirections(), ItemList{alone});
+  EXPECT_EQ(network.GetDistances(), ItemList{reverse});
+  EXPECT_EQ(current.document.GetActionMode(), CVeskDoc::modeNormal);
+
+  // A pair whose ends already have a triplet keeps its components.
+  Observation* again = Join<Direction>(a, b);
+  Observation* againDistance = Join<Distance>(a, b);
+  againDistance->GetComponent(1)->SetValue(4.5);
+  EXPECT_EQ(network.BuildTriplets(imported), 0);
+  EXPECT_EQ(network.BuildTriplets(), 0);
+  EXPECT_EQ(againDistance->GetComponent(1)->GetValue(), 4.5);
+  EXPECT_NE(again->GetComponent(2), nullptr);
+}
+
+TEST_F(NetworkTest, ListsForTheViewsAndComputedLengths) {
+  a->position.SetXYZ(0, 0, 0);
+  b->position.SetXYZ(3, 4, 0);
+  s1->position.SetXYZ(0, 10, 0);
+  Observation* ab = Join<Distance>(a, b);
+  Observation* as1 = Join<Distance>(a, s1);
+  Observation* ba = Join<Direction>(s1, b);
+  EXPECT_EQ(network.GetObservationsFrom(*a), (ItemList{ab, as1}));
+  EXPECT_EQ(network.GetAllObjectsList(), (ItemList{a, ab, as1, s1, ba, b}));
+  EXPECT_EQ(network.GetObjectsOfType("Station"), (ItemList{a, s1}));
+  EXPECT_TRUE(network.GetObjectsOfType("Nothing").empty());
+
+  EXPECT_DOUBLE_EQ(Network::MinComputedDistance(network.GetAllObservations(), "Distance"), 5.0);
+  EXPECT_DOUBLE_EQ(Network::MaxComputedDistance(network.GetAllObservations(), "Distance"), 10.0);
+  EXPECT_EQ(Network::MinComputedDistance(network.GetAllObservations(), "Triplet"), 0.0);
+
+  Network::RenumberItems(network.GetStations());
+  EXPECT_EQ(a->GetShortName(), "Station0");
+  EXPECT_EQ(s1->GetShortName(), "Station1");
+}
+
 }  // namespace
 }  // namespace vesk::test

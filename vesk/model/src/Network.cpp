@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <unordered_set>
 
 #include "shared/ItemTypes.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ItemNames.h"
 #include "vesk/model/ItemTexts.h"
 #include "vesk/model/NameConflicts.h"
 #include "vesk/model/Object.h"
@@ -130,6 +132,67 @@ std::vector<Observation*> Network::GetObservationsBetween(const Observation& obs
   for (VeskItem* item : allObservations_)
     if (EndsOf(*AsObservation(item)).HasSameEnds(ends)) group.push_back(AsObservation(item));
   return group;
+}
+
+ItemList Network::GetObservationsFrom(const VeskItem& item) const {
+  ItemList observations;
+  for (VeskItem* entry : allObservations_) {
+    Observation& observation = *AsObservation(entry);
+    if (EndsOf(observation).from != &item) continue;
+    if (observation.IsDirectionDistance()) {
+      auto& pair = static_cast<DirectionDistance&>(observation);
+      InsertSortedByName(observations, pair.GetDirection());
+      if (pair.GetDistance()) InsertSortedByName(observations, pair.GetDistance());
+    } else {
+      InsertSortedByName(observations, &observation);
+    }
+  }
+  return observations;
+}
+
+ItemList Network::GetAllObjectsList() const {
+  ItemList items;
+  for (const ItemList* list : {&stations_, &points_, &scaleBars_}) AppendItems(list, items, true);
+  return items;
+}
+
+ItemList Network::GetObjectsOfType(std::string_view typeName) const {
+  ItemList items;
+  AppendItems(GetListByTypeName(typeName), items, false);
+  return items;
+}
+
+void Network::AppendItems(const ItemList* list, ItemList& items, bool withObservations) const {
+  if (!list) return;
+  for (VeskItem* item : *list) {
+    items.push_back(item);
+    if (withObservations) {
+      const ItemList observations = GetObservationsFrom(*item);
+      items.insert(items.end(), observations.begin(), observations.end());
+    }
+  }
+}
+
+namespace {
+
+std::vector<double> ComputedLengths(const ItemList& list, std::string_view typeName) {
+  std::vector<double> lengths;
+  for (const VeskItem* item : list)
+    if (item->IsObservation() && ItemDescription(*item) == typeName)
+      lengths.push_back(static_cast<const Observation*>(item)->ComputeDistance());
+  return lengths;
+}
+
+}  // namespace
+
+double Network::MinComputedDistance(const ItemList& list, std::string_view typeName) {
+  const std::vector<double> lengths = ComputedLengths(list, typeName);
+  return lengths.empty() ? 0.0 : *std::min_element(lengths.begin(), lengths.end());
+}
+
+double Network::MaxComputedDistance(const ItemList& list, std::string_view typeName) {
+  const std::vector<double> lengths = ComputedLengths(list, typeName);
+  return lengths.empty() ? 0.0 : *std::max_element(lengths.begin(), lengths.end());
 }
 
 std::unique_ptr<Observation> Network::NewObservation(int typeId) {
@@ -366,6 +429,56 @@ bool Network::GetObjectExtent(Extent& extent, int mode) const {
     }
   }
   return extent != before;
+}
+
+int Network::BuildTriplets(ItemList& list) {
+  const bool ownList = &list == &allObservations_;
+  if (document_) document_->PushActionMode(CVeskDoc::modeDocumentFile);
+  CVeskDoc* previous = GetCurrentDocument();
+  SetCurrentDocument(document_);
+  int made = 0;
+  const ItemList walk = list;
+  // Paired distances later in the walk are gone by the time it reaches them.
+  std::unordered_set<const VeskItem*> removed;
+  for (VeskItem* item : walk) {
+    if (removed.contains(item) || !item->IsDirection()) continue;
+    auto* direction = static_cast<Direction*>(item);
+    Observation* complement = FindComplement(*direction);
+    if (!complement) continue;
+    auto* distance = static_cast<Distance*>(complement);
+    // With a triplet of these ends already there, the pair stays as it is.
+    const std::vector<Observation*> between = GetObservationsBetween(*direction);
+    if (std::any_of(between.begin(), between.end(), [direction](const Observation* other) {
+          return other->IsTriplet() && other->HasSameEnds(*direction) &&
+                 other->from == direction->from;
+        }))
+      continue;
+    Observation* added = AddObservation(std::make_unique<Triplet>(*direction, *distance), 0);
+    if (!added) continue;
+    ++made;
+    if (!ownList) {
+      std::erase(list, direction);
+      std::erase(list, distance);
+      list.insert(list.begin(), added);
+    }
+    removed.insert(distance);
+    if (!RemoveObservation(distance) || !RemoveObservation(direction))
+      ReportFailedCheck("a paired observation not removed", __FILE__, __LINE__);
+  }
+  SetCurrentDocument(previous);
+  if (document_) document_->PopActionMode();
+  return made;
+}
+
+void Network::RenumberItems(const ItemList& list) {
+  std::size_t position = 0;
+  for (VeskItem* item : list) {
+    if (item->ShortNameWidth() > 0) {
+      item->SetShortName(item->GetTypeName() + "0");
+      SetNameNumber(*item, std::to_string(position));
+    }
+    ++position;
+  }
 }
 
 void Network::FixUpAfterLoad() {

@@ -75,6 +75,19 @@ class Network : public VeskObject {
   // Every observation joining the same two items, either way.
   std::vector<Observation*> GetObservationsBetween(const Observation& observation) const;
 
+  // The observations starting at the item, by name; a DirectionDistance
+  // gives its bound parts.
+  ItemList GetObservationsFrom(const VeskItem& item) const;
+  // Stations, points, scale bars, each followed by its observations.
+  ItemList GetAllObjectsList() const;
+  ItemList GetObjectsOfType(std::string_view typeName) const;
+  void AppendItems(const ItemList* list, ItemList& items, bool withObservations) const;
+
+  // Shortest and longest computed length of the list's observations of the
+  // type name; 0 when none matches.
+  static double MinComputedDistance(const ItemList& list, std::string_view typeName);
+  static double MaxComputedDistance(const ItemList& list, std::string_view typeName);
+
   // New items with their defaults, added (mode 0) when `add` is set; null for
   // other type ids or when refused.
   VeskItem* CreateItem(int typeId, bool add);
@@ -105,6 +118,13 @@ class Network : public VeskObject {
   bool IsObjectInCalculation(const VeskItem& object) const;
 
   void ShiftAll(const Location& vector);
+  // Every Direction of the list with a Distance of the same ends becomes a
+  // Triplet; a list other than the network's own gets the triplets in their
+  // place. Returns the number made.
+  int BuildTriplets(ItemList& list);
+  int BuildTriplets() { return BuildTriplets(allObservations_); }
+  // Each item is named by its type and its position in the list.
+  static void RenumberItems(const ItemList& list);
   // Mode 1 starts from the stored boundary, 0 from an empty extent, others
   // from `extent`; false (extent untouched) without objects, else whether a
   // bound changed.
