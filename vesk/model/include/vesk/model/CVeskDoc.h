@@ -74,9 +74,13 @@ public:
   // records the move once it exists; until then nothing is kept.
   void ComponentsMoved(Observation* target, Observation* source, int kind);
   // The own standard-deviation models of the network's observations converted
-  // to `newUnit`, each change undoable. The network keeps no observation
-  // lists yet; until it does there is nothing to convert.
+  // to `newUnit`, each change undoable. Until undo can record the changes,
+  // nothing is converted.
   void ScaleObservationStdDevModels(int newUnit);
+
+  // Whether a calculation works on the model (its worker writes the error
+  // ellipses). No calculation runs in this build yet.
+  bool IsCalculating() const { return false; }
 
   // Whether the current printout is in black and white.
   bool GetBlackAndWhite() const { return blackAndWhite_; }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vesk/model/Geometry.h"
 #include "vesk/model/Location.h"
 #include "vesk/model/RunningStats.h"
 #include "vesk/model/VeskObject.h"
@@ -14,8 +15,10 @@
 namespace vesk {
 
 class CVeskDoc;
+class DeviceContext;
 class Object;
 class Observation;
+class ParameterBlock;
 class VeskItem;
 
 // One data file of an import or export through a data connection.
@@ -129,6 +132,23 @@ class Network : public VeskObject {
   // from `extent`; false (extent untouched) without objects, else whether a
   // bound changed.
   bool GetObjectExtent(Extent& extent, int mode) const;
+  // The union of the symbol rectangles (factor 4) in plane `q` of the
+  // objects whose device point in plane `p` lies in `r`; empty for none.
+  Rect GetDeviceExtent(int p, const Rect& r, int q) const;
+  // The location's horizontal component in `plane` (or vertical one in
+  // `otherPlane`) becomes the mean of the objects' within `rect` around its
+  // device point; a mean of 0 leaves it.
+  void AlignToNeighbours(int plane, int otherPlane, Location& location, Rect rect,
+                         bool horizontal) const;
+
+  // Symbol (unless `symbolless`), error ellipses and name of a shown object,
+  // as the parameter block asks.
+  void DrawObjectExtras(DeviceContext& dc, Object& object, int plane, bool symbolless) const;
+  // The observation's line (dash-dot-dot when highlighted) and a relation's
+  // relative ellipse, unless the block filters it out.
+  void DrawObservation(DeviceContext& dc, Observation& observation, int plane,
+                       bool highlighted) const;
+
   // Every DirectionDistance becomes a Triplet.
   void FixUpAfterLoad();
 
@@ -146,6 +166,8 @@ class Network : public VeskObject {
   void Renumber(const std::vector<Observation*>& group);
   void TakeOut(ItemList& list, const VeskItem* item);
   void HandRemoved(VeskItem* item);
+  const ParameterBlock& Block() const;
+  bool EllipsesMayBeDrawn() const;
 
   CVeskDoc* document_;
   DataFileSpec* currentDataFile_ = nullptr;
