@@ -109,10 +109,10 @@ class ObservationExchangeTest : public StdDevTest {
   ObservationExchangeTest() {
     auto s1 = std::make_unique<Station>();
     s1->SetName("S1", 3);
-    station = static_cast<Station*>(network.AddObject(std::move(s1), 0));
+    station = static_cast<Station*>(network.AddObject(std::move(s1), 1));
     auto p1 = std::make_unique<Point>();
     p1->SetName("P1", 3);
-    point = static_cast<Point*>(network.AddObject(std::move(p1), 0));
+    point = static_cast<Point*>(network.AddObject(std::move(p1), 1));
     station->position.SetXYZ(0, 0, 0);
     point->position.SetXYZ(30, 40, 0);
     direction = std::make_unique<Direction>(station, point);

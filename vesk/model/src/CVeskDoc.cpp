@@ -4,18 +4,23 @@
 
 #include "vesk/model/Network.h"
 #include "vesk/model/PlayGround.h"
+#include "vesk/model/VeskItem.h"
 
 namespace vesk {
 
 CVeskDoc::CVeskDoc()
     : playGround_(std::make_unique<PlayGround>(GlobalDefaultParameterBlock())),
-      network_(std::make_unique<Network>()) {}
+      network_(std::make_unique<Network>(this)) {}
 
 CVeskDoc::~CVeskDoc() = default;
 
 int CVeskDoc::GetActionMode() const { return actionModes_.empty() ? modeNormal : actionModes_.back(); }
 
 void CVeskDoc::PushActionMode(int mode) { actionModes_.push_back(mode); }
+
+void CVeskDoc::ObjectAdded(VeskItem*) { modified_ = true; }
+
+void CVeskDoc::ObjectRemoved(std::unique_ptr<VeskItem>) { modified_ = true; }
 
 void CVeskDoc::ComponentsMoved(Observation*, Observation*, int) {}
 

@@ -121,6 +121,12 @@ Triplet::Triplet(DirectionDistance& source) {
   if (Direction* direction = source.GetDirection()) MoveComponents(*direction, 0);
 }
 
+Triplet::Triplet(Direction& direction, Distance& distance) {
+  SetEndItems(direction.from, direction.to);
+  MoveComponents(distance, 0);
+  MoveComponents(direction, 0);
+}
+
 Triplet& Triplet::operator=(const Triplet& source) {
   AssignWithComponents(source, {kindDistance, kindHorizontal, kindVertical}, true);
   return *this;

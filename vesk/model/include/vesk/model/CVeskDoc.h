@@ -10,6 +10,7 @@ namespace vesk {
 class Network;
 class Observation;
 class PlayGround;
+class VeskItem;
 class VeskObject;
 
 // A view (or anything else) that hears of the document's update hints.
@@ -62,13 +63,24 @@ public:
   void BeginSnapshot();
   void EndSnapshot(bool discard);
 
+  // An item joined the network; the document is modified. Undo records the
+  // change once it exists.
+  void ObjectAdded(VeskItem* item);
+  // An item left the network and is handed over; until undo keeps removed
+  // items it is deleted.
+  void ObjectRemoved(std::unique_ptr<VeskItem> item);
+
   // Components of `source` of the kind (0: all) moved into `target`. Undo
   // records the move once it exists; until then nothing is kept.
   void ComponentsMoved(Observation* target, Observation* source, int kind);
   // The own standard-deviation models of the network's observations converted
-  // to `newUnit`, each change undoable. The network keeps no observation
-  // lists yet; until it does there is nothing to convert.
+  // to `newUnit`, each change undoable. Until undo can record the changes,
+  // nothing is converted.
   void ScaleObservationStdDevModels(int newUnit);
+
+  // Whether a calculation works on the model (its worker writes the error
+  // ellipses). No calculation runs in this build yet.
+  bool IsCalculating() const { return false; }
 
   // Whether the current printout is in black and white.
   bool GetBlackAndWhite() const { return blackAndWhite_; }

@@ -98,6 +98,8 @@ class Triplet : public Observation {
   Triplet(VeskItem* source, VeskItem* target);
   // The components of the bound distance, then of the bound direction.
   explicit Triplet(DirectionDistance& source);
+  // Takes the ends of the direction and the components of both.
+  Triplet(Direction& direction, Distance& distance);
   Triplet(const Triplet& source) : Triplet() { *this = source; }
   Triplet& operator=(const Triplet& source);
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }

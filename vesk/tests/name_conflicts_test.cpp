@@ -1,0 +1,173 @@
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "ModelTesting.h"
+#include "vesk/model/NameConflicts.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/Point.h"
+
+namespace vesk::test {
+namespace {
+
+// Plays the user: each shown dialog gets the next scripted answer.
+class ScriptedChooser : public ConflictChooser {
+ public:
+  using Answer = std::function<bool(ConflictDialog&)>;
+  bool Choose(ConflictDialog& dialog) override {
+    shown.push_back(dialog.Name());
+    preselected.push_back(dialog.CheckedChoice());
+    if (answers.empty()) {
+      ADD_FAILURE() << "an unexpected dialog for " << dialog.Name();
+      dialog.OnCancel();
+      return false;
+    }
+    Answer answer = std::move(answers.front());
+    answers.pop_front();
+    return answer(dialog);
+  }
+  std::deque<Answer> answers;
+  std::vector<std::string> shown;
+  std::vector<int> preselected;
+};
+
+ScriptedChooser::Answer Pick(int choice, bool all, std::string prefix = {}) {
+  return [=](ConflictDialog& dialog) {
+    if (choice == choiceChangePrefix)
+      dialog.OnPrefixChange(prefix);
+    else
+      dialog.OnChoice(choice);
+    all ? dialog.OnApplyToAll() : dialog.OnApply();
+    return true;
+  };
+}
+
+ScriptedChooser::Answer Cancel() {
+  return [](ConflictDialog& dialog) {
+    dialog.OnCancel();
+    return false;
+  };
+}
+
+class NameConflictTest : public ModelTest {
+ protected:
+  NameConflictTest() {
+    SetConflictChooser(&chooser);
+    Conflicts().lastChoice = 0;
+    Conflicts().lastApplyAll = 0;
+    ClearObservationRegistries();
+  }
+  ~NameConflictTest() override {
+    SetConflictChooser(nullptr);
+    ClearObservationRegistries();
+    DeletePendingObservations();
+  }
+  Object* Add(const char* name, int mode) {
+    auto point = std::make_unique<Point>();
+    point->SetName(name, 3);
+    return network.AddObject(std::move(point), mode);
+  }
+  std::vector<std::string> PointNames() const {
+    std::vector<std::string> names;
+    for (VeskItem* point : network.GetPoints()) names.push_back(point->GetShortName());
+    return names;
+  }
+
+  ScriptedChooser chooser;
+  DocumentInMode current{CVeskDoc::modeNormal};
+  Network& network = current.document.GetNetwork();
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(NameConflictTest, AnswersRenameTheItem) {
+  Add("P5", 1);
+  Add("P9", 1);
+  chooser.answers = {Pick(choiceAppendNumber, false), Pick(choiceChangePrefix, false, "Q")};
+  EXPECT_EQ(Add("P5", 1)->GetShortName(), "P10");
+  EXPECT_EQ(Add("p5", 1)->GetShortName(), "Q5");
+  EXPECT_EQ(chooser.shown, (Names{"P5", "p5"}));
+  EXPECT_EQ(PointNames(), (Names{"P5", "P9", "P10", "Q5"}));
+}
+
+TEST_F(NameConflictTest, WithoutAskingTheNextFreeNumberIsTaken) {
+  Add("P1", 1);
+  Add("P2", 1);
+  EXPECT_EQ(Add("P5", 0)->GetShortName(), "P3");
+  EXPECT_EQ(Add("Q5", 0)->GetShortName(), "Q6");
+  EXPECT_EQ(PointNames(), (Names{"P1", "P2", "P3", "Q6"}));
+  EXPECT_TRUE(chooser.shown.empty());
+}
+
+TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsAndTheirObservations) {
+  Object* p1 = Add("P1", 1);
+  Add("P2", 1);
+  Object* q1 = Add("Q1", 1);
+  chooser.answers = {Pick(choiceDrop, true)};
+  EXPECT_EQ(Add("P1", 1), nullptr);
+  ASSERT_EQ(Conflicts().droppedItems.size(), 1u);
+  VeskItem* dropped = Conflicts().droppedItems.front().get();
+  EXPECT_EQ(Add("P2", 1), nullptr) << "answered without a dialog";
+  EXPECT_EQ(chooser.shown, Names{"P1"});
+  EXPECT_EQ(PointNames(), (Names{"P1", "P2", "Q1"}));
+
+  EXPECT_EQ(network.AddObservation(std::make_unique<Distance>(dropped, q1), 1), nullptr);
+  EXPECT_EQ(Conflicts().droppedItems.size(), 3u);
+  EXPECT_TRUE(Conflicts().droppedItems.front()->IsDistance()) << "put at the head";
+  EXPECT_TRUE(network.GetAllObservations().empty());
+  EXPECT_NE(network.AddObservation(std::make_unique<Distance>(p1, q1), 1), nullptr);
+
+  DeletePendingObservations();
+  EXPECT_TRUE(Conflicts().droppedItems.empty());
+}
+
+TEST_F(NameConflictTest, ANewImportRemembersNoAnswerButPreselectsTheLast) {
+  Add("P1", 1);
+  chooser.answers = {Pick(choiceChangePrefix, true, "R")};
+  EXPECT_EQ(Add("P1", 1)->GetShortName(), "R1");
+  EXPECT_EQ(chooser.preselected, std::vector<int>{choiceAppendNumber});
+
+  ClearObservationRegistries();
+  chooser.answers = {Pick(choiceDrop, false)};
+  EXPECT_EQ(Add("P1", 1), nullptr) << "the dialog is shown again";
+  EXPECT_EQ(chooser.preselected.back(), choiceAppendNumber) << "32831 turns into 32830";
+
+  chooser.answers = {Pick(choiceAppendNumber, false)};
+  Add("P1", 1);
+  EXPECT_EQ(chooser.preselected.back(), choiceDrop) << "an answer without all preselects";
+}
+
+TEST_F(NameConflictTest, CancelDeletesTheItemAndEndsTheImport) {
+  Add("P1", 1);
+  Add("P2", 1);
+  chooser.answers = {Cancel()};
+  EXPECT_THROW(Add("P1", 1), ConflictCancelled);
+  EXPECT_EQ(PointNames(), (Names{"P1", "P2"}));
+  EXPECT_EQ(network.GetAllObjects().size(), 2u);
+  EXPECT_TRUE(Conflicts().droppedItems.empty());
+  EXPECT_EQ(Conflicts().lastChoice, 0);
+}
+
+TEST_F(NameConflictTest, TheDialogStateFollowsThePrefixEdit) {
+  ConflictDialog dialog("ABCDEFGH12");
+  EXPECT_EQ(dialog.Prefix(), "ABCDEF");
+  ASSERT_TRUE(dialog.OnInitDialog());
+  EXPECT_EQ(dialog.CheckedChoice(), choiceAppendNumber);
+  EXPECT_TRUE(dialog.ApplyEnabled());
+  dialog.OnPrefixChange("");
+  EXPECT_EQ(dialog.CheckedChoice(), choiceChangePrefix) << "typing selects the prefix change";
+  EXPECT_FALSE(dialog.ApplyEnabled());
+  dialog.OnPrefixChange("XYZUVWQ");
+  EXPECT_EQ(dialog.Prefix(), "XYZUVW");
+  EXPECT_TRUE(dialog.ApplyEnabled());
+  dialog.OnChoice(choiceDrop);
+  EXPECT_TRUE(dialog.ApplyEnabled());
+  dialog.OnApplyToAll();
+  EXPECT_TRUE(dialog.FocusOnApplyToAll());
+  EXPECT_EQ(Conflicts().conflictChoices.at("ABCDEFGH").choice, choiceDrop);
+  EXPECT_FALSE(ConflictDialog("ABCDEFGH3").OnInitDialog()) << "a remembered all ends it";
+}
+
+}  // namespace
+}  // namespace vesk::test
