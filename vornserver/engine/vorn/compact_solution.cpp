@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/datum_border.h"
 #include "vorn/observation_listing.h"
 
@@ -109,8 +110,13 @@ int compact_solution::prepare() {
     first = {};
     delta.assign(static_cast<std::size_t>(total), 0.0);
     pivot.assign(static_cast<std::size_t>(total), 0.0);
+  } catch (const allocation_failure& failure) {
+    listing_printf(listing, "\n*** pb with compact allocation ***\n");
+    report_out_of_memory(listing, feedback, "the profile of the normal matrix", failure.bytes());
+    return -1;
   } catch (const std::bad_alloc&) {
     listing_printf(listing, "\n*** pb with compact allocation ***\n");
+    report_out_of_memory(listing, feedback, "the profile of the normal matrix", 0);
     return -1;
   }
   return 0;
@@ -217,10 +223,14 @@ int compact_solution::inverse_normal() {
   build_normal();
   if (report_outside(outside_profile, listing)) return -5;
   const std::size_t n = static_cast<std::size_t>(total);
+  if (!memory_fits(listing, feedback, "the inverse of the normal matrix",
+                   array_bytes(array_bytes(n, n), sizeof(double))))
+    return -9;
   try {
     inverse.resize(n * n);  // written whole by the solver
-  } catch (const std::bad_alloc&) {
+  } catch (const allocation_failure& failure) {
     listing_printf(listing, "\n*** pb with allocation of inv ***\n");
+    report_out_of_memory(listing, feedback, "the inverse of the normal matrix", failure.bytes());
     return -9;
   }
   if (exchange_all() != 0) return -1;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/datum_border.h"
 #include "vorn/observation_listing.h"
 
@@ -26,8 +27,11 @@ int simplex_solution::prepare() {
   if (ndatum != 0 && (dim == 2 || dim == 3)) datum_centroid(pts, npt, dim, centroid);
 
   M = geodetic_rows() + nspecial;
+  const std::size_t rows = static_cast<std::size_t>(M + ndatum);
+  if (!memory_fits(listing, feedback, "the simplex tableau",
+                   array_bytes(array_bytes(rows, static_cast<std::size_t>(total)), sizeof(double))))
+    return -1;
   try {
-    const std::size_t rows = static_cast<std::size_t>(M + ndatum);
     t.clear();
     t.reserve(rows);
     pd.reserve(rows);

@@ -1,9 +1,19 @@
 #include "vorn/thread_pool.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+
+#include "project/fault_points.h"
 
 thread_pool::thread_pool(int threads) {
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  // Results do not depend on the thread count: a worker the system cannot
+  // start leaves its share to the others.
+  try {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 thread_pool::~thread_pool() {
@@ -18,7 +28,7 @@ thread_pool::~thread_pool() {
 void thread_pool::run(int count, const std::function<void(int)>& task) {
   if (count <= 0) return;
   if (workers_.empty() || count == 1) {
-    for (int i = 0; i < count; ++i) task(i);
+    for (int i = 0; i < count; ++i) start_task(task, i);
     return;
   }
   {
@@ -55,12 +65,17 @@ void thread_pool::take_tasks() {
       i = next_++;
     }
     try {
-      (*task_)(i);
+      start_task(*task_, i);
     } catch (...) {
       std::lock_guard lock(mutex_);
       if (!error_) error_ = std::current_exception();
     }
   }
+}
+
+void thread_pool::start_task(const std::function<void(int)>& task, int i) {
+  if (fault_point_fails()) throw allocation_failure(0);
+  task(i);
 }
 
 void thread_pool::work() {

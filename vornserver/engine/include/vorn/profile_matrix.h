@@ -47,7 +47,8 @@ public:
   // doubles). Returns 0, or row + 1 of the first pivot whose size is below
   // the tolerance; the matrix is then partly factorised and `rhs` unchanged.
   // Rows are factorised and columns solved on up to engine_threads() threads;
-  // every element gets the bits it gets on one thread.
+  // every element gets the bits it gets on one thread. Throws std::bad_alloc
+  // when memory for its work runs out.
   int factor_solve(double* rhs, int m, std::vector<double>& pivot);
   // Factorises the matrix and writes its inverse, n x n row-major, to
   // `inverse`, whose earlier contents are not read: the bits factor_solve

@@ -13,7 +13,8 @@
 // calling thread works too. One caller at a time.
 class thread_pool {
 public:
-  // Starts threads - 1 workers (none for 1 or less).
+  // Starts threads - 1 workers (none for 1 or less; fewer when the system
+  // cannot start them all).
   explicit thread_pool(int threads);
   ~thread_pool();
   thread_pool(const thread_pool&) = delete;
@@ -26,7 +27,10 @@ public:
   // returns when all calls have returned. Indices are handed out in
   // increasing order, so a task may wait for one of a lower index (never of a
   // higher one). The first exception a task throws is rethrown here once every
-  // thread has stopped.
+  // thread has stopped; tasks not yet started are then left out, so a task
+  // that others wait for must, when it throws, settle what they wait for
+  // first. Each task passes a fault point (project/fault_points.h) as it
+  // starts.
   void run(int count, const std::function<void(int)>& task);
 
   // Calls each(i) once for every i in [0, count), handing out blocks of
@@ -37,6 +41,7 @@ public:
 private:
   void work();
   void take_tasks();
+  static void start_task(const std::function<void(int)>& task, int i);
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;

@@ -1,0 +1,25 @@
+#pragma once
+
+// Room for the engine's dense arrays, whose size is known before they are
+// allocated: an array larger than the machine's memory is refused with a
+// message instead of being tried.
+
+#include <cstddef>
+#include <cstdio>
+
+class Feedback;
+
+// Bytes of `count` elements of `size` bytes; SIZE_MAX when that overflows.
+std::size_t array_bytes(std::size_t count, std::size_t size);
+// The machine's physical memory, or the limit set for tests.
+std::size_t memory_room();
+// Test hook: pretends the machine has `bytes` of memory (0: the real figure).
+void set_memory_room(std::size_t bytes);
+
+// Writes "Out of memory" lines naming `what` and the bytes it wanted (0:
+// not known) to the listing (may be null) and the feedback (may be null).
+void report_out_of_memory(std::FILE* listing, Feedback* feedback, const char* what,
+                          std::size_t bytes);
+// True when `bytes` fit into memory_room(); otherwise reports that `what`
+// cannot fit and returns false.
+bool memory_fits(std::FILE* listing, Feedback* feedback, const char* what, std::size_t bytes);
