@@ -316,19 +316,16 @@ int profile_matrix::factor(std::vector<double>& pivot, thread_pool& pool) {
                        &first_failed,
                        &finite,
                        &transposed};
-  pool.run((n + group_rows - 1) / group_rows, [&](int group) {
-    const int r0 = group * group_rows;
-    try {
-      if (group_rows == 8)
-        factor_group<8>(job, r0);
-      else
-        factor_group<4>(job, r0);
-    } catch (...) {
+  pool.run(
+      (n + group_rows - 1) / group_rows,
+      [&](int group) {
+        if (group_rows == 8)
+          factor_group<8>(job, group * 8);
+        else
+          factor_group<4>(job, group * 4);
+      },
       // Later groups wait for these rows: they must learn that none will come.
-      job.fail(r0, std::min(n, r0 + group_rows));
-      throw;
-    }
-  });
+      [&](int group) { job.fail(group * group_rows, std::min(n, (group + 1) * group_rows)); });
   finite_factor_ = finite.load();
   const int failed = first_failed.load();
   return failed < n ? failed + 1 : 0;
