@@ -78,6 +78,7 @@ TEST_F(MemoryFailure, EveryAllocationAndTaskOfEachDriverFailsCleanly) {
                                 std::to_string(threads) + " threads";
       std::vector<double> adjusted;  // by the run without a failure
       int failures = 0;
+      bool sized = false;  // some message said how much memory was wanted
       for (long point = 0;; ++point) {
         feedback::ScriptedFeedback said;
         project run(&said, "run.inp");
@@ -106,6 +107,7 @@ TEST_F(MemoryFailure, EveryAllocationAndTaskOfEachDriverFailsCleanly) {
         const std::string listing = listing_text(run);
         EXPECT_NE(std::string::npos, listing.find("*** Out of memory: ")) << where << "\n" << listing;
         EXPECT_TRUE(said.saw("Out of memory: ")) << where;
+        sized |= said.saw(" could not get ") && listing.find(" could not get ") != std::string::npos;
         EXPECT_EQ(nullptr, engine->pcompact) << where;
         EXPECT_EQ(nullptr, engine->pjordan) << where;
         EXPECT_EQ(nullptr, engine->psimplex) << where;
@@ -119,6 +121,7 @@ TEST_F(MemoryFailure, EveryAllocationAndTaskOfEachDriverFailsCleanly) {
         ASSERT_LT(point, 5000) << label << ": the fault points never end";
       }
       EXPECT_GT(failures, 3) << label;
+      EXPECT_TRUE(sized) << label;
     }
   }
 }
