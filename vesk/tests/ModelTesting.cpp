@@ -44,9 +44,13 @@ const ClassCatalog& TestCatalog() {
 }
 
 Bytes ClassRecord(const std::string& name, std::uint16_t schema) {
-  Bytes bytes{static_cast<std::uint8_t>(schema), static_cast<std::uint8_t>(schema >> 8),
-              static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(name.size() >> 8)};
-  bytes.insert(bytes.end(), name.begin(), name.end());
+  // Sized at once: GCC 12 wrongly warns about growing a four-byte vector at -O2.
+  Bytes bytes(4 + name.size());
+  bytes[0] = static_cast<std::uint8_t>(schema);
+  bytes[1] = static_cast<std::uint8_t>(schema >> 8);
+  bytes[2] = static_cast<std::uint8_t>(name.size());
+  bytes[3] = static_cast<std::uint8_t>(name.size() >> 8);
+  std::copy(name.begin(), name.end(), bytes.begin() + 4);
   return bytes;
 }
 
