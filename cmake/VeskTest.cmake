@@ -1,9 +1,17 @@
-# vesk_add_test(<name> LABEL unit|gui|gl SOURCES <files...> [LIBS <targets...>])
+# vesk_add_test(<name> LABEL unit|gui|gl SOURCES <files...> [LIBS <targets...>]
+#               [TIMEOUT <seconds>] [THREADS])
 #
 # Builds one GoogleTest executable and registers it with CTest under <name>,
 # carrying its label so that scripts/test can run `gl` tests under an X server.
+# A test still running after TIMEOUT seconds (600 unless given) is stopped and
+# reported as failed, so a hang never holds up a run. THREADS adds the label
+# `threads` to a test that runs work on several threads: CI runs those under
+# ThreadSanitizer too.
 function(vesk_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
   if(NOT VESK_BUILD_TESTS)
     return()
   endif()
@@ -17,6 +25,10 @@ function(vesk_add_test name)
   if(ARG_LABEL STREQUAL "gui")
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
+  set(labels ${ARG_LABEL})
+  if(ARG_THREADS)
+    list(APPEND labels threads)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "${environment}")
 endfunction()

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "CLocale.h"
-#include "Utf8.h"
 #include "com/bstr.h"
+#include "com/utf8.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void CStdString::MakeUpper() {
   upper.reserve(size());
   std::string_view rest(*this);
   while (!rest.empty()) {
-    const shared_detail::Utf8Char c = shared_detail::decodeUtf8(rest);
+    const com::Utf8Char c = com::decodeUtf8(rest);
     if (c.length == 0) {  // not UTF-8: keep the byte as it is
       upper += rest.front();
       rest.remove_prefix(1);
@@ -154,7 +154,7 @@ void CStdString::MakeUpper() {
       mapped = (c.codePoint >= 'a' && c.codePoint <= 'z') ? c.codePoint - 32 : c.codePoint;
     else if (characters != locale_t{})
       mapped = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c.codePoint), characters));
-    shared_detail::appendUtf8(upper, mapped);
+    com::appendUtf8(upper, mapped);
     rest.remove_prefix(c.length);
   }
   assign(std::move(upper));

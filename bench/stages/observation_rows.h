@@ -5,38 +5,23 @@
 // misclosure is kept. Times what the rows themselves cost, and lets a network's
 // observations be checked against the engine's own model.
 
-#include "vorn/solution.h"
+#include "recording/row_recorder.h"
 #include "vorn/vorn.h"
 
 namespace vesk_bench {
 
-struct row_pass_summary {
-  long rows = 0;
-  double largest_misclosure = 0.0;  // weighted: in standard deviations of the row
-  double sum_of_squares = 0.0;
-};
+using row_pass_summary = row_summary;
 
-class row_pass : public solution {
+class row_pass {
 public:
   // `engine` must have passed `vornstart` (unknowns numbered).
   explicit row_pass(const vorn& engine);
 
-  // Forms every row of the current values once: distances, height differences,
-  // directions, zenith angles, special heights, weighted values, lump conditions.
+  // Forms every row of the current values once.
   row_pass_summary form_rows();
 
-protected:
-  void finish() override {}
-  void banner() override {}
-  void debugnormal() override {}
-  int prepare() override { return 0; }
-  void init_normal() override {}
-  int resolution() override { return 0; }
-  int inverse_normal() override { return 0; }
-  void add_row(int ncoef, int nother_coef, double l) override;
-
 private:
-  row_pass_summary summary_;
+  row_recorder recorder_;
 };
 
 }  // namespace vesk_bench

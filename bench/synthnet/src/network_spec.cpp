@@ -63,9 +63,12 @@ std::string describe(const network_spec& spec) {
                      std::string(datum_name(spec.datum)) + "/" +
                      std::to_string(spec.points) + " points";
   if (spec.kind == network_kind::close_range) {
-    text += "/" + std::to_string(spec.stations) + " stations";
+    text += '/';
+    text += std::to_string(spec.stations);
+    text += " stations";
   }
-  text += "/seed " + std::to_string(spec.seed);
+  text += "/seed ";
+  text += std::to_string(spec.seed);
   if (!spec.noise) text += "/error-free";
   if (!spec.statistics) text += "/no statistics";
   if (!spec.approximate_values) text += "/to be approximated";

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "com/utf8.h"
+
 namespace {
 
 // Units the header and the terminating zero take beside the text.
@@ -83,52 +85,21 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Decodes one code point at `pos`, advancing it; malformed input gives U+FFFD
-// and skips one byte.
-char32_t decodeUtf8(std::string_view in, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(in[pos++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t c = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return replacement;
+// for the bytes its lead byte claims, as far as they are continuation bytes
+// (one byte for a byte that cannot lead).
+char32_t decodeAt(std::string_view in, std::size_t& pos) {
+  const Utf8Char c = decodeUtf8(in.substr(pos));
+  if (c.length > 0) {
+    pos += c.length;
+    return c.codePoint;
   }
-  // A broken sequence becomes one U+FFFD together with its continuation bytes.
-  int taken = 0;
-  for (; taken < extra && pos + taken < in.size(); ++taken) {
-    const auto next = static_cast<unsigned char>(in[pos + taken]);
-    if ((next & 0xC0) != 0x80) break;
-    c = (c << 6) | (next & 0x3F);
-  }
-  pos += taken;
-  if (taken < extra || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    return replacement;
-  return c;
+  const std::size_t claimed = utf8SequenceLength(static_cast<unsigned char>(in[pos++]));
+  for (std::size_t taken = 1;
+       taken < claimed && pos < in.size() && (static_cast<unsigned char>(in[pos]) & 0xC0) == 0x80;
+       ++taken)
+    ++pos;
+  return replacement;
 }
 
 }  // namespace
@@ -138,7 +109,7 @@ std::u16string toUtf16(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const char32_t c = decodeUtf8(utf8, pos);
+    const char32_t c = decodeAt(utf8, pos);
     if (c >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));

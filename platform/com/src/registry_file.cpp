@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,12 +32,20 @@ HRESULT RegistryFile::load(const std::string& path, std::string& error) {
     error = "cannot read the class registry '" + path + "'";
     return REGDB_E_READREGDB;
   }
-  std::string text;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), path, error);
+}
+
+HRESULT RegistryFile::parse(std::string_view text, const std::string& source, std::string& error) {
+  sections_.clear();
   Section* current = nullptr;
   int number = 0;
-  while (std::getline(in, text)) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = withoutCarriageReturn(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
     ++number;
-    const std::string_view line = withoutCarriageReturn(text);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
       current = &sections_[std::string(line.substr(1, line.size() - 2))];
@@ -44,7 +53,7 @@ HRESULT RegistryFile::load(const std::string& path, std::string& error) {
     }
     const std::size_t equals = line.find('=');
     if (!current || equals == std::string_view::npos || equals == 0) {
-      error = "malformed line " + std::to_string(number) + " in the class registry '" + path + "'";
+      error = "malformed line " + std::to_string(number) + " in the class registry '" + source + "'";
       sections_.clear();
       return REGDB_E_READREGDB;
     }
@@ -53,7 +62,7 @@ HRESULT RegistryFile::load(const std::string& path, std::string& error) {
   return S_OK;
 }
 
-HRESULT RegistryFile::save(const std::string& path, std::string& error) const {
+std::string RegistryFile::text() const {
   std::ostringstream out;
   out << "# Vesk class registry: written by class registration, read when objects are created.\n";
   for (const auto& [name, values] : sections_) {
@@ -62,13 +71,17 @@ HRESULT RegistryFile::save(const std::string& path, std::string& error) const {
     for (const auto& [key, value] : values)
       if (fitsOnOneLine(key) && fitsOnOneLine(value)) out << key << '=' << value << '\n';
   }
+  return out.str();
+}
+
+HRESULT RegistryFile::save(const std::string& path, std::string& error) const {
   const std::filesystem::path target(path);
   std::error_code ignored;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
   const std::string temporary = path + ".tmp" + std::to_string(::getpid());
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << out.str();
+    file << text();
     file.flush();
     if (!file) {
       error = "cannot write the class registry '" + path + "'";

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "com/hresult.h"
 
@@ -22,6 +23,11 @@ public:
   // Reads the file; REGDB_E_READREGDB with `error` set when it cannot be read
   // or a line is malformed.
   HRESULT load(const std::string& path, std::string& error);
+  // Reads the registry from `text`; `source` names it in the error.
+  HRESULT parse(std::string_view text, const std::string& source, std::string& error);
+  // The file as save writes it; names and values that would not fit on one
+  // line are left out.
+  std::string text() const;
   // Writes the whole file through a temporary file and a rename, so a reader
   // never sees half of it; REGDB_E_WRITEREGDB with `error` set on failure.
   HRESULT save(const std::string& path, std::string& error) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "com/bstr.h"
+#include "com/utf8.h"
 #include "com/com_bstr.h"
 
 namespace {
@@ -52,6 +53,42 @@ TEST(Bstr, Utf8RoundTripAndMalformedInput) {
   EXPECT_EQ(u"\uFFFDa", com::toUtf16("\xE2\x82" "a"));
   EXPECT_EQ(u"\uFFFDz", com::toUtf16("\xC0\xAFz"));       // overlong
   EXPECT_EQ("\xEF\xBF\xBD" "x", com::toUtf8(std::u16string(u"\xD800x")));  // lone surrogate
+}
+
+TEST(Utf8, DecodesOnlyWholeShortestFormScalars) {
+  struct Case {
+    std::string_view bytes;
+    char32_t codePoint;
+    std::size_t length;  // 0: refused
+  };
+  const Case cases[] = {
+      {"A", U'A', 1},
+      {"\xC3\xA4x", 0xE4, 2},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"", 0, 0},
+      {"\x80", 0, 0},              // stray continuation byte
+      {"\xE2\x82", 0, 0},          // cut
+      {"\xE2\x28\xAC", 0, 0},      // a continuation byte missing
+      {"\xC0\xAF", 0, 0},          // overlong
+      {"\xED\xA0\x80", 0, 0},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const com::Utf8Char decoded = com::decodeUtf8(c.bytes);
+    EXPECT_EQ(c.length, decoded.length) << testing::PrintToString(std::string(c.bytes));
+    if (c.length) {
+      EXPECT_EQ(c.codePoint, decoded.codePoint);
+    }
+  }
+  std::string encoded;
+  for (char32_t value : {U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\xFFFF', U'\x10000', U'\x10FFFF'}) {
+    encoded.clear();
+    com::appendUtf8(encoded, value);
+    const com::Utf8Char back = com::decodeUtf8(encoded);
+    EXPECT_EQ(value, back.codePoint);
+    EXPECT_EQ(encoded.size(), back.length);
+  }
 }
 
 TEST(Bstr, ComparesByCodeUnitWithCase) {

@@ -4,18 +4,6 @@
 
 namespace engine_test {
 
-void row_recorder::add_row(int ncoef, int nother_coef, double l) {
-  recorded_row row;
-  for (int k = 1; k <= ncoef; ++k) {
-    repeated_index |= !row.coordinates.emplace(ia[k], a[k]).second;
-  }
-  for (int k = 1; k <= nother_coef; ++k) {
-    repeated_index |= !row.others.emplace(ib[k], b[k]).second;
-  }
-  row.l = l;
-  rows.push_back(row);
-}
-
 engine_point& test_network::add_point(const std::string& name, double x, double y,
                                       double z) {
   engine_point point{};

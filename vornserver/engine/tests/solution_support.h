@@ -1,7 +1,6 @@
 #pragma once
 
-// Small networks of engine records for the observation-equation tests, and a
-// solver that only records the rows it is handed.
+// Small networks of engine records for the observation-equation tests.
 
 #include <deque>
 #include <map>
@@ -10,51 +9,10 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "recording/row_recorder.h"
 #include "vorn/solution.h"
 
 namespace engine_test {
-
-// One row as the solver received it, keyed by unknown number (coordinates) and
-// by index relative to the first other unknown (others).
-struct recorded_row {
-  std::map<int, double> coordinates;
-  std::map<int, double> others;
-  double l = 0.0;
-};
-
-// A solver that keeps every row; the solving operations are never reached.
-class row_recorder : public solution {
-public:
-  using solution::solution;
-  using solution::dir1_reduction;
-  using solution::dir2_reduction;
-  using solution::dist_reduction;
-  using solution::norm_difh;
-  using solution::norm_dir1;
-  using solution::norm_dir2;
-  using solution::norm_dist;
-  using solution::norm_height;
-  using solution::norm_lump;
-  using solution::norm_weight;
-  using solution::norm_photo;
-  using solution::image_coor;
-  using solution::justout;
-  using solution::station_rotation;
-
-  std::vector<recorded_row> rows;
-  // Set when a row listed one unknown twice.
-  bool repeated_index = false;
-
-protected:
-  void finish() override {}
-  void banner() override {}
-  void debugnormal() override {}
-  int prepare() override { return 0; }
-  void init_normal() override {}
-  int resolution() override { return 0; }
-  int inverse_normal() override { return 0; }
-  void add_row(int ncoef, int nother_coef, double l) override;
-};
 
 // A routine of the observation loop, by its member.
 using row_routine = void (row_recorder::*)();

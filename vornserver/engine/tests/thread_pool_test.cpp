@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "project/fault_points.h"
 #include "vorn/engine_threads.h"
 #include "vorn/thread_pool.h"
 
@@ -47,6 +48,51 @@ TEST(ThreadPool, RethrowsATaskFailureAndStaysUsable) {
   std::atomic<int> sum{0};
   pool.run(10, [&](int i) { sum += i; });
   EXPECT_EQ(45, sum.load());
+}
+
+TEST(ThreadPool, AFailedTaskIsSettledSoThatTasksWaitingForItEnd) {
+  // Each task waits for the one before it, as rows of a factorisation do; the
+  // one that fails (by throwing, or at its fault point before it starts) must
+  // be settled by `failed`, or its successors would wait for good.
+  for (int threads : {1, 2, 8}) {
+    for (const bool at_fault_point : {false, true}) {
+      thread_pool pool(threads);
+      constexpr int count = 40, failing = 11;
+      std::vector<std::atomic<int>> state(count);  // 0 pending, 1 done, 2 failed
+      auto settle = [&](int i, int outcome) {
+        state[i].store(outcome);
+        state[i].notify_all();
+      };
+      std::atomic<int> handed_to_failed{-1};
+      if (at_fault_point) arm_fault_point(failing);
+      EXPECT_THROW(pool.run(
+                       count,
+                       [&](int i) {
+                         if (i > 0) {
+                           int now;
+                           while ((now = state[i - 1].load()) == 0) state[i - 1].wait(0);
+                           if (now == 2) return settle(i, 2);
+                         }
+                         if (i == failing && !at_fault_point) throw std::runtime_error("task");
+                         settle(i, 1);
+                       },
+                       [&](int i) {
+                         handed_to_failed = i;
+                         settle(i, 2);
+                       }),
+                   std::exception)
+          << threads << " threads";
+      arm_fault_point(-1);
+      // Fault points count in the order tasks start, which on several threads
+      // need not be index order.
+      const int failed = handed_to_failed.load();
+      ASSERT_GE(failed, 0) << threads << " threads";
+      if (!at_fault_point || threads == 1) {
+        EXPECT_EQ(failing, failed) << threads << " threads";
+      }
+      for (int i = 0; i < failed; ++i) EXPECT_EQ(1, state[i].load()) << i;
+    }
+  }
 }
 
 // Restores the thread setting and VESK_THREADS a test changed.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/datum_border.h"
 #include "vorn/observation_listing.h"
 
@@ -118,8 +119,9 @@ int compact_solution::prepare() {
     couplings.reset();
     delta.assign(static_cast<std::size_t>(total), 0.0);
     pivot.assign(static_cast<std::size_t>(total), 0.0);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& failure) {
     listing_printf(listing, "\n*** pb with compact allocation ***\n");
+    report_allocation_failure(listing, feedback, "the pattern of the normal matrix", failure);
     return -1;
   }
   return 0;
@@ -197,14 +199,19 @@ bool report_outside(bool outside, std::FILE* listing) {
 
 int compact_solution::resolution() {
   if (report_outside(outside_profile, listing)) return -5;
-  const int r = matrix.factor(pivot);
-  if (r != 0) {
-    listing_printf(listing, "\n*** Problem with routine cvec at line %d ***\n", r - 1);
-    listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
-    if (debug == 9) debugnormal();
-    return -2;
+  try {
+    const int r = matrix.factor(pivot);
+    if (r != 0) {
+      listing_printf(listing, "\n*** Problem with routine cvec at line %d ***\n", r - 1);
+      listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
+      if (debug == 9) debugnormal();
+      return -2;
+    }
+    matrix.solve(delta.data());
+  } catch (const std::bad_alloc& failure) {
+    report_allocation_failure(listing, feedback, "the factorisation of the normal matrix", failure);
+    return -9;
   }
-  matrix.solve(delta.data());
   return 0;
 }
 
@@ -213,17 +220,18 @@ int compact_solution::inverse_normal() {
   init_normal();
   build_normal();
   if (report_outside(outside_profile, listing)) return -5;
-  const int r = matrix.factor(pivot);
-  if (r != 0) {
-    listing_printf(listing, "\n*** Problem with routine cmat at line %d ***\n", r - 1);
-    listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
-    if (debug == 9) debugnormal();
-    return -2;
-  }
   try {
+    const int r = matrix.factor(pivot);
+    if (r != 0) {
+      listing_printf(listing, "\n*** Problem with routine cmat at line %d ***\n", r - 1);
+      listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
+      if (debug == 9) debugnormal();
+      return -2;
+    }
     selected = std::make_unique<selected_inverse>(matrix);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& failure) {
     listing_printf(listing, "\n*** pb with allocation of inv ***\n");
+    report_allocation_failure(listing, feedback, "the inverse of the normal matrix", failure);
     return -9;
   }
   return 0;

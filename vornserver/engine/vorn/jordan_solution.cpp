@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "project/packed.h"
 #include "vorn/datum_border.h"
 #include "vorn/engine_threads.h"
@@ -131,18 +132,23 @@ int jordan_solution::prepare() {
   if (ndatum != 0 && (dim == 2 || dim == 3)) datum_centroid(pts, npt, dim, centroid);
   total += ndatum;
   const std::size_t n = static_cast<std::size_t>(total);
+  if (!memory_fits(listing, feedback, "the Gauss-Jordan normal matrix and its inverse",
+                   array_bytes(array_bytes(n, n), 2 * sizeof(double))))
+    return -1;
   try {
     normal.assign(n * n, 0.0);
     t.assign(n, 0.0);
-  } catch (const std::bad_alloc&) {
+  } catch (const allocation_failure& failure) {
     listing_printf(listing, "pb with allocation of norm\n");
+    report_out_of_memory(listing, feedback, "the Gauss-Jordan normal matrix", failure.bytes());
     return -1;
   }
   try {
     inverse.assign(n * n, 0.0);
     delta.assign(n, 0.0);
-  } catch (const std::bad_alloc&) {
+  } catch (const allocation_failure& failure) {
     listing_printf(listing, "pb with allocation of inv\n");
+    report_out_of_memory(listing, feedback, "the Gauss-Jordan inverse", failure.bytes());
     return -1;
   }
   return 0;
@@ -237,7 +243,8 @@ void jordan_solution::debugnormal() {
 }
 
 void jordan_solution::finish() {
-  for (std::vector<double>* array : {&t, &delta, &normal}) std::vector<double>().swap(*array);
+  for (std::vector<double>* array : {&t, &delta}) std::vector<double>().swap(*array);
+  large_array<double>().swap(normal);
   export_for_interplus();
   large_array<double>().swap(inverse);
 }

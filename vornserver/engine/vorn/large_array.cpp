@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "project/fault_points.h"
+
 namespace large_array_detail {
 namespace {
 
@@ -18,12 +20,13 @@ std::size_t rounded_up(std::size_t bytes, std::size_t unit) {
 }  // namespace
 
 void* allocate(std::size_t bytes) {
+  if (fault_point_fails()) throw allocation_failure(bytes);
   if (bytes < huge_page) {
     if (void* block = std::aligned_alloc(cache_line, rounded_up(bytes, cache_line))) return block;
-    throw std::bad_alloc();
+    throw allocation_failure(bytes);
   }
   void* block = std::aligned_alloc(huge_page, rounded_up(bytes, huge_page));
-  if (!block) throw std::bad_alloc();
+  if (!block) throw allocation_failure(bytes);
   // Only advice: without huge pages the block works the same.
   madvise(block, rounded_up(bytes, huge_page), MADV_HUGEPAGE);
   return block;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "project/fault_points.h"
 #include "vorn/sparse_ldlt.h"
 
 namespace {
@@ -29,13 +30,18 @@ const int* gallop(const int* from, const int* end, int target) {
 
 selected_inverse::selected_inverse(const sparse_ldlt& factor) : factor_(factor) {
   const sparse_ldlt::sparse& L = factor.lower();
-  const Eigen::VectorXd d = factor.diagonal();
   const int n = factor.size();
   const int* start = L.outerIndexPtr();
   const int* row = L.innerIndexPtr();
   const double* l = L.valuePtr();
-  diagonal_.assign(static_cast<std::size_t>(n), 0.0);
-  below_.assign(static_cast<std::size_t>(start[n]), 0.0);
+  // Its entries, and a copy of D.
+  const std::size_t entries = static_cast<std::size_t>(start[n]) + 2 * static_cast<std::size_t>(n);
+  const Eigen::VectorXd d =
+      sized_allocation("the selected inverse of the normal matrix", entries * sizeof(double), [&] {
+        diagonal_.assign(static_cast<std::size_t>(n), 0.0);
+        below_.assign(static_cast<std::size_t>(start[n]), 0.0);
+        return factor.diagonal();
+      });
   std::vector<double> sum;
   // Z = D^-1 L^-1 + (I - L^T) Z, column by column from the last: for i > j,
   // Z_ij = -sum_k Z_ik L_kj over the rows k of column j, all of which, with

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <new>
 
+#include "project/fault_points.h"
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/datum_border.h"
 #include "vorn/observation_listing.h"
 
@@ -33,8 +35,11 @@ int simplex_solution::prepare() {
   if (ndatum != 0 && (dim == 2 || dim == 3)) datum_centroid(pts, npt, dim, centroid);
 
   M = geodetic_rows() + nspecial;
+  const std::size_t rows = static_cast<std::size_t>(M + ndatum);
+  if (!memory_fits(listing, feedback, "the simplex tableau",
+                   array_bytes(array_bytes(rows, static_cast<std::size_t>(total)), sizeof(double))))
+    return -1;
   try {
-    const std::size_t rows = static_cast<std::size_t>(M + ndatum);
     t.clear();
     t.reserve(rows);
     pd.reserve(rows);
@@ -46,8 +51,9 @@ int simplex_solution::prepare() {
     basis.reserve(rows);
     cost.assign(total, 0.0);
     column_variable.assign(total, 0);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& failure) {
     listing_printf(listing, "pb with matrix or others\n");
+    report_allocation_failure(listing, feedback, "the simplex tableau", failure);
     return -1;
   }
   struct group {
@@ -117,7 +123,7 @@ void simplex_solution::add_row(int ncoef, int nother_coef, double l) {
     pd.push_back(1.0);
   }
   const double w = t[k];
-  std::vector<double> row(total, 0.0);
+  std::vector<double> row = tableau_row();
   for (int i = 1; i <= ncoef; ++i) row[ia[i]] += a[i] / w;
   for (int i = 1; i <= nother_coef; ++i) row[ncoord + ib[i]] += b[i] / w;
   l /= w;
@@ -140,6 +146,12 @@ void simplex_solution::add_row(int ncoef, int nother_coef, double l) {
   ++m;
 }
 
+std::vector<double> simplex_solution::tableau_row() const {
+  const std::size_t n = static_cast<std::size_t>(total);
+  return sized_allocation("a row of the simplex tableau", n * sizeof(double),
+                          [n] { return std::vector<double>(n, 0.0); });
+}
+
 void simplex_solution::assign_residual_basis() {
   const int n = total;
   for (int k = 0; k < m; ++k) basis[k] = opposite_[k] ? 2 * n + m + k : 2 * n + k;
@@ -148,7 +160,7 @@ void simplex_solution::assign_residual_basis() {
 void simplex_solution::append_datum_rows() {
   const int n = total;
   for (int c = 0; c < ndatum; ++c) {
-    tableau.emplace_back(n, 0.0);
+    tableau.push_back(tableau_row());
     delta.push_back(0.0);
     t.push_back(1.0);
     pd.push_back(1.0);

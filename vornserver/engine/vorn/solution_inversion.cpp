@@ -36,6 +36,17 @@ constexpr kind_texts texts[solution_kind_count] = {
 }  // namespace
 
 int solution::inversion() {
+  failure_stage stage{"the inversion of the normal matrix", -5};
+  try {
+    return invert_and_test(stage);
+  } catch (const std::exception& failure) {
+    // A record half filled would pass for the statistics of the run.
+    if (stats) *stats = run_statistics{};
+    return stop_after(failure, stage);
+  }
+}
+
+int solution::invert_and_test(failure_stage& stage) {
   if (feedback) feedback->feedback("Start inversion...");
   if (inverse_normal() != 0) {
     listing_printf(listing, "\nProgram stops in inverse\n");
@@ -43,6 +54,7 @@ int solution::inversion() {
     return -5;
   }
   inverted = true;
+  stage = {"the statistics", -1};
   if (istat == -2) {
     standard_deviations(1.0);
     if (conmode == 1 || conmode == 3) writeQcon();

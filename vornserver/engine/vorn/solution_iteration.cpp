@@ -2,11 +2,23 @@
 // and the application of the corrections.
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/solution.h"
 
 int solution::run() {
+  failure_stage stage{"the preparation of the normal equations", -2};
+  try {
+    return iterate(stage);
+  } catch (const std::exception& failure) {
+    return stop_after(failure, stage);
+  }
+}
+
+int solution::iterate(failure_stage& stage) {
   banner();
   if (prepare() != 0) {
     listing_printf(listing, "\nProgram stops in prepare\n");
@@ -15,6 +27,7 @@ int solution::run() {
   }
   if (feedback) feedback->feedback("Start resolution...");
   if (istat == -2) return 0;  // error propagation: the inversion alone follows
+  stage = {"the adjustment passes", -3};
 
   // Beyond this size a correction means the iterations run away.
   const double limit = std::fmax(1.0 / valstop, 1e6);
@@ -55,6 +68,7 @@ int solution::run() {
     ++pass;
   }
 
+  stage = {"the listing of the results", -3};
   auto analyse_residuals = [&] {
     if (justout() != 0 && feedback) feedback->feedback("Pb with justout()");
   };
@@ -71,6 +85,19 @@ int solution::run() {
   analyse_residuals();
   finish();
   return 0;
+}
+
+int solution::stop_after(const std::exception& failure, const failure_stage& stage) {
+  if (const auto* memory = dynamic_cast<const std::bad_alloc*>(&failure)) {
+    report_allocation_failure(listing, feedback, stage.what, *memory);
+  } else {
+    listing_printf(listing, "\n*** %s failed: %s ***\n", stage.what, failure.what());
+    if (feedback) feedback->feedback(format_text("%s failed: %s", stage.what, failure.what()).c_str());
+  }
+  listing_printf(listing, "\nProgram stops in %s\n", stage.what);
+  inverted = false;  // a failed run exports nothing
+  finish();
+  return stage.code;
 }
 
 void solution::diverged(int pass, int unknown) {

@@ -6,6 +6,8 @@
 
 #include <metis.h>
 
+#include "project/fault_points.h"
+
 namespace {
 
 // Symmetric adjacency without repeats or self-couplings, by unknown, rows
@@ -81,6 +83,16 @@ std::vector<int> elimination_order(const adjacency& g, const std::vector<int>& l
   return order;
 }
 
+// Bytes of a sparse matrix of `entries` stored entries and `n` columns.
+std::size_t entries_bytes(std::size_t entries, Eigen::Index n) {
+  return entries * (sizeof(double) + sizeof(int)) + static_cast<std::size_t>(n + 1) * sizeof(int);
+}
+
+// Bytes of `count` work vectors of `n` doubles.
+std::size_t vectors_bytes(int count, int n) {
+  return static_cast<std::size_t>(count) * static_cast<std::size_t>(n) * sizeof(double);
+}
+
 }  // namespace
 
 void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
@@ -100,22 +112,47 @@ void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
     for (int e = g.start[u]; e < g.start[u + 1]; ++e) earlier += position_[g.index[e]] < c;
     start[c + 1] = start[c] + earlier;
   }
-  std::vector<int> row(static_cast<std::size_t>(start[n]));
-  for (int c = 0; c < n; ++c) {
-    const int u = order_[c];
-    int* out = row.data() + start[c];
-    for (int e = g.start[u]; e < g.start[u + 1]; ++e)
-      if (position_[g.index[e]] < c) *out++ = position_[g.index[e]];
-    std::sort(row.data() + start[c], out);
-    *out = c;
-  }
-  const std::vector<double> zeros(row.size(), 0.0);
-  // Held as the factorisation's own type, which it then reads without a copy.
-  upper_ = Eigen::Map<const sparse>(n, n, static_cast<Eigen::Index>(row.size()), start.data(),
-                                    row.data(), zeros.data());
+  const std::size_t entries = static_cast<std::size_t>(start[n]);
+  // The entries' rows and values are made twice: here and in the matrix.
+  sized_allocation("the normal matrix", entries_bytes(entries, n) * 2, [&] {
+    std::vector<int> row(entries);
+    for (int c = 0; c < n; ++c) {
+      const int u = order_[c];
+      int* out = row.data() + start[c];
+      for (int e = g.start[u]; e < g.start[u + 1]; ++e)
+        if (position_[g.index[e]] < c) *out++ = position_[g.index[e]];
+      std::sort(row.data() + start[c], out);
+      *out = c;
+    }
+    const std::vector<double> zeros(row.size(), 0.0);
+    // Held as the factorisation's own type, which it then reads without a copy.
+    upper_ = Eigen::Map<const sparse>(n, n, static_cast<Eigen::Index>(row.size()), start.data(),
+                                      row.data(), zeros.data());
+  });
   ldlt_ = std::make_unique<factorisation>();
-  ldlt_->analyzePattern(upper_);
-  if (ldlt_->info() != Eigen::Success) throw std::bad_alloc();
+  ldlt_->analyse(upper_);
+}
+
+void sparse_ldlt::factorisation::analyse(const sparse& upper) {
+  const Eigen::Index n = upper.rows();
+  try {
+    m_nonZerosPerCol.setZero(n);
+    analyzePattern(upper);
+  } catch (const std::bad_alloc&) {
+    throw allocation_failure(entries_bytes(factor_entries(), n), "the factor of the normal matrix");
+  }
+  if (info() != Eigen::Success) throw std::bad_alloc();
+  // The factor is allocated inside Eigen, where no fault point can stand: this
+  // one stands for it, once its size is known.
+  if (fault_point_fails())
+    throw allocation_failure(entries_bytes(factor_entries(), n), "the factor of the normal matrix");
+}
+
+std::size_t sparse_ldlt::factorisation::factor_entries() const {
+  std::size_t entries = 0;
+  for (Eigen::Index k = 0; k < m_nonZerosPerCol.size(); ++k)
+    entries += static_cast<std::size_t>(m_nonZerosPerCol[k]);
+  return entries;
 }
 
 void sparse_ldlt::release() {
@@ -168,8 +205,12 @@ double sparse_ldlt::pivot_tolerance() const {
 
 int sparse_ldlt::factor(std::vector<double>& pivot) {
   const double tolerance = pivot_tolerance();
-  ldlt_->factorize(upper_);
-  const Eigen::VectorXd d = ldlt_->vectorD();
+  // Its diagonal and work vectors, and the copy of the diagonal read here.
+  const Eigen::VectorXd d =
+      sized_allocation("the factorisation of the normal matrix", vectors_bytes(4, size()), [&] {
+        ldlt_->factorize(upper_);
+        return Eigen::VectorXd(ldlt_->vectorD());
+      });
   // The factorisation stops at an exactly zero pivot; the scan stops there too,
   // before entries it did not reach.
   for (int k = 0; k < size(); ++k) {
@@ -180,14 +221,19 @@ int sparse_ldlt::factor(std::vector<double>& pivot) {
 }
 
 void sparse_ldlt::solve(double* x) const {
-  Eigen::VectorXd b(size());
-  for (int k = 0; k < size(); ++k) b[k] = x[order_[k]];
-  const Eigen::VectorXd y = ldlt_->solve(b);
-  for (int k = 0; k < size(); ++k) x[order_[k]] = y[k];
+  sized_allocation("the solution of the normal equations", vectors_bytes(2, size()), [&] {
+    Eigen::VectorXd b(size());
+    for (int k = 0; k < size(); ++k) b[k] = x[order_[k]];
+    const Eigen::VectorXd y = ldlt_->solve(b);
+    for (int k = 0; k < size(); ++k) x[order_[k]] = y[k];
+  });
 }
 
 Eigen::VectorXd sparse_ldlt::solve_unit_at(int position) const {
-  Eigen::VectorXd b = Eigen::VectorXd::Zero(size());
-  b[position] = 1.0;
-  return ldlt_->solve(b);
+  return sized_allocation("a column of the inverse of the normal matrix", vectors_bytes(2, size()),
+                          [&] {
+                            Eigen::VectorXd b = Eigen::VectorXd::Zero(size());
+                            b[position] = 1.0;
+                            return Eigen::VectorXd(ldlt_->solve(b));
+                          });
 }

@@ -1,9 +1,19 @@
 #include "vorn/thread_pool.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+
+#include "project/fault_points.h"
 
 thread_pool::thread_pool(int threads) {
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  // Results do not depend on the thread count: a worker the system cannot
+  // start leaves its share to the others.
+  try {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 thread_pool::~thread_pool() {
@@ -15,15 +25,17 @@ thread_pool::~thread_pool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void thread_pool::run(int count, const std::function<void(int)>& task) {
+void thread_pool::run(int count, const std::function<void(int)>& task,
+                      const std::function<void(int)>& failed) {
   if (count <= 0) return;
   if (workers_.empty() || count == 1) {
-    for (int i = 0; i < count; ++i) task(i);
+    for (int i = 0; i < count; ++i) start_task(task, failed, i);
     return;
   }
   {
     std::lock_guard lock(mutex_);
     task_ = &task;
+    failed_ = &failed;
     count_ = count;
     next_ = 0;
     error_ = nullptr;
@@ -34,7 +46,11 @@ void thread_pool::run(int count, const std::function<void(int)>& task) {
   std::unique_lock lock(mutex_);
   // No task is left to hand out; wait for the workers still inside one.
   idle_.wait(lock, [this] { return busy_ == 0; });
+  // A worker that wakes only now must find nothing left to take, also when a
+  // failure left tasks unstarted.
+  count_ = next_ = 0;
   task_ = nullptr;
+  failed_ = nullptr;
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
@@ -55,11 +71,22 @@ void thread_pool::take_tasks() {
       i = next_++;
     }
     try {
-      (*task_)(i);
+      start_task(*task_, *failed_, i);
     } catch (...) {
       std::lock_guard lock(mutex_);
       if (!error_) error_ = std::current_exception();
     }
+  }
+}
+
+void thread_pool::start_task(const std::function<void(int)>& task,
+                             const std::function<void(int)>& failed, int i) {
+  try {
+    if (fault_point_fails()) throw allocation_failure(0);
+    task(i);
+  } catch (...) {
+    if (failed) failed(i);
+    throw;
   }
 }
 

@@ -1,11 +1,14 @@
 // The run drivers: each builds one solver over the prepared engine records,
 // runs it and deletes it.
 
+#include <exception>
 #include <memory>
 #include <new>
 
+#include "project/fault_points.h"
 #include "project/heap.h"
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/compact_solution.h"
 #include "vorn/jordan_solution.h"
 #include "vorn/simplex_solution.h"
@@ -13,6 +16,40 @@
 #include "vorn/vorn.h"
 
 namespace {
+
+// Points `slot` at the solver while it lives and clears it on every way out,
+// so that no pointer to a deleted solver is left behind.
+template <class Solver>
+class solver_slot {
+public:
+  explicit solver_slot(Solver*& slot) : slot_(slot) {}
+  ~solver_slot() { slot_ = nullptr; }
+  solver_slot(const solver_slot&) = delete;
+  solver_slot& operator=(const solver_slot&) = delete;
+  void hold(Solver* solver) { slot_ = solver; }
+
+private:
+  Solver*& slot_;
+};
+
+// A solver over the engine's records, or null (reported) when it cannot be made.
+template <class Solver>
+std::unique_ptr<Solver> make_solver(vorn& engine, run_statistics* stats) {
+  Feedback* const feedback = engine.pproject ? engine.pproject->pfeedback : nullptr;
+  try {
+    if (fault_point_fails()) throw allocation_failure(sizeof(Solver));
+    return std::make_unique<Solver>(make_solution_setup(engine, stats));
+  } catch (const allocation_failure& failure) {
+    report_out_of_memory(engine.listing, feedback, "the solver", failure.bytes());
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(engine.listing, feedback, "the solver", sizeof(Solver));
+  }
+  return nullptr;
+}
+
+void flush(std::FILE* listing) {
+  if (listing) std::fflush(listing);
+}
 
 // A least-squares driver: the statistics record unless istat is -2, the solver
 // (reachable through `slot` while it exists), its run and, when `invert`, the
@@ -24,21 +61,23 @@ int least_squares(vorn& engine, Solver*& slot, const char* no_record, bool inver
     engine.temp_res = heap_alloc<run_statistics>(1);
     if (!engine.temp_res) {
       listing_printf(engine.listing, "%s", no_record);
+      report_out_of_memory(engine.listing, engine.pproject ? engine.pproject->pfeedback : nullptr,
+                           "the statistics record", sizeof(run_statistics));
       return -1;
     }
   }
-  std::unique_ptr<Solver> solver(
-      new (std::nothrow) Solver(make_solution_setup(engine, engine.temp_res)));
-  slot = solver.get();
-  int result = solver ? solver->run() : -1;
-  if (engine.listing) std::fflush(engine.listing);
+  solver_slot<Solver> guard(slot);
+  const std::unique_ptr<Solver> solver = make_solver<Solver>(engine, engine.temp_res);
+  if (!solver) return -1;
+  guard.hold(solver.get());
+  int result = solver->run();
+  flush(engine.listing);
   if (result == 0 && invert) result = solver->inversion();
-  if (engine.listing) std::fflush(engine.listing);
-  if (solver && solver->covariance_exported()) {
+  flush(engine.listing);
+  if (solver->covariance_exported()) {
     engine.covariance_exported = true;
     engine.nexport = solver->export_count();
   }
-  slot = nullptr;
   return result;
 }
 
@@ -55,11 +94,11 @@ int vorn::vornjordan() {
 
 int vorn::vornL1() {
   // One pass at the approximate values and no statistics record.
-  std::unique_ptr<simplex_solution> solver(
-      new (std::nothrow) simplex_solution(make_solution_setup(*this, nullptr)));
-  psimplex = solver.get();
-  const int result = solver ? solver->run() : -1;
-  if (listing) std::fflush(listing);
-  psimplex = nullptr;
+  solver_slot<simplex_solution> guard(psimplex);
+  const std::unique_ptr<simplex_solution> solver = make_solver<simplex_solution>(*this, nullptr);
+  if (!solver) return -1;
+  guard.hold(solver.get());
+  const int result = solver->run();
+  flush(listing);
   return result;
 }

@@ -9,13 +9,15 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "project/fault_points.h"
+
 // `count` zero-filled elements of a plain type; null when `count` is below 1 or
 // memory is short, so callers test the count before treating null as a failure.
 template <class T>
 T* heap_alloc(long long count) {
   static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>,
                 "engine arrays hold plain records only");
-  if (count < 1) return nullptr;
+  if (count < 1 || fault_point_fails()) return nullptr;
   return static_cast<T*>(std::calloc(static_cast<std::size_t>(count), sizeof(T)));
 }
 

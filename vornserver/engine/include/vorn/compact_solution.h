@@ -34,17 +34,18 @@ protected:
   // station parameters, so rows that a pass leaves out for its geometry fit
   // later too; lump parameters are coupled with every unknown, border rows
   // with the coordinates of their conditions. Adds the datum conditions to
-  // `total`. 0, or -1 when memory is short.
+  // `total`. 0, or -1 when memory is short (listed and fed back).
   int prepare() override;
   // Zeroes the equations, adds the imported connection weights and writes the
   // datum border.
   void init_normal() override;
   // Factorises and solves; 0; -2 a pivot below the tolerance (the listing
-  // names its unknown); -5 a row fell outside the pattern.
+  // names its unknown); -5 a row fell outside the pattern; -9 memory ran out
+  // (listed and fed back).
   int resolution() override;
   void add_row(int ncoef, int nother_coef, double l) override;
   // Rebuilds the equations at the current values and inverts them; 0; -9 no
-  // memory; -2 small pivot; -5 a row outside the pattern.
+  // memory (listed and fed back); -2 small pivot; -5 a row outside the pattern.
   int inverse_normal() override;
   cofactor_matrix cofactors() const override;
 

@@ -55,7 +55,7 @@ protected:
 
   // The normal matrix, bordered by the datum conditions: total x total once
   // prepared.
-  std::vector<double> normal;
+  large_array<double> normal;
 
 private:
   int eliminate();

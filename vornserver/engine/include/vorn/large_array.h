@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "project/fault_points.h"
+
 namespace large_array_detail {
 
-// Throws std::bad_alloc when memory is short.
+// Throws allocation_failure (a std::bad_alloc) when memory is short.
 void* allocate(std::size_t bytes);
 void deallocate(void* block, std::size_t bytes) noexcept;
 
@@ -30,7 +32,8 @@ struct large_allocator {
   large_allocator(const large_allocator<U>&) noexcept {}
 
   T* allocate(std::size_t count) {
-    if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    if (count > static_cast<std::size_t>(-1) / sizeof(T))
+      throw allocation_failure(static_cast<std::size_t>(-1));
     return static_cast<T*>(large_array_detail::allocate(count * sizeof(T)));
   }
   void deallocate(T* block, std::size_t count) noexcept {

@@ -17,8 +17,10 @@ class sparse_ldlt;
 
 class selected_inverse : public cofactor_source {
 public:
-  // `factor` must stay factorised and unchanged while this is read.
+  // `factor` must stay factorised and unchanged while this is read. Throws an
+  // allocation_failure, named and sized, when the inverse does not fit.
   explicit selected_inverse(const sparse_ldlt& factor);
+  // Throws an allocation_failure when the column it needs does not fit.
   double element(int i, int j) const override;
 
 private:

@@ -86,6 +86,8 @@ protected:
 private:
   void take_away_calibration();
   void assign_residual_basis();
+  // A zero row of `total` columns; throws an allocation_failure naming it.
+  std::vector<double> tableau_row() const;
   void append_datum_rows();
   // The stages: each returns its last search result.
   int iterate(int stage, int rows, int columns, int limit, std::vector<int>* iobsout,

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <vector>
@@ -124,7 +125,9 @@ public:
   // project's relation rows; an exporting run (conmode 1 or 3) with a degree
   // of freedom, or an error propagation, then packs the exported points'
   // cofactors (writeQcon). Finishes the solver on every path. Returns 0; -5
-  // the inverse failed; -1 the histogram arrays could not be allocated.
+  // the inverse failed; -1 the histogram arrays could not be allocated or
+  // memory ran out in the statistics (the record is then left zero). A
+  // failure lists and feeds back what failed and how much memory it wanted.
   int inversion();
 
   // The Gauss-Newton iteration: prepares the solver, then forms, solves and
@@ -134,7 +137,9 @@ public:
   // Returns 0; -2 prepare failed; -3 resolution failed; -4 a correction was
   // not finite or beyond the divergence limit, or no convergence within
   // `itermax` + 1 passes. Every failure has released the solver's arrays;
-  // after 0 with istat 1 or -2 they stay for the inversion.
+  // after 0 with istat 1 or -2 they stay for the inversion. Memory that runs
+  // out (or a failed task) ends it with -2 in the preparation and -3 later,
+  // listing and feeding back what failed and how much memory it wanted.
   int run();
 
   // After the inversion of an exporting run: whether the cofactors of the
@@ -387,6 +392,18 @@ protected:
   std::array<std::vector<int>, 4> class_count;
 
 private:
+  // What a run was doing, and its code should that fail.
+  struct failure_stage {
+    const char* what;
+    int code;
+  };
+  // The bodies of run and inversion, which keep `stage` up to date.
+  int iterate(failure_stage& stage);
+  int invert_and_test(failure_stage& stage);
+  // Reports the exception that stopped `stage`, finishes the solver and
+  // returns the stage's code.
+  int stop_after(const std::exception& failure, const failure_stage& stage);
+
   // Where one end of an observation stands: its point, and when the observation's
   // epoch moves it through a lump transformation, that transformation.
   struct observation_end {

@@ -21,7 +21,9 @@ public:
   // Sizes the matrix for couplings.size() unknowns: couplings[i] lists the
   // unknowns unknown i is coupled with (either direction; repeats and i itself
   // allowed). `last` unknowns are eliminated after all others, in that order.
-  // All elements are 0. Throws std::bad_alloc when memory is short.
+  // All elements are 0. Throws std::bad_alloc when memory is short, an
+  // allocation_failure naming the pattern or the factor with its size when
+  // one of those does not fit.
   void shape(const std::vector<std::vector<int>>& couplings, const std::vector<int>& last);
   // Releases the storage.
   void release();
@@ -50,6 +52,8 @@ public:
   // Factorises. `pivot` receives d of every unknown the elimination reached.
   // Returns 0, or unknown + 1 of the first pivot in elimination order whose
   // size is below the tolerance (or not a number).
+  // These three throw an allocation_failure, named and sized, when their work
+  // vectors do not fit.
   int factor(std::vector<double>& pivot);
   // Solves with the last successful factorisation, x in place (size() values).
   void solve(double* x) const;
@@ -71,7 +75,15 @@ private:
   std::vector<int> position_;  // unknown -> position
   // Upper triangle in positions, by columns, rows ascending, diagonal last.
   sparse upper_;
-  using factorisation = Eigen::SimplicialLDLT<sparse, Eigen::Upper, Eigen::NaturalOrdering<int>>;
+  // Eigen's factorisation, which also says how many entries its factor asked
+  // for: it counts them before it allocates them.
+  class factorisation
+      : public Eigen::SimplicialLDLT<sparse, Eigen::Upper, Eigen::NaturalOrdering<int>> {
+  public:
+    // Analyses `upper`; the count stays 0 when no factor was asked for yet.
+    void analyse(const sparse& upper);
+    std::size_t factor_entries() const;
+  };
   std::unique_ptr<factorisation> ldlt_;
 };
 
