@@ -15,8 +15,8 @@ bool ReadBitmapBytes(CImageItem& image, std::span<const uint8_t> bytes) {
   int64_t bytesPerRow = 0;
   int64_t rows = 0;
   BitmapGeometry(info, bytesPerRow, rows);
-  if (bytesPerRow < 0 ||
-      static_cast<uint64_t>(bytesPerRow) * static_cast<uint64_t>(rows) > bytes.size() - info.bfOffBits)
+  const uint64_t room = bytes.size() - info.bfOffBits;
+  if (bytesPerRow < 0 || (bytesPerRow != 0 && static_cast<uint64_t>(rows) > room / static_cast<uint64_t>(bytesPerRow)))
     return false;
   if (!image.CreateInfoData()) return false;
   std::memcpy(image.info()->data(), bytes.data(), info.bfOffBits);

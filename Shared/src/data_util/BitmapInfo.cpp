@@ -75,8 +75,11 @@ int64_t RowStride(const BitmapInfoHeader& info) {
 
 void BitmapGeometry(const BitmapInfoHeader& info, int64_t& bytesPerRow, int64_t& rows) {
   rows = std::llabs(static_cast<int64_t>(info.biHeight));
-  const int64_t total = info.biSizeImage != 0 ? int64_t{info.biSizeImage} : RowStride(info) * rows;
-  bytesPerRow = rows == 0 ? 0 : total / rows;
+  // Stride times rows can pass 64 bits for a hostile header, so never form it.
+  if (rows == 0)
+    bytesPerRow = 0;
+  else
+    bytesPerRow = info.biSizeImage != 0 ? int64_t{info.biSizeImage} / rows : RowStride(info);
 }
 
 void SetImageSize(uint8_t* block, int32_t width, int32_t height) {
