@@ -34,7 +34,10 @@ TEST(ThreadPool, SharesTheWorkAmongItsThreads) {
     const int now = inside.fetch_add(1) + 1;
     int seen = most.load();
     while (now > seen && !most.compare_exchange_weak(seen, now)) {}
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Wait, within bounds, for a second thread to come in, so that a busy
+    // machine's scheduling cannot make the pool look serial.
+    for (int waited = 0; waited < 5000 && most.load() < 2; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     inside.fetch_sub(1);
   });
   EXPECT_GT(most.load(), 1);
