@@ -48,10 +48,10 @@ public:
   void NotifyItemImported(long index) override;
 
 private:
-  // The text of a file specification; an object given instead becomes the
+  // The text of a file name or pattern; an object given instead becomes the
   // current stream (null when it is none) and the text is empty.
   CStdString ReadFileSpec(const VARIANT& fileSpec);
-  // Import and Export of a file specification and format text, adding the
+  // Import and Export of a file name or pattern and format text, adding the
   // records they import or write to `count`.
   using Transfer = HRESULT (CDataConnection::*)(CStdString spec, const CStdString& format,
                                                 LONG& count);
