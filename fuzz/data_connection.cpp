@@ -14,21 +14,7 @@
 #include <string>
 
 #include "com/com_variant.h"
-#include "com/ptr.h"
-#include "com/registry.h"
-#include "corvane/IDataConnection.h"
-
-namespace {
-
-com::ComPtr<IDataConnection> openConnection() {
-  com::ComPtr<IDataConnection> connection;
-  if (FAILED(CoCreateInstance(CLSID_DataConnection, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IDataConnection, connection.putVoid())))
-    std::abort();
-  return connection;
-}
-
-}  // namespace
+#include "connection_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path folder =

@@ -2,8 +2,6 @@
 // module as every client sees it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,11 +9,11 @@
 #include <iterator>
 #include <vector>
 
+#include "ModuleTesting.h"
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
-#include "com/registry.h"
 #include "com/safearray.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/XmlNode.h"
@@ -27,25 +25,7 @@ using com::ComBSTR;
 using com::ComPtr;
 using com::ComVariant;
 
-class XmlPersistence : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    const auto registry =
-        fs::temp_directory_path() / ("brevic-xml-test-" + std::to_string(::getpid()) + ".reg");
-    fs::remove(registry);
-    com::setRegistryPath(registry.string());
-    ASSERT_EQ(S_OK, com::registerModule(BREVIC_MODULE_PATH));
-  }
-  static void TearDownTestSuite() { fs::remove(com::registryPath()); }
-
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("brevic-xml-files-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
-};
+using XmlPersistence = brevic::testing::ModuleTest;
 
 ComVariant field(IBrevic* record, const char* key) {
   ComVariant value;
