@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vesk/model/Drawing.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/VeskItem.h"
@@ -10,9 +11,17 @@ namespace vesk {
 
 CVeskDoc::CVeskDoc()
     : playGround_(std::make_unique<PlayGround>(GlobalDefaultParameterBlock())),
-      network_(std::make_unique<Network>(this)) {}
+      network_(std::make_unique<Network>(this)),
+      drawing_(std::make_unique<Drawing>(this)) {}
 
 CVeskDoc::~CVeskDoc() = default;
+
+void CVeskDoc::ReplaceModel(std::unique_ptr<PlayGround> playGround, std::unique_ptr<Network> network,
+                            std::unique_ptr<Drawing> drawing) {
+  playGround_ = std::move(playGround);
+  network_ = std::move(network);
+  drawing_ = std::move(drawing);
+}
 
 int CVeskDoc::GetActionMode() const { return actionModes_.empty() ? modeNormal : actionModes_.back(); }
 

@@ -7,6 +7,8 @@
 
 namespace vesk {
 
+class Archive;
+class Drawing;
 class Network;
 class Observation;
 class PlayGround;
@@ -46,6 +48,16 @@ public:
   // The document's coordinate frame; null only while none is set.
   PlayGround* GetPlayGround() const { return playGround_.get(); }
   Network& GetNetwork() const { return *network_; }
+  Drawing& GetDrawing() const { return *drawing_; }
+  // Puts a model read elsewhere in place of the present one, which is deleted.
+  void ReplaceModel(std::unique_ptr<PlayGround> playGround, std::unique_ptr<Network> network,
+                    std::unique_ptr<Drawing> drawing);
+
+  // The document file: header, frame, network and drawing, in action mode 4.
+  void Serialize(Archive& ar);
+  // Frame, network and drawing without the header, in action mode 2 (object
+  // ids): the form of undo snapshots.
+  void SerializeModel(Archive& ar);
 
   // The title the frames show.
   const std::string& GetTitle() const { return title_; }
@@ -90,6 +102,7 @@ private:
   std::vector<int> actionModes_;
   std::unique_ptr<PlayGround> playGround_;
   std::unique_ptr<Network> network_;
+  std::unique_ptr<Drawing> drawing_;
   std::vector<DocumentObserver*> observers_;
   std::string title_;
   bool modified_ = false;
