@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vesk/model/AppHost.h"
@@ -71,6 +72,10 @@ public:
     ++observationSheets;
     return acceptSheets;
   }
+  bool RunObservationDialog(int value, VeskItem* observation) override {
+    observationDialogs.push_back({value, observation});
+    return acceptSheets;
+  }
 
   std::vector<AppView*> views;
   AppView* activeView = nullptr;
@@ -87,6 +92,7 @@ public:
   int parameterFilesStored = 0;
   int objectSheets = 0;
   int observationSheets = 0;
+  std::vector<std::pair<int, VeskItem*>> observationDialogs;
 };
 
 }  // namespace vesk::test

@@ -5,6 +5,7 @@
 #include "ModelTesting.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ItemTexts.h"
+#include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/Point.h"
@@ -145,8 +146,21 @@ TEST_F(AppHostTest, ItemPropertiesUpdateTheViewsOnlyOnOk) {
   EXPECT_EQ(host.opened3D, std::vector<int>{1});
 }
 
+TEST_F(AppHostTest, ObservationDialogAnswersWhetherItEndedWithOk) {
+  Network& network = first.GetNetwork();
+  Point point;
+  Point other;
+  Distance distance(&point, &other);
+  EXPECT_TRUE(network.AskObservationEnds(7, &distance));
+  host.acceptSheets = false;
+  EXPECT_FALSE(network.AskObservationEnds(0, nullptr));
+  const std::vector<std::pair<int, VeskItem*>> shown = {{7, &distance}, {0, nullptr}};
+  EXPECT_EQ(host.observationDialogs, shown);
+}
+
 TEST(WithoutHost, NothingIsShownAndModalSheetsCountAsCancelled) {
   ASSERT_EQ(GetAppHost(), nullptr);
+  EXPECT_FALSE(Network().AskObservationEnds(0, nullptr));
   EXPECT_EQ(GetActiveView(), nullptr);
   EXPECT_FALSE(IsDrawingEmbeddedItem());
   EXPECT_FALSE(OpenSettings());

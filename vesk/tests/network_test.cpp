@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "ModelTesting.h"
+#include "vesk/model/ItemLists.h"
 #include "vesk/model/NameConflicts.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
@@ -52,6 +53,18 @@ TEST_F(NetworkTest, ObjectsJoinTheirTypeListsAndAreFoundByName) {
   EXPECT_EQ(network.FindByName("", "b", 0), b);
   EXPECT_EQ(network.FindByName("station", "s1", 0), nullptr);
   EXPECT_EQ(a->name, "A") << "a new name is the long name as well";
+}
+
+TEST_F(NetworkTest, ListsAreWalkedFromTheirHead) {
+  const ItemList& objects = network.GetAllObjects();
+  EXPECT_EQ(ListHead(objects), a);
+  std::size_t position = 0;
+  ItemList walked;
+  while (VeskItem* item = ListNext(objects, position)) walked.push_back(item);
+  EXPECT_EQ(walked, objects);
+  EXPECT_EQ(ListNext(objects, position), nullptr);
+  EXPECT_EQ(position, objects.size());
+  EXPECT_EQ(ListHead(network.GetRelations()), nullptr);
 }
 
 TEST_F(NetworkTest, SelfLoopsAreDiscardedAndDuplicatesRefused) {

@@ -176,5 +176,13 @@ TEST(TypeNames, ResolveThroughTheApplicationsStringTable) {
   CStdString::SetDefaultModule(nullptr);
 }
 
+TEST(ProgramModule, IsTheDefaultModuleOnceOneIsSet) {
+  EXPECT_EQ(&GetProgramModule(), &ApplicationResources());
+  const ResourceModule other{};
+  CStdString::SetDefaultModule(&other);
+  EXPECT_EQ(&GetProgramModule(), &other);
+  CStdString::SetDefaultModule(nullptr);
+}
+
 }  // namespace
 }  // namespace vesk::test

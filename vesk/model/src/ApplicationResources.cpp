@@ -1,5 +1,6 @@
 #include "vesk/model/ApplicationResources.h"
 
+#include "shared/stdstring.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -7,6 +8,11 @@ namespace vesk {
 const ResourceModule& ApplicationResources() {
   static const ResourceModule module{&vesk_resources::loadString, nullptr, {}};
   return module;
+}
+
+const ResourceModule& GetProgramModule() {
+  const ResourceModule* module = CStdString::DefaultModule();
+  return module ? *module : ApplicationResources();
 }
 
 std::string ModelString(int id) {

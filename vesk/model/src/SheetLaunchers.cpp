@@ -5,6 +5,7 @@
 #include "vesk/model/AppHost.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/VeskItem.h"
 
@@ -56,6 +57,11 @@ void OpenItemProperties(VeskItem& item) {
     accepted = host->RunObservationSheet(item);
   if (!accepted) return;
   if (CVeskDoc* document = GetCurrentDocument()) document->UpdateViews(true, hintItemChanged, &item);
+}
+
+bool Network::AskObservationEnds(int value, VeskItem* observation) {
+  AppHost* host = GetAppHost();
+  return host && host->RunObservationDialog(value, observation);
 }
 
 }  // namespace vesk

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "vesk/ui/ContextMenu.h"
 #include "vesk/ui/DataExchange.h"
 #include "vesk/ui/FontColourDialogs.h"
+#include "vesk/ui/MainWindow.h"
 #include "vesk/ui/WaitLoop.h"
 #include "vesk/ui/WindowPlacement.h"
 
@@ -260,6 +262,16 @@ TEST(FontDialog, StoredPointsBecomeScreenPixelsAndBack) {
   EXPECT_EQ(stored.faceName, "Courier");
   EXPECT_EQ(stored.italic, 1);
   EXPECT_EQ(stored.charSet, 4);
+}
+
+TEST(MainWindow, IsTheTopLevelMainWindowNotAnyWindow) {
+  const QWidget loose;
+  EXPECT_EQ(GetMainWindow(), nullptr);
+  {
+    QMainWindow window;
+    EXPECT_EQ(GetMainWindow(), &window);
+  }
+  EXPECT_EQ(GetMainWindow(), nullptr);
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ public:
 };
 
 // What the application offers model code: its frames and views, the status
-// bar, the embedded-drawing document and the sheets. The application installs
-// one; tests install fakes. Without one there are no views and no sheets.
+// bar, the embedded-drawing document and the sheets. It stands for the
+// application object and its main frame, which model code reaches only
+// through it. The application installs one; tests install fakes. Without one
+// there are no views and no sheets.
 class AppHost {
 public:
   virtual ~AppHost() = default;
@@ -64,6 +66,9 @@ public:
                                     int option1, int option2) = 0;
   virtual bool RunObjectSheet(VeskItem& object) = 0;
   virtual bool RunObservationSheet(VeskItem& observation) = 0;
+  // The Observation dialog, modal and without a parent, on the observation
+  // (null: a new one) with the caller's value; false unless it ended with OK.
+  virtual bool RunObservationDialog(int value, VeskItem* observation) = 0;
 };
 
 // The installed host (not owned; it must outlive its installation), or null.

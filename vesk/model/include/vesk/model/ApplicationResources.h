@@ -10,6 +10,9 @@ namespace vesk {
 
 // The application's string table, for CStdString::SetDefaultModule at start-up.
 const ResourceModule& ApplicationResources();
+// The running program's module, where the shared utilities look up their
+// resources: the default module once start-up set one, else the application's.
+const ResourceModule& GetProgramModule();
 
 // The text of an entry of the application's string table; empty when it has
 // none. Model code reads its texts here, whatever module is the default.

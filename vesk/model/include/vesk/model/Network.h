@@ -100,6 +100,9 @@ class Network : public VeskObject {
   // user and gives null.
   Observation* CreateObservation(int typeId, VeskItem* source, VeskItem* target);
   static std::unique_ptr<Observation> NewObservation(int typeId);
+  // The Observation dialog on the observation (null: a new one) with the
+  // value; false when it did not end with OK or no application shows it.
+  bool AskObservationEnds(int value, VeskItem* observation);
 
   VeskItem* AddItem(std::unique_ptr<VeskItem> item, int mode);
   // Mode 1 asks the user about a taken name; null when the object was

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+#include "vesk/model/Network.h"
+
+namespace vesk {
+
+// The list's first item; null for an empty list.
+VeskItem* ListHead(const ItemList& list);
+// The item at `position`, which then moves past it; null at the end.
+VeskItem* ListNext(const ItemList& list, std::size_t& position);
+
+}  // namespace vesk
