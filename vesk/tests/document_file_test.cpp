@@ -1,7 +1,9 @@
+#include <functional>
 #include <string>
 
 #include "DocumentTesting.h"
 #include "vesk/model/DocumentFile.h"
+#include "vesk/model/ObjectFiles.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObjectIdRegistry.h"
@@ -86,6 +88,7 @@ TEST_F(OnePointTest, TheSnapshotCarriesObjectIdsAndRegistersThemWhenRead) {
   const std::uint32_t frameId = document.GetPlayGround()->GetObjectId();
   ASSERT_TRUE(WriteSnapshotFile(document, file.string()));
   AddPoint(document, "Later");
+  document.GetPlayGround()->project = "Changed";
   const PlayGround* oldFrame = document.GetPlayGround();
   ASSERT_TRUE(ReadSnapshotFile(document, file.string()));
   ASSERT_EQ(document.GetNetwork().GetAllObjects().size(), 1u);
@@ -96,6 +99,7 @@ TEST_F(OnePointTest, TheSnapshotCarriesObjectIdsAndRegistersThemWhenRead) {
   EXPECT_EQ(ObjectIdRegistry::Lookup(pointId), readPoint);
   EXPECT_EQ(ObjectIdRegistry::Lookup(frameId), document.GetPlayGround());
   EXPECT_NE(document.GetPlayGround(), oldFrame);
+  EXPECT_EQ(document.GetPlayGround()->project, "");
   EXPECT_EQ(document.GetActionMode(), CVeskDoc::modeNormal);
 }
 
@@ -129,6 +133,192 @@ TEST_F(OnePointTest, AFailedSnapshotWriteKeepsTheOldFile) {
   EXPECT_FALSE(WriteSnapshotFile(document, file.string()));
   EXPECT_EQ(ReadFile(file), (Bytes{1, 2, 3}));
   EXPECT_EQ(FileCount(), 1u);
+}
+
+// A network of every class with values off their defaults.
+class RichDocumentTest : public FileTest {
+protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    SetCurrentDocument(&document);
+    Network& network = document.GetNetwork();
+    auto newStation = std::make_unique<Station>();
+    newStation->SetName("S1", VeskItem::nameShort | VeskItem::nameLong);
+    newStation->rotation.SetXYZ(10, 20, 30);
+    newStation->rotation.state[2] = Location::stateFixed;
+    newStation->reserved[1] = 7.5;
+    newStation->ellipses.sx[1] = 0.125;
+    newStation->ellipses.reserved = 11;
+    newStation->labelFont.faceName = "Courier New";
+    station = static_cast<Station*>(network.AddObject(std::move(newStation), 0));
+    point = AddPoint(document, "P1");
+    point->position.SetXYZ(100, 200, 3);
+    point->componentPresent[2] = 0;
+    auto newBar = std::make_unique<ScaleBar>();
+    newBar->length = 2.5;
+    newBar->verticalAngle = 9;
+    bar = static_cast<ScaleBar*>(network.AddObject(std::move(newBar), 0));
+    auto direction = std::make_unique<Direction>(station, point);
+    direction->GetComponent(Measurement::kindHorizontalAngle)->SetValue(123.5);
+    network.AddObservation(std::move(direction), 0);
+    auto distance = std::make_unique<Distance>(station, point);
+    distance->GetComponent(Measurement::kindDistance)->SetStdDevValue(0.005, false);
+    network.AddObservation(std::move(distance), 0);
+    auto height = std::make_unique<HeightDifference>(point, station);
+    height->GetComponent(Measurement::kindHeightDifference)
+        ->SetImportModel(std::make_unique<StdDevModel>(FixedStdDevModel(0.003)), false);
+    height->GetComponent(Measurement::kindHeightDifference)->RestoreImportModel();
+    network.AddObservation(std::move(height), 0);
+    network.AddObservation(std::make_unique<Triplet>(station, bar), 0);
+    auto relation = std::make_unique<Relation>(station, point);
+    relation->relativeEllipse.major[2] = 0.75;
+    network.AddObservation(std::move(relation), 0);
+    document.textColour = Rgb(1, 2, 3);
+  }
+
+  CVeskDoc document;
+  Station* station = nullptr;
+  Point* point = nullptr;
+  ScaleBar* bar = nullptr;
+};
+
+TEST_F(RichDocumentTest, EveryClassAndFieldSurvivesTheDocumentFile) {
+  const Bytes bytes = DocumentBytes(document);
+  CVeskDoc read;
+  ReadDocument(read, bytes);
+  EXPECT_EQ(DocumentBytes(read), bytes);
+
+  const Network& network = read.GetNetwork();
+  ASSERT_EQ(network.GetStations().size(), 1u);
+  const auto& readStation = static_cast<const Station&>(*network.GetStations()[0]);
+  EXPECT_EQ(readStation.rotation.z, 30);
+  EXPECT_EQ(readStation.rotation.state[2], Location::stateFixed);
+  EXPECT_EQ(readStation.reserved[1], 7.5);
+  EXPECT_EQ(readStation.ellipses.sx[1], 0.125);
+  EXPECT_EQ(readStation.ellipses.reserved, 11);
+  EXPECT_EQ(readStation.labelFont.faceName, "Courier New");
+  EXPECT_EQ(static_cast<const Object&>(*network.GetPoints()[0]).componentPresent[2], 0);
+  EXPECT_EQ(static_cast<const ScaleBar&>(*network.GetScaleBars()[0]).length, 2.5);
+  ASSERT_EQ(network.GetRelations().size(), 1u);
+  EXPECT_EQ(static_cast<const Relation&>(*network.GetRelations()[0]).relativeEllipse.major[2], 0.75);
+  ASSERT_EQ(network.GetDistances().size(), 1u);
+  const auto* distance = static_cast<const Observation*>(network.GetDistances()[0]);
+  EXPECT_EQ(distance->GetSource(), &readStation);
+  const auto* original = static_cast<const Observation*>(document.GetNetwork().GetDistances()[0]);
+  EXPECT_NE(original->parallelNumber, 0u);
+  EXPECT_EQ(distance->parallelNumber, original->parallelNumber);
+  const Measurement* distanceComponent = distance->GetComponent(Measurement::kindDistance);
+  EXPECT_TRUE(distanceComponent->IsManual());
+  EXPECT_FALSE(distanceComponent->HasImportModel());
+  EXPECT_EQ(distanceComponent->GetStdDev(nullptr, &read), 0.005);
+  const Measurement* heightComponent =
+      static_cast<const Observation*>(network.GetHeightDifferences()[0])
+          ->GetComponent(Measurement::kindHeightDifference);
+  EXPECT_TRUE(heightComponent->UsesImportModel());
+  EXPECT_EQ(heightComponent->GetStdDev(nullptr, &read), 0.003);
+  EXPECT_EQ(read.textColour, Rgb(1, 2, 3));
+}
+
+TEST(MeasurementRecord, TheImportCodeTellsWhichModelIsInForce) {
+  struct Case {
+    const char* name;
+    std::function<void(Measurement&)> set;
+    int importCode;
+    bool manual;
+    bool usesImport;
+  };
+  const auto importModel = [](Measurement& m) {
+    m.SetImportModel(std::make_unique<StdDevModel>(FixedStdDevModel(0.007)), false);
+    m.RestoreImportModel();
+  };
+  const Case cases[] = {
+      {"default model", [](Measurement&) {}, 0, false, false},
+      {"manual without import model", [](Measurement& m) { m.SetStdDevValue(0.005, false); }, 0,
+       true, false},
+      {"import model in force", importModel, 1, false, true},
+      {"manual beside an import model",
+       [&](Measurement& m) {
+         importModel(m);
+         m.SetStdDevValue(0.009, false);
+       },
+       2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measurement written(Measurement::kindDistance);
+    written.SetValue(42.5);
+    c.set(written);
+    Archive out;
+    written.Serialize(out);
+    const Bytes bytes = out.Bytes();
+    const std::size_t codeOffset = 8 + (written.UsesDefaultModel() ? 0 : 52) + 8;
+    EXPECT_EQ(Slice(bytes, codeOffset, 4), (Bytes{static_cast<std::uint8_t>(c.importCode), 0, 0, 0}));
+
+    Archive in(bytes, ModelClassCatalog());
+    Measurement read(Measurement::kindHeightDifference);
+    read.Serialize(in);
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(read.kind, Measurement::kindDistance);
+    EXPECT_EQ(read.GetValue(), 42.5);
+    EXPECT_EQ(read.IsManual(), c.manual);
+    EXPECT_EQ(read.UsesImportModel(), c.usesImport);
+    EXPECT_EQ(read.HasImportModel(), written.HasImportModel());
+    EXPECT_EQ(read.GetStdDev(nullptr, nullptr), written.GetStdDev(nullptr, nullptr));
+  }
+}
+
+TEST_F(FileTest, AStoredDirectionDistanceLoadsAsATriplet) {
+  CVeskDoc document;
+  SetCurrentDocument(&document);
+  Point* target = AddPoint(document, "P1");
+  auto newStation = std::make_unique<Station>();
+  newStation->SetName("S1", VeskItem::nameShort);
+  auto* from = static_cast<Station*>(document.GetNetwork().AddObject(std::move(newStation), 0));
+  auto direction = std::make_unique<Direction>(from, target);
+  direction->GetComponent(Measurement::kindVerticalAngle)->SetValue(99.5);
+  auto distance = std::make_unique<Distance>(from, target);
+  distance->GetComponent(Measurement::kindDistance)->SetValue(12.25);
+  document.GetNetwork().AddObservation(
+      std::make_unique<DirectionDistance>(std::move(direction), std::move(distance)), 0);
+  const Bytes bytes = DocumentBytes(document);
+  const std::string text(bytes.begin(), bytes.end());
+  ASSERT_NE(text.find("DirectionDistance"), std::string::npos);
+
+  CVeskDoc read;
+  ReadDocument(read, bytes);
+  const Network& network = read.GetNetwork();
+  ASSERT_EQ(network.GetAllObservations().size(), 1u);
+  ASSERT_EQ(network.GetTriplets(), network.GetAllObservations());
+  EXPECT_TRUE(network.GetDirections().empty());
+  EXPECT_TRUE(network.GetDistances().empty());
+  const auto* triplet = static_cast<const Observation*>(network.GetTriplets()[0]);
+  EXPECT_EQ(triplet->GetSource(), network.GetStations()[0]);
+  EXPECT_EQ(triplet->GetComponent(Measurement::kindVerticalAngle)->GetValue(), 99.5);
+  EXPECT_EQ(triplet->GetComponent(Measurement::kindDistance)->GetValue(), 12.25);
+}
+
+TEST_F(FileTest, BothParameterFileFormsLoadWithAndWithoutADocument) {
+  PlayGround frame;
+  frame.project = "Hall";
+  frame.date = 0;
+  const fs::path bare = File("bare.syp");
+  const fs::path reference = File("reference.syp");
+  ASSERT_TRUE(SerializeObjectToFile(&frame, bare.string()));
+  CVeskDoc document;
+  SetCurrentDocument(&document);
+  ASSERT_TRUE(SerializeObjectToFile(&frame, reference.string()));
+  EXPECT_EQ(Slice(ReadFile(reference), 4, 6), (Bytes{0xFF, 0xFF, 14, 0, 10, 0}));
+  EXPECT_NE(ReadFile(bare).size(), ReadFile(reference).size());
+
+  for (CVeskDoc* current : {&document, static_cast<CVeskDoc*>(nullptr)}) {
+    SetCurrentDocument(current);
+    for (const fs::path& file : {bare, reference}) {
+      SCOPED_TRACE(file.filename().string() + (current ? " with a document" : " without"));
+      PlayGround read;
+      ASSERT_TRUE(DeserializeObjectFromFile(&read, file.string(), ModelClassCatalog()));
+      EXPECT_TRUE(static_cast<const ParameterBlock&>(read) == static_cast<const ParameterBlock&>(frame));
+    }
+  }
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <initializer_list>
+#include <vector>
+
 #include "vesk/model/Archive.h"
 #include "vesk/model/Measurement.h"
 #include "vesk/model/Object.h"
@@ -19,16 +22,26 @@ std::unique_ptr<StdDevModel> ReadModel(Archive& ar) {
   return model;
 }
 
-// Loose values of files before version 5: a component's value and standard
-// deviation.
-void SetLooseValues(Observation& observation, int kind, double value, double stdDev) {
-  if (Measurement* component = observation.GetComponent(kind)) {
-    component->SetValue(value);
-    component->SetStdDev(stdDev);
+// Where a component's value and standard deviation stand among the loose
+// doubles that files before version 5 put after an observation's part.
+struct LooseValue {
+  int kind;
+  std::size_t valueAt;
+  std::size_t stdDevAt;
+};
+
+void ReadLooseValues(Archive& ar, Observation& observation, std::size_t count,
+                     std::initializer_list<LooseValue> places) {
+  if (ar.IsStoring() || ar.GetFileVersion() >= 5) return;
+  std::vector<double> doubles(count);
+  for (double& value : doubles) value = ar.ReadDouble();
+  for (const LooseValue& place : places) {
+    if (Measurement* component = observation.GetComponent(place.kind)) {
+      component->SetValue(doubles[place.valueAt]);
+      component->SetStdDev(doubles[place.stdDevAt]);
+    }
   }
 }
-
-bool HasLooseValues(const Archive& ar) { return ar.IsLoading() && ar.GetFileVersion() < 5; }
 
 }  // namespace
 
@@ -92,34 +105,22 @@ void Observation::Serialize(Archive& ar) {
 
 void Direction::Serialize(Archive& ar) {
   Observation::Serialize(ar);
-  if (HasLooseValues(ar)) {
-    const double horizontal = ar.ReadDouble();
-    const double vertical = ar.ReadDouble();
-    const double horizontalStdDev = ar.ReadDouble();
-    const double verticalStdDev = ar.ReadDouble();
-    SetLooseValues(*this, Measurement::kindHorizontalAngle, horizontal, horizontalStdDev);
-    SetLooseValues(*this, Measurement::kindVerticalAngle, vertical, verticalStdDev);
-  }
+  // Horizontal value, vertical value, then their standard deviations.
+  ReadLooseValues(ar, *this, 4,
+                  {{Measurement::kindHorizontalAngle, 0, 2}, {Measurement::kindVerticalAngle, 1, 3}});
   CheckConsistencyAt(ar.GetFileVersion());
 }
 
 void Distance::Serialize(Archive& ar) {
   Observation::Serialize(ar);
-  if (HasLooseValues(ar)) {
-    const double distance = ar.ReadDouble();
-    const double stdDev = ar.ReadDouble();
-    SetLooseValues(*this, Measurement::kindDistance, distance, stdDev);
-  }
+  ReadLooseValues(ar, *this, 2, {{Measurement::kindDistance, 0, 1}});
   CheckConsistencyAt(ar.GetFileVersion());
 }
 
 void HeightDifference::Serialize(Archive& ar) {
   Observation::Serialize(ar);
-  if (HasLooseValues(ar)) {
-    const double stdDev = ar.ReadDouble();
-    const double difference = ar.ReadDouble();
-    SetLooseValues(*this, Measurement::kindHeightDifference, difference, stdDev);
-  }
+  // Standard deviation first.
+  ReadLooseValues(ar, *this, 2, {{Measurement::kindHeightDifference, 1, 0}});
   CheckConsistencyAt(ar.GetFileVersion());
 }
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-namespace vesk {
+#include "vesk/model/VeskItem.h"
 
-class VeskItem;
+namespace vesk {
 
 // The clipboard form of copied items (format "VeskObjects"): an object list
 // without a version word. It is always written and read in the current form,
