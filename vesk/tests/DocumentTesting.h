@@ -22,6 +22,8 @@ class Forged : public VeskObject {
 public:
   Forged(std::string_view name, unsigned schema, std::function<void(Archive&)> body)
       : name_(name), rtc_{name_, &VeskObject::classInfo, schema, nullptr}, body_(std::move(body)) {}
+  Forged(const Forged&) = delete;
+  Forged& operator=(const Forged&) = delete;
   const RuntimeClass& GetRuntimeClass() const override { return rtc_; }
   void Serialize(Archive& ar) override { body_(ar); }
 

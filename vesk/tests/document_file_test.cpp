@@ -122,6 +122,28 @@ TEST_F(OnePointTest, AFailedSnapshotReadLeavesModelAndIdsAsTheyWere) {
   EXPECT_EQ(document.GetActionMode(), CVeskDoc::modeNormal);
 }
 
+TEST_F(OnePointTest, TheNetworkAndTheDrawingAreReadAloneOrMadeEmpty) {
+  Archive out;
+  out.WriteObject(&document.GetNetwork());
+  out.WriteObject(&document.GetDrawing());
+  SetCurrentDocument(&document);
+  document.ReadNetwork(nullptr);
+  EXPECT_TRUE(document.GetNetwork().GetAllObjects().empty());
+  Archive in(out.Bytes(), ModelClassCatalog());
+  document.ReadNetwork(&in);
+  document.ReadDrawing(&in);
+  ASSERT_EQ(document.GetNetwork().GetPoints().size(), 1u);
+  EXPECT_EQ(document.GetNetwork().GetPoints()[0]->name, "Point1");
+  EXPECT_EQ(document.GetNetwork().GetDocument(), &document);
+
+  // A failed read keeps the present network.
+  Network* present = &document.GetNetwork();
+  const Bytes cutBytes = Slice(out.Bytes(), 0, 20);
+  Archive cut(cutBytes, ModelClassCatalog());
+  EXPECT_THROW(document.ReadNetwork(&cut), ArchiveError);
+  EXPECT_EQ(&document.GetNetwork(), present);
+}
+
 TEST_F(OnePointTest, AFailedSnapshotWriteKeepsTheOldFile) {
   const fs::path file = File("snapshot");
   WriteFile(file, {1, 2, 3});
