@@ -7,6 +7,7 @@
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlayGround.h"
+#include "vesk/model/ScaleBar.h"
 #include "vesk/model/Station.h"
 
 namespace vesk::test {
@@ -129,6 +130,29 @@ TEST_F(DocumentVersionsTest, AClipboardListWrittenAfterAnOldFileIsOfTheCurrentFo
   EXPECT_EQ(copy.rotation.state[1], Location::stateWeighted);
   EXPECT_EQ(copy.componentPresent[5], 0);
   EXPECT_EQ(copy.ellipses.sx[2], 0.25);
+}
+
+TEST_F(DocumentVersionsTest, AVersion1ScaleBarReadsItsOlderFieldOrder) {
+  Archive out;
+  WriteOldObject(out, 1, "B1", 0);
+  out.WriteDouble(2.5);  // length
+  out.WriteInt(30);      // horizontal angle
+  out.WriteInt(40);      // vertical angle
+  out.WriteInt(-1);      // dropped
+  out.WriteDouble(6.5);
+  const Bytes bytes = out.Bytes();
+  Archive in(bytes, ModelClassCatalog());
+  in.SetObjectSchema(1);
+  in.SetFileVersion();
+  ScaleBar bar;
+  bar.Serialize(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(bar.length, 2.5);
+  EXPECT_EQ(bar.horizontalAngle, 30);
+  EXPECT_EQ(bar.verticalAngle, 40);
+  EXPECT_EQ(bar.reserved, 6.5);
+  // Top, left, bottom, right.
+  EXPECT_EQ(bar.symbolRect, (Rect{2, 1, 4, 3}));
 }
 
 TEST_F(DocumentVersionsTest, AClipboardListOfAnObservationWithoutItsEndsIsRefused) {
