@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,6 +65,15 @@ inline Archive Reader(const Bytes& bytes) { return Archive(std::span(bytes), Tes
 // Bytes of a class record: schema, name length, name.
 Bytes ClassRecord(const std::string& name, std::uint16_t schema = 14);
 Bytes Concat(std::initializer_list<Bytes> parts);
+
+// A stored standard-deviation model of the kind with the values value,
+// value + 1, ... value + 5.
+void WriteStdDevModel(Archive& ar, int kind, double value);
+// An old parameter block record: items up to the weights, `models`, the items
+// from the margins to the text colour with the colours of `version`, then
+// `tail`.
+Bytes OldBlockRecord(unsigned version, const std::function<void(Archive&)>& models,
+                     const std::function<void(Archive&)>& tail);
 
 // A new empty Brevic record from the Brevic module, registered for the test
 // run on first use.

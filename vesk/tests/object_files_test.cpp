@@ -1,14 +1,10 @@
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "ModelTesting.h"
-#include "shared/util_trace.h"
+#include "DocumentTesting.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
 #include "vesk/model/ObjectFiles.h"
@@ -36,32 +32,7 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A fresh folder for the test's files, removed afterwards.
-class ObjectFilesTest : public ModelTest {
-protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("vesk-files-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    previousTrace = GetTraceStream();
-    GetTraceStream() = &trace;
-  }
-  void TearDown() override {
-    GetTraceStream() = previousTrace;
-    fs::remove_all(folder);
-    ModelTest::TearDown();
-  }
-  std::string TraceText() {
-    trace.Flush();
-    return traceText.str();
-  }
-
-  fs::path folder;
-  std::ostringstream traceText;
-  TraceStream trace{&traceText};
-  TraceStream* previousTrace = nullptr;
-};
+class ObjectFilesTest : public FileTest {};
 
 TEST_F(ObjectFilesTest, AFrameWithoutDocumentIsWrittenAfterTheSchemaAndReadBack) {
   const fs::path file = folder / "default.syp";
@@ -70,7 +41,7 @@ TEST_F(ObjectFilesTest, AFrameWithoutDocumentIsWrittenAfterTheSchemaAndReadBack)
   const std::string bytes = ReadAll(file);
   ASSERT_GE(bytes.size(), 4u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x0e\0\0\0", 4));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(FileCount(), 1u);
 
   PlayGround read;
   EXPECT_TRUE(DeserializeObjectFromFile(&read, file.string(), TestCatalog()));
@@ -104,7 +75,7 @@ TEST_F(ObjectFilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   FailingItem failing;
   EXPECT_FALSE(SerializeObjectToFile(&failing, file.string()));
   EXPECT_EQ(ReadAll(file), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(FileCount(), 1u);
   EXPECT_NE(TraceText().find("problem in SerializeObjectToFile"), std::string::npos);
 
   // A folder that does not exist.

@@ -25,6 +25,38 @@ TEST_F(ObjectIdTest, IdsAreAssignedOnDemandFromTheSerialCounter) {
   EXPECT_EQ(ObjectIdRegistry::Lookup(id), &object);
 }
 
+TEST_F(ObjectIdTest, ATransactionNotKeptPutsBackEveryMappingItChanged) {
+  VeskObject first;
+  VeskObject second;
+  const auto mapped = static_cast<std::uint32_t>(NextSerialNumber());
+  const auto unmapped = static_cast<std::uint32_t>(NextSerialNumber());
+  ObjectIdRegistry::Register(mapped, &first);
+  {
+    ObjectIdRegistry::Transaction outer;
+    ObjectIdRegistry::Register(mapped, &second);
+    {
+      // A kept inner transaction leaves its changes to the outer one.
+      ObjectIdRegistry::Transaction inner;
+      ObjectIdRegistry::Register(unmapped, &second);
+      ObjectIdRegistry::Remove(mapped);
+      inner.Keep();
+    }
+    EXPECT_EQ(ObjectIdRegistry::Lookup(unmapped), &second);
+    EXPECT_EQ(ObjectIdRegistry::Lookup(mapped), nullptr);
+  }
+  EXPECT_EQ(ObjectIdRegistry::Lookup(mapped), &first);
+  EXPECT_EQ(ObjectIdRegistry::Lookup(unmapped), nullptr);
+
+  {
+    ObjectIdRegistry::Transaction kept;
+    ObjectIdRegistry::Register(unmapped, &first);
+    kept.Keep();
+  }
+  EXPECT_EQ(ObjectIdRegistry::Lookup(unmapped), &first);
+  ObjectIdRegistry::Remove(unmapped);
+  ObjectIdRegistry::Remove(mapped);
+}
+
 TEST_F(ObjectIdTest, RegistryMapsAndForgetsIds) {
   VeskObject object;
   const std::uint32_t unused = static_cast<std::uint32_t>(NextSerialNumber());

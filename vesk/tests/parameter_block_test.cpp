@@ -32,41 +32,6 @@ void Load(ParameterBlock& block, const Bytes& bytes, unsigned version) {
   EXPECT_EQ(ar.Remaining(), 0u);
 }
 
-void WriteModel(Archive& ar, int kind, double value) {
-  ar.WriteInt(kind);
-  for (const double v : {value, value + 1, value + 2, value + 3, value + 4, value + 5}) ar.WriteDouble(v);
-}
-
-// An old record: items up to the weights, `models`, the items from the margins
-// to the text colour with the colours of `version`, then `tail`.
-Bytes OldRecord(unsigned version, const std::function<void(Archive&)>& models,
-                const std::function<void(Archive&)>& tail) {
-  Archive ar;
-  for (const char* text : {"Proj", "Task", "Note"}) ar.WriteString(text);
-  ar.WriteDword(1000);
-  ar.WriteInt(1);  // millimetres
-  ar.WriteInt(1);  // zxy
-  for (int i = 0; i < 9; ++i) ar.WriteDouble(i);
-  for (const int v : {7, 2, 5}) ar.WriteInt(v);
-  for (int i = 0; i < 9; ++i) ar.WriteDouble(100 + i);
-  models(ar);
-  ar.WriteInt(12);
-  ar.WriteInt(13);
-  ar.WriteDouble(2.5);
-  for (const double zoom : {1.5, 2.5, 3.5}) ar.WriteDouble(zoom);
-  for (const double v : {500.0, 5.0, 6.0}) ar.WriteDouble(v);
-  ar.WriteDword(Rgb(1, 2, 3));
-  if (version > 7) ar.WriteDword(Rgb(4, 5, 6));
-  if (version > 1)
-    for (int i = 0; i < 4; ++i) ar.WriteDword(Rgb(10 + i, 0, 0));
-  for (int i = 0; i < 5; ++i) ar.WriteInt(-10 - i);
-  for (int i = 0; i < 8; ++i) ar.WriteByte(static_cast<std::uint8_t>(i));
-  ar.WriteString("Courier");
-  ar.WriteDword(Rgb(0, 0, 99));
-  tail(ar);
-  return ar.Bytes();
-}
-
 TEST_F(ParameterBlockTest, TheDefaultBlockStoresItsWholeRecordAndReadsBackEqual) {
   ParameterBlock block;
   block.date = 0;
@@ -126,7 +91,7 @@ TEST_F(ParameterBlockTest, ANewBlockIsDatedAtItsConstruction) {
 }
 
 TEST_F(ParameterBlockTest, AVersionFourRecordGivesFixedModelsFromFiveValues) {
-  const Bytes bytes = OldRecord(
+  const Bytes bytes = OldBlockRecord(
       4,
       [](Archive& ar) {
         for (const double v : {0.1, 0.2, 0.3, 0.4, 0.5}) ar.WriteDouble(v);
@@ -152,10 +117,10 @@ TEST_F(ParameterBlockTest, AVersionFourRecordGivesFixedModelsFromFiveValues) {
 }
 
 TEST_F(ParameterBlockTest, AVersionSevenRecordKeepsTheDefaultsOfLaterSettings) {
-  const Bytes bytes = OldRecord(
+  const Bytes bytes = OldBlockRecord(
       7,
       [](Archive& ar) {
-        for (int i = 0; i < 5; ++i) WriteModel(ar, 2, i);
+        for (int i = 0; i < 5; ++i) WriteStdDevModel(ar, 2, i);
       },
       [](Archive& ar) {
         // showBoundary, showObjects, showPoints, showNames, abbreviatedNames,

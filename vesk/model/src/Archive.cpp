@@ -47,6 +47,10 @@ Archive::~Archive() = default;
 
 void Archive::SetFileVersion() { fileVersion_ = storing_ ? currentSchema : objectSchema_; }
 
+std::span<const std::uint8_t> Archive::Peek(std::size_t count) const {
+  return in_.subspan(position_, std::min(count, Remaining()));
+}
+
 void Archive::Need(std::size_t count) const {
   if (count > Remaining()) throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
 }
@@ -329,6 +333,18 @@ std::vector<VeskObject*> Archive::ReadObjectList() {
   std::vector<VeskObject*> objects;
   objects.reserve(count);
   for (std::size_t i = 0; i < count; ++i) objects.push_back(ReadObject());
+  return objects;
+}
+
+std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const RuntimeClass& expected) {
+  const std::size_t count = ReadCount(sizeof(std::uint16_t));
+  std::vector<std::unique_ptr<VeskObject>> objects;
+  objects.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_ptr<VeskObject> object = Adopt(ReadObject(&expected));
+    if (!object) throw ArchiveError(Cause::wrongType, "an empty element in a list of " + std::string(expected.name));
+    objects.push_back(std::move(object));
+  }
   return objects;
 }
 

@@ -25,6 +25,8 @@ CVeskDoc* GetCurrentDocument() {
 
 void SetCurrentDocument(CVeskDoc* document) { g_pCurrentDocument = document; }
 
+CVeskDoc* GetCurrentDocumentOverride() { return g_pCurrentDocument; }
+
 ParameterBlock* GetParameterBlock(CVeskDoc* document) {
   if (!document) return &GlobalDefaultParameterBlock();
   return document->GetPlayGround();

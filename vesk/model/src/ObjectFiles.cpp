@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "shared/util_trace.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/PlayGround.h"
 #include "vesk/model/VeskObject.h"
 
 namespace vesk {
@@ -21,10 +23,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void TraceProblem(const char* operation, const std::string& fileName, const VeskObject* object) {
-  *GetTraceStream() << "problem in " << operation << ": " << fileName << " ("
-                    << (object ? object->GetRuntimeClass().name : std::string_view("null"))
-                    << ")\n";
+void TraceProblem(const char* operation, const std::string& fileName, std::string_view what) {
+  *GetTraceStream() << "problem in " << operation << ": " << fileName << " (" << what << ")\n";
+}
+
+std::string_view ClassOf(const VeskObject* object) {
+  return object ? object->GetRuntimeClass().name : std::string_view("null");
+}
+
+// A frame's reference form begins with the class record of "PlayGround".
+bool StartsWithFrameReference(const Archive& ar) {
+  static constexpr std::string_view name = "PlayGround";
+  const std::span<const std::uint8_t> head = ar.Peek(6 + name.size());
+  return head.size() == 6 + name.size() && head[0] == 0xFF && head[1] == 0xFF &&
+         head[4] == name.size() && head[5] == 0 &&
+         std::equal(name.begin(), name.end(), head.begin() + 6);
+}
+
+void SerializeFrame(PlayGround& frame, Archive& ar) {
+  if (ar.IsStoring()) {
+    if (GetCurrentDocument())
+      ar.WriteObject(&frame);
+    else
+      frame.Serialize(ar);
+    return;
+  }
+  if (!StartsWithFrameReference(ar)) {
+    frame.Serialize(ar);
+    return;
+  }
+  const std::unique_ptr<PlayGround> read = ar.ReadOwnedObject<PlayGround>();
+  frame.CopyParameters(*read);
 }
 
 // Closes a descriptor and removes the temporary file unless it was kept.
@@ -47,7 +76,7 @@ public:
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  void Write(const std::vector<std::uint8_t>& bytes) {
+  void Write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
@@ -91,46 +120,69 @@ bool IsAcceptedSchema(std::int32_t schema) {
 
 }  // namespace
 
-bool SerializeObjectToFile(VeskObject* object, const std::string& fileName) {
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  const fs::path target(fileName);
+  TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string(),
+                     ModeForReplacing(fileName));
+  file.Write(bytes);
+  file.RenameTo(fileName);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("file '" + fileName + "' not opened");
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("file '" + fileName + "' not read");
+  return bytes;
+}
+
+bool WriteObjectFile(const std::string& fileName, std::string_view what,
+                     const std::function<void(Archive&)>& write) {
   try {
     Archive ar;
     ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
-    SerializeObject(object, ar);
-    const fs::path target(fileName);
-    TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string(),
-                       ModeForReplacing(fileName));
-    file.Write(ar.Bytes());
-    file.RenameTo(fileName);
+    write(ar);
+    ReplaceFile(fileName, ar.Bytes());
     return true;
   } catch (const std::exception&) {
-    TraceProblem("SerializeObjectToFile", fileName, object);
+    TraceProblem("SerializeObjectToFile", fileName, what);
     return false;
   }
 }
 
-bool DeserializeObjectFromFile(VeskObject* object, const std::string& fileName,
-                               const ClassCatalog& catalog) {
+bool ReadObjectFile(const std::string& fileName, std::string_view what,
+                    const ClassCatalog& catalog, const std::function<void(Archive&)>& read) {
   try {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("file not opened");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("read failed");
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
     Archive ar(bytes, catalog);
     const std::int32_t schema = ar.ReadInt();
     if (!IsAcceptedSchema(schema)) throw std::runtime_error("unknown schema");
     ar.SetObjectSchema(static_cast<unsigned>(schema));
-    SerializeObject(object, ar);
+    read(ar);
     return true;
   } catch (const std::exception&) {
-    TraceProblem("DeserializeObjectFromFile", fileName, object);
+    TraceProblem("DeserializeObjectFromFile", fileName, what);
     return false;
   }
 }
 
+bool SerializeObjectToFile(VeskObject* object, const std::string& fileName) {
+  return WriteObjectFile(fileName, ClassOf(object), [object](Archive& ar) { SerializeObject(object, ar); });
+}
+
+bool DeserializeObjectFromFile(VeskObject* object, const std::string& fileName,
+                               const ClassCatalog& catalog) {
+  return ReadObjectFile(fileName, ClassOf(object), catalog,
+                        [object](Archive& ar) { SerializeObject(object, ar); });
+}
+
 void SerializeObject(VeskObject* object, Archive& ar) {
   if (!object) return;
-  if (GetCurrentDocument() || object->IsPlayGround()) object->Serialize(ar);
+  if (object->IsPlayGround())
+    SerializeFrame(static_cast<PlayGround&>(*object), ar);
+  else if (GetCurrentDocument())
+    object->Serialize(ar);
 }
 
 void SerializeObject(std::span<VeskObject* const> objects, Archive& ar) {

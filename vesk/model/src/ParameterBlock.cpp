@@ -24,9 +24,6 @@ std::uint32_t CurrentDate() {
       std::clamp<long long>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Writers write every item; readers only those the file version holds.
-bool Holds(const Archive& ar, bool condition) { return ar.IsStoring() || condition; }
-
 }  // namespace
 
 ParameterBlock::ParameterBlock() : date(CurrentDate()) {}
@@ -40,7 +37,7 @@ void ParameterBlock::Serialize(Archive& ar) {
   ExchangeAll(ar, weightStationLocFix, weightStationLocApx, weightStationLocUnk,
               weightStationRotFix, weightStationRotApx, weightStationRotUnk, weightTargetLocFix,
               weightTargetLocApx, weightTargetLocUnk);
-  if (Holds(ar, v > 4)) {
+  if (ar.HasField(v > 4)) {
     for (StdDevModel* model :
          {&stdDevDistance, &stdDevHorzAngle, &stdDevVertAngle, &stdDevHeightDiff, &stdDevScaleBar})
       model->Serialize(ar);
@@ -52,26 +49,26 @@ void ParameterBlock::Serialize(Archive& ar) {
   ExchangeAll(ar, marginX, marginY, reservedLength);
   for (double& zoom : axisZoom) Exchange(ar, zoom);
   ExchangeAll(ar, ellipseScale, reservedStepX, reservedStepY, ellipseColour);
-  if (Holds(ar, v > 7)) Exchange(ar, relEllipseColour);
-  if (Holds(ar, v > 1)) ExchangeAll(ar, directionColour, distanceColour, heightDiffColour, tripletColour);
+  if (ar.HasField(v > 7)) Exchange(ar, relEllipseColour);
+  if (ar.HasField(v > 1)) ExchangeAll(ar, directionColour, distanceColour, heightDiffColour, tripletColour);
   SerializeLogFont(ar, textFont);
   Exchange(ar, textColour);
-  if (Holds(ar, v > 3)) Exchange(ar, showBoundary);
-  if (Holds(ar, v > 4)) SerializeSwitches(ar, v);
-  if (Holds(ar, v > 8)) ExchangeAll(ar, bwPrinting, tickMarks);
-  if (Holds(ar, v > 9)) Exchange(ar, imageSizeFactor);
-  if (Holds(ar, v > 10)) Exchange(ar, nameSizeFactor);
-  if (Holds(ar, v > 11)) Exchange(ar, averageOnImport);
+  if (ar.HasField(v > 3)) Exchange(ar, showBoundary);
+  if (ar.HasField(v > 4)) SerializeSwitches(ar, v);
+  if (ar.HasField(v > 8)) ExchangeAll(ar, bwPrinting, tickMarks);
+  if (ar.HasField(v > 9)) Exchange(ar, imageSizeFactor);
+  if (ar.HasField(v > 10)) Exchange(ar, nameSizeFactor);
+  if (ar.HasField(v > 11)) Exchange(ar, averageOnImport);
 }
 
 void ParameterBlock::SerializeSwitches(Archive& ar, unsigned v) {
   ExchangeAll(ar, showObjects, showPoints, showNames, abbreviatedNames);
-  if (Holds(ar, v > 7)) ExchangeAll(ar, trueNames, showRelEllipses);
+  if (ar.HasField(v > 7)) ExchangeAll(ar, trueNames, showRelEllipses);
   Exchange(ar, showEllipses);
-  if (Holds(ar, v > 6)) Exchange(ar, autoCalculate);
+  if (ar.HasField(v > 6)) Exchange(ar, autoCalculate);
   ExchangeAll(ar, showDirections, showDistances, showHeightDiffs);
-  if (Holds(ar, v > 6)) Exchange(ar, showDrawing);
-  if (Holds(ar, v > 7)) Exchange(ar, showRelations);
+  if (ar.HasField(v > 6)) Exchange(ar, showDrawing);
+  if (ar.HasField(v > 7)) Exchange(ar, showRelations);
   Exchange(ar, locked);
 }
 

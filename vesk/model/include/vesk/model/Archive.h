@@ -70,6 +70,8 @@ public:
   const std::vector<std::uint8_t>& Bytes() const { return out_; }
   // Bytes a loading archive has not read yet.
   std::size_t Remaining() const { return in_.size() - position_; }
+  // Up to `count` of the bytes a loading archive reads next, without reading them.
+  std::span<const std::uint8_t> Peek(std::size_t count) const;
 
   // File version of the records: storing, always the current schema; loading,
   // the object schema at the time of the call (see SetObjectSchema). Before a
@@ -80,6 +82,9 @@ public:
   // and each new object read, or by a raw form's leading version.
   unsigned GetObjectSchema() const { return objectSchema_; }
   void SetObjectSchema(unsigned schema) { objectSchema_ = schema; }
+  // Whether a field of a record is there: writers write every field of the
+  // current form, readers those that `readWhen` says the file version holds.
+  bool HasField(bool readWhen) const { return storing_ || readWhen; }
 
   void WriteByte(std::uint8_t value);
   void WriteWord(std::uint16_t value);
@@ -140,6 +145,16 @@ public:
   // An object list: the count, then one reference per element.
   void WriteObjectList(std::span<VeskObject* const> objects);
   std::vector<VeskObject*> ReadObjectList();
+  // An object list whose every element is a new object of class T (or
+  // derived), adopted by the caller; null elements, back references and
+  // objects of other classes are refused.
+  template <class T>
+  std::vector<std::unique_ptr<T>> ReadOwnedObjectList() {
+    std::vector<std::unique_ptr<T>> owned;
+    for (std::unique_ptr<VeskObject>& object : ReadOwnedObjects(T::classInfo))
+      owned.emplace_back(static_cast<T*>(object.release()));
+    return owned;
+  }
 
 private:
   // Entries of the index table, shared by classes and objects.
@@ -158,6 +173,7 @@ private:
   const LoadEntry& ReadClassRecord();
   const LoadEntry& LoadedEntry(std::uint32_t index) const;
   VeskObject* ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected);
+  std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
 
   bool storing_;
   std::vector<std::uint8_t> out_;

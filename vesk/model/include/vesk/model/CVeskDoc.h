@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "vesk/model/Colour.h"
+#include "vesk/model/LogFont.h"
+
 namespace vesk {
 
 class Archive;
@@ -93,6 +96,19 @@ public:
   // Whether a calculation works on the model (its worker writes the error
   // ellipses). No calculation runs in this build yet.
   bool IsCalculating() const { return false; }
+
+  // --- Document file (DocumentFile.cpp) ---
+  // Puts a network (drawing) read from the archive, or a new empty one
+  // without an archive, in place of the present one; a failed read throws
+  // and leaves the present one.
+  void ReadNetwork(Archive* ar);
+  void ReadDrawing(Archive* ar);
+  // The header of the document file: the font and colour of texts in views
+  // and printouts.
+  static LogFont DefaultTextFont();
+  LogFont textFont = DefaultTextFont();
+  Colour textColour = 9;
+  // --- end of the document file's block ---
 
   // Whether the current printout is in black and white.
   bool GetBlackAndWhite() const { return blackAndWhite_; }

@@ -23,6 +23,10 @@ public:
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
   CVeskDoc* GetDocument() const { return document_; }
 
+  // The element list; a drawing is read fresh, and only drawing elements,
+  // each once, are taken.
+  void Serialize(Archive& ar) override;
+
   const std::vector<VeskItem*>& GetElements() const { return elements_; }
   bool IsEmpty() const { return elements_.empty(); }
 

@@ -7,6 +7,7 @@
 
 namespace vesk {
 
+class Archive;
 class DeviceContext;
 
 // sin(index x 15 degrees), index taken modulo 24: the table that error
@@ -36,6 +37,9 @@ struct ErrorEllipses {
   static double DrawnMaxMajor();
   static double DrawnMaxMinor();
   static void ResetDrawnMaxima();
+  // Major, minor and phi of the three planes; then sx (from version 8) and
+  // the trailing int (from version 14).
+  void Serialize(Archive& ar);
 
   double major[3] = {};
   double minor[3] = {};

@@ -16,6 +16,8 @@ class PlayGround;
 CVeskDoc* GetCurrentDocument();
 // Sets (or with null clears) the explicit current document.
 void SetCurrentDocument(CVeskDoc* document);
+// The explicit current document; null when none is set.
+CVeskDoc* GetCurrentDocumentOverride();
 // The parameter block of the document's frame (null when it has none); the
 // global default block for a null document.
 ParameterBlock* GetParameterBlock(CVeskDoc* document);

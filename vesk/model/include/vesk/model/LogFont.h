@@ -37,5 +37,8 @@ class Archive;
 // (5 ints), the eight style bytes (28 bytes in all), then the face name as
 // counted text, of which at most 31 characters are kept.
 void SerializeLogFont(Archive& ar, LogFont& font);
+// The platform's fixed form of a font (60 bytes): the same 28 bytes, then
+// the face name NUL-terminated in a 32-byte field.
+void SerializeFixedLogFont(Archive& ar, LogFont& font);
 
 }  // namespace vesk

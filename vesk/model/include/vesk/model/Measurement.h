@@ -35,6 +35,9 @@ class Measurement : public VeskObject {
   Measurement(const Measurement& source) : VeskObject() { *this = source; }
   Measurement& operator=(const Measurement& source);
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+  // Kind, own model, value, import code (0 no import model, 1 the own model
+  // is the import model, 2 a separate one follows), the object id part.
+  void Serialize(Archive& ar) override;
 
   // "distance", "horizontal angle", ...; empty for an unknown kind.
   static std::string KindName(int kind);

@@ -154,6 +154,10 @@ class Network : public VeskObject {
 
   // Every DirectionDistance becomes a Triplet.
   void FixUpAfterLoad();
+  // The all-objects, type and all-observations lists (triplets from version
+  // 5, relations from 8), then the fix-up. A network is read fresh; a list
+  // that does not match the network's items is refused.
+  void Serialize(Archive& ar) override;
 
   // The data file being imported or exported; null at other times.
   DataFileSpec* GetCurrentDataFile() const { return currentDataFile_; }
@@ -162,6 +166,7 @@ class Network : public VeskObject {
   RunningStats* GetImportStatistics(int kind);
 
  private:
+  void ReadLists(Archive& ar);
   ItemList* MutableListOf(const VeskItem& item);
   bool InsertObservation(Observation& observation);
   bool DetachObservation(Observation& observation);

@@ -29,6 +29,10 @@ class Object : public VeskItem {
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
   // The short name is not empty.
   bool AssertValid() const override;
+  // Position, rotation, names, symbol, ellipses, states, bitmaps, label and
+  // present components, then the item part; older files as their version
+  // holds them.
+  void Serialize(Archive& ar) override;
 
   // SetDefaults, then everything but symbolStyle and the cursor.
   virtual void Assign(const Object& source);

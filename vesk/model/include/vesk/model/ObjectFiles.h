@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -10,22 +13,37 @@ class Archive;
 class ClassCatalog;
 class VeskObject;
 
-// Writes the object in its own record form with the current document (a frame
-// alone without one: the system parameter file), after the int schema 14.
-// The file is replaced only once the whole record is written: a failure
-// leaves any previous file as it was and no temporary file behind, traces
-// "problem in SerializeObjectToFile" and returns false.
+// An object file: the int schema 14, then what `write` writes. The file is
+// replaced only once everything is written: a failure leaves any previous
+// file as it was and no temporary file behind, traces "problem in
+// SerializeObjectToFile" with the file and `what`, and returns false.
+bool WriteObjectFile(const std::string& fileName, std::string_view what,
+                     const std::function<void(Archive&)>& write);
+// Reads the schema (1-14) as the object schema of what follows, then lets
+// `read` read; objects are created from `catalog`. A missing, short or bad
+// file traces "problem in DeserializeObjectFromFile" and returns false.
+bool ReadObjectFile(const std::string& fileName, std::string_view what,
+                    const ClassCatalog& catalog, const std::function<void(Archive&)>& read);
+
+// The object file of one object, as SerializeObject writes and reads it.
 bool SerializeObjectToFile(VeskObject* object, const std::string& fileName);
-// Reads the schema, then the object's record; objects the record names are
-// created from `catalog`. A missing, short or bad file (schema outside 1-14)
-// traces "problem in DeserializeObjectFromFile" and returns false.
 bool DeserializeObjectFromFile(VeskObject* object, const std::string& fileName,
                                const ClassCatalog& catalog);
 // The object's record: with a current document a model object serializes
-// itself; without one only a frame does. Archive errors pass to the caller.
+// itself; without one only a frame does. A frame is written as a reference
+// while a document is current, else as its bare record; a reader takes
+// either form and copies the parameters read into the frame. Archive errors
+// pass to the caller.
 void SerializeObject(VeskObject* object, Archive& ar);
 // Each object's record in turn, without a count, while a document is current.
 void SerializeObject(std::span<VeskObject* const> objects, Archive& ar);
+
+// Replaces the file's contents: written to a temporary file beside it and
+// renamed at the end, keeping the old file's permissions. A failure throws
+// and leaves the old file and no temporary file behind.
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
+// The whole file; throws when it cannot be read.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
 
 // Deletes the file; a failure goes to the debug trace only.
 void RemoveFile(const std::string& fileName);

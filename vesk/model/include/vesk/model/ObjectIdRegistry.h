@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -20,6 +21,25 @@ bool Remove(std::uint32_t id);
 // destroyed after its replacement was registered under the same id leaves the
 // replacement's mapping alone; whether a mapping was removed.
 bool RemoveIfMapsTo(std::uint32_t id, const VeskObject* object);
+
+// Remembers, while it lives, the mapping each id had before its first change;
+// unless kept, its end puts every changed id's mapping back. An inner
+// transaction that is kept hands what it remembers to the outer one.
+class Transaction {
+public:
+  Transaction();
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Keep() { kept_ = true; }
+  // Called by the registry before it changes the mapping of `id`.
+  void Remember(std::uint32_t id, VeskObject* previous);
+
+private:
+  Transaction* outer_;
+  std::unordered_map<std::uint32_t, VeskObject*> previous_;  // null: no mapping
+  bool kept_ = false;
+};
 
 }  // namespace ObjectIdRegistry
 }  // namespace vesk

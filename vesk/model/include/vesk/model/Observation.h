@@ -93,6 +93,9 @@ class Observation : public VeskItem {
   // Refused (false, nothing changed) when an end is not in the network; a
   // field that does not convert throws com::ComError and changes nothing.
   bool ImportFromItem(IBrevic* item, Network* network, int typeId) override;
+  // Ends, parallel number, marks, epoch, one record per component, the item
+  // part; older files as their version holds them.
+  void Serialize(Archive& ar) override;
   // The names of the ends joined by " -> ".
   std::string GetDisplayName(int mode) const override;
 

@@ -29,6 +29,9 @@ class Direction : public Observation {
   Colour GetColour() const override;
   int GetLineStyle() const override { return PS_DASH; }
   bool CheckConsistencyAt(unsigned fileVersion) const override;
+  // Files before version 5 follow the observation part with both angles'
+  // values and standard deviations.
+  void Serialize(Archive& ar) override;
 
  protected:
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
@@ -60,6 +63,9 @@ class Distance : public Observation {
   Colour GetColour() const override;
   int GetLineStyle() const override { return PS_DOT; }
   bool CheckConsistencyAt(unsigned fileVersion) const override;
+  // Files before version 5 follow the observation part with value and
+  // standard deviation.
+  void Serialize(Archive& ar) override;
 
  protected:
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
@@ -81,6 +87,9 @@ class HeightDifference : public Observation {
   std::string KindText() const override { return ClassTypeName(); }
   Colour GetColour() const override;
   bool CheckConsistencyAt(unsigned fileVersion) const override;
+  // Files before version 5 follow the observation part with standard
+  // deviation and value, in this order.
+  void Serialize(Archive& ar) override;
 
  protected:
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
@@ -135,6 +144,8 @@ class Relation : public Observation {
   Colour GetColour() const override;
   int GetLineStyle() const override { return PS_DASHDOTDOT; }
   bool CheckConsistencyAt(unsigned fileVersion) const override;
+  // The observation part, then the relative ellipse.
+  void Serialize(Archive& ar) override;
 
   ErrorEllipses relativeEllipse;
 
@@ -166,6 +177,9 @@ class DirectionDistance : public Observation {
   int GetLineStyle() const override { return PS_DASHDOT; }
   bool IsDuplicateOf(const Observation& other) const override;
   bool CheckConsistencyAt(unsigned fileVersion) const override;
+  // The observation part, then the bound direction and distance, each owned;
+  // files before version 5 take the direction's ends.
+  void Serialize(Archive& ar) override;
 
  protected:
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;

@@ -25,6 +25,8 @@ class ScaleBar : public Object {
   std::string GetTypeName() const override { return ClassTypeName(); }
 
   void Assign(const Object& source) override;
+  // The object record, then the angles, the length and the reserved double.
+  void Serialize(Archive& ar) override;
   void SetDefaults() override;
 
   double length = 0.0;

@@ -24,6 +24,8 @@ class Station : public Object {
   std::string GetTypeName() const override { return ClassTypeName(); }
 
   void Assign(const Object& source) override;
+  // The object record, the reserved doubles and the reserved reference.
+  void Serialize(Archive& ar) override;
   std::string GetLevelText() const override;
   void SetDefaults() override;
   int ComponentCount() const override { return 6; }

@@ -1,0 +1,26 @@
+// Reads arbitrary bytes as a document file into an open document, and the
+// same bytes as a clipboard list of copied items.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/ClipboardList.h"
+#include "vesk/model/DocumentFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  vesk::CVeskDoc document;
+  try {
+    vesk::Archive ar(bytes, vesk::ModelClassCatalog());
+    document.Serialize(ar);
+  } catch (const std::exception&) {
+  }
+  try {
+    vesk::ReadClipboardList(bytes);
+  } catch (const std::exception&) {
+  }
+  return 0;
+}

@@ -1,0 +1,213 @@
+#include "vesk/model/DocumentFile.h"
+
+#include <memory>
+#include <vector>
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ObjectFiles.h"
+#include "vesk/model/ObjectIdRegistry.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/ScaleBar.h"
+#include "vesk/model/Station.h"
+#include "vesk/model/UserMessages.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+using Cause = ArchiveError::Cause;
+
+constexpr const char* snapshotName = "CVeskDoc";
+
+// The document is the current document, in the given action mode, while the
+// scope lives; the previous current document comes back after.
+class SerializationScope {
+public:
+  SerializationScope(CVeskDoc& document, int mode)
+      : document_(document), previous_(GetCurrentDocumentOverride()) {
+    SetCurrentDocument(&document);
+    document.PushActionMode(mode);
+  }
+  ~SerializationScope() {
+    document_.PopActionMode();
+    SetCurrentDocument(previous_);
+  }
+  SerializationScope(const SerializationScope&) = delete;
+  SerializationScope& operator=(const SerializationScope&) = delete;
+
+private:
+  CVeskDoc& document_;
+  CVeskDoc* previous_;
+};
+
+// While the rest of a model is read, the document's frame carries the block
+// just read, so that records see the settings of their own file.
+class BlockWhileReading {
+public:
+  BlockWhileReading(CVeskDoc& document, const PlayGround& read) : frame_(document.GetPlayGround()) {
+    if (!frame_) return;
+    saved_ = frame_->Clone();
+    frame_->CopyParameters(read);
+  }
+  ~BlockWhileReading() {
+    if (frame_) frame_->CopyParameters(*saved_);
+  }
+  BlockWhileReading(const BlockWhileReading&) = delete;
+  BlockWhileReading& operator=(const BlockWhileReading&) = delete;
+
+private:
+  PlayGround* frame_;
+  std::unique_ptr<PlayGround> saved_;
+};
+
+struct ModelParts {
+  std::unique_ptr<PlayGround> frame;
+  std::unique_ptr<Network> network;
+  std::unique_ptr<Drawing> drawing;
+};
+
+template <class T>
+std::unique_ptr<T> ReadRequired(Archive& ar) {
+  std::unique_ptr<T> part = ar.ReadOwnedObject<T>();
+  if (!part) throw ArchiveError(Cause::wrongType, "a model without its " + std::string(T::classInfo.name));
+  return part;
+}
+
+// Files before version 5 hold the network's record itself, before 6 no drawing.
+ModelParts ReadModel(CVeskDoc& document, Archive& ar) {
+  ModelParts parts;
+  parts.frame = ReadRequired<PlayGround>(ar);
+  const unsigned v = ar.GetFileVersion();
+  const BlockWhileReading block(document, *parts.frame);
+  if (v >= 5) {
+    parts.network = ReadRequired<Network>(ar);
+  } else {
+    parts.network = std::make_unique<Network>(&document);
+    parts.network->Serialize(ar);
+  }
+  parts.drawing = v > 5 ? ReadRequired<Drawing>(ar) : std::make_unique<Drawing>(&document);
+  return parts;
+}
+
+void WriteModel(const CVeskDoc& document, Archive& ar) {
+  ar.WriteObject(document.GetPlayGround());
+  ar.WriteObject(&document.GetNetwork());
+  ar.WriteObject(&document.GetDrawing());
+}
+
+}  // namespace
+
+LogFont CVeskDoc::DefaultTextFont() {
+  LogFont font;
+  font.height = -8;
+  font.faceName = "Arial";
+  font.outPrecision = 4;
+  font.quality = 2;
+  font.pitchAndFamily = 0x22;
+  return font;
+}
+
+void CVeskDoc::Serialize(Archive& ar) {
+  const SerializationScope scope(*this, modeDocumentFile);
+  try {
+    LogFont font = textFont;
+    Colour colour = textColour;
+    SerializeLogFont(ar, font);
+    Exchange(ar, colour);
+    if (ar.IsStoring()) {
+      WriteModel(*this, ar);
+      return;
+    }
+    ModelParts parts = ReadModel(*this, ar);
+    textFont = font;
+    textColour = colour;
+    ReplaceModel(std::move(parts.frame), std::move(parts.network), std::move(parts.drawing));
+  } catch (const std::exception& exception) {
+    ReportException(exception, vesk_resources::IDS_DATA_ERROR);
+    throw;
+  }
+}
+
+void CVeskDoc::SerializeModel(Archive& ar) {
+  const SerializationScope scope(*this, modeObjectIds);
+  if (ar.IsStoring()) {
+    WriteModel(*this, ar);
+    return;
+  }
+  ModelParts parts = ReadModel(*this, ar);
+  ReplaceModel(std::move(parts.frame), std::move(parts.network), std::move(parts.drawing));
+}
+
+void CVeskDoc::ReadNetwork(Archive* ar) {
+  network_ = ar ? ReadRequired<Network>(*ar) : std::make_unique<Network>(this);
+}
+
+void CVeskDoc::ReadDrawing(Archive* ar) {
+  drawing_ = ar ? ReadRequired<Drawing>(*ar) : std::make_unique<Drawing>(this);
+}
+
+const ClassCatalog& ModelClassCatalog() {
+  static const ClassCatalog catalog{
+      &PlayGround::classInfo, &Network::classInfo,          &Drawing::classInfo,
+      &Station::classInfo,    &Point::classInfo,            &ScaleBar::classInfo,
+      &Direction::classInfo,  &DirectionScaleBar::classInfo, &Distance::classInfo,
+      &Triplet::classInfo,    &DirectionDistance::classInfo, &Relation::classInfo,
+      &HeightDifference::classInfo};
+  return catalog;
+}
+
+bool WriteSnapshotFile(CVeskDoc& document, const std::string& fileName) {
+  return WriteObjectFile(fileName, snapshotName,
+                         [&document](Archive& ar) { document.SerializeModel(ar); });
+}
+
+bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName) {
+  // Reading registers the new objects under ids the present ones still hold.
+  ObjectIdRegistry::Transaction ids;
+  if (!ReadObjectFile(fileName, snapshotName, ModelClassCatalog(),
+                      [&document](Archive& ar) { document.SerializeModel(ar); }))
+    return false;
+  ids.Keep();
+  return true;
+}
+
+bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(fileName);
+  } catch (const std::exception& exception) {
+    ReportException(exception, vesk_resources::IDS_DATA_ERROR);
+    return false;
+  }
+  try {
+    Archive ar(bytes, ModelClassCatalog());
+    document.Serialize(ar);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // reported by the document
+  }
+}
+
+bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName) {
+  Archive ar;
+  try {
+    document.Serialize(ar);
+  } catch (const std::exception&) {
+    return false;  // reported by the document
+  }
+  try {
+    ReplaceFile(fileName, ar.Bytes());
+    return true;
+  } catch (const std::exception& exception) {
+    ReportException(exception, vesk_resources::IDS_DATA_ERROR);
+    return false;
+  }
+}
+
+}  // namespace vesk

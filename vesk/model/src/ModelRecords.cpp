@@ -1,0 +1,186 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/ClipboardList.h"
+#include "vesk/model/DocumentFile.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/ObservationClasses.h"
+
+namespace vesk {
+namespace {
+
+using Cause = ArchiveError::Cause;
+using OwnedItems = std::vector<std::unique_ptr<VeskItem>>;
+using ItemSet = std::unordered_set<const VeskItem*>;
+using Predicate = bool (VeskObject::*)() const;
+
+std::vector<VeskObject*> AsObjects(const ItemList& list) { return {list.begin(), list.end()}; }
+
+ItemList Borrowed(const OwnedItems& items) {
+  ItemList borrowed;
+  for (const std::unique_ptr<VeskItem>& item : items) borrowed.push_back(item.get());
+  return borrowed;
+}
+
+// A list whose elements are new items of class T, owned by the caller.
+template <class T>
+OwnedItems ReadOwnedItems(Archive& ar) {
+  OwnedItems items;
+  for (std::unique_ptr<T>& item : ar.ReadOwnedObjectList<T>()) items.emplace_back(item.release());
+  return items;
+}
+
+// A list of items read before, checked against their owners' lists later.
+ItemList ReadMembers(Archive& ar) {
+  ItemList members;
+  for (VeskObject* object : ar.ReadObjectList()) {
+    if (!object || !object->IsVeskItem())
+      throw ArchiveError(Cause::wrongType, "a network list names something that is no item");
+    members.push_back(static_cast<VeskItem*>(object));
+  }
+  return members;
+}
+
+ItemList ItemsOfType(const ItemList& pool, Predicate isOfType) {
+  ItemList items;
+  std::copy_if(pool.begin(), pool.end(), std::back_inserter(items),
+               [isOfType](const VeskItem* item) { return (item->*isOfType)(); });
+  return items;
+}
+
+// A type list must hold exactly the pool's items of its type, each once.
+void CheckTypeList(const ItemList& list, const ItemList& pool, Predicate isOfType,
+                   const char* listName) {
+  const ItemSet inPool(pool.begin(), pool.end());
+  ItemSet seen;
+  for (const VeskItem* item : list)
+    if (!(item->*isOfType)() || !inPool.contains(item) || !seen.insert(item).second)
+      throw ArchiveError(Cause::wrongType, std::string("a wrong item in the list of ") + listName);
+  if (seen.size() != ItemsOfType(pool, isOfType).size())
+    throw ArchiveError(Cause::wrongType, std::string("an item missing from the list of ") + listName);
+}
+
+// The network's observations with the parts bound in its direction-distances.
+ItemList WithBoundParts(const ItemList& observations) {
+  ItemList all = observations;
+  for (VeskItem* item : observations) {
+    if (!item->IsDirectionDistance()) continue;
+    const auto& pair = static_cast<const DirectionDistance&>(*item);
+    if (pair.GetDirection()) all.push_back(pair.GetDirection());
+    if (pair.GetDistance()) all.push_back(pair.GetDistance());
+  }
+  return all;
+}
+
+void CheckEnds(const ItemList& observations, const ItemList& objects) {
+  const ItemSet inNetwork(objects.begin(), objects.end());
+  for (const VeskItem* item : observations) {
+    if (!item->IsObservation()) continue;
+    const auto& observation = static_cast<const Observation&>(*item);
+    if (!inNetwork.contains(observation.from) || !inNetwork.contains(observation.to) ||
+        observation.from == observation.to)
+      throw ArchiveError(Cause::wrongType, "an observation whose ends are not two objects of the network");
+  }
+}
+
+}  // namespace
+
+void Network::Serialize(Archive& ar) {
+  if (ar.IsStoring()) {
+    const unsigned v = ar.GetFileVersion();
+    for (const ItemList* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
+                                 &distances_, &directions_, &heightDifferences_})
+      ar.WriteObjectList(AsObjects(*list));
+    if (v > 4) ar.WriteObjectList(AsObjects(triplets_));
+    if (v > 7) ar.WriteObjectList(AsObjects(relations_));
+  } else {
+    ReadLists(ar);
+  }
+  FixUpAfterLoad();
+}
+
+void Network::ReadLists(Archive& ar) {
+  if (!allObjects_.empty() || !allObservations_.empty())
+    throw ArchiveError(Cause::unowned, "a network read over one that holds items");
+  const unsigned v = ar.GetFileVersion();
+  // Declared first, the objects outlive the observations that end at them.
+  OwnedItems objects = ReadOwnedItems<Object>(ar);
+  ItemList stations = ReadMembers(ar);
+  ItemList points = ReadMembers(ar);
+  ItemList scaleBars = ReadMembers(ar);
+  OwnedItems observations = ReadOwnedItems<Observation>(ar);
+  ItemList distances = ReadMembers(ar);
+  ItemList directions = ReadMembers(ar);
+  ItemList heightDifferences = ReadMembers(ar);
+  std::optional<ItemList> triplets;
+  std::optional<ItemList> relations;
+  if (v > 4) triplets = ReadMembers(ar);
+  if (v > 7) relations = ReadMembers(ar);
+
+  const ItemList objectPool = Borrowed(objects);
+  const ItemList observationPool = WithBoundParts(Borrowed(observations));
+  CheckEnds(observationPool, objectPool);
+  CheckTypeList(stations, objectPool, &VeskObject::IsStation, "stations");
+  CheckTypeList(points, objectPool, &VeskObject::IsPoint, "points");
+  CheckTypeList(scaleBars, objectPool, &VeskObject::IsScaleBar, "scale bars");
+  CheckTypeList(distances, observationPool, &VeskObject::IsDistance, "distances");
+  CheckTypeList(directions, observationPool, &VeskObject::IsDirection, "directions");
+  CheckTypeList(heightDifferences, observationPool, &VeskObject::IsHeightDifference,
+                "height differences");
+  if (triplets)
+    CheckTypeList(*triplets, observationPool, &VeskObject::IsTriplet, "triplets");
+  else
+    triplets = ItemsOfType(observationPool, &VeskObject::IsTriplet);
+  if (relations)
+    CheckTypeList(*relations, observationPool, &VeskObject::IsRelation, "relations");
+  else
+    relations = ItemsOfType(observationPool, &VeskObject::IsRelation);
+
+  for (std::unique_ptr<VeskItem>& object : objects) allObjects_.push_back(object.release());
+  for (std::unique_ptr<VeskItem>& observation : observations)
+    allObservations_.push_back(observation.release());
+  stations_ = std::move(stations);
+  points_ = std::move(points);
+  scaleBars_ = std::move(scaleBars);
+  distances_ = std::move(distances);
+  directions_ = std::move(directions);
+  heightDifferences_ = std::move(heightDifferences);
+  triplets_ = std::move(*triplets);
+  relations_ = std::move(*relations);
+}
+
+void Drawing::Serialize(Archive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteObjectList(AsObjects(elements_));
+    return;
+  }
+  if (!elements_.empty()) throw ArchiveError(Cause::unowned, "a drawing read over one that holds elements");
+  OwnedItems elements = ReadOwnedItems<VeskItem>(ar);
+  for (const std::unique_ptr<VeskItem>& element : elements)
+    if (!element->IsDxfElement()) throw ArchiveError(Cause::wrongType, "a drawing element of another class");
+  for (std::unique_ptr<VeskItem>& element : elements) elements_.push_back(element.release());
+}
+
+std::vector<std::uint8_t> WriteClipboardList(std::span<VeskItem* const> items) {
+  Archive ar;
+  ar.WriteObjectList(AsObjects(ItemList(items.begin(), items.end())));
+  return ar.Bytes();
+}
+
+std::vector<std::unique_ptr<VeskItem>> ReadClipboardList(std::span<const std::uint8_t> bytes) {
+  Archive ar(bytes, ModelClassCatalog());
+  OwnedItems items = ReadOwnedItems<VeskItem>(ar);
+  const ItemList listed = Borrowed(items);
+  for (const VeskItem* item : listed)
+    if (!item->IsObject() && !item->IsObservation() && !item->IsDxfElement())
+      throw ArchiveError(Cause::wrongType, "a copied item of another class");
+  CheckEnds(WithBoundParts(listed), ItemsOfType(listed, &VeskObject::IsObject));
+  return items;
+}
+
+}  // namespace vesk

@@ -1,0 +1,94 @@
+#include "vesk/model/Archive.h"
+#include "vesk/model/ErrorEllipses.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/ScaleBar.h"
+#include "vesk/model/Station.h"
+
+namespace vesk {
+namespace {
+
+constexpr std::size_t nameField = 9;
+constexpr int componentCount = 6;
+
+// Files before version 8 pack the six states two bits each, inverted.
+int UnpackedState(int packedStates, int component) {
+  const int bits = (packedStates >> (2 * component)) & 3;
+  return ((2 - bits) % 4 + 4) % 4;
+}
+
+void ExchangeTriple(Archive& ar, double (&values)[3]) { ExchangeAll(ar, values[0], values[1], values[2]); }
+
+void ExchangeName(Archive& ar, ShortName& name) {
+  if (ar.IsStoring())
+    ar.WriteFixedText(name.Text(), nameField);
+  else
+    name.Set(ar.ReadFixedText(nameField));
+}
+
+}  // namespace
+
+void ErrorEllipses::Serialize(Archive& ar) {
+  const unsigned v = ar.GetFileVersion();
+  ExchangeTriple(ar, major);
+  ExchangeTriple(ar, minor);
+  ExchangeTriple(ar, phi);
+  if (ar.HasField(v > 7)) ExchangeTriple(ar, sx);
+  if (ar.HasField(v > 13)) Exchange(ar, reserved);
+}
+
+void Object::Serialize(Archive& ar) {
+  const unsigned v = ar.GetFileVersion();
+  position.Serialize(ar);
+  if (ar.HasField(v > 12)) rotation.Serialize(ar);
+  ExchangeName(ar, shortName_);
+  ExchangeName(ar, abbreviation);
+  Exchange(ar, symbolStyle);
+  ellipses.Serialize(ar);
+  if (ar.HasField(v >= 8)) {
+    for (int i = 0; i < componentCount; ++i) Exchange(ar, FixStateRef(i));
+  } else {
+    packedStates = ar.ReadInt();
+    for (int i = 0; i < componentCount; ++i) FixStateRef(i) = UnpackedState(packedStates, i);
+  }
+  ExchangeAll(ar, lumpIndex, primaryFlag);
+  ExchangeAll(ar, maskBitmap, markedBitmap, imageBitmap, fixedMarkedBitmap, fixedImageBitmap);
+  if (ar.HasField(v >= 2))
+    ExchangeAll(ar, symbolRect.left, symbolRect.top, symbolRect.right, symbolRect.bottom);
+  else
+    ExchangeAll(ar, symbolRect.top, symbolRect.left, symbolRect.bottom, symbolRect.right);
+  SerializeFixedLogFont(ar, labelFont);
+  Exchange(ar, labelColour);
+  if (ar.HasField(v > 13))
+    for (int& present : componentPresent) Exchange(ar, present);
+  VeskItem::Serialize(ar);
+  if (ar.IsLoading() && v < 8 && name.empty()) name = shortName_.Text();
+}
+
+void Station::Serialize(Archive& ar) {
+  Object::Serialize(ar);
+  ExchangeTriple(ar, reserved);
+  ExchangeTriple(ar, reservedTail);
+  if (ar.IsStoring()) {
+    ar.WriteObject(reservedReference);
+    return;
+  }
+  // Nothing uses the reference, and an object it names may not outlive the
+  // archive: it is read and not kept.
+  ar.ReadObject(&Object::classInfo);
+  reservedReference = nullptr;
+}
+
+void ScaleBar::Serialize(Archive& ar) {
+  Object::Serialize(ar);
+  if (ar.HasField(ar.GetFileVersion() >= 2)) {
+    ExchangeAll(ar, horizontalAngle, verticalAngle, length, reserved);
+    return;
+  }
+  length = ar.ReadDouble();
+  horizontalAngle = ar.ReadInt();
+  verticalAngle = ar.ReadInt();
+  ar.ReadInt();
+  reserved = ar.ReadDouble();
+}
+
+}  // namespace vesk
