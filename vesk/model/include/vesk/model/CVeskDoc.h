@@ -19,6 +19,7 @@ class ActionStack;
 class Archive;
 class Calculation;
 class CalculationRun;
+class DeviceContext;
 class DocumentAutomation;
 class Drawing;
 class Network;
@@ -28,6 +29,19 @@ class PlayGround;
 class VeskItem;
 class VeskObject;
 class CVeskDoc;
+
+// The page being printed, for page numbers.
+struct PrintInfo {
+  int currentPage = 1;
+  int pageCount = 1;
+};
+
+// Heights of the printout's parts in logical units of the printing context.
+struct PrintMetrics {
+  int lineHeight = 0;
+  int headerHeight = 0;  // 7 lines
+  int footerHeight = 0;  // 9 lines
+};
 
 // A view (or anything else) that hears of the document's update hints.
 class DocumentObserver {
@@ -267,6 +281,20 @@ public:
   Colour textColour = 9;
   // --- end of the document file's block ---
 
+  // Selects the text font, scaled for the context, and sets the text colour;
+  // the font selected before.
+  LogFont SelectTextFont(DeviceContext& dc, double scale);
+  // Before printing: black and white from the block's switch or a two-colour
+  // device, the frame's mapping mode, and the line, header and footer
+  // heights of the text font.
+  void PreparePrinting(DeviceContext& dc);
+  const PrintMetrics& GetPrintMetrics() const { return printMetrics_; }
+  // One part of a printed page in the text font: 0 path and page number,
+  // 1 project, task and date, 2 and 3 the plane's upper and lower corners,
+  // 4 unit, legend and plane name, 6 the error-ellipse legend (when ellipses
+  // are shown). Other parts draw nothing.
+  void PrintReportPart(int part, DeviceContext& dc, int plane, const PrintInfo* info);
+
   // Whether the current printout is in black and white.
   bool GetBlackAndWhite() const { return blackAndWhite_; }
   void SetBlackAndWhite(bool on) { blackAndWhite_ = on; }
@@ -306,6 +334,7 @@ private:
   bool modified_ = false;
   bool unrecordedChange_ = false;
   bool monochromePrinter_ = false;
+  PrintMetrics printMetrics_;
   bool blackAndWhite_ = false;
 };
 
