@@ -7,6 +7,8 @@
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/Archive.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/ModelInsertion.h"
 #include "vesk/model/ObjectIdRegistry.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/ZoomState.h"
@@ -113,6 +115,31 @@ TEST_F(UndoTest, RemovingAnObjectTakesItsObservationsInOneUndoableStep) {
   document.OnEditRedo();
   EXPECT_FALSE(InNetwork(point));
   EXPECT_FALSE(InNetwork(distance));
+}
+
+// Stands in for a DXF element: a drawing element by its class name.
+class DrawingElement : public VeskItem {
+public:
+  static const RuntimeClass classInfo;
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+};
+const RuntimeClass DrawingElement::classInfo{"DxfElement", &VeskItem::classInfo};
+
+TEST_F(UndoTest, DrawingElementsComeAndGoWithUndo) {
+  auto element = std::make_unique<DrawingElement>();
+  DrawingElement* added = element.get();
+  ASSERT_TRUE(AddToModel(std::move(element), 0));
+  const Drawing& drawing = document.GetDrawing();
+  EXPECT_EQ(drawing.GetElements(), ItemList{added});
+  EXPECT_EQ(undo.GetHead()->code, 1);
+  document.OnEditUndo();
+  EXPECT_TRUE(drawing.IsEmpty());
+  document.OnEditRedo();
+  EXPECT_EQ(drawing.GetElements(), ItemList{added});
+  EXPECT_TRUE(RemoveFromModel(added));
+  EXPECT_EQ(undo.GetHead()->code, -1);
+  document.OnEditUndo();
+  EXPECT_EQ(drawing.GetElements(), ItemList{added});
 }
 
 TEST_F(UndoTest, AnObjectBroughtBackKeepsItsName) {
