@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -235,6 +236,8 @@ TEST_F(UndoTest, ActionStacksAreStoredAndReadBack) {
   add->otherId = 13;
   add->targetId = 14;
   stack.Push(std::move(add));
+  stack.Push(Action::Snapshot(document));
+  const std::string file = stack.GetHead()->fileName;
   auto group = Action::Group(std::make_unique<ActionStack>());
   const std::uint32_t groupHolder = group->holderId;
   stack.Push(std::move(group));
@@ -243,17 +246,21 @@ TEST_F(UndoTest, ActionStacksAreStoredAndReadBack) {
 
   const ClassCatalog catalog{&ActionStack::classInfo, &Action::classInfo};
   Archive in(out.Bytes(), catalog);
-  const std::unique_ptr<ActionStack> read = in.ReadOwnedObject<ActionStack>();
+  std::unique_ptr<ActionStack> read = in.ReadOwnedObject<ActionStack>();
   document.PopActionMode();
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->forward);
-  ASSERT_EQ(read->GetCount(), 2u);
+  ASSERT_EQ(read->GetCount(), 3u);
   EXPECT_EQ(read->GetAt(0)->code, 1000);
   EXPECT_EQ(read->GetAt(0)->holderId, groupHolder);
-  const Action& back = *read->GetAt(1);
+  EXPECT_EQ(read->GetAt(1)->fileName, file);
+  EXPECT_EQ(read->GetAt(1)->GetSnapshotDocument(), &document);
+  const Action& back = *read->GetAt(2);
   EXPECT_EQ(back.code, 10001);
   EXPECT_EQ((std::array{back.objectId, back.holderId, back.otherId, back.targetId}),
             (std::array<std::uint32_t, 4>{11, 12, 13, 14}));
+  read.reset();
+  EXPECT_TRUE(std::filesystem::exists(file)) << "a snapshot read back owns no file";
 }
 
 TEST_F(UndoTest, AStackHoldingSomethingElseIsRefused) {

@@ -101,9 +101,11 @@ std::unique_ptr<Action> Action::Snapshot(CVeskDoc& document) {
   std::unique_ptr<Action> action(
       new Action(codeSnapshot, std::make_unique<PointerHolder>(document)));
   action->fileName = TempFileName();
-  if (!action->fileName.empty() && !WriteSnapshotFile(document, action->fileName)) {
+  action->ownsFile_ = !action->fileName.empty();
+  if (action->ownsFile_ && !WriteSnapshotFile(document, action->fileName)) {
     RemoveFile(action->fileName);
     action->fileName.clear();
+    action->ownsFile_ = false;
   }
   return action;
 }
@@ -114,7 +116,7 @@ std::unique_ptr<Action> Action::Group(std::unique_ptr<ActionStack> stack) {
 }
 
 Action::~Action() {
-  if (!fileName.empty()) RemoveFile(fileName);
+  if (ownsFile_) RemoveFile(fileName);
 }
 
 ActionStack* Action::GetGroupStack() const {

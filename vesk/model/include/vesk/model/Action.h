@@ -49,7 +49,8 @@ public:
   static std::unique_ptr<Action> Snapshot(CVeskDoc& document);
   // A group that owns the stack of its actions.
   static std::unique_ptr<Action> Group(std::unique_ptr<ActionStack> stack);
-  // Deletes its snapshot file, if any.
+  // Deletes the snapshot file it wrote; a file name read from an archive
+  // names a file the action does not own.
   ~Action() override;
   Action(const Action&) = delete;
   Action& operator=(const Action&) = delete;
@@ -102,6 +103,7 @@ private:
 
   std::unique_ptr<PointerHolder> holder_;
   std::unique_ptr<VeskObject> owned_;
+  bool ownsFile_ = false;
 };
 
 }  // namespace vesk
