@@ -10,6 +10,7 @@
 #include "ui/ScriptedUiService.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
+#include "vesk/model/CalculationRun.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/ModelInsertion.h"
 #include "vesk/model/ObservationClasses.h"
@@ -159,6 +160,18 @@ TEST_F(DocumentBehaviour, ADocumentIsFreedOnlyAfterItsWorkerStopped) {
   other.reset();
   SetCurrentDocument(&document);
   EXPECT_EQ(calculations.script.finished, 1);
+}
+
+TEST_F(DocumentBehaviour, StoppingAllWorkersWaitsForTheirEnd) {
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  EXPECT_FALSE(AnyCalculationThreads());
+  calculations.script.hold = true;
+  document.CalculateDocument(false);
+  EXPECT_TRUE(AnyCalculationThreads());
+  StopAllCalculationThreads();
+  EXPECT_FALSE(AnyCalculationThreads());
+  EXPECT_EQ(calculations.script.finished, 1);
+  EXPECT_FALSE(document.CollectCalculationResults()) << "an aborted worker brings nothing";
 }
 
 TEST_F(DocumentBehaviour, ChangingToMillimetresScalesCoordinatesAndLengthModelsOnly) {

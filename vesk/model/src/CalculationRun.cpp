@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include "shared/util_trace.h"
 #include "vesk/model/Calculation.h"
@@ -13,6 +14,43 @@
 #include "vesk/model/PlayGround.h"
 
 namespace vesk {
+namespace {
+
+// The workers of the process that have not ended yet.
+struct RunningWorkers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::unordered_set<CalculationRun*> runs;
+};
+
+RunningWorkers& Workers() {
+  static RunningWorkers workers;
+  return workers;
+}
+
+void Forget(CalculationRun* run) {
+  RunningWorkers& workers = Workers();
+  {
+    const std::lock_guard lock(workers.mutex);
+    workers.runs.erase(run);
+  }
+  workers.ended.notify_all();
+}
+
+}  // namespace
+
+bool AnyCalculationThreads() {
+  RunningWorkers& workers = Workers();
+  const std::lock_guard lock(workers.mutex);
+  return !workers.runs.empty();
+}
+
+void StopAllCalculationThreads() {
+  RunningWorkers& workers = Workers();
+  std::unique_lock lock(workers.mutex);
+  for (CalculationRun* run : workers.runs) run->Abort();
+  workers.ended.wait(lock, [&workers] { return workers.runs.empty(); });
+}
 
 CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
                                std::function<void(bool)> onEnd)
@@ -24,10 +62,15 @@ CalculationRun::~CalculationRun() {
 }
 
 bool CalculationRun::Start() {
+  {
+    const std::lock_guard lock(Workers().mutex);
+    Workers().runs.insert(this);
+  }
   try {
     thread_ = std::thread(&CalculationRun::Work, this);
     return true;
   } catch (const std::system_error&) {
+    Forget(this);
     return false;
   }
 }
@@ -61,6 +104,7 @@ void CalculationRun::Work() {
   }
   ended_.notify_all();
   if (onEnd_) onEnd_(state == State::succeeded);
+  Forget(this);
 }
 
 void CalculationRun::ApplyResults() const {

@@ -63,4 +63,10 @@ private:
   std::thread thread_;
 };
 
+// Whether a worker of any document is still running.
+bool AnyCalculationThreads();
+// Asks every running worker to abort and returns once none runs any more
+// (when the main window closes).
+void StopAllCalculationThreads();
+
 }  // namespace vesk
