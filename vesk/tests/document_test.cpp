@@ -6,6 +6,7 @@
 #include "UndoTesting.h"
 #include "com/com_variant.h"
 #include "com/ptr.h"
+#include "shared/ItemTypes.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
 #include "vesk/model/Action.h"
@@ -282,6 +283,20 @@ TEST_F(DocumentBehaviour, ReorganizingRenumbersWhatWasConfirmedInOneSnapshot) {
   EXPECT_EQ(service.messageBoxes()[2].text, "Reorganize Stations");
   EXPECT_EQ(service.messageBoxes()[3].text, "Reorganize Points");
   EXPECT_EQ(service.messageBoxes()[3].type, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+}
+
+TEST_F(DocumentBehaviour, ObservationsAreMadeWithEachDroppedItem) {
+  Object* station = AddStation("S1");
+  Object* first = AddPoint("P1");
+  Object* second = AddPoint("P2");
+  document.CreateObservationsWith(station, true, {first, second}, IDS_DISTANCE);
+  document.CreateObservationsWith(first, false, {station}, IDS_HEIGHT);
+  const ItemList& distances = document.GetNetwork().GetDistances();
+  ASSERT_EQ(distances.size(), 2u);
+  EXPECT_EQ(static_cast<Observation*>(distances[1])->from, station);
+  EXPECT_EQ(static_cast<Observation*>(distances[1])->to, second);
+  ASSERT_EQ(document.GetNetwork().GetHeightDifferences().size(), 1u);
+  EXPECT_EQ(static_cast<Observation*>(document.GetNetwork().GetHeightDifferences()[0])->from, station);
 }
 
 class DocumentAutomationTest : public DocumentTest {

@@ -51,10 +51,6 @@ void ActionStack::Push(std::unique_ptr<Action> action) {
   actions_.push_front(std::move(action));
 }
 
-void ActionStack::PushAction(int code, VeskObject* object, VeskObject* other, int value) {
-  Push(std::make_unique<Action>(code, object, other, value));
-}
-
 std::unique_ptr<Action> ActionStack::PopHead() {
   if (actions_.empty()) {
     ReportFailedCheck("the head of an empty action stack popped", __FILE__, __LINE__);

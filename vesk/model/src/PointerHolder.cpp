@@ -25,12 +25,6 @@ VeskObject* PointerHolder::Resolve() const {
   return heldId == 0 ? nullptr : ObjectIdRegistry::Lookup(heldId);
 }
 
-PointerHolder* FindHolder(std::uint32_t id) {
-  VeskObject* object = id == 0 ? nullptr : ObjectIdRegistry::Lookup(id);
-  return object && object->IsKindOf(PointerHolder::classInfo) ? static_cast<PointerHolder*>(object)
-                                                              : nullptr;
-}
-
 std::vector<PointerHolder> HoldListItems(const std::vector<VeskItem*>& items) {
   std::vector<PointerHolder> holders;
   holders.reserve(items.size());

@@ -27,7 +27,6 @@ public:
   void Serialize(Archive& ar) override;
 
   void Push(std::unique_ptr<Action> action);
-  void PushAction(int code, VeskObject* object, VeskObject* other, int value);
   // Null when empty.
   Action* GetHead() const { return actions_.empty() ? nullptr : actions_.front().get(); }
   // Null when empty (a caller's programming error, reported).

@@ -45,9 +45,6 @@ private:
   std::unique_ptr<ActionStack> heldStack_;
 };
 
-// The holder registered under `id`; null when the id names no holder.
-PointerHolder* FindHolder(std::uint32_t id);
-
 // A holder of each item, so that a selection survives a model rebuilt from a
 // snapshot, and back: the items that now carry the held ids, in order; an id
 // no item carries any more leaves the list.
