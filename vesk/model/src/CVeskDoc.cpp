@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/Calculation.h"
+#include "vesk/model/CalculationRun.h"
+#include "vesk/model/DocumentAutomation.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/Network.h"
+#include "vesk/model/PlanViewObserver.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/VeskItem.h"
 
@@ -12,9 +17,24 @@ namespace vesk {
 CVeskDoc::CVeskDoc()
     : playGround_(std::make_unique<PlayGround>(GlobalDefaultParameterBlock())),
       network_(std::make_unique<Network>(this)),
-      drawing_(std::make_unique<Drawing>(this)) {}
+      drawing_(std::make_unique<Drawing>(this)),
+      undoStack_(std::make_unique<ActionStack>(false)),
+      redoStack_(std::make_unique<ActionStack>(false)),
+      zoomStack_(std::make_unique<ActionStack>(false)) {}
 
-CVeskDoc::~CVeskDoc() = default;
+CVeskDoc::~CVeskDoc() {
+  // Workers first: they call back into the document when they end.
+  runs_.clear();
+  if (automation_) {
+    automation_->Detach();
+    automation_->Release();
+  }
+  savedUndoStack_.reset();
+  undoStack_.reset();
+  redoStack_.reset();
+  zoomStack_.reset();
+  released_.clear();
+}
 
 void CVeskDoc::ReplaceModel(std::unique_ptr<PlayGround> playGround, std::unique_ptr<Network> network,
                             std::unique_ptr<Drawing> drawing) {
@@ -23,20 +43,38 @@ void CVeskDoc::ReplaceModel(std::unique_ptr<PlayGround> playGround, std::unique_
   drawing_ = std::move(drawing);
 }
 
+bool CVeskDoc::IsModelEmpty() const { return network_->GetAllObjects().empty() && drawing_->IsEmpty(); }
+
+bool CVeskDoc::IsLocked() const { return playGround_ && playGround_->locked != 0; }
+
 int CVeskDoc::GetActionMode() const { return actionModes_.empty() ? modeNormal : actionModes_.back(); }
 
 void CVeskDoc::PushActionMode(int mode) { actionModes_.push_back(mode); }
 
-void CVeskDoc::ObjectAdded(VeskItem*) { modified_ = true; }
-
-void CVeskDoc::ObjectRemoved(std::unique_ptr<VeskItem>) { modified_ = true; }
-
-void CVeskDoc::ComponentsMoved(Observation*, Observation*, int) {}
-
-void CVeskDoc::ScaleObservationStdDevModels(int) {}
-
 void CVeskDoc::PopActionMode() {
   if (!actionModes_.empty()) actionModes_.pop_back();
+}
+
+void CVeskDoc::ClearActionStacks() {
+  undoStack_->Clear();
+  redoStack_->Clear();
+  zoomStack_->Clear();
+}
+
+void CVeskDoc::DeleteContents() {
+  ClearActionStacks();
+  network_ = std::make_unique<Network>(this);
+  drawing_ = std::make_unique<Drawing>(this);
+}
+
+void CVeskDoc::SetTitle(std::string_view title) {
+  title_ = title;
+  if (PlanViewObserver* view = GetPlanView()) view->UpdateFrameTitle();
+}
+
+void CVeskDoc::SetPathName(std::string_view pathName, bool addToRecent) {
+  pathName_ = pathName;
+  if (addToRecent && shell_) shell_->AddToRecentFiles(pathName_);
 }
 
 void CVeskDoc::AddObserver(DocumentObserver* observer) {
@@ -47,14 +85,62 @@ void CVeskDoc::AddObserver(DocumentObserver* observer) {
 void CVeskDoc::RemoveObserver(DocumentObserver* observer) { std::erase(observers_, observer); }
 
 void CVeskDoc::UpdateViews(bool modified, int hint, VeskObject* object) {
-  if (modified) modified_ = true;
   // A copy, so that an observer may leave while it is told.
   const std::vector<DocumentObserver*> observers = observers_;
   for (DocumentObserver* observer : observers) observer->OnUpdate(hint, object);
+  if (modified) modified_ = true;
 }
 
-void CVeskDoc::BeginSnapshot() { PushActionMode(modeSnapshot); }
+void CVeskDoc::AddPlanView(PlanViewObserver* view) {
+  const std::lock_guard lock(planViewMutex_);
+  if (view && std::find(planViews_.begin(), planViews_.end(), view) == planViews_.end())
+    planViews_.push_back(view);
+}
 
-void CVeskDoc::EndSnapshot(bool) { PopActionMode(); }
+void CVeskDoc::RemovePlanView(PlanViewObserver* view) {
+  const std::lock_guard lock(planViewMutex_);
+  std::erase(planViews_, view);
+}
+
+PlanViewObserver* CVeskDoc::GetPlanView() const {
+  const std::lock_guard lock(planViewMutex_);
+  return planViews_.empty() ? nullptr : planViews_.front();
+}
+
+void CVeskDoc::SetModifiedFlag(bool modified) {
+  modified_ = modified;
+  unrecordedChange_ = modified;
+}
+
+bool CVeskDoc::SaveModified() {
+  if (!modified_) return true;
+  // Changes that were all undone leave nothing to save; a change that no
+  // action records cannot have been undone.
+  if (undoStack_->IsEmpty() && !unrecordedChange_) {
+    SetModifiedFlag(false);
+    return true;
+  }
+  if (!shell_) return true;
+  switch (shell_->AskToSave(*this)) {
+    case DocumentShell::answerNo: return true;
+    case DocumentShell::answerYes: return shell_->SaveDocument(*this);
+    default: return false;
+  }
+}
+
+IDispatch* CVeskDoc::GetAutomationObject() {
+  if (!automation_) automation_ = DocumentAutomation::Create(*this);
+  automation_->AddRef();
+  return automation_;
+}
+
+void CVeskDoc::CloseFromAutomation(bool save, const std::string* pathName) {
+  if (save) {
+    if (pathName) SetPathName(*pathName, true);
+    if (shell_ && !shell_->SaveDocument(*this)) return;
+  }
+  SetModifiedFlag(false);
+  if (PlanViewObserver* view = GetPlanView()) view->CloseFrame();
+}
 
 }  // namespace vesk

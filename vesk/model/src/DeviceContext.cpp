@@ -232,4 +232,12 @@ int DeviceContext::DeviceWidth() const {
   return painter_ && painter_->device() ? painter_->device()->width() : 0;
 }
 
+int DeviceContext::DeviceHeight() const {
+  return painter_ && painter_->device() ? painter_->device()->height() : 0;
+}
+
+bool DeviceContext::IsMonochrome() const {
+  return painter_ && painter_->device() && painter_->device()->depth() == 1;
+}
+
 }  // namespace vesk

@@ -97,6 +97,11 @@ std::string Measurement::GetStdDevSource(CVeskDoc* document) const {
   return usesImport_ ? "import" : "manual";
 }
 
+void Measurement::ScaleModelLengths(double factor) {
+  for (StdDevModel* model : {importModel_.get(), manualModel_.get()})
+    if (model) model->ScaleLengths(factor);
+}
+
 StdDevModel& Measurement::ManualModel() {
   usesImport_ = false;
   if (!manualModel_) manualModel_ = std::make_unique<StdDevModel>();

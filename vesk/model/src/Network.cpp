@@ -55,7 +55,10 @@ bool EndsAt(const Observation& observation, const VeskItem* object) {
 const RuntimeClass Network::classInfo{"Network", &VeskObject::classInfo, 14,
                                       &vesk::CreateObject<Network>};
 
-Network::Network(CVeskDoc* document) : document_(document ? document : GetCurrentDocument()) {
+Network::Network(CVeskDoc* document)
+    : Network(document ? document : GetCurrentDocument(), ExactDocument{}) {}
+
+Network::Network(CVeskDoc* document, ExactDocument) : document_(document) {
   for (int kind = 1; kind <= 5; ++kind) importStatistics_[kind];
 }
 
@@ -256,7 +259,8 @@ Object* Network::AddObject(std::unique_ptr<Object> object, int mode) {
     return nullptr;
   }
   std::unique_ptr<VeskItem> item = std::move(object);
-  if (!AddObjectsResolvingConflicts(item, *list, mode == 1)) return nullptr;
+  const bool keepsName = mode == addRestoring && NextFreeName(*item, *list, true) != 0;
+  if (!keepsName && !AddObjectsResolvingConflicts(item, *list, mode == 1)) return nullptr;
   auto* added = static_cast<Object*>(item.release());
   list->push_back(added);
   allObjects_.push_back(added);
@@ -344,37 +348,56 @@ void Network::HandRemoved(VeskItem* item) {
 }
 
 bool Network::RemoveObject(VeskItem* object) {
+  if (document_) document_->BeginAction();
   const auto found = std::find(allObjects_.begin(), allObjects_.end(), object);
-  if (!object || found == allObjects_.end()) return false;
-  allObjects_.erase(found);
-  RemoveObservationsOf(object);
-  DetachFromTypeList(*object);
-  HandRemoved(object);
-  return true;
+  const bool removed = object && found != allObjects_.end();
+  if (removed) {
+    allObjects_.erase(found);
+    RemoveObservationsOf(object);
+    DetachFromTypeList(*object);
+    HandRemoved(object);
+  }
+  CloseBracket(!removed);
+  return removed;
 }
 
 bool Network::RemoveObservation(VeskItem* item) {
   if (!item || !item->IsObservation()) return false;
   Observation& observation = *AsObservation(item);
   if (!DetachObservation(observation)) return false;
+  if (document_) document_->BeginAction();
   if (observation.IsTriplet()) {
     // What the filters hide of a triplet stays as observations of its own.
     const ParameterBlock* block = GetParameterBlock(document_);
     const bool keepDistance = block && !block->showDistances;
     const bool keepDirection = block && !block->showDirections;
     DetachFromTypeList(observation);
+    CVeskDoc* previous = GetCurrentDocumentOverride();
+    SetCurrentDocument(document_);
     std::vector<std::unique_ptr<Observation>> survivors;
     if (keepDistance) survivors.push_back(Distance::TakingComponentsOf(observation));
     if (keepDirection) survivors.push_back(Direction::TakingComponentsOf(observation));
     for (std::unique_ptr<Observation>& survivor : survivors) {
       survivor->SetEndItems(observation.from, observation.to);
-      AddObservation(std::move(survivor), 0);
+      try {
+        AddObservation(std::move(survivor), 0);
+      } catch (const VeskException&) {
+        // An observation of that class already joins the ends: it stays alone.
+      }
     }
+    SetCurrentDocument(previous);
   } else {
     DetachFromTypeList(observation);
   }
   HandRemoved(&observation);
+  CloseBracket(false);
   return true;
+}
+
+void Network::CloseBracket(bool discard) {
+  if (!document_) return;
+  const ParameterBlock* block = GetParameterBlock(document_);
+  document_->EndAction(block && block->autoCalculate != 0, discard);
 }
 
 void Network::RemoveObservationsOf(const VeskItem* object) {

@@ -78,6 +78,17 @@ Measurement* Observation::GetComponent(int kind) const {
   return nullptr;
 }
 
+bool Observation::HasLengthModels() const {
+  return std::any_of(components.begin(), components.end(), [](const auto& component) {
+    return component->IsLengthKind() && component->HoldsModels();
+  });
+}
+
+void Observation::ApplyToStdDevModels(double factor) {
+  for (const auto& component : components)
+    if (component->IsLengthKind()) component->ScaleModelLengths(factor);
+}
+
 void Observation::MoveComponents(Observation& source, int kind) {
   ComponentList& taken = source.components;
   if (kind == 0) {

@@ -28,4 +28,9 @@ bool ConfirmDelete(std::string_view names) {
          IDOK;
 }
 
+bool AskOkCancel(std::string_view question) {
+  return ui::service().messageBox(question, "", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+         IDOK;
+}
+
 }  // namespace vesk

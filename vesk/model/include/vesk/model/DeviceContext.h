@@ -101,8 +101,11 @@ public:
   // The colour behind text and the fill of erased areas (white at first).
   Colour GetBkColor() const { return backgroundColour_; }
   Colour SetBkColor(Colour colour);
-  // Width of the device in pixels; 0 without a painter.
+  // Width and height of the device in pixels; 0 without a painter.
   int DeviceWidth() const;
+  int DeviceHeight() const;
+  // The device shows exactly two colours.
+  bool IsMonochrome() const;
 
 private:
   // Device units per logical unit along x and y (signed).

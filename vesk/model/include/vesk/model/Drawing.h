@@ -29,6 +29,10 @@ public:
 
   const std::vector<VeskItem*>& GetElements() const { return elements_; }
   bool IsEmpty() const { return elements_.empty(); }
+  // Takes the element; the document hears of it. Null for no element.
+  VeskItem* AddElement(std::unique_ptr<VeskItem> element);
+  // Hands the element to the document; false when it is not in the drawing.
+  bool RemoveElement(VeskItem* element);
 
 private:
   CVeskDoc* document_;

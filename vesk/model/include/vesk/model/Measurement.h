@@ -79,6 +79,13 @@ class Measurement : public VeskObject {
   // The default comes in force; a model set by hand is dropped.
   void UseDefaultStdDev();
 
+  // Whether the component holds a model of its own (set by hand or imported).
+  bool HoldsModels() const { return importModel_ || manualModel_; }
+  // The lengths of every model the component holds times `factor`.
+  void ScaleModelLengths(double factor);
+  // Distances and height differences are lengths; angles are not.
+  bool IsLengthKind() const { return kind == kindDistance || kind == kindHeightDifference; }
+
   // The block's display switch of the kind.
   bool IsKindShown(CVeskDoc* document) const;
 

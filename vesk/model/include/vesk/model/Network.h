@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vesk/model/Geometry.h"
@@ -105,15 +106,19 @@ class Network : public VeskObject {
   bool AskObservationEnds(int value, VeskItem* observation);
 
   VeskItem* AddItem(std::unique_ptr<VeskItem> item, int mode);
-  // Mode 1 asks the user about a taken name; null when the object was
-  // dropped (it then belongs to the dropped items).
+  // Mode 1 asks the user about a taken name, mode 0 numbers the object on
+  // from the names it shares a prefix with, and addRestoring (an object
+  // coming back by undo) keeps a free name and numbers on only a taken one.
+  // Null when the object was dropped (it then belongs to the dropped items).
+  static constexpr int addRestoring = 2;
   Object* AddObject(std::unique_ptr<Object> object, int mode);
   // Null for a self-loop (deleted) or, with a non-zero mode, an observation
   // to a dropped object (dropped as well); a duplicate throws VeskException
   // 158 and is deleted.
   Observation* AddObservation(std::unique_ptr<Observation> observation, int mode);
 
-  // Removed items go to the document, which keeps them for undo.
+  // Removed items go to the document, which keeps them for undo; each removal
+  // with what it takes along is one action bracket of the document.
   bool RemoveObject(VeskItem* object);
   bool RemoveObservation(VeskItem* observation);
   void RemoveObservationsOf(const VeskItem* object);
@@ -159,6 +164,12 @@ class Network : public VeskObject {
   // that does not match the network's items is refused.
   void Serialize(Archive& ar) override;
 
+  // A copy of every object and observation, the ends joined to the copies, in
+  // a network of no document, for a calculation on another thread. Each
+  // copy's original id (assigned now where missing) goes to `originals`.
+  std::unique_ptr<Network> CopyDetached(
+      std::unordered_map<const VeskItem*, std::uint32_t>& originals) const;
+
   // The data file being imported or exported; null at other times.
   DataFileSpec* GetCurrentDataFile() const { return currentDataFile_; }
   void SetCurrentDataFile(DataFileSpec* dataFile) { currentDataFile_ = dataFile; }
@@ -167,6 +178,9 @@ class Network : public VeskObject {
 
  private:
   void ReadLists(Archive& ar);
+  // The document exactly as given, also none.
+  struct ExactDocument {};
+  Network(CVeskDoc* document, ExactDocument);
   ItemList* MutableListOf(const VeskItem& item);
   bool InsertObservation(Observation& observation);
   bool DetachObservation(Observation& observation);
@@ -174,6 +188,9 @@ class Network : public VeskObject {
   void Renumber(const std::vector<Observation*>& group);
   void TakeOut(ItemList& list, const VeskItem* item);
   void HandRemoved(VeskItem* item);
+  // Ends the owner's action bracket of a removal, recalculating when the
+  // block calculates automatically.
+  void CloseBracket(bool discard);
   const ParameterBlock& Block() const;
   bool EllipsesMayBeDrawn() const;
 

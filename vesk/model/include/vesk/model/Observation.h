@@ -45,6 +45,10 @@ class Observation : public VeskItem {
   // Kind 0 moves every component of the source behind this one's; any other
   // kind the source's first component of that kind. The document hears of it.
   void MoveComponents(Observation& source, int kind);
+  // Whether a distance or height-difference component holds a model of its
+  // own; those models' lengths times `factor` (angles keep theirs).
+  bool HasLengthModels() const;
+  void ApplyToStdDevModels(double factor);
   // Ends, marks, epoch, parallel number, the components' values and models
   // (kind by kind) and the item's long name, flags and locate mark.
   void AssignBase(const Observation& source);

@@ -64,6 +64,8 @@ public:
   // Stores the mode (0 stands for MM_TEXT), applies it to the context and
   // returns it.
   int SetMapMode(DeviceContext& dc, int mode);
+  // Applies the stored mode to the context.
+  void ApplyMapMode(DeviceContext& dc) const { dc.SetMapMode(mapMode); }
   // Takes the device's pixels per millimetre.
   void SetDeviceResolution(const DeviceContext& dc);
   bool HasDeviceResolution() const { return resolutionKnown; }

@@ -14,4 +14,8 @@ void ReportException(const std::exception& exception, int stringId);
 // alone for no names). True when the user chose OK.
 bool ConfirmDelete(std::string_view names);
 
+// Asks the question without a caption, with OK and Cancel (the default) and
+// the question icon; true when the user chose OK.
+bool AskOkCancel(std::string_view question);
+
 }  // namespace vesk

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace vesk {
+
+class Network;
+class PlayGround;
+class VeskItem;
+
+// One calculation on a worker thread. The network it adjusts is a copy of the
+// document's, made on the user-interface thread when the run is made, so the
+// worker never touches the model; its results go into the model only when the
+// user-interface thread applies them after the end.
+class CalculationRun {
+public:
+  enum class State { running, succeeded, failed, aborted };
+
+  // Copies the network and the frame's settings; `onEnd` is called on the
+  // worker with the success once the state is final.
+  CalculationRun(const Network& network, const PlayGround& frame, std::function<void(bool)> onEnd);
+  // Asks for an abort and waits for the worker's end.
+  ~CalculationRun();
+  CalculationRun(const CalculationRun&) = delete;
+  CalculationRun& operator=(const CalculationRun&) = delete;
+
+  // Starts the worker; false when no thread could be made (nothing follows).
+  bool Start();
+  // Asks the worker to end as aborted; it notices between its stages. A run
+  // that fails first still ends as failed.
+  void Abort() { abortRequested_ = true; }
+  bool IsAbortRequested() const { return abortRequested_; }
+  State GetState() const;
+  // Blocks until the run ended; its final state.
+  State Wait();
+  // User-interface thread, after a successful end: the error ellipses of the
+  // copy's objects and relations go to the model objects that carry the
+  // copied ids, where they still exist.
+  void ApplyResults() const;
+
+  // The id of the holder of the snapshot taken for this run; 0 for none.
+  std::uint32_t snapshotHolderId = 0;
+
+private:
+  void Work();
+
+  // Copied item -> id of its original; filled while the copy is made.
+  std::unordered_map<const VeskItem*, std::uint32_t> originals_;
+  std::unique_ptr<Network> network_;
+  std::unique_ptr<PlayGround> frame_;
+  std::function<void(bool)> onEnd_;
+  std::atomic<bool> abortRequested_{false};
+  mutable std::mutex mutex_;
+  std::condition_variable ended_;
+  State state_ = State::running;
+  std::thread thread_;
+};
+
+// Whether a worker of any document is still running.
+bool AnyCalculationThreads();
+// Asks every running worker to abort and returns once none runs any more
+// (when the main window closes).
+void StopAllCalculationThreads();
+
+}  // namespace vesk

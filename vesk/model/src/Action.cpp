@@ -1,0 +1,264 @@
+#include "vesk/model/Action.h"
+
+#include <string_view>
+
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/Archive.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentFile.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ItemCloning.h"
+#include "vesk/model/ModelInsertion.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ObjectFiles.h"
+#include "vesk/model/ObjectIdRegistry.h"
+#include "vesk/model/Observation.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/PointerHolder.h"
+#include "vesk/model/ZoomState.h"
+
+namespace vesk {
+namespace {
+
+std::uint32_t IdOf(VeskObject* object) { return object ? object->GetObjectId() : 0; }
+
+VeskObject* Lookup(std::uint32_t id) { return id == 0 ? nullptr : ObjectIdRegistry::Lookup(id); }
+
+VeskItem* ItemOf(VeskObject* object) {
+  return object && object->IsVeskItem() ? static_cast<VeskItem*>(object) : nullptr;
+}
+
+Observation* ObservationOf(VeskObject* object) {
+  return object && object->IsObservation() ? static_cast<Observation*>(object) : nullptr;
+}
+
+std::unique_ptr<VeskObject> CopyOf(VeskObject& object) {
+  if (object.IsPlayGround()) return static_cast<PlayGround&>(object).Clone();
+  return CloneItem(&object, 0);
+}
+
+// The object takes the values of `source`.
+void AssignValues(VeskObject& object, const VeskObject& source) {
+  if (object.IsPlayGround())
+    static_cast<PlayGround&>(object).CopyParameters(static_cast<const PlayGround&>(source));
+  else
+    CopyItemValues(object, source);
+}
+
+std::string_view NameOf(int code) {
+  switch (code) {
+    case 1: return "add";
+    case -1: return "remove";
+    case 2: return "modify";
+    case -2: return "remodify";
+    case 3:
+    case -3: return "play";
+    case 100: return "zoomIn";
+    case -100: return "zoomOut";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+const RuntimeClass Action::classInfo{"Action", &VeskObject::classInfo, 14,
+                                     &vesk::CreateObject<Action>};
+
+Action::Action(int code, VeskObject* object, VeskObject* other, int value,
+               std::unique_ptr<VeskObject> removed)
+    : code(code), value(value) {
+  switch (Operation()) {
+    case -codeAdd:
+      otherId = IdOf(removed.get());
+      RememberEnds(removed.get());
+      owned_ = std::move(removed);
+      break;
+    case codeAdd:
+      objectId = IdOf(object);
+      RememberEnds(object);
+      break;
+    case codeModify:
+      objectId = IdOf(object);
+      if (object) owned_ = CopyOf(*object);
+      otherId = IdOf(owned_.get());
+      RememberEnds(owned_.get());
+      break;
+    case codeZoom:
+      owned_ = std::move(removed);
+      objectId = IdOf(owned_.get());
+      break;
+    default:
+      objectId = IdOf(object);
+      otherId = IdOf(other);
+      break;
+  }
+}
+
+Action::Action(int code, std::unique_ptr<PointerHolder> holder)
+    : code(code), holderId(holder->GetObjectId()), holder_(std::move(holder)) {}
+
+std::unique_ptr<Action> Action::Snapshot(CVeskDoc& document) {
+  std::unique_ptr<Action> action(
+      new Action(codeSnapshot, std::make_unique<PointerHolder>(document)));
+  action->fileName = TempFileName();
+  action->ownsFile_ = !action->fileName.empty();
+  if (action->ownsFile_ && !WriteSnapshotFile(document, action->fileName)) {
+    RemoveFile(action->fileName);
+    action->fileName.clear();
+    action->ownsFile_ = false;
+  }
+  return action;
+}
+
+std::unique_ptr<Action> Action::Group(std::unique_ptr<ActionStack> stack) {
+  return std::unique_ptr<Action>(
+      new Action(codeGroup, std::make_unique<PointerHolder>(std::move(stack))));
+}
+
+Action::~Action() {
+  if (ownsFile_) RemoveFile(fileName);
+}
+
+ActionStack* Action::GetGroupStack() const {
+  return IsGroup() && holder_ ? holder_->GetHeldStack() : nullptr;
+}
+
+CVeskDoc* Action::GetSnapshotDocument() const {
+  return IsSnapshot() && holder_ ? holder_->GetHeldDocument() : nullptr;
+}
+
+void Action::RememberEnds(VeskObject* object) {
+  if (const Observation* observation = ObservationOf(object)) {
+    holderId = IdOf(observation->from);
+    targetId = IdOf(observation->to);
+  }
+}
+
+void Action::RestoreObservationEnds() {
+  if (Operation() != codeAdd && Operation() != -codeAdd) return;
+  const bool inModel = Operation() == codeAdd;
+  Observation* observation = ObservationOf(inModel ? Lookup(objectId) : owned_.get());
+  if (!observation) return;
+  VeskItem* source = ItemOf(Lookup(holderId));
+  VeskItem* target = ItemOf(Lookup(targetId));
+  if (source && target)
+    observation->SetEndItems(source, target);
+  else if (!inModel)
+    observation->SetEndItems(nullptr, nullptr);
+}
+
+int Action::Execute() {
+  switch (Operation()) {
+    case codeAdd: ExecuteAdd(); break;
+    case -codeAdd: ExecuteRemove(); break;
+    case codeModify:
+    case -codeModify: ExchangeModified(); break;
+    case codeZoom:
+    case -codeZoom:
+      if (owned_) static_cast<ZoomState&>(*owned_).Restore();
+      break;
+    case codeComponentMove:
+    case -codeComponentMove: MoveComponentsBack(); break;
+    case codeGroup:
+    case -codeGroup:
+      if (ActionStack* stack = GetGroupStack()) {
+        stack->forward = code > 0;
+        stack->ExecuteAll();
+      }
+      break;
+    default: ReportFailedCheck("an action without an operation executed", __FILE__, __LINE__);
+  }
+  code = -code;
+  return 1;
+}
+
+void Action::ExecuteAdd() {
+  RestoreObservationEnds();
+  VeskItem* item = ItemOf(Lookup(objectId));
+  CVeskDoc* document = GetCurrentDocument();
+  if (!item || !document || !RemoveFromModel(item)) {
+    ReportFailedCheck("an added item not removed", __FILE__, __LINE__);
+  } else {
+    owned_ = document->TakeReleasedItem(item);
+  }
+  otherId = objectId;
+  objectId = 0;
+}
+
+void Action::ExecuteRemove() {
+  RestoreObservationEnds();
+  auto* item = static_cast<VeskItem*>(owned_.release());
+  if (!item || !AddToModel(std::unique_ptr<VeskItem>(item), Network::addRestoring))
+    ReportFailedCheck("a removed item not added back", __FILE__, __LINE__);
+  objectId = otherId;
+  otherId = 0;
+}
+
+void Action::ExchangeModified() {
+  VeskObject* object = Lookup(objectId);
+  if (!object || !owned_) {
+    ReportFailedCheck("a modified object is gone", __FILE__, __LINE__);
+    return;
+  }
+  // The copy's ends may have been rebuilt from a snapshot since.
+  if (Observation* copy = ObservationOf(owned_.get())) {
+    VeskItem* source = ItemOf(Lookup(holderId));
+    VeskItem* target = ItemOf(Lookup(targetId));
+    if (source && target) copy->SetEndItems(source, target);
+  }
+  const std::unique_ptr<VeskObject> current = CopyOf(*object);
+  if (!current) return;
+  AssignValues(*object, *owned_);
+  AssignValues(*owned_, *current);
+  RememberEnds(owned_.get());
+}
+
+void Action::MoveComponentsBack() {
+  Observation* destination = ObservationOf(Lookup(objectId));
+  Observation* source = ObservationOf(Lookup(otherId));
+  if (!destination || !source) {
+    ReportFailedCheck("an observation of a component move is gone", __FILE__, __LINE__);
+    return;
+  }
+  if (code > 0)
+    source->MoveComponents(*destination, value);
+  else
+    destination->MoveComponents(*source, value);
+}
+
+void Action::Serialize(Archive& ar) {
+  ExchangeAll(ar, code, fileName, value);
+  const int operation = Operation();
+  if (operation == codeGroup || operation == -codeGroup) {
+    Exchange(ar, holderId);
+    if (ar.IsLoading()) objectId = otherId = targetId = 0;
+  } else if (operation == codeSnapshot || operation == -codeSnapshot) {
+    if (ar.IsLoading()) {
+      objectId = otherId = targetId = holderId = 0;
+      if (CVeskDoc* document = GetCurrentDocument()) {
+        holder_ = std::make_unique<PointerHolder>(*document);
+        holderId = holder_->GetObjectId();
+      }
+    }
+  } else {
+    ExchangeAll(ar, objectId, holderId, otherId, targetId);
+  }
+  VeskObject::Serialize(ar);
+}
+
+void Action::Trace(std::ostream& out, int indent) const {
+  const std::string margin(static_cast<std::size_t>(std::max(indent, 0)), ' ');
+  if (const ActionStack* stack = GetGroupStack()) {
+    out << margin << (code > 0 ? "do begin" : "undo begin") << "\n";
+    stack->TraceAll(out, indent + 2);
+    out << margin << "end\n";
+    return;
+  }
+  out << margin << NameOf(Operation()) << " " << code;
+  if (objectId != 0) out << " object " << objectId;
+  if (otherId != 0) out << " other " << otherId;
+  if (!fileName.empty()) out << " file " << fileName;
+  out << "\n";
+}
+
+}  // namespace vesk

@@ -1,0 +1,122 @@
+#include "vesk/model/CalculationRun.h"
+
+#include <exception>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+
+#include "shared/util_trace.h"
+#include "vesk/model/Calculation.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/ObjectIdRegistry.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/PlayGround.h"
+
+namespace vesk {
+namespace {
+
+// The workers of the process that have not ended yet.
+struct RunningWorkers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::unordered_set<CalculationRun*> runs;
+};
+
+RunningWorkers& Workers() {
+  static RunningWorkers workers;
+  return workers;
+}
+
+void Forget(CalculationRun* run) {
+  RunningWorkers& workers = Workers();
+  {
+    const std::lock_guard lock(workers.mutex);
+    workers.runs.erase(run);
+  }
+  workers.ended.notify_all();
+}
+
+}  // namespace
+
+bool AnyCalculationThreads() {
+  RunningWorkers& workers = Workers();
+  const std::lock_guard lock(workers.mutex);
+  return !workers.runs.empty();
+}
+
+void StopAllCalculationThreads() {
+  RunningWorkers& workers = Workers();
+  std::unique_lock lock(workers.mutex);
+  for (CalculationRun* run : workers.runs) run->Abort();
+  workers.ended.wait(lock, [&workers] { return workers.runs.empty(); });
+}
+
+CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
+                               std::function<void(bool)> onEnd)
+    : network_(network.CopyDetached(originals_)), frame_(frame.Clone()), onEnd_(std::move(onEnd)) {}
+
+CalculationRun::~CalculationRun() {
+  Abort();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool CalculationRun::Start() {
+  {
+    const std::lock_guard lock(Workers().mutex);
+    Workers().runs.insert(this);
+  }
+  try {
+    thread_ = std::thread(&CalculationRun::Work, this);
+    return true;
+  } catch (const std::system_error&) {
+    Forget(this);
+    return false;
+  }
+}
+
+CalculationRun::State CalculationRun::GetState() const {
+  const std::lock_guard lock(mutex_);
+  return state_;
+}
+
+CalculationRun::State CalculationRun::Wait() {
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return state_ != State::running; });
+  return state_;
+}
+
+void CalculationRun::Work() {
+  State state = State::failed;
+  try {
+    if (const std::unique_ptr<Calculation> calculation = MakeCalculation()) {
+      const bool success = calculation->Calculate(*network_, *frame_, abortRequested_);
+      state = !success ? State::failed : abortRequested_ ? State::aborted : State::succeeded;
+    }
+  } catch (const CalculationAborted&) {
+    state = State::aborted;
+  } catch (const std::exception& error) {
+    DebugOutput(std::string("calculation failed: ") + error.what() + "\n");
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    state_ = state;
+  }
+  ended_.notify_all();
+  if (onEnd_) onEnd_(state == State::succeeded);
+  Forget(this);
+}
+
+void CalculationRun::ApplyResults() const {
+  for (const auto& [copy, originalId] : originals_) {
+    VeskObject* original = ObjectIdRegistry::Lookup(originalId);
+    if (!original || &original->GetRuntimeClass() != &copy->GetRuntimeClass()) continue;
+    if (copy->IsObject())
+      static_cast<Object&>(*original).ellipses = static_cast<const Object&>(*copy).ellipses;
+    else if (copy->IsRelation())
+      static_cast<Relation&>(*original).relativeEllipse =
+          static_cast<const Relation&>(*copy).relativeEllipse;
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,165 @@
+#include <algorithm>
+#include <sstream>
+
+#include "CurrentDocumentScope.h"
+#include "shared/util_trace.h"
+#include "vesk/model/Action.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Observation.h"
+#include "vesk/model/PlanViewObserver.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/VeskItem.h"
+
+namespace vesk {
+void CVeskDoc::RecordAction(std::unique_ptr<Action> action) {
+  undoStack_->Push(std::move(action));
+  redoStack_->Clear();
+}
+
+void CVeskDoc::ModifyWithUndo(VeskObject* object, bool noBracket) {
+  if (GetActionMode() != modeNormal) return;
+  const bool bracket = !noBracket && playGround_ && playGround_->autoCalculate != 0;
+  if (bracket) BeginAction();
+  RecordAction(std::make_unique<Action>(Action::codeModify,
+                                        object ? object : playGround_.get(), nullptr, 0));
+  if (bracket) EndAction(true, false);
+  MarkModifiedByRecord();
+}
+
+void CVeskDoc::RecordItemChange(int code, VeskItem* item, std::unique_ptr<VeskItem> removed) {
+  const VeskItem& subject = removed ? *removed : *item;
+  if (subject.IsObservation()) code = code > 0 ? code + Action::observationOffset
+                                               : code - Action::observationOffset;
+  const bool bracket = playGround_ && playGround_->autoCalculate != 0;
+  if (bracket) BeginAction();
+  RecordAction(std::make_unique<Action>(code, item, nullptr, 0, std::move(removed)));
+  if (bracket) EndAction(true, false);
+}
+
+void CVeskDoc::ObjectAdded(VeskItem* item) {
+  if (!item || GetActionMode() != modeNormal) return;
+  RecordItemChange(Action::codeAdd, item, nullptr);
+  MarkModifiedByRecord();
+}
+
+void CVeskDoc::ObjectRemoved(std::unique_ptr<VeskItem> item) {
+  if (!item) return;
+  RemoveFromSelections(item.get());
+  MarkModifiedByRecord();
+  switch (GetActionMode()) {
+    case modeNormal: RecordItemChange(-Action::codeAdd, nullptr, std::move(item)); break;
+    case modeUndoRedo: released_.push_back(std::move(item)); break;
+    default: break;  // nothing keeps it: deleted here
+  }
+}
+
+void CVeskDoc::RemoveFromSelections(const VeskItem* item) {
+  std::vector<PlanViewObserver*> views;
+  {
+    const std::lock_guard lock(planViewMutex_);
+    views = planViews_;
+  }
+  for (PlanViewObserver* view : views) {
+    std::vector<VeskItem*> selection = view->GetSelection();
+    if (std::erase(selection, item) > 0) view->SetSelection(selection);
+  }
+}
+
+std::unique_ptr<VeskItem> CVeskDoc::TakeReleasedItem(const VeskItem* item) {
+  const auto found = std::find_if(released_.begin(), released_.end(),
+                                  [item](const auto& released) { return released.get() == item; });
+  if (found == released_.end()) return nullptr;
+  std::unique_ptr<VeskItem> taken = std::move(*found);
+  released_.erase(found);
+  return taken;
+}
+
+void CVeskDoc::DiscardReleasedItems() {
+  // Observations first: they may point at objects released with them.
+  std::stable_partition(released_.begin(), released_.end(),
+                        [](const auto& item) { return item->IsObservation(); });
+  released_.clear();
+}
+
+void CVeskDoc::ComponentsMoved(Observation* target, Observation* source, int kind) {
+  if (GetActionMode() == modeNormal && target && source)
+    RecordAction(std::make_unique<Action>(Action::codeComponentMove, target, source, kind));
+  MarkModifiedByRecord();
+}
+
+void CVeskDoc::BeginAction() {
+  if (GetActionMode() != modeNormal) return;
+  if (++actionDepth_ > 1) return;
+  savedUndoStack_ = std::exchange(undoStack_, std::make_unique<ActionStack>(true));
+}
+
+int CVeskDoc::EndAction(bool recalculate, bool discard) {
+  if (GetActionMode() != modeNormal) return 1;
+  if (actionDepth_ == 0 || !savedUndoStack_) {
+    ReportFailedCheck("an action bracket closed that was not open", __FILE__, __LINE__);
+    return 0;
+  }
+  if (--actionDepth_ > 0) return 1;
+  const bool keepNothing = discard || undoStack_->IsEmpty();
+  if (!keepNothing) {
+    const std::size_t recorded = undoStack_->GetCount();
+    // The calculation's snapshot joins the group: the group is the undo
+    // stack until it is closed.
+    if (recalculate)
+      CalculateDocument(false);
+    else
+      AbortRunningCalculation();
+    if (!recalculate && recorded == 1 && undoStack_->GetCount() == 1)
+      savedUndoStack_->Push(undoStack_->PopHead());
+    else
+      savedUndoStack_->Push(Action::Group(std::move(undoStack_)));
+  }
+  undoStack_ = std::move(savedUndoStack_);
+  return keepNothing ? 0 : 1;
+}
+
+void CVeskDoc::SaveSelection() {
+  PlanViewObserver* view = GetPlanView();
+  if (!view) return;
+  view->ReturnToSelectMode(false);
+  heldSelection_ = HoldListItems(view->GetSelection());
+  view->SetSelection({});
+}
+
+void CVeskDoc::RestoreSelection() {
+  PlanViewObserver* view = GetPlanView();
+  if (!view) return;
+  view->SetSelection(ResolveListHolders(heldSelection_));
+  heldSelection_.clear();
+  view->ReturnToSelectMode(false);
+}
+
+void CVeskDoc::UndoRedo(ActionStack& from, ActionStack& to) {
+  AbortRunningCalculation();
+  const CurrentDocumentScope current(*this);
+  to.Push(from.PopAndExecute());
+  std::ostringstream sizes;
+  sizes << "UndoStack " << undoStack_->GetCount() << " RedoStack " << redoStack_->GetCount()
+        << "\n";
+  *GetTraceStream() << sizes.str();
+  if (PlanViewObserver* view = GetPlanView())
+    view->ReturnToSelectMode(true);
+  else
+    UpdateViews(true, hintRefresh, nullptr);
+}
+
+void CVeskDoc::OnEditUndo() {
+  if (CanUndo()) UndoRedo(*undoStack_, *redoStack_);
+}
+
+void CVeskDoc::OnEditRedo() {
+  if (CanRedo()) UndoRedo(*redoStack_, *undoStack_);
+}
+
+bool CVeskDoc::CanUndo() const { return !undoStack_->IsEmpty(); }
+
+bool CVeskDoc::CanRedo() const { return !redoStack_->IsEmpty(); }
+
+}  // namespace vesk

@@ -1,0 +1,120 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UndoTesting.h"
+#include "vesk/model/Action.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/ObservationClasses.h"
+
+namespace vesk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SnapshotTest : public DocumentTest {
+protected:
+  ActionStack& undo = document.GetUndoStack();
+  ActionStack& redo = document.GetRedoStack();
+  Network& Net() { return document.GetNetwork(); }
+  std::vector<std::string> PointNames() {
+    std::vector<std::string> names;
+    for (VeskItem* point : Net().GetPoints()) names.push_back(point->GetName(2));
+    return names;
+  }
+};
+
+TEST_F(SnapshotTest, UndoOfASnapshotRestoresTheModelAndRedoTheLaterOne) {
+  Object* kept = AddPoint("P1", 5.0);
+  view.selection = {kept};
+  document.BeginSnapshot();
+  EXPECT_EQ(document.GetActionMode(), CVeskDoc::modeSnapshot);
+  EXPECT_TRUE(view.selection.empty()) << "held while the model may be rebuilt";
+  AddPoint("P2");
+  Block().ellipseScale = 7.0;
+  document.EndSnapshot(false);
+  EXPECT_EQ(view.selection, std::vector<VeskItem*>{kept});
+  ASSERT_TRUE(undo.GetHead()->IsSnapshot());
+  const std::string file = undo.GetHead()->fileName;
+  EXPECT_TRUE(fs::exists(file));
+
+  document.OnEditUndo();
+  EXPECT_EQ(PointNames(), std::vector<std::string>{"P1"});
+  EXPECT_EQ(Block().ellipseScale, 10000.0);
+  EXPECT_DOUBLE_EQ(static_cast<Object*>(Net().GetPoints().front())->position.x, 5.0);
+  EXPECT_TRUE(view.selection.empty());
+  ASSERT_TRUE(redo.GetHead()->IsSnapshot());
+  EXPECT_EQ(redo.GetHead()->code, 3) << "a replayed snapshot is a new one";
+  EXPECT_FALSE(fs::exists(file)) << "the replayed snapshot's file went with it";
+
+  document.OnEditRedo();
+  EXPECT_EQ(PointNames(), (std::vector<std::string>{"P1", "P2"}));
+  EXPECT_EQ(Block().ellipseScale, 7.0);
+}
+
+TEST_F(SnapshotTest, UndoOfASnapshotWhoseFileIsGoneKeepsTheModel) {
+  AddPoint("P1");
+  document.BeginSnapshot();
+  Object* added = AddPoint("P2");
+  document.EndSnapshot(false);
+  fs::remove(undo.GetHead()->fileName);
+  document.OnEditUndo();
+  EXPECT_EQ(PointNames(), (std::vector<std::string>{"P1", "P2"}));
+  EXPECT_EQ(Net().GetPoints().back(), added);
+}
+
+// A removed observation comes back after the objects at its ends were
+// rebuilt by a snapshot undone in between: it must point at the rebuilt ones.
+TEST_F(SnapshotTest, AnObservationComesBackToTheRebuiltEnds) {
+  Object* station = AddStation("S1");
+  Object* point = AddPoint("P1");
+  Observation* distance = Net().AddObservation(std::make_unique<Distance>(station, point), 0);
+  Net().RemoveObservation(distance);
+  document.BeginSnapshot();
+  Block().ellipseScale = 3.0;
+  document.EndSnapshot(false);
+
+  document.OnEditUndo();  // the snapshot: station and point are rebuilt
+  document.OnEditUndo();  // the removal
+  ASSERT_EQ(Net().GetDistances().size(), 1u);
+  const auto* back = static_cast<Observation*>(Net().GetDistances().front());
+  EXPECT_EQ(back->from, Net().GetStations().front());
+  EXPECT_EQ(back->to, Net().GetPoints().front());
+  EXPECT_EQ(back->to->GetName(2), "P1");
+}
+
+TEST_F(SnapshotTest, UndoOfACalculationRestoresTheEarlierResults) {
+  Object* point = AddPoint("P1");
+  calculations.script.major = 0.75;
+  ASSERT_EQ(document.CalculateDocument(false), 1);
+  EXPECT_EQ(point->ellipses.major[0], 0.75);
+  document.OnEditUndo();
+  EXPECT_EQ(static_cast<Object*>(Net().GetPoints().front())->ellipses.major[0], 0.0);
+}
+
+TEST_F(SnapshotTest, NoSnapshotFileOutlivesItsDocument) {
+  std::vector<std::string> files;
+  {
+    CVeskDoc other;
+    SetCurrentDocument(&other);
+    for (int i = 0; i < 2; ++i) {
+      other.BeginSnapshot();
+      other.EndSnapshot(false);
+      files.push_back(other.GetUndoStack().GetHead()->fileName);
+    }
+    other.OnEditUndo();
+    files.push_back(other.GetRedoStack().GetHead()->fileName);
+    other.BeginSnapshot();
+    files.push_back(other.GetUndoStack().GetHead()->fileName);
+    other.EndSnapshot(true);
+    SetCurrentDocument(&document);
+  }
+  for (const std::string& file : files) {
+    EXPECT_FALSE(file.empty());
+    EXPECT_FALSE(fs::exists(file)) << file;
+  }
+}
+
+}  // namespace
+}  // namespace vesk::test

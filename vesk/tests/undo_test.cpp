@@ -1,0 +1,280 @@
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "UndoTesting.h"
+#include "vesk/model/Action.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/Archive.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/ModelInsertion.h"
+#include "vesk/model/ObjectIdRegistry.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/ZoomState.h"
+
+namespace vesk::test {
+namespace {
+
+class UndoTest : public DocumentTest {
+protected:
+  Network& network = document.GetNetwork();
+  ActionStack& undo = document.GetUndoStack();
+  ActionStack& redo = document.GetRedoStack();
+
+  bool InNetwork(const VeskItem* item) const {
+    const ItemList& all = item->IsObservation() ? network.GetAllObservations() : network.GetAllObjects();
+    return std::find(all.begin(), all.end(), item) != all.end();
+  }
+};
+
+TEST_F(UndoTest, AnAddedPointLeavesOnUndoAndReturnsOnRedo) {
+  Object* point = AddPoint("P1");
+  ASSERT_EQ(undo.GetCount(), 1u);
+  EXPECT_EQ(undo.GetHead()->code, 1);
+
+  document.OnEditUndo();
+  EXPECT_FALSE(InNetwork(point));
+  EXPECT_TRUE(undo.IsEmpty());
+  ASSERT_EQ(redo.GetCount(), 1u);
+  EXPECT_EQ(redo.GetHead()->code, -1);
+  EXPECT_EQ(redo.GetHead()->GetOwnedObject(), point) << "the redo action owns the point";
+  EXPECT_EQ(document.GetActionMode(), CVeskDoc::modeNormal);
+
+  document.OnEditRedo();
+  EXPECT_TRUE(InNetwork(point));
+  EXPECT_EQ(point->GetName(0), "P1");
+  EXPECT_TRUE(redo.IsEmpty());
+  EXPECT_EQ(undo.GetHead()->code, 1);
+}
+
+TEST_F(UndoTest, AChangeAfterUndoEmptiesTheRedoStackAndDeletesWhatItOwned) {
+  Object* point = AddPoint("P1");
+  const std::uint32_t id = point->GetObjectId();
+  document.OnEditUndo();
+  ASSERT_EQ(ObjectIdRegistry::Lookup(id), point);
+  AddPoint("P2");
+  EXPECT_TRUE(redo.IsEmpty());
+  EXPECT_FALSE(document.CanRedo());
+  EXPECT_EQ(ObjectIdRegistry::Lookup(id), nullptr) << "the undone point was deleted";
+}
+
+TEST_F(UndoTest, UndoOfAModifyRestoresTheOldValuesAndRedoTheNewOnes) {
+  Object* point = AddPoint("P1", 1.0);
+  document.ModifyWithUndo(point, false);
+  point->position.x = 2.0;
+  document.OnEditUndo();
+  EXPECT_EQ(point->position.x, 1.0);
+  EXPECT_EQ(redo.GetHead()->code, -2);
+  document.OnEditRedo();
+  EXPECT_EQ(point->position.x, 2.0);
+
+  document.ModifyWithUndo(nullptr, false);
+  Block().ellipseScale = 5.0;
+  document.OnEditUndo();
+  EXPECT_EQ(Block().ellipseScale, 10000.0) << "no object stands for the frame's parameters";
+}
+
+// Three edits of one value in a group: only newest-first undo and
+// oldest-first redo end at the first and at the last value.
+TEST_F(UndoTest, AGroupUndoesNewestFirstAndRedoesOldestFirst) {
+  Object* point = AddPoint("P1", 0.0);
+  document.BeginAction();
+  for (const double x : {1.0, 2.0, 3.0}) {
+    document.ModifyWithUndo(point, false);
+    point->position.x = x;
+  }
+  EXPECT_EQ(document.EndAction(false, false), 1);
+  ASSERT_EQ(undo.GetCount(), 2u);
+  ASSERT_NE(undo.GetHead()->GetGroupStack(), nullptr);
+  EXPECT_EQ(undo.GetHead()->code, 1000);
+
+  document.OnEditUndo();
+  EXPECT_EQ(point->position.x, 0.0);
+  EXPECT_EQ(redo.GetHead()->code, -1000);
+  document.OnEditRedo();
+  EXPECT_EQ(point->position.x, 3.0);
+  EXPECT_TRUE(InNetwork(point));
+}
+
+TEST_F(UndoTest, RemovingAnObjectTakesItsObservationsInOneUndoableStep) {
+  Object* station = AddStation("S1");
+  Object* point = AddPoint("P1");
+  Observation* distance = network.AddObservation(std::make_unique<Distance>(station, point), 0);
+  const std::size_t before = undo.GetCount();
+
+  ASSERT_TRUE(network.RemoveObject(point));
+  EXPECT_FALSE(InNetwork(distance));
+  ASSERT_EQ(undo.GetCount(), before + 1);
+  EXPECT_EQ(undo.GetHead()->code, 1000);
+
+  document.OnEditUndo();
+  EXPECT_TRUE(InNetwork(point));
+  EXPECT_TRUE(InNetwork(distance));
+  EXPECT_EQ(distance->to, point);
+  document.OnEditRedo();
+  EXPECT_FALSE(InNetwork(point));
+  EXPECT_FALSE(InNetwork(distance));
+}
+
+// Stands in for a DXF element: a drawing element by its class name.
+class DrawingElement : public VeskItem {
+public:
+  static const RuntimeClass classInfo;
+  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
+};
+const RuntimeClass DrawingElement::classInfo{"DxfElement", &VeskItem::classInfo};
+
+TEST_F(UndoTest, DrawingElementsComeAndGoWithUndo) {
+  auto element = std::make_unique<DrawingElement>();
+  DrawingElement* added = element.get();
+  ASSERT_TRUE(AddToModel(std::move(element), 0));
+  const Drawing& drawing = document.GetDrawing();
+  EXPECT_EQ(drawing.GetElements(), ItemList{added});
+  EXPECT_EQ(undo.GetHead()->code, 1);
+  document.OnEditUndo();
+  EXPECT_TRUE(drawing.IsEmpty());
+  document.OnEditRedo();
+  EXPECT_EQ(drawing.GetElements(), ItemList{added});
+  EXPECT_TRUE(RemoveFromModel(added));
+  EXPECT_EQ(undo.GetHead()->code, -1);
+  document.OnEditUndo();
+  EXPECT_EQ(drawing.GetElements(), ItemList{added});
+}
+
+TEST_F(UndoTest, AnObjectBroughtBackKeepsItsName) {
+  Object* first = AddPoint("P1");
+  AddPoint("P2");
+  network.RemoveObject(first);
+  document.OnEditUndo();
+  EXPECT_EQ(first->GetName(0), "P1");
+}
+
+TEST_F(UndoTest, RemovingATripletUndoesTheSurvivingPartsToo) {
+  Object* station = AddStation("S1");
+  Object* point = AddPoint("P1");
+  auto* triplet = static_cast<Triplet*>(network.AddObservation(std::make_unique<Triplet>(station, point), 0));
+  triplet->GetComponent(Measurement::kindDistance)->value = 12.5;
+  Block().showDistances = 0;
+  ASSERT_TRUE(network.RemoveObservation(triplet));
+  ASSERT_EQ(network.GetDistances().size(), 1u);
+  const auto* survivor = static_cast<Observation*>(network.GetDistances().front());
+  EXPECT_EQ(survivor->GetComponent(Measurement::kindDistance)->value, 12.5);
+
+  document.OnEditUndo();
+  EXPECT_TRUE(InNetwork(triplet));
+  EXPECT_TRUE(network.GetDistances().empty());
+  ASSERT_NE(triplet->GetComponent(Measurement::kindDistance), nullptr);
+  EXPECT_EQ(triplet->GetComponent(Measurement::kindDistance)->value, 12.5);
+}
+
+TEST_F(UndoTest, NothingIsRecordedOutsideNormalEditing) {
+  Object* point = AddPoint("P1");
+  document.SetModifiedFlag(false);
+  const std::size_t before = undo.GetCount();
+  for (const int mode : {CVeskDoc::modeSnapshot, CVeskDoc::modeUndoRedo}) {
+    document.PushActionMode(mode);
+    document.ModifyWithUndo(point, false);
+    document.BeginAction();
+    EXPECT_EQ(document.EndAction(true, false), 1);
+    document.PopActionMode();
+  }
+  EXPECT_EQ(undo.GetCount(), before);
+  EXPECT_FALSE(document.IsModified());
+  EXPECT_EQ(calculations.script.runs, 0);
+}
+
+TEST_F(UndoTest, AnItemRemovedWhileTheFileIsReadIsDeletedAtOnce) {
+  Object* point = AddPoint("P1");
+  const std::uint32_t id = point->GetObjectId();
+  view.selection = {point};
+  document.PushActionMode(CVeskDoc::modeDocumentFile);
+  network.RemoveObject(point);
+  document.PopActionMode();
+  EXPECT_EQ(ObjectIdRegistry::Lookup(id), nullptr);
+  EXPECT_TRUE(view.selection.empty()) << "it left the selection before it went";
+}
+
+TEST_F(UndoTest, ComponentMovesGoBackOnUndo) {
+  Object* station = AddStation("S1");
+  Object* point = AddPoint("P1");
+  Observation* triplet = network.AddObservation(std::make_unique<Triplet>(station, point), 0);
+  Observation* distance = network.AddObservation(std::make_unique<Distance>(station, point), 0);
+  Measurement* moved = triplet->GetComponent(Measurement::kindHorizontalAngle);
+  distance->MoveComponents(*triplet, Measurement::kindHorizontalAngle);
+  ASSERT_EQ(distance->GetComponent(Measurement::kindHorizontalAngle), moved);
+  EXPECT_EQ(undo.GetHead()->code, 200);
+  EXPECT_EQ(undo.GetHead()->value, Measurement::kindHorizontalAngle);
+
+  document.OnEditUndo();
+  EXPECT_EQ(triplet->GetComponent(Measurement::kindHorizontalAngle), moved);
+  EXPECT_EQ(distance->GetComponent(Measurement::kindHorizontalAngle), nullptr);
+  document.OnEditRedo();
+  EXPECT_EQ(distance->GetComponent(Measurement::kindHorizontalAngle), moved);
+}
+
+TEST_F(UndoTest, UndoZoomRestoresThePreviousZoomAndPlaneAndForgetsIt) {
+  Location where;
+  where.SetXYZ(100.0, 200.0, 0.0);
+  document.GetZoomStack().Push(std::make_unique<Action>(
+      Action::codeZoom, nullptr, nullptr, 0, std::make_unique<ZoomState>(where, DPoint{2.0, 3.0}, 1)));
+  document.GetZoomStack().DropHead();
+  EXPECT_TRUE(document.GetZoomStack().IsEmpty());
+  EXPECT_EQ(view.plane, 1);
+  EXPECT_EQ(document.GetPlayGround()->GetPlaneScale(1), (DPoint{2.0, 3.0}));
+  EXPECT_EQ(view.scrolledTo, document.GetPlayGround()->ToDevice(100.0, 0.0, 1));
+}
+
+TEST_F(UndoTest, ActionStacksAreStoredAndReadBack) {
+  document.PushActionMode(CVeskDoc::modeObjectIds);
+  ActionStack stack;
+  stack.forward = true;
+  auto add = std::make_unique<Action>(Action::codeAdd + Action::observationOffset, nullptr, nullptr, 0);
+  add->objectId = 11;
+  add->holderId = 12;
+  add->otherId = 13;
+  add->targetId = 14;
+  stack.Push(std::move(add));
+  stack.Push(Action::Snapshot(document));
+  const std::string file = stack.GetHead()->fileName;
+  auto group = Action::Group(std::make_unique<ActionStack>());
+  const std::uint32_t groupHolder = group->holderId;
+  stack.Push(std::move(group));
+  Archive out;
+  out.WriteObject(&stack);
+
+  const ClassCatalog catalog{&ActionStack::classInfo, &Action::classInfo};
+  Archive in(out.Bytes(), catalog);
+  std::unique_ptr<ActionStack> read = in.ReadOwnedObject<ActionStack>();
+  document.PopActionMode();
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->forward);
+  ASSERT_EQ(read->GetCount(), 3u);
+  EXPECT_EQ(read->GetAt(0)->code, 1000);
+  EXPECT_EQ(read->GetAt(0)->holderId, groupHolder);
+  EXPECT_EQ(read->GetAt(1)->fileName, file);
+  EXPECT_EQ(read->GetAt(1)->GetSnapshotDocument(), &document);
+  const Action& back = *read->GetAt(2);
+  EXPECT_EQ(back.code, 10001);
+  EXPECT_EQ((std::array{back.objectId, back.holderId, back.otherId, back.targetId}),
+            (std::array<std::uint32_t, 4>{11, 12, 13, 14}));
+  read.reset();
+  EXPECT_TRUE(std::filesystem::exists(file)) << "a snapshot read back owns no file";
+}
+
+TEST_F(UndoTest, AStackHoldingSomethingElseIsRefused) {
+  Archive out;
+  out.WriteInt(0);
+  out.WriteCount(1);
+  ActionStack other;
+  out.WriteObject(&other);
+  const ClassCatalog catalog{&ActionStack::classInfo, &Action::classInfo};
+  Archive in(out.Bytes(), catalog);
+  ActionStack stack;
+  EXPECT_THROW(stack.Serialize(in), ArchiveError);
+  EXPECT_TRUE(stack.IsEmpty());
+}
+
+}  // namespace
+}  // namespace vesk::test
