@@ -39,6 +39,16 @@ TEST_F(AppHostTest, CurrentDocumentPrefersEmbeddedThenExplicitThenActiveView) {
   EXPECT_EQ(GetParameterBlock(&embedded), embedded.GetPlayGround());
 }
 
+// Model work that makes its document current hands back exactly what was
+// set before, never the active view's document as an explicit one.
+TEST_F(AppHostTest, ModelWorkLeavesNoExplicitCurrentDocumentBehind) {
+  FakeView view(view2D, &first);
+  host.activeView = &view;
+  second.GetNetwork().BuildTriplets();
+  EXPECT_EQ(GetCurrentDocumentOverride(), nullptr);
+  EXPECT_EQ(GetCurrentDocument(), &first);
+}
+
 TEST_F(AppHostTest, ViewsAreFoundByTypeAndWindowNumber) {
   FakeView list(viewList, &first);
   FakeView numbered(view2D, &first, 2, 1);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DocumentScopes.h"
 #include "shared/util_trace.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/Archive.h"
@@ -86,13 +87,12 @@ Action* ActionStack::FindSnapshot(std::uint32_t holderId) const {
 std::unique_ptr<Action> ActionStack::ExecuteAction(std::unique_ptr<Action> action) {
   CVeskDoc* document = GetCurrentDocument();
   if (!action || !document) return action;
-  document->PushActionMode(CVeskDoc::modeUndoRedo);
+  const ActionModeScope mode(document, CVeskDoc::modeUndoRedo);
   if (action->IsSnapshot())
     action = document->ReplaySnapshot(std::move(action));
   else
     action->Execute();
   document->DiscardReleasedItems();
-  document->PopActionMode();
   return action;
 }
 

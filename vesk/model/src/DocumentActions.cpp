@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "CurrentDocumentScope.h"
+#include "DocumentScopes.h"
 #include "shared/util_trace.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
@@ -138,7 +138,7 @@ void CVeskDoc::RestoreSelection() {
 
 void CVeskDoc::UndoRedo(ActionStack& from, ActionStack& to) {
   AbortRunningCalculation();
-  const CurrentDocumentScope current(*this);
+  const CurrentDocumentScope current(this);
   to.Push(from.PopAndExecute());
   std::ostringstream sizes;
   sizes << "UndoStack " << undoStack_->GetCount() << " RedoStack " << redoStack_->GetCount()

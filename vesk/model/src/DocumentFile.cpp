@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "DocumentScopes.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/Drawing.h"
@@ -24,27 +25,6 @@ namespace {
 using Cause = ArchiveError::Cause;
 
 constexpr const char* snapshotName = "CVeskDoc";
-
-// The document is the current document, in the given action mode, while the
-// scope lives; the previous current document comes back after.
-class SerializationScope {
-public:
-  SerializationScope(CVeskDoc& document, int mode)
-      : document_(document), previous_(GetCurrentDocumentOverride()) {
-    SetCurrentDocument(&document);
-    document.PushActionMode(mode);
-  }
-  ~SerializationScope() {
-    document_.PopActionMode();
-    SetCurrentDocument(previous_);
-  }
-  SerializationScope(const SerializationScope&) = delete;
-  SerializationScope& operator=(const SerializationScope&) = delete;
-
-private:
-  CVeskDoc& document_;
-  CVeskDoc* previous_;
-};
 
 // While the rest of a model is read, the document's frame carries the block
 // just read, so that records see the settings of their own file.
@@ -114,7 +94,8 @@ LogFont CVeskDoc::DefaultTextFont() {
 }
 
 void CVeskDoc::Serialize(Archive& ar) {
-  const SerializationScope scope(*this, modeDocumentFile);
+  const CurrentDocumentScope current(this);
+  const ActionModeScope mode(this, modeDocumentFile);
   try {
     LogFont font = textFont;
     Colour colour = textColour;
@@ -135,7 +116,8 @@ void CVeskDoc::Serialize(Archive& ar) {
 }
 
 void CVeskDoc::SerializeModel(Archive& ar) {
-  const SerializationScope scope(*this, modeObjectIds);
+  const CurrentDocumentScope current(this);
+  const ActionModeScope mode(this, modeObjectIds);
   if (ar.IsStoring()) {
     WriteModel(*this, ar);
     return;

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "CurrentDocumentScope.h"
+#include "DocumentScopes.h"
 #include "shared/util_text.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/InterfaceHelpers.h"
@@ -21,7 +21,7 @@ void CVeskDoc::ChangeUnits(int unit) {
                     RoundTo3(position.z * factor));
   }
   // The block converts the observations' models of the current document.
-  const CurrentDocumentScope current(*this);
+  const CurrentDocumentScope current(this);
   playGround_->ChangeUnit(unit, false);
 }
 

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <unordered_set>
 
+#include "DocumentScopes.h"
 #include "shared/ItemTypes.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
@@ -372,8 +373,7 @@ bool Network::RemoveObservation(VeskItem* item) {
     const bool keepDistance = block && !block->showDistances;
     const bool keepDirection = block && !block->showDirections;
     DetachFromTypeList(observation);
-    CVeskDoc* previous = GetCurrentDocumentOverride();
-    SetCurrentDocument(document_);
+    const CurrentDocumentScope current(document_);
     std::vector<std::unique_ptr<Observation>> survivors;
     if (keepDistance) survivors.push_back(Distance::TakingComponentsOf(observation));
     if (keepDirection) survivors.push_back(Direction::TakingComponentsOf(observation));
@@ -385,7 +385,6 @@ bool Network::RemoveObservation(VeskItem* item) {
         // An observation of that class already joins the ends: it stays alone.
       }
     }
-    SetCurrentDocument(previous);
   } else {
     DetachFromTypeList(observation);
   }
@@ -456,9 +455,8 @@ bool Network::GetObjectExtent(Extent& extent, int mode) const {
 
 int Network::BuildTriplets(ItemList& list) {
   const bool ownList = &list == &allObservations_;
-  if (document_) document_->PushActionMode(CVeskDoc::modeDocumentFile);
-  CVeskDoc* previous = GetCurrentDocument();
-  SetCurrentDocument(document_);
+  const ActionModeScope mode(document_, CVeskDoc::modeDocumentFile);
+  const CurrentDocumentScope current(document_);
   int made = 0;
   const ItemList walk = list;
   // Paired distances later in the walk are gone by the time it reaches them.
@@ -488,8 +486,6 @@ int Network::BuildTriplets(ItemList& list) {
     if (!RemoveObservation(distance) || !RemoveObservation(direction))
       ReportFailedCheck("a paired observation not removed", __FILE__, __LINE__);
   }
-  SetCurrentDocument(previous);
-  if (document_) document_->PopActionMode();
   return made;
 }
 
