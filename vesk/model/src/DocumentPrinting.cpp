@@ -1,6 +1,7 @@
 #include <ctime>
 #include <string>
 
+#include "shared/stdstring.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
@@ -55,6 +56,13 @@ void DrawLegend(DeviceContext& dc, int& x, int y) {
     observation->DrawLegendEntry(dc, x, y, {});
 }
 
+// "page %d of %d" of the string table, filled by printf's rules.
+std::string PageText(int page, int pageCount) {
+  CStdString text;
+  text.Format(ModelString(vesk_resources::IDS_PRINT_PAGE).c_str(), page, pageCount);
+  return text;
+}
+
 }  // namespace
 
 LogFont CVeskDoc::SelectTextFont(DeviceContext& dc, double scale) {
@@ -85,10 +93,7 @@ void CVeskDoc::PrintReportPart(int part, DeviceContext& dc, int plane, const Pri
     case 0:
       DrawText(dc, 0, footer + 6 * line, pathName_);
       if (info)
-        DrawRightAligned(dc, footer + 6 * line,
-                         FormatModelString(vesk_resources::IDS_PRINT_PAGE,
-                                           {std::to_string(info->currentPage),
-                                            std::to_string(info->pageCount)}));
+        DrawRightAligned(dc, footer + 6 * line, PageText(info->currentPage, info->pageCount));
       break;
     case 1:
       DrawText(dc, 0, 3 * line, frame.project);
