@@ -10,8 +10,8 @@
 
 namespace {
 
-// Symmetric adjacency without repeats or self-couplings, by unknown, rows
-// ascending: start[u] .. start[u + 1] in `index`.
+// Symmetric adjacency without repeats or self-couplings, by unknown:
+// start[u] .. start[u + 1] in `index`.
 struct adjacency {
   std::vector<int> start;
   std::vector<int> index;
@@ -30,14 +30,18 @@ adjacency symmetric(const std::vector<std::vector<int>>& couplings) {
   for (int u = 0; u < n; ++u)
     for (int v : couplings[u])
       if (v != u) g.index[next[u]++] = v, g.index[next[v]++] = u;
-  // Sorted and rid of repeats in place, each list moved down to its new start.
+  // Rid of repeats in place, each list moved down to its new start.
+  std::vector<int> seen(static_cast<std::size_t>(n), -1);  // last list that took it
   int kept = 0;
   for (int u = 0; u < n; ++u) {
-    const auto begin = g.index.begin() + g.start[u], end = g.index.begin() + g.start[u + 1];
-    std::sort(begin, end);
-    const auto unique_end = std::unique(begin, end);
+    const int begin = g.start[u], end = g.start[u + 1];
     g.start[u] = kept;
-    kept = static_cast<int>(std::copy(begin, unique_end, g.index.begin() + kept) - g.index.begin());
+    for (int e = begin; e < end; ++e) {
+      const int v = g.index[e];
+      if (seen[v] == u) continue;
+      seen[v] = u;
+      g.index[kept++] = v;
+    }
   }
   g.start[n] = kept;
   g.index.resize(static_cast<std::size_t>(kept));
@@ -113,24 +117,45 @@ void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
     start[c + 1] = start[c] + earlier;
   }
   const std::size_t entries = static_cast<std::size_t>(start[n]);
-  // The entries' rows and values are made twice: here and in the matrix.
-  sized_allocation("the normal matrix", entries_bytes(entries, n) * 2, [&] {
-    std::vector<int> row(entries);
-    for (int c = 0; c < n; ++c) {
-      const int u = order_[c];
-      int* out = row.data() + start[c];
-      for (int e = g.start[u]; e < g.start[u + 1]; ++e)
-        if (position_[g.index[e]] < c) *out++ = position_[g.index[e]];
-      std::sort(row.data() + start[c], out);
-      *out = c;
-    }
-    const std::vector<double> zeros(row.size(), 0.0);
+  // The matrix, and its entries indexed by rows.
+  const std::size_t bytes = entries_bytes(entries, n) +
+                            (entries - static_cast<std::size_t>(n)) * sizeof(across_entry) +
+                            static_cast<std::size_t>(n + 1) * sizeof(int);
+  sized_allocation("the normal matrix", bytes, [&] {
     // Held as the factorisation's own type, which it then reads without a copy.
-    upper_ = Eigen::Map<const sparse>(n, n, static_cast<Eigen::Index>(row.size()), start.data(),
-                                      row.data(), zeros.data());
+    upper_.resize(n, n);
+    upper_.resizeNonZeros(static_cast<Eigen::Index>(entries));
+    std::copy(start.begin(), start.end(), upper_.outerIndexPtr());
+    std::fill_n(upper_.valuePtr(), entries, 0.0);
+    // Earlier positions taken in ascending order leave every column sorted.
+    int* const row = upper_.innerIndexPtr();
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int r = 0; r < n; ++r) {
+      const int u = order_[r];
+      for (int e = g.start[u]; e < g.start[u + 1]; ++e)
+        if (const int c = position_[g.index[e]]; c > r) row[next[c]++] = r;
+      row[start[r + 1] - 1] = r;
+    }
+    index_across();
   });
   ldlt_ = std::make_unique<factorisation>();
   ldlt_->analyse(upper_);
+}
+
+void sparse_ldlt::index_across() {
+  const int n = size();
+  const int* const column_start = upper_.outerIndexPtr();
+  const int* const rows = upper_.innerIndexPtr();
+  across_start_.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int c = 0; c < n; ++c)
+    for (int a = column_start[c]; a < column_start[c + 1] - 1; ++a) ++across_start_[rows[a] + 1];
+  for (int r = 0; r < n; ++r) across_start_[r + 1] += across_start_[r];
+  across_.resize(static_cast<std::size_t>(across_start_[n]));
+  std::vector<int> next(across_start_.begin(), across_start_.end() - 1);
+  // Columns in ascending order leave every row's entries sorted.
+  for (int c = 0; c < n; ++c)
+    for (int a = column_start[c]; a < column_start[c + 1] - 1; ++a)
+      across_[static_cast<std::size_t>(next[rows[a]]++)] = {c, a};
 }
 
 void sparse_ldlt::factorisation::analyse(const sparse& upper) {
@@ -159,6 +184,8 @@ void sparse_ldlt::release() {
   order_ = {};
   position_ = {};
   upper_ = sparse();
+  across_start_ = {};
+  across_ = {};
   ldlt_.reset();
 }
 
@@ -166,6 +193,16 @@ void sparse_ldlt::zero() { std::fill_n(upper_.valuePtr(), stored(), 0.0); }
 
 std::ptrdiff_t sparse_ldlt::address(int row, int column) const {
   if (row > column) std::swap(row, column);
+  if (row == column) return upper_.outerIndexPtr()[column + 1] - 1;
+  const int column_length = upper_.outerIndexPtr()[column + 1] - upper_.outerIndexPtr()[column];
+  const int row_length = across_start_[row + 1] - across_start_[row];
+  if (row_length < column_length) {
+    const across_entry* const begin = across_.data() + across_start_[row];
+    const across_entry* const end = across_.data() + across_start_[row + 1];
+    const across_entry* const at = std::lower_bound(
+        begin, end, column, [](const across_entry& e, int c) { return e.column < c; });
+    return at != end && at->column == column ? at->address : -1;
+  }
   const int* const rows = upper_.innerIndexPtr();
   const int* const begin = rows + upper_.outerIndexPtr()[column];
   const int* const end = rows + upper_.outerIndexPtr()[column + 1];

@@ -70,11 +70,23 @@ private:
   // Address of element (row, column) of the upper triangle in positions, or
   // -1 outside the pattern.
   std::ptrdiff_t address(int row, int column) const;
+  // Builds the index by rows of the upper triangle's entries.
+  void index_across();
 
   std::vector<int> order_;     // position -> unknown
   std::vector<int> position_;  // unknown -> position
   // Upper triangle in positions, by columns, rows ascending, diagonal last.
   sparse upper_;
+  // The same entries by rows, columns ascending, diagonal left out: a lookup
+  // searches the shorter of an element's row and column, so that the long
+  // columns of a station seen from thousands of points are not searched for
+  // each of them.
+  struct across_entry {
+    int column;
+    int address;
+  };
+  std::vector<int> across_start_;  // row r is across_[across_start_[r] .. across_start_[r + 1])
+  std::vector<across_entry> across_;
   // Eigen's factorisation, which also says how many entries its factor asked
   // for: it counts them before it allocates them.
   class factorisation
