@@ -1,5 +1,6 @@
 #include "vorn/sparse_ldlt.h"
 
+#include <Eigen/SparseCholesky>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -7,6 +8,7 @@
 #include <metis.h>
 
 #include "project/fault_points.h"
+#include "vorn/supernodal_cholesky.h"
 
 namespace {
 
@@ -97,51 +99,92 @@ std::size_t vectors_bytes(int count, int n) {
   return static_cast<std::size_t>(count) * static_cast<std::size_t>(n) * sizeof(double);
 }
 
+// Bytes of a dense block of `rows` x `columns` doubles.
+std::size_t block_bytes(int rows, int columns) {
+  return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * sizeof(double);
+}
+
+// Whether d may stand as a pivot: of the size the test asks, and positive in
+// the leading block, whose Cholesky factorisation takes no other.
+bool usable_pivot(double d, double tolerance, bool leading) {
+  return std::fabs(d) >= tolerance && (!leading || d > 0.0);
+}
+
 }  // namespace
+
+sparse_ldlt::sparse_ldlt() = default;
+sparse_ldlt::~sparse_ldlt() = default;
+sparse_ldlt::sparse_ldlt(sparse_ldlt&&) noexcept = default;
+sparse_ldlt& sparse_ldlt::operator=(sparse_ldlt&&) noexcept = default;
 
 void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
                         const std::vector<int>& last) {
   const int n = static_cast<int>(couplings.size());
   const adjacency g = symmetric(couplings);
   order_ = elimination_order(g, last);
+  trailing_ = static_cast<int>(last.size());
   position_.assign(static_cast<std::size_t>(n), 0);
   for (int k = 0; k < n; ++k) position_[order_[k]] = k;
+  leading_factor_ = std::make_unique<supernodal_cholesky>();
 
-  // The upper triangle in positions: column c holds the earlier positions of
-  // its unknown's neighbours, then c.
-  std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
-  for (int c = 0; c < n; ++c) {
-    const int u = order_[c];
-    int earlier = 1;
-    for (int e = g.start[u]; e < g.start[u + 1]; ++e) earlier += position_[g.index[e]] < c;
-    start[c + 1] = start[c] + earlier;
-  }
-  const std::size_t entries = static_cast<std::size_t>(start[n]);
+  // Every coupling once, and the diagonal.
+  const std::size_t entries = g.index.size() / 2 + static_cast<std::size_t>(n);
   // The matrix, and its entries indexed by rows.
   const std::size_t bytes = entries_bytes(entries, n) +
                             (entries - static_cast<std::size_t>(n)) * sizeof(across_entry) +
                             static_cast<std::size_t>(n + 1) * sizeof(int);
   sized_allocation("the normal matrix", bytes, [&] {
-    // Held as the factorisation's own type, which it then reads without a copy.
-    upper_.resize(n, n);
-    upper_.resizeNonZeros(static_cast<Eigen::Index>(entries));
-    std::copy(start.begin(), start.end(), upper_.outerIndexPtr());
-    std::fill_n(upper_.valuePtr(), entries, 0.0);
-    // Earlier positions taken in ascending order leave every column sorted.
-    int* const row = upper_.innerIndexPtr();
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (int r = 0; r < n; ++r) {
-      const int u = order_[r];
-      for (int e = g.start[u]; e < g.start[u + 1]; ++e)
-        if (const int c = position_[g.index[e]]; c > r) row[next[c]++] = r;
-      row[start[r + 1] - 1] = r;
+    lay_out(g.start, g.index);
+    // The supernodes of the leading block are only found whole in a
+    // postorder of its elimination tree.
+    const std::vector<int> post =
+        leading_factor_->postorder(leading(), upper_.outerIndexPtr(), upper_.innerIndexPtr());
+    bool moved = false;
+    std::vector<int> reordered(order_);
+    for (int k = 0; k < leading(); ++k) {
+      reordered[k] = order_[post[k]];
+      moved |= post[k] != k;
+    }
+    if (moved) {
+      order_ = std::move(reordered);
+      for (int k = 0; k < n; ++k) position_[order_[k]] = k;
+      lay_out(g.start, g.index);
     }
     index_across();
   });
-  ldlt_ = std::make_unique<factorisation>();
-  ldlt_->analyse(upper_);
+  leading_factor_->analyse(leading(), upper_.outerIndexPtr(), upper_.innerIndexPtr());
+  // The factor is allocated inside CHOLMOD, where no fault point can stand:
+  // this one stands for it, once its size is known.
+  if (fault_point_fails())
+    throw allocation_failure(leading_factor_->factor_bytes(), "the factor of the normal matrix");
 }
 
+void sparse_ldlt::lay_out(const std::vector<int>& start, const std::vector<int>& index) {
+  const int n = size();
+  // Column c holds the earlier positions of its unknown's neighbours, then c.
+  std::vector<int> column_start(static_cast<std::size_t>(n) + 1, 0);
+  for (int c = 0; c < n; ++c) {
+    const int u = order_[c];
+    int earlier = 1;
+    for (int e = start[u]; e < start[u + 1]; ++e) earlier += position_[index[e]] < c;
+    column_start[c + 1] = column_start[c] + earlier;
+  }
+  const std::size_t entries = static_cast<std::size_t>(column_start[n]);
+  // Held as the factorisation's own type, which it then reads without a copy.
+  upper_.resize(n, n);
+  upper_.resizeNonZeros(static_cast<Eigen::Index>(entries));
+  std::copy(column_start.begin(), column_start.end(), upper_.outerIndexPtr());
+  std::fill_n(upper_.valuePtr(), entries, 0.0);
+  // Earlier positions taken in ascending order leave every column sorted.
+  int* const row = upper_.innerIndexPtr();
+  std::vector<int> next(column_start.begin(), column_start.end() - 1);
+  for (int r = 0; r < n; ++r) {
+    const int u = order_[r];
+    for (int e = start[u]; e < start[u + 1]; ++e)
+      if (const int c = position_[index[e]]; c > r) row[next[c]++] = r;
+    row[column_start[r + 1] - 1] = r;
+  }
+}
 void sparse_ldlt::index_across() {
   const int n = size();
   const int* const column_start = upper_.outerIndexPtr();
@@ -158,35 +201,17 @@ void sparse_ldlt::index_across() {
       across_[static_cast<std::size_t>(next[rows[a]]++)] = {c, a};
 }
 
-void sparse_ldlt::factorisation::analyse(const sparse& upper) {
-  const Eigen::Index n = upper.rows();
-  try {
-    m_nonZerosPerCol.setZero(n);
-    analyzePattern(upper);
-  } catch (const std::bad_alloc&) {
-    throw allocation_failure(entries_bytes(factor_entries(), n), "the factor of the normal matrix");
-  }
-  if (info() != Eigen::Success) throw std::bad_alloc();
-  // The factor is allocated inside Eigen, where no fault point can stand: this
-  // one stands for it, once its size is known.
-  if (fault_point_fails())
-    throw allocation_failure(entries_bytes(factor_entries(), n), "the factor of the normal matrix");
-}
-
-std::size_t sparse_ldlt::factorisation::factor_entries() const {
-  std::size_t entries = 0;
-  for (Eigen::Index k = 0; k < m_nonZerosPerCol.size(); ++k)
-    entries += static_cast<std::size_t>(m_nonZerosPerCol[k]);
-  return entries;
-}
-
 void sparse_ldlt::release() {
   order_ = {};
   position_ = {};
   upper_ = sparse();
   across_start_ = {};
   across_ = {};
-  ldlt_.reset();
+  trailing_ = 0;
+  leading_factor_.reset();
+  coupling_solved_ = {};
+  schur_lower_ = {};
+  schur_pivot_ = {};
 }
 
 void sparse_ldlt::zero() { std::fill_n(upper_.valuePtr(), stored(), 0.0); }
@@ -242,27 +267,116 @@ double sparse_ldlt::pivot_tolerance() const {
 
 int sparse_ldlt::factor(std::vector<double>& pivot) {
   const double tolerance = pivot_tolerance();
-  // Its diagonal and work vectors, and the copy of the diagonal read here.
-  const Eigen::VectorXd d =
-      sized_allocation("the factorisation of the normal matrix", vectors_bytes(4, size()), [&] {
-        ldlt_->factorize(upper_);
-        return Eigen::VectorXd(ldlt_->vectorD());
-      });
-  // The factorisation stops at an exactly zero pivot; the scan stops there too,
-  // before entries it did not reach.
-  for (int k = 0; k < size(); ++k) {
-    pivot[order_[k]] = d[k];
-    if (!(std::fabs(d[k]) >= tolerance)) return order_[k] + 1;
+  const int m = leading(), t = trailing_;
+  // The factor's values, A^-1 B, the Schur complement and its pivots.
+  const std::size_t bytes = leading_factor_->factor_bytes() + block_bytes(m + 1, t) +
+                            block_bytes(t + 1, t);
+  std::vector<double> d(static_cast<std::size_t>(m));
+  const bool factorised = sized_allocation("the factorisation of the normal matrix", bytes, [&] {
+    coupling_solved_.assign(static_cast<std::size_t>(m) * t, 0.0);
+    schur_lower_.assign(static_cast<std::size_t>(t) * t, 0.0);
+    schur_pivot_.assign(static_cast<std::size_t>(t), 0.0);
+    if (!leading_factor_->factorise(upper_.valuePtr())) return false;
+    leading_factor_->pivots(d.data());
+    return std::all_of(d.begin(), d.end(),
+                       [&](double p) { return usable_pivot(p, tolerance, true); });
+  });
+  if (!factorised) {
+    // Where the plain elimination meets a pivot it cannot take: the pivots
+    // reported are the same whichever factorisation runs.
+    const std::vector<double> plain = plain_pivots();
+    for (int k = 0; k < static_cast<int>(plain.size()); ++k) {
+      pivot[order_[k]] = plain[k];
+      if (!usable_pivot(plain[k], tolerance, k < m)) return order_[k] + 1;
+    }
+    // Passed there, at the edge of rounding: the first column the Cholesky
+    // factorisation could not take.
+    int k = leading_factor_->failed_column();
+    if (k == m) k = static_cast<int>(std::find_if(d.begin(), d.end(), [&](double p) {
+                                        return !usable_pivot(p, tolerance, true);
+                                      }) - d.begin());
+    return order_[std::min(k, m - 1)] + 1;
+  }
+  for (int k = 0; k < m; ++k) pivot[order_[k]] = d[k];
+  if (t == 0) return 0;
+
+  coupling(coupling_solved_.data());
+  leading_factor_->solve(coupling_solved_.data(), t);
+  const int* const start = upper_.outerIndexPtr();
+  const int* const rows = upper_.innerIndexPtr();
+  const double* const values = upper_.valuePtr();
+  // S = C - B^T A^-1 B, lower triangle by columns, factorised in place as
+  // L D L^T in the given order.
+  std::vector<double>& s = schur_lower_;
+  for (int b = 0; b < t; ++b)
+    for (int a = b; a < t; ++a) {
+      double sum = get(order_[m + a], order_[m + b]);
+      const double* const solved = coupling_solved_.data() + static_cast<std::size_t>(b) * m;
+      for (int e = start[m + a]; e < start[m + a + 1] && rows[e] < m; ++e)
+        sum -= values[e] * solved[rows[e]];
+      s[static_cast<std::size_t>(b) * t + a] = sum;
+    }
+  for (int j = 0; j < t; ++j) {
+    double* const column = s.data() + static_cast<std::size_t>(j) * t;
+    for (int k = 0; k < j; ++k) {
+      const double* const earlier = s.data() + static_cast<std::size_t>(k) * t;
+      const double l_jk = earlier[j];
+      for (int i = j; i < t; ++i) column[i] -= earlier[i] * l_jk * schur_pivot_[k];
+    }
+    const double dj = column[j];
+    schur_pivot_[j] = dj;
+    pivot[order_[m + j]] = dj;
+    if (!usable_pivot(dj, tolerance, false)) return order_[m + j] + 1;
+    column[j] = 1.0;
+    for (int i = j + 1; i < t; ++i) column[i] /= dj;
   }
   return 0;
 }
 
+std::vector<double> sparse_ldlt::plain_pivots() const {
+  Eigen::SimplicialLDLT<sparse, Eigen::Upper, Eigen::NaturalOrdering<int>> plain(upper_);
+  Eigen::VectorXd d = plain.vectorD();
+  // It stops at an exactly zero pivot, before positions it did not reach.
+  Eigen::Index reached = 0;
+  while (reached < d.size() && d[reached] != 0.0) ++reached;
+  return std::vector<double>(d.data(), d.data() + std::min(d.size(), reached + 1));
+}
+
+void sparse_ldlt::solve_trailing(double* x) const {
+  const int t = trailing_;
+  const double* const l = schur_lower_.data();
+  for (int j = 0; j < t; ++j)
+    for (int i = j + 1; i < t; ++i) x[i] -= l[static_cast<std::size_t>(j) * t + i] * x[j];
+  for (int j = 0; j < t; ++j) x[j] /= schur_pivot_[j];
+  for (int j = t - 1; j >= 0; --j)
+    for (int i = j + 1; i < t; ++i) x[j] -= l[static_cast<std::size_t>(j) * t + i] * x[i];
+}
+
+void sparse_ldlt::solve_positions(double* x) const {
+  const int m = leading(), t = trailing_;
+  leading_factor_->solve(x, 1);
+  if (t == 0) return;
+  // x2 = S^-1 (b2 - B^T A^-1 b1), then x1 = A^-1 b1 - A^-1 B x2.
+  const int* const start = upper_.outerIndexPtr();
+  const int* const rows = upper_.innerIndexPtr();
+  const double* const values = upper_.valuePtr();
+  double* const x2 = x + m;
+  for (int a = 0; a < t; ++a)
+    for (int e = start[m + a]; e < start[m + a + 1] && rows[e] < m; ++e)
+      x2[a] -= values[e] * x[rows[e]];
+  solve_trailing(x2);
+  for (int a = 0; a < t; ++a) {
+    const double* const solved = coupling_solved_.data() + static_cast<std::size_t>(a) * m;
+    for (int r = 0; r < m; ++r) x[r] -= solved[r] * x2[a];
+  }
+}
+
 void sparse_ldlt::solve(double* x) const {
   sized_allocation("the solution of the normal equations", vectors_bytes(2, size()), [&] {
-    Eigen::VectorXd b(size());
+    std::vector<double> b(static_cast<std::size_t>(size()));
     for (int k = 0; k < size(); ++k) b[k] = x[order_[k]];
-    const Eigen::VectorXd y = ldlt_->solve(b);
-    for (int k = 0; k < size(); ++k) x[order_[k]] = y[k];
+    solve_positions(b.data());
+    for (int k = 0; k < size(); ++k) x[order_[k]] = b[k];
   });
 }
 
@@ -271,6 +385,41 @@ Eigen::VectorXd sparse_ldlt::solve_unit_at(int position) const {
                           [&] {
                             Eigen::VectorXd b = Eigen::VectorXd::Zero(size());
                             b[position] = 1.0;
-                            return Eigen::VectorXd(ldlt_->solve(b));
+                            solve_positions(b.data());
+                            return b;
                           });
+}
+
+void sparse_ldlt::coupling(double* b) const {
+  const int m = leading(), t = trailing_;
+  const int* const start = upper_.outerIndexPtr();
+  const int* const rows = upper_.innerIndexPtr();
+  const double* const values = upper_.valuePtr();
+  for (int a = 0; a < t; ++a)
+    for (int e = start[m + a]; e < start[m + a + 1] && rows[e] < m; ++e)
+      b[static_cast<std::size_t>(a) * m + rows[e]] = values[e];
+}
+
+supernodal_blocks sparse_ldlt::blocks() const { return leading_factor_->blocks(); }
+
+std::size_t sparse_ldlt::factor_values() const {
+  return leading_factor_->factor_bytes() / sizeof(double);
+}
+
+std::vector<double> sparse_ldlt::coupling_factor() const {
+  std::vector<double> b(static_cast<std::size_t>(leading()) * trailing_, 0.0);
+  coupling(b.data());
+  leading_factor_->solve(b.data(), trailing_, true);
+  return b;
+}
+
+std::vector<double> sparse_ldlt::trailing_inverse() const {
+  const int t = trailing_;
+  std::vector<double> inverse(static_cast<std::size_t>(t) * t, 0.0);
+  for (int a = 0; a < t; ++a) {
+    double* const column = inverse.data() + static_cast<std::size_t>(a) * t;
+    column[a] = 1.0;
+    solve_trailing(column);
+  }
+  return inverse;
 }
