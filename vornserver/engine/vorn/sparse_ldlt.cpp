@@ -402,10 +402,6 @@ void sparse_ldlt::coupling(double* b) const {
 
 supernodal_blocks sparse_ldlt::blocks() const { return leading_factor_->blocks(); }
 
-std::size_t sparse_ldlt::factor_values() const {
-  return leading_factor_->factor_bytes() / sizeof(double);
-}
-
 std::vector<double> sparse_ldlt::coupling_factor() const {
   std::vector<double> b(static_cast<std::size_t>(leading()) * trailing_, 0.0);
   coupling(b.data());

@@ -33,7 +33,14 @@ void single_threaded() {
 supernodal_cholesky::supernodal_cholesky() {
   cholmod_start(&common_);
   common_.print = 0;
-  common_.supernodal = CHOLMOD_SUPERNODAL;
+  common_.supernodal = CHOLMOD_AUTO;
+  // Left as L L^T, packed, columns in order, so that a simplicial factor is
+  // stored as one-column supernodes would be.
+  common_.final_asis = 0;
+  common_.final_super = 1;
+  common_.final_ll = 1;
+  common_.final_pack = 1;
+  common_.final_monotonic = 1;
   common_.nmethods = 1;
   common_.method[0].ordering = CHOLMOD_NATURAL;
   common_.postorder = 0;
@@ -88,11 +95,17 @@ void supernodal_cholesky::analyse(int n, const int* start, const int* rows) {
   factor_ = cholmod_analyze(&a, &common_);
   check(common_);
   if (!factor_) throw std::bad_alloc();
+  each_column_.resize(static_cast<std::size_t>(n) + 1);
+  for (int j = 0; j <= n; ++j) each_column_[j] = j;
 }
 
 std::size_t supernodal_cholesky::factor_bytes() const {
   if (!factor_) return 0;
-  return factor_->xsize * sizeof(double) + factor_->ssize * sizeof(int);
+  if (factor_->is_super) return factor_->xsize * sizeof(double) + factor_->ssize * sizeof(int);
+  std::size_t entries = 0;
+  const int* const count = static_cast<const int*>(factor_->ColCount);
+  for (int j = 0; j < n_; ++j) entries += static_cast<std::size_t>(count[j]);
+  return entries * (sizeof(double) + sizeof(int));
 }
 
 bool supernodal_cholesky::factorise(const double* values) {
@@ -111,6 +124,14 @@ void supernodal_cholesky::pivots(double* d) const {
 supernodal_blocks supernodal_cholesky::blocks() const {
   supernodal_blocks b;
   if (!factor_ || !factor_->x) return b;
+  if (!factor_->is_super) {
+    b.count = static_cast<std::size_t>(n_);
+    b.first = each_column_.data();
+    b.row_start = b.value_start = static_cast<const int*>(factor_->p);
+    b.rows = static_cast<const int*>(factor_->i);
+    b.values = static_cast<const double*>(factor_->x);
+    return b;
+  }
   b.count = factor_->nsuper;
   b.first = static_cast<const int*>(factor_->super);
   b.row_start = static_cast<const int*>(factor_->pi);

@@ -1,8 +1,11 @@
 #pragma once
 
-// A symmetric positive definite sparse matrix factorised as L L^T by
-// CHOLMOD's supernodal method (dense blocks through the BLAS), without
-// reordering: the caller's numbering is the elimination order. The matrix is
+// A symmetric positive definite sparse matrix factorised as L L^T by CHOLMOD,
+// without reordering: the caller's numbering is the elimination order.
+// CHOLMOD chooses between its supernodal method (dense blocks through the
+// BLAS), where the factor has enough work per entry, and its simplicial one
+// (a supernode per column), where many small blocks would cost more than
+// they save. The matrix is
 // read as the upper triangle by columns (rows ascending), which the caller
 // keeps and may change in value between factorisations.
 
@@ -41,7 +44,8 @@ public:
   // size() values each, in place. Throws std::bad_alloc when memory is short.
   void solve(double* x, int columns, bool lower_only = false) const;
 
-  // The factor as it is stored; empty before the first factorisation.
+  // The factor as it is stored, in supernodes of one column when
+  // simplicial; empty before the first factorisation.
   supernodal_blocks blocks() const;
   // Calls column(j, rows, values, count) for every column j of L in order:
   // its `count` rows (ascending, the diagonal first) and values.
@@ -58,6 +62,7 @@ private:
   const int* rows_ = nullptr;
   mutable cholmod_common common_;
   cholmod_factor* factor_ = nullptr;
+  std::vector<int> each_column_;  // 0 .. n: the first column of one-column supernodes
 };
 
 template <class Column>

@@ -77,9 +77,8 @@ public:
   // ones. With B the coupling of the two and S = C - B^T A^-1 B:
   int leading() const { return size() - trailing_; }
   int trailing() const { return trailing_; }
-  // G as stored, and how many values it holds.
+  // G as stored.
   supernodal_blocks blocks() const;
-  std::size_t factor_values() const;
   // G^-1 B, leading() x trailing() by columns: the trailing rows of the whole
   // matrix's factor below the leading block. Throws std::bad_alloc when
   // memory is short.
