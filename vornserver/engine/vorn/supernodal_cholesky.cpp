@@ -1,13 +1,15 @@
 #include "vorn/supernodal_cholesky.h"
 
 #include <cblas.h>
-#include <omp.h>
 
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
+// From the OpenMP runtime CHOLMOD is built with (GCC's), whichever compiler
+// builds this file.
+extern "C" void omp_set_max_active_levels(int max_levels);
 
 namespace {
 

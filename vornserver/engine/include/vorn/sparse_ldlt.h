@@ -6,8 +6,9 @@
 // given list eliminated last in the given order, so that bordering rows with
 // a zero diagonal, and the unknowns that must follow them, are met only once
 // the rest is factorised. The leading block, positive definite, is factorised
-// by CHOLMOD's supernodal Cholesky; the few last unknowns by a dense Schur
-// complement. Every index of this interface is the caller's own numbering.
+// by CHOLMOD's Cholesky (supernodal where that pays); the few last unknowns by
+// a dense Schur complement. Every index of this interface is the caller's own
+// numbering.
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
