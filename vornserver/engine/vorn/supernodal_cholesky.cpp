@@ -10,6 +10,9 @@
 // From the OpenMP runtime CHOLMOD is built with (GCC's), whichever compiler
 // builds this file.
 extern "C" void omp_set_max_active_levels(int max_levels);
+// OpenBLAS's own end of its worker threads (what it runs at exit), which its
+// header does not declare.
+extern "C" int blas_thread_shutdown_(void);
 
 namespace {
 
@@ -22,11 +25,16 @@ void check(const cholmod_common& common) {
 
 // CHOLMOD and the BLAS work on the calling thread: the dense blocks of survey
 // networks are small, and threads of their own only cost here (measured in
-// bench/README.md). CHOLMOD asks OpenMP for threads of its own; a calling
-// thread that allows no parallel region gets none.
+// bench/README.md). OpenBLAS starts its workers when it loads, and they spin
+// waiting for work they will not get, so they are ended. CHOLMOD asks OpenMP
+// for threads of its own; a calling thread that allows no parallel region
+// gets none.
 void single_threaded() {
   static std::once_flag blas;
-  std::call_once(blas, [] { openblas_set_num_threads(1); });
+  std::call_once(blas, [] {
+    openblas_set_num_threads(1);
+    blas_thread_shutdown_();
+  });
   omp_set_max_active_levels(0);
 }
 
