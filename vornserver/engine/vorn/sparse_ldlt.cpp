@@ -268,11 +268,13 @@ double sparse_ldlt::pivot_tolerance() const {
 int sparse_ldlt::factor(std::vector<double>& pivot) {
   const double tolerance = pivot_tolerance();
   const int m = leading(), t = trailing_;
-  // The factor's values, A^-1 B, the Schur complement and its pivots.
-  const std::size_t bytes = leading_factor_->factor_bytes() + block_bytes(m + 1, t) +
+  // The factor's values, its pivots and A^-1 B, the Schur complement and its
+  // pivots.
+  const std::size_t bytes = leading_factor_->factor_bytes() + block_bytes(m, t + 1) +
                             block_bytes(t + 1, t);
-  std::vector<double> d(static_cast<std::size_t>(m));
+  std::vector<double> d;
   const bool factorised = sized_allocation("the factorisation of the normal matrix", bytes, [&] {
+    d.assign(static_cast<std::size_t>(m), 0.0);
     coupling_solved_.assign(static_cast<std::size_t>(m) * t, 0.0);
     schur_lower_.assign(static_cast<std::size_t>(t) * t, 0.0);
     schur_pivot_.assign(static_cast<std::size_t>(t), 0.0);
@@ -281,25 +283,34 @@ int sparse_ldlt::factor(std::vector<double>& pivot) {
     return std::all_of(d.begin(), d.end(),
                        [&](double p) { return usable_pivot(p, tolerance, true); });
   });
-  if (!factorised) {
-    // Where the plain elimination meets a pivot it cannot take: the pivots
-    // reported are the same whichever factorisation runs.
-    const std::vector<double> plain = plain_pivots();
-    for (int k = 0; k < static_cast<int>(plain.size()); ++k) {
-      pivot[order_[k]] = plain[k];
-      if (!usable_pivot(plain[k], tolerance, k < m)) return order_[k] + 1;
-    }
-    // Passed there, at the edge of rounding: the first column the Cholesky
-    // factorisation could not take.
-    int k = leading_factor_->failed_column();
-    if (k == m) k = static_cast<int>(std::find_if(d.begin(), d.end(), [&](double p) {
-                                        return !usable_pivot(p, tolerance, true);
-                                      }) - d.begin());
-    return order_[std::min(k, m - 1)] + 1;
-  }
+  if (!factorised) return failed_pivot(pivot, tolerance, d);
   for (int k = 0; k < m; ++k) pivot[order_[k]] = d[k];
-  if (t == 0) return 0;
+  return factor_trailing(pivot, tolerance);
+}
 
+int sparse_ldlt::failed_pivot(std::vector<double>& pivot, double tolerance,
+                              const std::vector<double>& cholesky_pivots) const {
+  const int m = leading();
+  // Where the plain elimination meets a pivot it cannot take: the pivots
+  // reported are the same whichever factorisation runs.
+  const std::vector<double> plain = plain_pivots();
+  for (int k = 0; k < static_cast<int>(plain.size()); ++k) {
+    pivot[order_[k]] = plain[k];
+    if (!usable_pivot(plain[k], tolerance, k < m)) return order_[k] + 1;
+  }
+  // Passed there, at the edge of rounding: the first column the Cholesky
+  // factorisation could not take.
+  int k = leading_factor_->failed_column();
+  if (k == m)
+    k = static_cast<int>(std::find_if(cholesky_pivots.begin(), cholesky_pivots.end(),
+                                      [&](double p) { return !usable_pivot(p, tolerance, true); }) -
+                         cholesky_pivots.begin());
+  return order_[std::min(k, m - 1)] + 1;
+}
+
+int sparse_ldlt::factor_trailing(std::vector<double>& pivot, double tolerance) {
+  const int m = leading(), t = trailing_;
+  if (t == 0) return 0;
   coupling(coupling_solved_.data());
   leading_factor_->solve(coupling_solved_.data(), t);
   const int* const start = upper_.outerIndexPtr();

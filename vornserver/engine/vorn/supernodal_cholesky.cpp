@@ -3,7 +3,6 @@
 #include <cblas.h>
 
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -26,17 +25,17 @@ void check(const cholmod_common& common) {
 // CHOLMOD and the BLAS work on the calling thread: the dense blocks of survey
 // networks are small, and threads of their own only cost here (measured in
 // bench/README.md). OpenBLAS starts its workers when it loads, and they spin
-// waiting for work they will not get, so they are ended. CHOLMOD asks OpenMP
-// for threads of its own; a calling thread that allows no parallel region
-// gets none.
-void single_threaded() {
-  static std::once_flag blas;
-  std::call_once(blas, [] {
-    openblas_set_num_threads(1);
-    blas_thread_shutdown_();
-  });
-  omp_set_max_active_levels(0);
-}
+// waiting for work they will not get; they are ended as soon as this library
+// is loaded, after OpenBLAS.
+[[maybe_unused]] const bool blas_on_calling_thread = [] {
+  openblas_set_num_threads(1);
+  blas_thread_shutdown_();
+  return true;
+}();
+
+// CHOLMOD asks OpenMP for threads of its own; a calling thread that allows no
+// parallel region gets none.
+void single_threaded() { omp_set_max_active_levels(0); }
 
 }  // namespace
 

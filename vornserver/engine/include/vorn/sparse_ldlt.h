@@ -2,10 +2,10 @@
 
 // A symmetric, possibly indefinite matrix on a fixed pattern of couplings,
 // factorised as L D L^T without pivoting. The unknowns are renumbered inside:
-// a fill-reducing order (METIS's nested dissection) for most of them, then a
-// given list eliminated last in the given order, so that bordering rows with
-// a zero diagonal, and the unknowns that must follow them, are met only once
-// the rest is factorised. The leading block, positive definite, is factorised
+// a fill-reducing order (METIS's nested dissection, postordered) for most of
+// them, then a given list eliminated last in the given order, so that
+// bordering rows with a zero diagonal, and the unknowns that must follow
+// them, are met only once the rest is factorised. The leading block, positive definite, is factorised
 // by CHOLMOD's Cholesky (supernodal where that pays); the few last unknowns by
 // a dense Schur complement. Every index of this interface is the caller's own
 // numbering.
@@ -99,6 +99,13 @@ private:
   // Writes B's elements into b, leading() x trailing() by columns and
   // zero elsewhere.
   void coupling(double* b) const;
+  // After the leading block's factorisation failed or left a pivot the test
+  // refuses: what factor() returns, with the pivots it reports.
+  int failed_pivot(std::vector<double>& pivot, double tolerance,
+                   const std::vector<double>& cholesky_pivots) const;
+  // The Schur complement of the trailing unknowns, factorised after the
+  // leading block: what factor() returns.
+  int factor_trailing(std::vector<double>& pivot, double tolerance);
   // The pivots of the plain elimination of the whole matrix, from the first
   // position on, up to the first that vanishes: what a failed factorisation
   // reports.
