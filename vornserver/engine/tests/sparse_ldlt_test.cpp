@@ -189,15 +189,20 @@ TEST(SparseLdlt, PatternFollowsTheCouplingsAndRefusesOtherElements) {
   EXPECT_EQ(0.0, m.get(0, 11));
 }
 
-TEST(SparseLdlt, AVanishingPivotIsReportedAtItsUnknown) {
-  // Unknown 5 cut loose: its own pivot is exactly 0, wherever the order puts it.
-  bordered_case c = make_chain(12, 9);
-  for (int k = 0; k <= c.n; ++k) c.at(5, k) = c.at(k, 5) = 0.0;
-  sparse_ldlt m = shaped(c, {c.n, 0});
-  std::vector<double> pivot(static_cast<std::size_t>(c.n + 1), -1.0);
-  EXPECT_EQ(5 + 1, m.factor(pivot));
-  EXPECT_EQ(0.0, pivot[5]);
-
+TEST(SparseLdlt, APivotTheFactorisationCannotTakeIsReportedAtItsUnknown) {
+  // Unknown 5 cut loose with its own diagonal: its pivot is exactly that,
+  // wherever the order puts it. Zero is below any tolerance; a negative pivot
+  // cannot stand in the leading block, which normal equations keep positive
+  // semi-definite, so only a defect in rounding can make one there.
+  for (const double diagonal : {0.0, -2.0}) {
+    bordered_case c = make_chain(12, 9);
+    for (int k = 0; k <= c.n; ++k) c.at(5, k) = c.at(k, 5) = 0.0;
+    c.at(5, 5) = diagonal;
+    sparse_ldlt m = shaped(c, {c.n, 0});
+    std::vector<double> pivot(static_cast<std::size_t>(c.n + 1), -1.0);
+    EXPECT_EQ(5 + 1, m.factor(pivot)) << diagonal;
+    EXPECT_EQ(diagonal, pivot[5]);
+  }
 }
 
 }  // namespace
