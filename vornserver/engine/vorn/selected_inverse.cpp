@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "project/fault_points.h"
+#include "vorn/gallop.h"
 #include "vorn/sparse_ldlt.h"
 
 namespace {
@@ -14,20 +15,6 @@ namespace {
 // Columns kept for elements off the pattern: enough for the cross blocks of
 // two points or a block of several exported points.
 constexpr std::size_t kept_columns = 16;
-
-// The first of the ascending rows [from, end) that is not below `target`, found
-// by steps doubling from `from`: the rows of one supernode, looked up in order
-// in another, mostly lie close together there.
-const int* gallop(const int* from, const int* end, int target) {
-  const int* probe = from;
-  std::ptrdiff_t step = 1;
-  while (probe < end && *probe < target) {
-    from = probe + 1;
-    probe += step;
-    step *= 2;
-  }
-  return std::lower_bound(from, probe < end ? probe + 1 : end, target);
-}
 
 }  // namespace
 
@@ -113,7 +100,7 @@ void selected_inverse::invert_supernode(std::size_t s, const std::vector<double>
         out[r] = column[height2 + pr - leading_];
         continue;
       }
-      q = gallop(q, rows2 + height2, pr);
+      q = gallop(q, rows2 + height2, pr, [](int row) { return row; });
       if (q == rows2 + height2 || *q != pr)
         throw std::logic_error("the factor's pattern is not closed");
       out[r] = column[q - rows2];

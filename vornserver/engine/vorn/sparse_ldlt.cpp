@@ -8,6 +8,7 @@
 #include <metis.h>
 
 #include "project/fault_points.h"
+#include "vorn/gallop.h"
 #include "vorn/supernodal_cholesky.h"
 
 namespace {
@@ -252,6 +253,49 @@ bool sparse_ldlt::set(int row, int column, double value) {
   if (a < 0) return value == 0.0;
   upper_.valuePtr()[a] = value;
   return true;
+}
+
+bool sparse_ldlt::add_outer(const int* unknowns, const double* c, int count) {
+  constexpr int most = 32;
+  bool inside = true;
+  if (count > most) {
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j < count; ++j)
+        if (unknowns[j] <= unknowns[i]) inside &= add(unknowns[i], unknowns[j], c[i] * c[j]);
+    return inside;
+  }
+  // By position, so that the elements of each row are met in its order.
+  int p[most];
+  double v[most];
+  for (int k = 0; k < count; ++k) {
+    int at = k;
+    for (; at > 0 && p[at - 1] > position_[unknowns[k]]; --at) {
+      p[at] = p[at - 1];
+      v[at] = v[at - 1];
+    }
+    p[at] = position_[unknowns[k]];
+    v[at] = c[k];
+  }
+  double* const values = upper_.valuePtr();
+  for (int b = 0; b < count; ++b) {
+    const int r = p[b];
+    const across_entry* q = across_.data() + across_start_[r];
+    const across_entry* const end = across_.data() + across_start_[r + 1];
+    for (int a = b; a < count; ++a) {
+      const double product = v[a] * v[b];
+      if (p[a] == r) {
+        // A repeated unknown meets itself twice off the product's diagonal.
+        values[upper_.outerIndexPtr()[r + 1] - 1] += a == b ? product : 2.0 * product;
+        continue;
+      }
+      q = gallop(q, end, p[a], [](const across_entry& e) { return e.column; });
+      if (q != end && q->column == p[a])
+        values[q->address] += product;
+      else if (product != 0.0)
+        inside = false;
+    }
+  }
+  return inside;
 }
 
 double sparse_ldlt::pivot_tolerance() const {

@@ -52,6 +52,10 @@ public:
   // the pattern is refused (false) unless the value is 0.
   bool add(int row, int column, double value);
   bool set(int row, int column, double value);
+  // Adds the outer product c c^T over `count` unknowns (repeats allowed), each
+  // element once. False when an element of a non-zero product lies outside
+  // the pattern; the others are added all the same.
+  bool add_outer(const int* unknowns, const double* c, int count);
   // Calls visit(address, value) for the stored elements of `row` left of and
   // on the diagonal in the elimination order; addresses count from 0.
   template <class Visit>
