@@ -35,7 +35,7 @@ void check(const cholmod_common& common) {
 
 // CHOLMOD asks OpenMP for threads of its own; a calling thread that allows no
 // parallel region gets none.
-void single_threaded() { omp_set_max_active_levels(0); }
+void without_openmp_threads() { omp_set_max_active_levels(0); }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ cholmod_sparse supernodal_cholesky::view(const double* values) const {
 }
 
 std::vector<int> supernodal_cholesky::postorder(int n, const int* start, const int* rows) {
-  single_threaded();
+  without_openmp_threads();
   n_ = n;
   start_ = start;
   rows_ = rows;
@@ -94,7 +94,7 @@ std::vector<int> supernodal_cholesky::postorder(int n, const int* start, const i
 }
 
 void supernodal_cholesky::analyse(int n, const int* start, const int* rows) {
-  single_threaded();
+  without_openmp_threads();
   cholmod_free_factor(&factor_, &common_);
   n_ = n;
   start_ = start;
@@ -118,7 +118,7 @@ std::size_t supernodal_cholesky::factor_bytes() const {
 }
 
 bool supernodal_cholesky::factorise(const double* values) {
-  single_threaded();
+  without_openmp_threads();
   if (!factor_) return true;
   cholmod_sparse a = view(values);
   cholmod_factorize(&a, factor_, &common_);
@@ -155,7 +155,7 @@ int supernodal_cholesky::failed_column() const {
 }
 
 void supernodal_cholesky::solve(double* x, int columns, bool lower_only) const {
-  single_threaded();
+  without_openmp_threads();
   if (!factor_ || columns == 0) return;
   cholmod_dense b;
   std::memset(&b, 0, sizeof b);
