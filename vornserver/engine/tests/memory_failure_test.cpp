@@ -203,8 +203,9 @@ TEST_F(MemoryFailure, DenseArraysThatCannotFitAreRefusedBeforeAllocating) {
 
 TEST_F(MemoryFailure, AColumnOfTheSelectedInverseThatCannotBeMadeIsNamedAndSized) {
   // A chain of unknowns: its two ends are apart on the factor's pattern, so
-  // reading their element solves for a column.
-  constexpr int n = 12;
+  // reading their element solves for a column. Long enough that the factor
+  // does not gather it into one dense block.
+  constexpr int n = 200;
   std::vector<std::vector<int>> chain(n);
   for (int i = 1; i < n; ++i) chain[i] = {i - 1};
   sparse_ldlt matrix;

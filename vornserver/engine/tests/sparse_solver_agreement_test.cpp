@@ -2,7 +2,8 @@
 // factorisation, inverse on the factor's pattern) and the Gauss-Jordan solver
 // (full inverse): everything the user reads agrees, on fixed and free
 // networks, with lumps, a calibration, weighted coordinates and relations
-// between points that no observation joins.
+// between points that no observation joins, and on a network dense enough
+// to be factorised in supernodes.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace engine_test {
 namespace {
 
 enum class variant { levelling_free, plane_free, space_fixed, space_free, lumps, calibration,
-                     weighted };
+                     weighted, dense_free };
 
 struct agreement_case {
   const char* name;
@@ -28,21 +29,35 @@ struct agreement_case {
   double tolerance = 1e-9;  // relative, and absolute below 1
 };
 
+// Forty stations on a wavy ring, each seeing every other one: every unknown
+// is coupled with every other, so the factor is dense enough for supernodes.
+// Four are named as the stations of the other networks, the rest as targets.
+synthetic_network dense_network() {
+  synthetic_network net;
+  for (int k = 0; k < 40; ++k) {
+    const double angle = 0.157 * k, radius = 100.0 * (1.0 + 0.1 * std::sin(3.0 * k));
+    net.add(k < 4 ? "S" + std::to_string(k + 1) : "T" + std::to_string(k - 3),
+            radius * std::cos(angle), radius * std::sin(angle), 10.0 + 5.0 * std::sin(k), true);
+  }
+  net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
+  return net;
+}
+
 // Four stations around eight targets seen by directions, zenith angles and
 // distances (heights by differences in one dimension), with small errors.
 synthetic_network network(variant kind) {
-  synthetic_network net;
+  synthetic_network net = kind == variant::dense_free ? dense_network() : synthetic_network();
   const bool free = kind == variant::space_free || kind == variant::plane_free ||
-                    kind == variant::levelling_free;
+                    kind == variant::levelling_free || kind == variant::dense_free;
   const double stations[4][3] = {{0, 0, 10}, {210, -15, 12}, {220, 190, 11}, {-10, 180, 9}};
   // A lump's rotations and scale act about the origin: it is put at the lump,
   // or they would be nearly translations and the equations ill-conditioned.
   const double o[3] = {kind == variant::lumps ? 97.5 : 0.0, kind == variant::lumps ? 40.0 : 0.0,
                        kind == variant::lumps ? 16.0 : 0.0};
-  for (int s = 0; s < 4; ++s)
+  for (int s = 0; s < 4 && kind != variant::dense_free; ++s)
     net.add("S" + std::to_string(s + 1), stations[s][0] - o[0], stations[s][1] - o[1],
             stations[s][2] - o[2], true, !free && (s < 2 || kind == variant::lumps) ? -1 : 1);
-  for (int t = 0; t < 8; ++t)
+  for (int t = 0; t < 8 && kind != variant::dense_free; ++t)
     net.add("T" + std::to_string(t + 1), 30.0 + 45.0 * (t % 4) - o[0],
             40.0 + 80.0 * (t / 4) - o[1], 14.0 + 1.3 * t - o[2], false);
   if (kind == variant::levelling_free) {
@@ -62,7 +77,7 @@ synthetic_network network(variant kind) {
     }
   } else if (kind == variant::plane_free) {
     net.observe_all({obs_horizontal_direction, obs_distance});
-  } else {
+  } else if (kind != variant::dense_free) {
     net.observe_all({obs_horizontal_direction, obs_zenith_angle, obs_distance});
   }
   if (kind == variant::calibration)
@@ -201,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // digit of what is least determined.
                     agreement_case{"Lumps", variant::lumps, 1e-5},
                     agreement_case{"Calibration", variant::calibration},
-                    agreement_case{"WeightedCoordinates", variant::weighted}),
+                    agreement_case{"WeightedCoordinates", variant::weighted},
+                    agreement_case{"DenseFree", variant::dense_free}),
     [](const testing::TestParamInfo<agreement_case>& info) { return info.param.name; });
 
 }  // namespace

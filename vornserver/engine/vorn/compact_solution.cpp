@@ -168,20 +168,21 @@ void compact_solution::add_row(int ncoef, int nother_coef, double l) {
     profile_row(ncoef, nother_coef);
     return;
   }
-  bool inside = true;
+  constexpr std::size_t most = sizeof(ia) / sizeof(ia[0]) + sizeof(ib) / sizeof(ib[0]);
+  int unknowns[most];
+  double coefficients[most];
+  int count = 0;
   for (int i = 1; i <= ncoef; ++i) {
     delta[ia[i]] += l * a[i];
-    for (int j = 1; j <= ncoef; ++j)
-      if (ia[j] <= ia[i]) inside &= matrix.add(ia[i], ia[j], a[i] * a[j]);
+    unknowns[count] = ia[i];
+    coefficients[count++] = a[i];
   }
   for (int i = 1; i <= nother_coef; ++i) {
-    const int ri = ncoord + ib[i];
-    delta[ri] += l * b[i];
-    for (int j = 1; j <= ncoef; ++j) inside &= matrix.add(ri, ia[j], b[i] * a[j]);
-    for (int j = 1; j <= nother_coef; ++j)
-      if (ncoord + ib[j] <= ri) inside &= matrix.add(ri, ncoord + ib[j], b[i] * b[j]);
+    delta[ncoord + ib[i]] += l * b[i];
+    unknowns[count] = ncoord + ib[i];
+    coefficients[count++] = b[i];
   }
-  if (!inside) outside_profile = true;
+  if (!matrix.add_outer(unknowns, coefficients, count)) outside_profile = true;
 }
 
 namespace {

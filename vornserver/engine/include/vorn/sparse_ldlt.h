@@ -1,22 +1,33 @@
 #pragma once
 
 // A symmetric, possibly indefinite matrix on a fixed pattern of couplings,
-// factorised as L D L^T (no pivoting) by Eigen's simplicial LDL^T. The unknowns
-// are renumbered inside: a fill-reducing order (METIS's nested dissection) for
-// most of them, then a given list eliminated last in the given order, so
-// that bordering rows with a zero diagonal, and the unknowns that must follow
-// them, are met only once the rest is factorised. Every index of this
-// interface is the caller's own numbering.
+// factorised as L D L^T without pivoting. The unknowns are renumbered inside:
+// a fill-reducing order (METIS's nested dissection, postordered) for most of
+// them, then a given list eliminated last in the given order, so that
+// bordering rows with a zero diagonal, and the unknowns that must follow
+// them, are met only once the rest is factorised. The leading block, positive definite, is factorised
+// by CHOLMOD's Cholesky (supernodal where that pays); the few last unknowns by
+// a dense Schur complement. Every index of this interface is the caller's own
+// numbering.
 
-#include <Eigen/SparseCholesky>
+#include <Eigen/Core>
 #include <Eigen/SparseCore>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
+#include "vorn/supernodal_blocks.h"
+
+class supernodal_cholesky;
+
 class sparse_ldlt {
 public:
   using sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+  sparse_ldlt();
+  ~sparse_ldlt();
+  sparse_ldlt(sparse_ldlt&&) noexcept;
+  sparse_ldlt& operator=(sparse_ldlt&&) noexcept;
 
   // Sizes the matrix for couplings.size() unknowns: couplings[i] lists the
   // unknowns unknown i is coupled with (either direction; repeats and i itself
@@ -41,6 +52,10 @@ public:
   // the pattern is refused (false) unless the value is 0.
   bool add(int row, int column, double value);
   bool set(int row, int column, double value);
+  // Adds the outer product c c^T over `count` unknowns (repeats allowed), each
+  // element once. False when an element of a non-zero product lies outside
+  // the pattern; the others are added all the same.
+  bool add_outer(const int* unknowns, const double* c, int count);
   // Calls visit(address, value) for the stored elements of `row` left of and
   // on the diagonal in the elimination order; addresses count from 0.
   template <class Visit>
@@ -51,7 +66,8 @@ public:
   double pivot_tolerance() const;
   // Factorises. `pivot` receives d of every unknown the elimination reached.
   // Returns 0, or unknown + 1 of the first pivot in elimination order whose
-  // size is below the tolerance (or not a number).
+  // size is below the tolerance (or not a number); a pivot of the leading
+  // block must also be positive.
   // These three throw an allocation_failure, named and sized, when their work
   // vectors do not fit.
   int factor(std::vector<double>& pivot);
@@ -61,30 +77,71 @@ public:
   // in elimination positions.
   Eigen::VectorXd solve_unit_at(int position) const;
 
-  // The factor in elimination positions: unit lower L by columns (strictly
-  // lower entries, rows ascending) and D.
-  const sparse& lower() const { return ldlt_->matrixL().nestedExpression(); }
-  Eigen::VectorXd diagonal() const { return ldlt_->vectorD(); }
+  // The last successful factorisation, in elimination positions: the
+  // leading() unknowns first, factorised as A = G G^T, then the trailing()
+  // ones. With B the coupling of the two and S = C - B^T A^-1 B:
+  int leading() const { return size() - trailing_; }
+  int trailing() const { return trailing_; }
+  // G as stored.
+  supernodal_blocks blocks() const;
+  // G^-1 B, leading() x trailing() by columns: the trailing rows of the whole
+  // matrix's factor below the leading block. Throws std::bad_alloc when
+  // memory is short.
+  std::vector<double> coupling_factor() const;
+  // S^-1, trailing() x trailing() by columns.
+  std::vector<double> trailing_inverse() const;
 
 private:
   // Address of element (row, column) of the upper triangle in positions, or
   // -1 outside the pattern.
   std::ptrdiff_t address(int row, int column) const;
+  // Lays out the upper triangle in positions over the adjacency `start`,
+  // `index` of the unknowns.
+  void lay_out(const std::vector<int>& start, const std::vector<int>& index);
+  // Builds the index by rows of the upper triangle's entries.
+  void index_across();
+  // Writes B's elements into b, leading() x trailing() by columns and
+  // zero elsewhere.
+  void coupling(double* b) const;
+  // After the leading block's factorisation failed or left a pivot the test
+  // refuses: what factor() returns, with the pivots it reports.
+  int failed_pivot(std::vector<double>& pivot, double tolerance,
+                   const std::vector<double>& cholesky_pivots) const;
+  // The Schur complement of the trailing unknowns, factorised after the
+  // leading block: what factor() returns.
+  int factor_trailing(std::vector<double>& pivot, double tolerance);
+  // The pivots of the plain elimination of the whole matrix, from the first
+  // position on, up to the first that vanishes: what a failed factorisation
+  // reports.
+  std::vector<double> plain_pivots() const;
+  // x = S^-1 x over the trailing positions, with S's L D L^T.
+  void solve_trailing(double* x) const;
+  // Solves in place for x in elimination positions.
+  void solve_positions(double* x) const;
 
   std::vector<int> order_;     // position -> unknown
   std::vector<int> position_;  // unknown -> position
+  int trailing_ = 0;           // the last unknowns, after the leading block
   // Upper triangle in positions, by columns, rows ascending, diagonal last.
   sparse upper_;
-  // Eigen's factorisation, which also says how many entries its factor asked
-  // for: it counts them before it allocates them.
-  class factorisation
-      : public Eigen::SimplicialLDLT<sparse, Eigen::Upper, Eigen::NaturalOrdering<int>> {
-  public:
-    // Analyses `upper`; the count stays 0 when no factor was asked for yet.
-    void analyse(const sparse& upper);
-    std::size_t factor_entries() const;
+  // The same entries by rows, columns ascending, diagonal left out: a lookup
+  // searches the shorter of an element's row and column, so that the long
+  // columns of a station seen from thousands of points are not searched for
+  // each of them.
+  struct across_entry {
+    int column;
+    int address;
   };
-  std::unique_ptr<factorisation> ldlt_;
+  std::vector<int> across_start_;  // row r is across_[across_start_[r] .. across_start_[r + 1])
+  std::vector<across_entry> across_;
+
+  std::unique_ptr<supernodal_cholesky> leading_factor_;
+  // With A the leading block, B its coupling with the trailing unknowns and C
+  // theirs: A^-1 B (leading() x trailing_, by columns) and the L D L^T of the
+  // Schur complement S = C - B^T A^-1 B (unit lower by columns, then D).
+  std::vector<double> coupling_solved_;
+  std::vector<double> schur_lower_;
+  std::vector<double> schur_pivot_;
 };
 
 template <class Visit>
