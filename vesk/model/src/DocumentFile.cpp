@@ -170,10 +170,15 @@ bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
   try {
     Archive ar(bytes, ModelClassCatalog());
     document.Serialize(ar);
-    return true;
   } catch (const std::exception&) {
     return false;  // reported by the document
   }
+  // What was recorded and calculated names the model that was replaced.
+  document.AbortRunningCalculation();
+  document.ClearActionStacks();
+  document.SetModifiedFlag(false);
+  document.PrepareCalculation();
+  return true;
 }
 
 bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName) {
