@@ -53,6 +53,19 @@ TEST_F(SnapshotTest, UndoOfASnapshotRestoresTheModelAndRedoTheLaterOne) {
   EXPECT_EQ(Block().ellipseScale, 7.0);
 }
 
+// A calculation or a reorganization inside an open snapshot bracket (the
+// settings sheet) must not lose the selection the outer bracket holds.
+TEST_F(SnapshotTest, ANestedSnapshotBracketKeepsTheOuterSelection) {
+  Object* kept = AddPoint("P1");
+  view.selection = {kept};
+  document.BeginSnapshot();
+  document.BeginSnapshot();
+  document.EndSnapshot(false);
+  EXPECT_TRUE(view.selection.empty()) << "the inner bracket found nothing selected";
+  document.EndSnapshot(false);
+  EXPECT_EQ(view.selection, std::vector<VeskItem*>{kept});
+}
+
 TEST_F(SnapshotTest, UndoOfASnapshotWhoseFileIsGoneKeepsTheModel) {
   AddPoint("P1");
   document.BeginSnapshot();

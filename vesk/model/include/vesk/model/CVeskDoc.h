@@ -326,7 +326,8 @@ private:
   // Guards the view list against a worker's completion call.
   mutable std::mutex planViewMutex_;
   std::vector<PlanViewObserver*> planViews_;
-  std::vector<PointerHolder> heldSelection_;
+  // One held selection per open snapshot bracket or replay, innermost last.
+  std::vector<std::vector<PointerHolder>> heldSelections_;
   DocumentShell* shell_ = nullptr;
   DocumentAutomation* automation_ = nullptr;  // one reference held
   std::string title_;
