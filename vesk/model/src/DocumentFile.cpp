@@ -127,10 +127,14 @@ void CVeskDoc::SerializeModel(Archive& ar) {
 }
 
 void CVeskDoc::ReadNetwork(Archive* ar) {
+  const CurrentDocumentScope current(this);
+  const ActionModeScope mode(this, modeDocumentFile);
   network_ = ar ? ReadRequired<Network>(*ar) : std::make_unique<Network>(this);
 }
 
 void CVeskDoc::ReadDrawing(Archive* ar) {
+  const CurrentDocumentScope current(this);
+  const ActionModeScope mode(this, modeDocumentFile);
   drawing_ = ar ? ReadRequired<Drawing>(*ar) : std::make_unique<Drawing>(this);
 }
 
