@@ -2,6 +2,7 @@
 #include <string>
 
 #include "DocumentTesting.h"
+#include "vesk/model/ActionStack.h"
 #include "vesk/model/DocumentFile.h"
 #include "vesk/model/ObjectFiles.h"
 #include "vesk/model/Drawing.h"
@@ -289,9 +290,9 @@ TEST(MeasurementRecord, TheImportCodeTellsWhichModelIsInForce) {
   }
 }
 
-TEST_F(FileTest, AStoredDirectionDistanceLoadsAsATriplet) {
-  CVeskDoc document;
-  SetCurrentDocument(&document);
+// A station S1 and a point P1 joined by a direction-distance, as files of
+// old versions hold them; writing the network turns it into a triplet.
+void AddDirectionDistance(CVeskDoc& document) {
   Point* target = AddPoint(document, "P1");
   auto newStation = std::make_unique<Station>();
   newStation->SetName("S1", VeskItem::nameShort);
@@ -302,6 +303,12 @@ TEST_F(FileTest, AStoredDirectionDistanceLoadsAsATriplet) {
   distance->GetComponent(Measurement::kindDistance)->SetValue(12.25);
   document.GetNetwork().AddObservation(
       std::make_unique<DirectionDistance>(std::move(direction), std::move(distance)), 0);
+}
+
+TEST_F(FileTest, AStoredDirectionDistanceLoadsAsATriplet) {
+  CVeskDoc document;
+  SetCurrentDocument(&document);
+  AddDirectionDistance(document);
   const Bytes bytes = DocumentBytes(document);
   const std::string text(bytes.begin(), bytes.end());
   ASSERT_NE(text.find("DirectionDistance"), std::string::npos);
@@ -317,6 +324,27 @@ TEST_F(FileTest, AStoredDirectionDistanceLoadsAsATriplet) {
   EXPECT_EQ(triplet->GetSource(), network.GetStations()[0]);
   EXPECT_EQ(triplet->GetComponent(Measurement::kindVerticalAngle)->GetValue(), 99.5);
   EXPECT_EQ(triplet->GetComponent(Measurement::kindDistance)->GetValue(), 12.25);
+}
+
+// Read while another document is current and editing, the network belongs
+// to its reader, and turning its direction-distance into a triplet is no
+// edit of either document.
+TEST_F(FileTest, ANetworkReadAloneBelongsToItsDocumentAndRecordsNothing) {
+  CVeskDoc source;
+  SetCurrentDocument(&source);
+  AddDirectionDistance(source);
+  Archive out;
+  out.WriteObject(&source.GetNetwork());
+  const std::size_t recorded = source.GetUndoStack().GetCount();
+
+  CVeskDoc reader;
+  Archive in(out.Bytes(), ModelClassCatalog());
+  reader.ReadNetwork(&in);
+  EXPECT_EQ(reader.GetNetwork().GetDocument(), &reader);
+  EXPECT_EQ(reader.GetNetwork().GetTriplets().size(), 1u);
+  EXPECT_TRUE(reader.GetUndoStack().IsEmpty());
+  EXPECT_EQ(source.GetUndoStack().GetCount(), recorded);
+  EXPECT_EQ(GetCurrentDocumentOverride(), &source);
 }
 
 TEST_F(FileTest, BothParameterFileFormsLoadWithAndWithoutADocument) {

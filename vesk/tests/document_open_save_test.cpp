@@ -2,7 +2,9 @@
 #include <string>
 
 #include "DocumentTesting.h"
+#include "UndoTesting.h"
 #include "ui/MessageBoxTypes.h"
+#include "vesk/model/ActionStack.h"
 #include "vesk/model/DocumentFile.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/Network.h"
@@ -91,6 +93,32 @@ TEST_F(OpenSaveTest, TheOpenDocumentIsReplacedByAGoodFile) {
   ASSERT_EQ(document.GetNetwork().GetPoints().size(), 1u);
   EXPECT_EQ(document.GetNetwork().GetPoints()[0]->name, "Other");
   EXPECT_EQ(GetCurrentDocumentOverride(), &document);
+}
+
+// The history of the model that was replaced names items that are gone, and
+// calculations here need the document's own calculation object.
+TEST_F(OpenSaveTest, AnOpenedFileStartsWithoutHistoryAndCalculates) {
+  CalculationDouble calculations;
+  const fs::path file = File("saved.vsk");
+  ASSERT_TRUE(SaveDocumentFile(document, file.string()));
+  AddPoint(document, "Later");
+  network->RemoveObject(point);
+  ASSERT_TRUE(document.CanUndo());
+  document.SetModifiedFlag(true);
+
+  ASSERT_TRUE(OpenDocumentFile(document, file.string()));
+  EXPECT_FALSE(document.CanUndo());
+  EXPECT_FALSE(document.CanRedo());
+  EXPECT_FALSE(document.IsModified());
+  document.OnEditUndo();
+  ASSERT_EQ(document.GetNetwork().GetAllObjects().size(), 1u);
+  EXPECT_EQ(document.GetNetwork().GetAllObjects()[0]->name, "Keep");
+
+  *CVeskDoc::GetThreadedCalculation() = 0;
+  const int calculated = document.CalculateDocument(false);
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  EXPECT_EQ(calculated, 1);
+  EXPECT_EQ(calculations.script.runs, 1);
 }
 
 TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {

@@ -319,8 +319,12 @@ protected:
 
   struct Shell : DocumentShell {
     int AskToSave(const CVeskDoc&) override { return answerYes; }
-    bool SaveDocument(CVeskDoc& saved) override { return savedAs.push_back(saved.GetPathName()), true; }
+    bool SaveDocument(CVeskDoc& saved) override {
+      savedAs.push_back(saved.GetPathName());
+      return saves;
+    }
     void AddToRecentFiles(const std::string& path) override { recent.push_back(path); }
+    bool saves = true;
     std::vector<std::string> savedAs;
     std::vector<std::string> recent;
   } shell;
@@ -359,6 +363,13 @@ TEST_F(DocumentAutomationTest, CloseWithoutArgumentsClosesUnsaved) {
             S_OK);
   EXPECT_EQ(shell.savedAs, std::vector<std::string>{"/tmp/b.vsk"});
   EXPECT_EQ(view.closes, 2);
+
+  // A save that fails keeps the document open and modified, and says so.
+  shell.saves = false;
+  AddPoint("P2");
+  EXPECT_EQ(Invoke(u"Close", DISPATCH_METHOD, {com::ComVariant(true)}), E_FAIL);
+  EXPECT_EQ(view.closes, 2);
+  EXPECT_TRUE(document.IsModified());
 }
 
 TEST_F(DocumentAutomationTest, TheObjectOutlivesItsDocumentSafely) {

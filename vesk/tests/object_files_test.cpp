@@ -93,6 +93,17 @@ TEST_F(ObjectFilesTest, BadFilesAreRefused) {
   }
   EXPECT_FALSE(DeserializeObjectFromFile(&frame, (folder / "none").string(), TestCatalog()));
   EXPECT_NE(TraceText().find("problem in DeserializeObjectFromFile"), std::string::npos);
+
+  // A parameter file cut short changes nothing of the frame it is read into.
+  PlayGround written;
+  written.project = "Written";
+  written.ellipseScale = 5.0;
+  ASSERT_TRUE(SerializeObjectToFile(&written, file.string()));
+  const std::string whole = ReadAll(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+  const std::unique_ptr<PlayGround> before = frame.Clone();
+  EXPECT_FALSE(DeserializeObjectFromFile(&frame, file.string(), TestCatalog()));
+  EXPECT_TRUE(static_cast<const ParameterBlock&>(frame) == *before);
 }
 
 TEST_F(ObjectFilesTest, TemporaryFilesAreMadeAndRemoved) {

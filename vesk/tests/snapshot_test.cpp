@@ -53,6 +53,19 @@ TEST_F(SnapshotTest, UndoOfASnapshotRestoresTheModelAndRedoTheLaterOne) {
   EXPECT_EQ(Block().ellipseScale, 7.0);
 }
 
+// A calculation or a reorganization inside an open snapshot bracket (the
+// settings sheet) must not lose the selection the outer bracket holds.
+TEST_F(SnapshotTest, ANestedSnapshotBracketKeepsTheOuterSelection) {
+  Object* kept = AddPoint("P1");
+  view.selection = {kept};
+  document.BeginSnapshot();
+  document.BeginSnapshot();
+  document.EndSnapshot(false);
+  EXPECT_TRUE(view.selection.empty()) << "the inner bracket found nothing selected";
+  document.EndSnapshot(false);
+  EXPECT_EQ(view.selection, std::vector<VeskItem*>{kept});
+}
+
 TEST_F(SnapshotTest, UndoOfASnapshotWhoseFileIsGoneKeepsTheModel) {
   AddPoint("P1");
   document.BeginSnapshot();
@@ -114,6 +127,51 @@ TEST_F(SnapshotTest, NoSnapshotFileOutlivesItsDocument) {
     EXPECT_FALSE(file.empty());
     EXPECT_FALSE(fs::exists(file)) << file;
   }
+}
+
+// The frame read back from the snapshot takes the id the modify action names.
+TEST_F(SnapshotTest, ASettingsChangeRecordedBeforeASnapshotIsUndoneAfterIt) {
+  document.ModifyWithUndo(nullptr, false);
+  Block().ellipseScale = 5.0;
+  document.BeginSnapshot();
+  AddPoint("P2");
+  Block().ellipseScale = 7.0;
+  document.EndSnapshot(false);
+  document.OnEditUndo();
+  EXPECT_EQ(Block().ellipseScale, 5.0);
+  document.OnEditUndo();
+  EXPECT_EQ(Block().ellipseScale, 10000.0);
+  document.OnEditRedo();
+  EXPECT_EQ(Block().ellipseScale, 5.0);
+  document.OnEditRedo();
+  EXPECT_EQ(Block().ellipseScale, 7.0);
+  EXPECT_EQ(PointNames(), std::vector<std::string>{"P2"});
+}
+
+// Inside one group the calculation's snapshot is replayed before the removal
+// is undone: the observation must come back to the rebuilt ends.
+TEST_F(SnapshotTest, AGroupWithItsSnapshotBringsARemovedObservationBackToTheRebuiltEnds) {
+  Object* station = AddStation("S1");
+  Object* point = AddPoint("P1");
+  Observation* distance = Net().AddObservation(std::make_unique<Distance>(station, point), 0);
+  document.BeginAction();
+  Net().RemoveObservation(distance);
+  AddPoint("P2");
+  document.EndAction(true, false);
+  document.OnEditUndo();
+  ASSERT_EQ(Net().GetDistances().size(), 1u);
+  auto* back = static_cast<Observation*>(Net().GetDistances().front());
+  EXPECT_EQ(back->from, Net().GetStations().front());
+  EXPECT_EQ(back->to, Net().GetPoints().front());
+  EXPECT_EQ(PointNames(), std::vector<std::string>{"P1"});
+  document.OnEditRedo();
+  EXPECT_TRUE(Net().GetDistances().empty());
+  EXPECT_EQ(PointNames(), (std::vector<std::string>{"P1", "P2"}));
+  document.OnEditUndo();
+  ASSERT_EQ(Net().GetDistances().size(), 1u);
+  back = static_cast<Observation*>(Net().GetDistances().front());
+  EXPECT_EQ(back->from, Net().GetStations().front());
+  EXPECT_EQ(back->to, Net().GetPoints().front());
 }
 
 }  // namespace

@@ -134,13 +134,14 @@ IDispatch* CVeskDoc::GetAutomationObject() {
   return automation_;
 }
 
-void CVeskDoc::CloseFromAutomation(bool save, const std::string* pathName) {
+bool CVeskDoc::CloseFromAutomation(bool save, const std::string* pathName) {
   if (save) {
     if (pathName) SetPathName(*pathName, true);
-    if (shell_ && !shell_->SaveDocument(*this)) return;
+    if (shell_ && !shell_->SaveDocument(*this)) return false;
   }
   SetModifiedFlag(false);
   if (PlanViewObserver* view = GetPlanView()) view->CloseFrame();
+  return true;
 }
 
 }  // namespace vesk

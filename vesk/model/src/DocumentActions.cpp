@@ -124,15 +124,15 @@ void CVeskDoc::SaveSelection() {
   PlanViewObserver* view = GetPlanView();
   if (!view) return;
   view->ReturnToSelectMode(false);
-  heldSelection_ = HoldListItems(view->GetSelection());
+  heldSelections_.push_back(HoldListItems(view->GetSelection()));
   view->SetSelection({});
 }
 
 void CVeskDoc::RestoreSelection() {
   PlanViewObserver* view = GetPlanView();
-  if (!view) return;
-  view->SetSelection(ResolveListHolders(heldSelection_));
-  heldSelection_.clear();
+  if (!view || heldSelections_.empty()) return;
+  view->SetSelection(ResolveListHolders(heldSelections_.back()));
+  heldSelections_.pop_back();
   view->ReturnToSelectMode(false);
 }
 

@@ -85,8 +85,9 @@ HRESULT DocumentAutomation::Close(VARIANT saveChanges, VARIANT pathName) {
   const bool saving = Converts(saveChanges, VT_BOOL, save) && save.boolVal != VARIANT_FALSE;
   const std::string newPath = saving && Converts(pathName, VT_BSTR, path) ? com::toUtf8(path.bstrVal)
                                                                           : std::string();
-  document_->CloseFromAutomation(saving, saving && path.vt == VT_BSTR ? &newPath : nullptr);
-  return S_OK;
+  return document_->CloseFromAutomation(saving, saving && path.vt == VT_BSTR ? &newPath : nullptr)
+             ? S_OK
+             : E_FAIL;
 }
 
 }  // namespace vesk

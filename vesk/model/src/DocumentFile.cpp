@@ -127,10 +127,14 @@ void CVeskDoc::SerializeModel(Archive& ar) {
 }
 
 void CVeskDoc::ReadNetwork(Archive* ar) {
+  const CurrentDocumentScope current(this);
+  const ActionModeScope mode(this, modeDocumentFile);
   network_ = ar ? ReadRequired<Network>(*ar) : std::make_unique<Network>(this);
 }
 
 void CVeskDoc::ReadDrawing(Archive* ar) {
+  const CurrentDocumentScope current(this);
+  const ActionModeScope mode(this, modeDocumentFile);
   drawing_ = ar ? ReadRequired<Drawing>(*ar) : std::make_unique<Drawing>(this);
 }
 
@@ -170,10 +174,15 @@ bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
   try {
     Archive ar(bytes, ModelClassCatalog());
     document.Serialize(ar);
-    return true;
   } catch (const std::exception&) {
     return false;  // reported by the document
   }
+  // What was recorded and calculated names the model that was replaced.
+  document.AbortRunningCalculation();
+  document.ClearActionStacks();
+  document.SetModifiedFlag(false);
+  document.PrepareCalculation();
+  return true;
 }
 
 bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName) {

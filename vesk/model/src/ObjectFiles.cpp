@@ -48,11 +48,14 @@ void SerializeFrame(PlayGround& frame, Archive& ar) {
       frame.Serialize(ar);
     return;
   }
-  if (!StartsWithFrameReference(ar)) {
-    frame.Serialize(ar);
-    return;
+  // Read apart, so that a file cut short leaves the frame as it was.
+  std::unique_ptr<PlayGround> read;
+  if (StartsWithFrameReference(ar)) {
+    read = ar.ReadOwnedObject<PlayGround>();
+  } else {
+    read = frame.Clone();
+    read->Serialize(ar);
   }
-  const std::unique_ptr<PlayGround> read = ar.ReadOwnedObject<PlayGround>();
   frame.CopyParameters(*read);
 }
 

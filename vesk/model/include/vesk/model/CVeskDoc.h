@@ -266,7 +266,8 @@ public:
   IDispatch* GetAutomationObject();
   // Automation "Close": saves first when `save`, to `pathName` when one is
   // given; then closes the frame of the 2-D view, unsaved changes dropped.
-  void CloseFromAutomation(bool save, const std::string* pathName);
+  // False, and the document stays open, when the save failed.
+  bool CloseFromAutomation(bool save, const std::string* pathName);
 
   // --- Document file (DocumentFile.cpp) ---
   // Puts a network (drawing) read from the archive, or a new empty one
@@ -326,7 +327,8 @@ private:
   // Guards the view list against a worker's completion call.
   mutable std::mutex planViewMutex_;
   std::vector<PlanViewObserver*> planViews_;
-  std::vector<PointerHolder> heldSelection_;
+  // One held selection per open snapshot bracket or replay, innermost last.
+  std::vector<std::vector<PointerHolder>> heldSelections_;
   DocumentShell* shell_ = nullptr;
   DocumentAutomation* automation_ = nullptr;  // one reference held
   std::string title_;

@@ -22,9 +22,10 @@ bool WriteSnapshotFile(CVeskDoc& document, const std::string& fileName);
 // document's model and the id registry exactly as before.
 bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName);
 
-// Opens the document file into the document. A file that cannot be read or
-// holds a bad archive is reported with message 2006, changes nothing and
-// gives false.
+// Opens the document file into the document, which then starts unmodified,
+// without undo history and with a new calculation object. A file that cannot
+// be read or holds a bad archive is reported with message 2006, changes
+// nothing and gives false.
 bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName);
 // Saves the document file through a temporary file beside it, renamed at the
 // end. A failure is reported with message 2006, leaves any previous file as
