@@ -3,13 +3,13 @@
 #include <fstream>
 #include <utility>
 
+#include "ScopeExit.h"
 #include "data_util/DataFormats.h"
 #include "shared/util_dialog.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/UiService.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk_resources_strings.h"
-#include "ScopeExit.h"
 
 namespace vesk {
 namespace {
@@ -34,8 +34,7 @@ std::string PromptImportFile(std::string_view filter, bool mayNotExist) {
   return ChooseFile("", true, filter, {}, mayNotExist);
 }
 
-DataImportDialog::DataImportDialog(std::string_view path, std::string_view filter,
-                                   bool exportMode)
+DataImportDialog::DataImportDialog(std::string_view path, std::string_view filter, bool exportMode)
     : exportMode(exportMode), path(path) {
   AddFilter(filter, 0);
   if (this->path.empty()) this->path = ChooseFile("", !exportMode, this->filter, {}, exportMode);

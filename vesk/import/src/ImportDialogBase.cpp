@@ -36,8 +36,9 @@ void ImportDialogBase::UndoImport() {
     ui::WaitCursor wait;
     const Action* snapshot = document->GetUndoStack().FindSnapshot(GetOpeningSnapshot());
     if (!snapshot || !document->RestoreSnapshot(*snapshot))
-      ui::service().messageBox("The document could not be brought back to its state before the import.",
-                               "", MB_OK | MB_ICONWARNING);
+      ui::service().messageBox(
+          "The document could not be brought back to its state before the import.", "",
+          MB_OK | MB_ICONWARNING);
     document->UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
   }
   DataImportDialog::UndoImport();

@@ -179,8 +179,7 @@ int DataImportDialog::ParseLines() {
 }
 
 bool DataImportDialog::BeginProgress(int kind) {
-  const int textId =
-      kind == passLoad ? vesk_resources::IDS_READING : vesk_resources::IDS_IMPORTING;
+  const int textId = kind == passLoad ? vesk_resources::IDS_READING : vesk_resources::IDS_IMPORTING;
   const std::string text = FormatModelString(textId, {path});
   abortFlag = false;
   abortAllFlag = false;

@@ -33,8 +33,8 @@ GridCtrl::GridCtrl(QWidget* parent) : QTableWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-GridCtrl::GridCtrl(int elementType, unsigned valueRows, unsigned valueColumns,
-                   const char* format, QWidget* parent)
+GridCtrl::GridCtrl(int elementType, unsigned valueRows, unsigned valueColumns, const char* format,
+                   QWidget* parent)
     : GridCtrl(parent) {
   Setup(elementType, valueRows, valueColumns, format);
 }
@@ -90,7 +90,10 @@ QTableWidgetItem* GridCtrl::CellItem(int row, int column) {
   if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
   if (QTableWidgetItem* cell = item(row, column)) return cell;
   auto* cell = new QTableWidgetItem;
-  if (row == 0 || column == 0) cell->setBackground(palette().button());
+  if (row == 0 || column == 0) {
+    cell->setBackground(palette().button());
+    cell->setFlags(Qt::ItemIsEnabled);
+  }
   setItem(row, column, cell);
   return cell;
 }
@@ -128,9 +131,7 @@ bool GridCtrl::SetCellValue(int row, int column, const VARIANT& value, const cha
     case VT_I4: return SetCellInt(value.lVal, format);
     case VT_R4: return SetCellDouble(value.fltVal, format);
     case VT_R8: return SetCellDouble(value.dblVal, format);
-    case VT_BSTR:
-      SetText(com::toUtf8(value.bstrVal));
-      return true;
+    case VT_BSTR: SetText(com::toUtf8(value.bstrVal)); return true;
     default:
       ReportFailedCheck("a grid cell takes integers, floats and text only", __FILE__, __LINE__);
       return false;
@@ -192,8 +193,7 @@ bool GridCtrl::WriteCells() {
   bool changed = false;
   ForEachValueCell([&](int r, int c) {
     const std::size_t index = ElementIndex(r, c);
-    if (index < values_.size() && SetCellDouble(values_[index], sharedNumberFormat))
-      changed = true;
+    if (index < values_.size() && SetCellDouble(values_[index], sharedNumberFormat)) changed = true;
     return true;
   });
   return changed;
@@ -216,9 +216,7 @@ void GridCtrl::Exchange(bool toArray, std::span<Element> values) {
 
 void GridCtrl::ExchangeValues(bool toArray, std::span<float> values) { Exchange(toArray, values); }
 
-void GridCtrl::ExchangeValues(bool toArray, std::span<double> values) {
-  Exchange(toArray, values);
-}
+void GridCtrl::ExchangeValues(bool toArray, std::span<double> values) { Exchange(toArray, values); }
 
 void CellTextToEdit(const GridCtrl& grid, QLineEdit& edit) {
   edit.setText(QString::fromStdString(std::string(Trim(grid.Text()))));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -175,7 +176,8 @@ QAction* ImportDialogWindow::MenuCommand(int commandId) const {
 void ImportDialogWindow::IdleUpdate() {
   for (QAction* menu : menuBar_->actions())
     for (QAction* action : menu->menu()->actions())
-      if (!action->isSeparator()) action->setEnabled(importer_.IsCommandEnabled(action->data().toInt()));
+      if (!action->isSeparator())
+        action->setEnabled(importer_.IsCommandEnabled(action->data().toInt()));
 }
 
 template <class Call>
@@ -193,7 +195,16 @@ void ImportDialogWindow::RunCommand(int commandId) {
 
 int ImportDialogWindow::DoModal() {
   Guarded([this] { importer_.Initialise(); });
-  if (!importer_.HasEnded()) exec();
+  if (importer_.HasEnded()) return importer_.GetResult();
+  // Not exec(): its loop would start, and never end, after a first showing
+  // (the direct pass) that already ended the dialog.
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  if (!importer_.HasEnded()) {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+  }
   return importer_.HasEnded() ? importer_.GetResult() : IDCANCEL;
 }
 

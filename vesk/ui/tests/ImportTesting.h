@@ -19,9 +19,12 @@ namespace vesk::test {
 // while the pass runs.
 class PointImporter : public ImportDialogBase {
 public:
-  explicit PointImporter(const std::string& path, std::string_view filter = {})
+  // In the direct mode the whole file is imported as the dialog first shows.
+  explicit PointImporter(const std::string& path, std::string_view filter = {},
+                         bool direct = false)
       : ImportDialogBase(path, false) {
     if (!filter.empty()) AddFilter(filter, 0);
+    directMode = direct;
   }
 
   // While the load reads line `index` (from 0).
@@ -34,6 +37,7 @@ protected:
   int AskDirectImport() override { return directMode ? 1 : 0; }
 
   ItemData LineItemData() override {
+    if (directMode) return ImportWholeFile();
     if (whileLoading) whileLoading(loaded_);
     ++loaded_;
     return 1;
@@ -70,6 +74,19 @@ protected:
   }
 
 private:
+  ItemData ImportWholeFile() {
+    ++importPasses;
+    ResetPassCount();
+    int index = 0;
+    do {
+      AddPoint(currentLine);
+      if (whileImporting) whileImporting(index++);
+    } while (ReportProgress(0) != 0 && ReadRawLine());
+    ReportCount("Point");
+    imported = true;
+    return 1;
+  }
+
   void AddPoint(const std::string& name) {
     ++passCount;
     if (!GetDocument()) return;

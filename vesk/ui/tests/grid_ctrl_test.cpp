@@ -1,10 +1,10 @@
 #include <array>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "com/com_variant.h"
 #include "vesk/ui/GridCtrl.h"
@@ -182,8 +182,7 @@ TEST(GridEditDialogTest, OverAListCellItEditsTheTextAsTyped) {
 
   GridEditDialog dialog(list, 20, 1, text);
   const QRect cell = list.visualRect(list.model()->index(20, 1));
-  EXPECT_EQ(dialog.geometry().topLeft(),
-            list.viewport()->mapToGlobal(cell.topLeft()));
+  EXPECT_EQ(dialog.geometry().topLeft(), list.viewport()->mapToGlobal(cell.topLeft()));
   EXPECT_EQ(dialog.Edit()->text(), "b20");
   dialog.Edit()->setText(" not a number ");
   dialog.accept();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "ImportTesting.h"
 #include "ui/ScriptedUiService.h"
@@ -31,7 +31,8 @@ using test::PointImporter;
 
 std::vector<std::string> Texts(const QListWidget& list) {
   std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row) texts.push_back(list.item(row)->text().toStdString());
+  for (int row = 0; row < list.count(); ++row)
+    texts.push_back(list.item(row)->text().toStdString());
   return texts;
 }
 
@@ -132,7 +133,8 @@ TEST_F(ImportDialogTest, CtrlShiftSDuringALoadEmptiesTheListAndMarksTheTitleInco
   ImportDialogWindow window(importer);
   Open(window, importer);
   importer.whileLoading = [&](int index) {
-    if (index == 4) QTest::keyClick(window.Lines(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    if (index == 4)
+      QTest::keyClick(window.Lines(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   };
   service.expectFileDialog(path);
   window.MenuCommand(DataImportDialog::commandLoadFile)->trigger();
@@ -177,6 +179,10 @@ TEST_F(ImportDialogTest, AVisiblePassShowsItsAbortKeyAndProgressInTheStatusBar) 
   EXPECT_TRUE(window.DoneButton()->isEnabled());
   EXPECT_EQ(Texts(*window.Messages()),
             (std::vector<std::string>{"3 Point(s) imported", "end of the file"}));
+  window.IdleUpdate();
+  EXPECT_TRUE(window.MenuCommand(DataImportDialog::commandUndo)->isEnabled());
+  EXPECT_TRUE(window.MenuCommand(DataImportDialog::commandPrintImport)->isEnabled());
+  EXPECT_FALSE(window.MenuCommand(DataImportDialog::commandProperties)->isEnabled());
 }
 
 TEST_F(ImportDialogTest, ImportTakesTheSelectedLinesAndLeavesTheUntakenSelected) {
@@ -185,16 +191,18 @@ TEST_F(ImportDialogTest, ImportTakesTheSelectedLinesAndLeavesTheUntakenSelected)
   importer.SetOpeningSnapshot(&document, 0);
   ImportDialogWindow window(importer);
   Open(window, importer);
-  for (int row : {1, 2, 4}) QTest::mouseClick(window.Lines()->viewport(), Qt::LeftButton, {},
-                                             window.Lines()->visualItemRect(window.Lines()->item(row)).center());
+  for (int row : {1, 2, 4})
+    QTest::mouseClick(window.Lines()->viewport(), Qt::LeftButton, {},
+                      window.Lines()->visualItemRect(window.Lines()->item(row)).center());
   ASSERT_EQ(SelectedRows(*window.Lines()), (std::vector<int>{1, 2, 4}));
 
   QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
 
   EXPECT_EQ(PointNames(document), (std::vector<std::string>{"P1", "P4"}));
   EXPECT_EQ(SelectedRows(*window.Lines()), (std::vector<int>{2}));
-  EXPECT_EQ(Texts(*window.Messages()),
-            (std::vector<std::string>{"not a point: #2", "2 Point(s) imported", "end of the file"}));
+  EXPECT_EQ(
+      Texts(*window.Messages()),
+      (std::vector<std::string>{"not a point: #2", "2 Point(s) imported", "end of the file"}));
 }
 
 TEST_F(ImportDialogTest, SelectAllSelectsTheImportableLinesAndImportsNothing) {
@@ -242,6 +250,7 @@ TEST_P(WayOutDuringPassTest, WaitsForTheEndOfThePass) {
   PointImporter importer(PointFile("points.txt", 6));
   std::vector<std::string> namesAfterExit;
   bool endedDuringPass = true;
+  bool lineClickedDuringPass = true;
   WhenModal([&](ImportDialogWindow& window) {
     importer.whileImporting = [&](int index) {
       if (index == 2) {
@@ -251,6 +260,9 @@ TEST_P(WayOutDuringPassTest, WaitsForTheEndOfThePass) {
           QTest::keyClick(window.Lines(), Qt::Key_Escape);
         QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
         window.ImportButton()->click();
+        QTest::mouseClick(window.Lines()->viewport(), Qt::LeftButton, {},
+                          window.Lines()->visualItemRect(window.Lines()->item(5)).center());
+        lineClickedDuringPass = window.Lines()->item(5)->isSelected();
       }
       if (index == 4) {
         namesAfterExit = PointNames(document);
@@ -265,6 +277,7 @@ TEST_P(WayOutDuringPassTest, WaitsForTheEndOfThePass) {
   EXPECT_EQ(namesAfterExit, (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4"}));
   EXPECT_FALSE(endedDuringPass);
   EXPECT_EQ(importer.importPasses, 1);
+  EXPECT_FALSE(lineClickedDuringPass) << "the selection the pass reads stays as it was";
   EXPECT_EQ(importer.GetResult(), IDCANCEL);
   EXPECT_TRUE(PointNames(document).empty()) << "restored once the pass was over";
   EXPECT_EQ(document.GetUndoStack().GetCount(), undoSteps);
@@ -272,6 +285,27 @@ TEST_P(WayOutDuringPassTest, WaitsForTheEndOfThePass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EscOrCloseBox, WayOutDuringPassTest, ::testing::Bool());
+
+TEST_F(ImportDialogTest, EscDuringTheDirectPassEndsTheDialogWhenThePassIsOver) {
+  CVeskDoc document;
+  SetCurrentDocument(&document);
+  PlaneView planView(document);
+  PointImporter importer(PointFile("points.txt", 5), {}, true);
+  std::size_t pointsAfterEsc = 0;
+  importer.whileImporting = [&](int index) {
+    auto& window = dynamic_cast<ImportDialogWindow&>(*importer.GetView());
+    if (index == 1) QTest::keyClick(window.Messages(), Qt::Key_Escape);
+    if (index == 3) pointsAfterEsc = PointNames(document).size();
+    EXPECT_FALSE(window.Lines()->isVisible()) << "the direct mode lists no lines";
+  };
+
+  EXPECT_FALSE(RunImportDialog(document, importer));
+
+  EXPECT_EQ(pointsAfterEsc, 4u);
+  EXPECT_EQ(importer.importPasses, 1);
+  EXPECT_TRUE(PointNames(document).empty());
+  SetCurrentDocument(nullptr);
+}
 
 // Cancel after an import brings the document back; "&Done" keeps the import
 // as one undo step.
