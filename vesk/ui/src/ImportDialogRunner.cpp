@@ -4,6 +4,8 @@
 
 #include "ui/MessageBoxTypes.h"
 #include "vesk/import/DataImportDialog.h"
+#include "vesk/import/TextFileImporter.h"
+#include "vesk/import/VornFileImport.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/CVeskDoc.h"
@@ -32,6 +34,13 @@ bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* pa
   if (result != IDOK) return false;
   if (const AppView* active = GetActive2DView()) planView->SetPlane(active->GetPlane());
   return true;
+}
+
+bool ImportVornFile(CVeskDoc& document, QWidget* parent) {
+  const std::string path = PromptImportFile(VornFileImportFilter(), false);
+  if (path.empty()) return false;
+  const std::unique_ptr<TextFileImporter> importer = MakeVornFileImporter(path);
+  return RunImportDialog(document, *importer, parent);
 }
 
 }  // namespace vesk
