@@ -276,5 +276,57 @@ TEST_F(TextImportTest, ReadHeaderTakesProjectTaskAndDate) {
   EXPECT_EQ(Messages().front(), "The date 'someday' of the header cannot be read; the date is unchanged.");
 }
 
+// A view that presses the abort keys when a pass reports its progress the
+// third time after the view was armed with the importer.
+class AbortingView : public test::ListImportView {
+public:
+  DataImportDialog* importer = nullptr;
+  bool keep = false;
+
+  bool ProcessPendingEvents() override {
+    if (importer && ++reports_ == 3) {
+      importer->KeyFilter({true, KeyMessage::control});
+      if (keep) importer->KeyFilter({true, KeyMessage::shift});
+      importer->KeyFilter({true, KeyMessage::upperS});
+      importer->KeyFilter({false, KeyMessage::shift});
+      importer->KeyFilter({false, KeyMessage::control});
+    }
+    return true;
+  }
+
+private:
+  int reports_ = 0;
+};
+
+class AbortedImportTest : public TextImportTest, public ::testing::WithParamInterface<bool /* keep */> {};
+
+TEST_P(AbortedImportTest, CtrlSTakesThePassBackAndCtrlShiftSKeepsWhatWasRead) {
+  OpenImporter importer(WriteFile("points.txt", "S1\nRxRyRz : 0 0 0\nxyz : 0 0 0\n"
+                                                "P1 1 2 3\nP2 4 5 6\nP3 7 8 9\nP4 1 1 1\n"),
+                        false);
+  AbortingView aborting;
+  aborting.keep = GetParam();
+  document.BeginSnapshot();
+  importer.SetOpeningSnapshot(&document, document.GetUndoStack().GetHead()->holderId);
+  importer.AttachView(&aborting);
+  importer.Initialise();
+  aborting.importer = &importer;
+  importer.Command(Command::commandImport);
+  std::vector<std::string> messages;
+  for (const auto& message : aborting.messages) messages.push_back(message.text);
+
+  if (GetParam()) {
+    EXPECT_EQ(Names(document.GetNetwork().GetAllObjects()), (std::vector<std::string>{"S1", "P1"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"1 Station(s) imported", "1 Point(s) imported"}));
+  } else {
+    EXPECT_TRUE(document.GetNetwork().GetAllObjects().empty());
+    EXPECT_EQ(messages, (std::vector<std::string>{"Import canceled"}));
+  }
+  EXPECT_EQ(aborting.doneEnabled, GetParam());
+  document.EndSnapshot(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiscardOrKeep, AbortedImportTest, ::testing::Bool());
+
 }  // namespace
 }  // namespace vesk

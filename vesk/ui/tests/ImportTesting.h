@@ -1,15 +1,24 @@
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "ui/ScriptedUiService.h"
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/PlanViewObserver.h"
 #include "vesk/model/Point.h"
+#include "vesk/ui/ImportDialogWindow.h"
+#include "vesk/ui/WaitLoop.h"
 
 namespace vesk::test {
 
@@ -120,6 +129,38 @@ public:
 
 private:
   CVeskDoc& document_;
+};
+
+// Runs the script on the import window once it runs modally (its first load
+// runs before, and handles events too).
+inline void WhenModal(std::function<void(ImportDialogWindow&)> script) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script)] {
+    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
+    if (!window) return;
+    timer->stop();
+    timer->deleteLater();
+    script(*window);
+  });
+  timer->start(5);
+}
+
+// Import dialogs with scripted questions and files in a folder of their own.
+class ImportTest : public ::testing::Test {
+protected:
+  ImportTest() : services_(service) { SetQuitting(false); }
+
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  ui::ScriptedUiService service;
+
+private:
+  ui::ServiceScope services_;
+  QTemporaryDir folder_;
 };
 
 }  // namespace vesk::test
