@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "shared/util_text.h"
 #include "vesk/import/DataImportDialog.h"
 #include "vesk/import/ImportErrors.h"
@@ -12,14 +13,6 @@
 
 namespace vesk {
 namespace {
-
-// ASCII letters only: what the user's locale makes of other bytes must not
-// decide which line is found.
-std::string LowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 [[noreturn]] void ThrowEndOfLines(std::string& currentLine) {
   currentLine.clear();
@@ -64,7 +57,7 @@ LineFields DataImportDialog::ExpectKeywordLine(std::string_view keyword) {
 
 int DataImportDialog::FindLine(std::string_view text, int first, std::string_view excluded) const {
   for (int index = std::max(first, 0); index < view_->LineCount(); ++index) {
-    const std::string line = LowerCase(view_->LineText(index));
+    const std::string line = AsciiLowerCase(view_->LineText(index));
     if (line.find(text) != std::string::npos &&
         (excluded.empty() || line.find(excluded) == std::string::npos))
       return index;
@@ -75,7 +68,7 @@ int DataImportDialog::FindLine(std::string_view text, int first, std::string_vie
 std::string DataImportDialog::ValueAfterKey(std::string_view key, int index) const {
   if (index < 0 || index >= view_->LineCount()) return {};
   const std::string line = view_->LineText(index);
-  const std::size_t at = LowerCase(line).find(key);
+  const std::size_t at = AsciiLowerCase(line).find(key);
   if (at == std::string::npos) return {};
   return FileTextToUtf8(Trim(std::string_view(line).substr(at + key.size())));
 }

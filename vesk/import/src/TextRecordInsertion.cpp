@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "AsciiText.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
 #include "vesk/model/ApplicationResources.h"
@@ -16,14 +17,6 @@
 
 namespace vesk {
 namespace {
-
-// Names compare case-blind in ASCII letters, as the network compares them.
-std::string NameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
 
 std::unique_ptr<Object> NewObject(int type) {
   if (type == vesk_resources::IDS_STATION) return std::make_unique<Station>();
@@ -52,7 +45,7 @@ Observation* FindDirectionWithEnds(const Network& network, const Observation& pr
 }  // namespace
 
 VeskItem* TextFileImporter::FindObjectByName(std::string_view name) const {
-  if (const auto added = addedByName_.find(NameKey(name)); added != addedByName_.end())
+  if (const auto added = addedByName_.find(AsciiLowerCase(name)); added != addedByName_.end())
     return added->second;
   const CVeskDoc* document = TargetDocument();
   if (!document) return nullptr;
@@ -72,7 +65,7 @@ bool TextFileImporter::AddObjectFromLine(int type, LineFields& fields, std::size
   Object* added = document->GetNetwork().AddObject(std::move(object), 1);
   if (!added) return false;
   addedObjects_.insert(added);
-  addedByName_.emplace(NameKey(name), added);
+  addedByName_.emplace(AsciiLowerCase(name), added);
   IncrementImportCounter(SectionIndex(type));
   return true;
 }

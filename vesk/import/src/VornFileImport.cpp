@@ -1,5 +1,6 @@
 #include "vesk/import/VornFileImport.h"
 
+#include "AsciiText.h"
 #include "data_util/DataFormats.h"
 #include "shared/Tokenizer.h"
 #include "shared/util_path.h"
@@ -8,12 +9,6 @@
 
 namespace vesk {
 namespace {
-
-std::string LowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 // Whether the format's filter ("Name (*.a;*.b)|*.a;*.b|") lists the
 // extension itself.
@@ -24,7 +19,7 @@ bool ListsExtension(int format, const std::string& extension) {
   CTokenizer tokens(std::string_view(filter).substr(patterns + 1), ";|", false);
   CStdString pattern;
   for (bool more = tokens.First(pattern); more; more = tokens.Next(pattern))
-    if (LowerCase(pattern) == "*." + extension) return true;
+    if (AsciiLowerCase(pattern) == "*." + extension) return true;
   return false;
 }
 
@@ -39,7 +34,7 @@ std::string VornFileImportFilter() {
 }
 
 int VornFileFormat(std::string_view path) {
-  const std::string extension = LowerCase(GetFileExtension(path));
+  const std::string extension = AsciiLowerCase(GetFileExtension(path));
   if (extension.empty()) return 0;
   for (const int format : {formatInputFile, formatListing, formatParameterFile})
     if (ListsExtension(format, extension)) return format;

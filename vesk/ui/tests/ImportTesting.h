@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -130,6 +131,21 @@ public:
 private:
   CVeskDoc& document_;
 };
+
+// The texts of a list's rows, and the rows selected.
+inline std::vector<std::string> Texts(const QListWidget& list) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < list.count(); ++row)
+    texts.push_back(list.item(row)->text().toStdString());
+  return texts;
+}
+
+inline std::vector<int> SelectedRows(const QListWidget& list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list.count(); ++row)
+    if (list.item(row)->isSelected()) rows.push_back(row);
+  return rows;
+}
 
 // Runs the script on the import window once it runs modally (its first load
 // runs before, and handles events too).

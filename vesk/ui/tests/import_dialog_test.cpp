@@ -25,22 +25,10 @@ namespace vesk {
 namespace {
 
 using test::PlaneView;
+using test::SelectedRows;
+using test::Texts;
 using test::PointImporter;
 using test::WhenModal;
-
-std::vector<std::string> Texts(const QListWidget& list) {
-  std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row)
-    texts.push_back(list.item(row)->text().toStdString());
-  return texts;
-}
-
-std::vector<int> SelectedRows(const QListWidget& list) {
-  std::vector<int> rows;
-  for (int row = 0; row < list.count(); ++row)
-    if (list.item(row)->isSelected()) rows.push_back(row);
-  return rows;
-}
 
 std::vector<std::string> PointNames(const CVeskDoc& document) {
   std::vector<std::string> names;

@@ -21,21 +21,9 @@ namespace vesk {
 namespace {
 
 using test::PlaneView;
+using test::SelectedRows;
+using test::Texts;
 using test::WhenModal;
-
-std::vector<std::string> Texts(const QListWidget& list) {
-  std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row)
-    texts.push_back(list.item(row)->text().toStdString());
-  return texts;
-}
-
-std::vector<int> SelectedRows(const QListWidget& list) {
-  std::vector<int> rows;
-  for (int row = 0; row < list.count(); ++row)
-    if (list.item(row)->isSelected()) rows.push_back(row);
-  return rows;
-}
 
 void ClickLine(QListWidget& lines, int row) {
   QTest::mouseClick(lines.viewport(), Qt::LeftButton, {},
