@@ -127,16 +127,18 @@ protected:
   // Reads a station (133) or point (134): its name from `fields` (of a record
   // of `fieldCount` fields), then the rest by `readRest`. Added to the
   // network, a name taken asked about (ConflictCancelled passes on), kept as
-  // added by the pass and counted. In a dry run it is read and not
-  // added. False when the object was dropped.
+  // added by the pass and counted; a name the model refuses throws its
+  // VeskException. In a dry run it is read and not added. False when the
+  // object was dropped.
   bool AddObjectFromLine(int type, LineFields& fields, std::size_t fieldCount,
                          const ObjectReader& readRest);
   // Reads a direction (138), distance (139) or height difference (140): the
   // two names, then the rest by `readRest`. False, with nothing added, when
   // an end does not exist, when neither end was added by the running pass or
   // when the observation is there already (or was parked with a dropped
-  // end); ImportTextError 61233 for an observation from an object to itself.
-  // A direction whose ends have one already fills that one. In a dry run
+  // end); ImportTextError 61233 for an observation from an object to itself,
+  // VeskException 61284 for a direction between two objects that are no
+  // stations. A direction whose ends have one already fills that one. In a dry run
   // the names are read and true is the result.
   bool AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
                               const ObservationReader& readRest);
