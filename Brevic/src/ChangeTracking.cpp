@@ -20,7 +20,18 @@ bool ChangeTracking::changedSinceSaved() const {
 
 void ChangeTracking::markChanged() { changedAt_ = now(); }
 
-void ChangeTracking::markSaved() { savedAt_ = now(); }
+void ChangeTracking::markSaved() {
+  std::set<const ChangeTracking*> visited;
+  markSavedAt(now(), visited);
+}
+
+void ChangeTracking::markSavedAt(std::uint64_t stamp, std::set<const ChangeTracking*>& visited) {
+  if (!visited.insert(this).second) return;
+  savedAt_ = stamp;
+  forEachHeld([&](IUnknown* held) {
+    if (auto* tracked = dynamic_cast<ChangeTracking*>(held)) tracked->markSavedAt(stamp, visited);
+  });
+}
 
 std::uint64_t ChangeTracking::latestChange(std::set<const ChangeTracking*>& visited) const {
   if (!visited.insert(this).second) return 0;

@@ -32,6 +32,7 @@ private:
   // The latest change of this object and all it holds; `visited` guards
   // against objects that hold themselves.
   std::uint64_t latestChange(std::set<const ChangeTracking*>& visited) const;
+  void markSavedAt(std::uint64_t stamp, std::set<const ChangeTracking*>& visited);
 
   std::uint64_t changedAt_ = 0;
   std::uint64_t savedAt_ = 0;

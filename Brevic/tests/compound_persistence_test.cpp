@@ -497,6 +497,9 @@ TEST_F(CompoundPersistence, DirtyFromAChangeUntilTheNextSaveOrLoad) {
   setField(loaded.get(), "old", ComVariant(1.0));
   ASSERT_EQ(S_OK, loaded->LoadFrom(ComBSTR(file), nullptr));
   EXPECT_EQ(S_FALSE, dirty(loaded.get()));
+  ComPtr<IBrevic> loadedStation;
+  ASSERT_EQ(S_OK, loaded->get_subItem(ComBSTR("station"), loadedStation.put()));
+  EXPECT_EQ(S_FALSE, dirty(loadedStation.get()));  // it came with its holder
 
   // A collection follows its items; a record that holds itself is no loop.
   const auto collection = CreateBrevics();
