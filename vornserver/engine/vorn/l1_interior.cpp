@@ -21,8 +21,9 @@ constexpr double feasibility_tolerance = 1e-7;
 constexpr int most_iterations = 80;
 // Share of the way to the boundary each step goes.
 constexpr double step_share = 0.9995;
-// Bounds of the row weights Theta, against overflow in the normal matrix.
-constexpr double smallest_theta = 1e-14, largest_theta = 1e14;
+// Bounds of the row weights Theta, 1 / largest_theta to largest_theta, against
+// overflow in the normal matrix.
+constexpr double largest_theta = 1e14;
 
 // The normal matrix A^T Theta A of the scaled rows, bordered by the datum
 // conditions, and the solves with it.
@@ -117,11 +118,7 @@ public:
         point.converged = true;
         break;
       }
-      for (int r = 0; r < rows_; ++r) {
-        const double s = 1.0 - it_.y[r], t = 1.0 + it_.y[r];
-        theta[r] = std::clamp(1.0 / (it_.u[r] / s + it_.w[r] / t), smallest_theta, largest_theta);
-      }
-      if (!normal_.factor(theta)) break;
+      if (!factor_weights(theta)) break;
 
       // Predictor: towards complementarity 0.
       std::vector<double> target_u(rows_), target_w(rows_);
@@ -171,6 +168,18 @@ public:
   }
 
 private:
+  // Theta = 1 / (u / s + w / t) of every row, and the normal matrix with it.
+  // Near an optimum that is not unique (a median between two observations)
+  // the matrix loses rank as Theta spreads: false when its factorisation
+  // fails, and the simplex goes on from the last point.
+  bool factor_weights(std::vector<double>& theta) {
+    for (int r = 0; r < rows_; ++r) {
+      const double s = 1.0 - it_.y[r], t = 1.0 + it_.y[r];
+      theta[r] = std::clamp(1.0 / (it_.u[r] / s + it_.w[r] / t), 1.0 / largest_theta, largest_theta);
+    }
+    return normal_.factor(theta);
+  }
+
   // The scaled row r times x.
   double row_times(int r, const std::vector<double>& x) const {
     const sparse_rows& a = problem_.rows;

@@ -176,6 +176,14 @@ l1_outcome l1_program::solve(const l1_problem& problem) {
   const int unknowns = problem.unknowns;
   const std::size_t statuses = form.cost.size() + static_cast<std::size_t>(unknowns);
   l1_outcome outcome;
+  std::vector<char> on_vertex;
+  if (unknowns == 0 || observations == 0) {
+    // Nothing to choose, or nothing to weigh it by: no correction is optimal.
+    outcome.optimal = true;
+    outcome.corrections.assign(static_cast<std::size_t>(unknowns), 0.0);
+    finish_outcome(problem, on_vertex, outcome);
+    return outcome;
+  }
   try {
     std::unique_ptr<ClpSimplex> model = std::make_unique<ClpSimplex>();
     load(*model, form, unknowns);
@@ -202,6 +210,9 @@ l1_outcome l1_program::solve(const l1_problem& problem) {
       return outcome;
     }
     basis_.assign(model->statusArray(), model->statusArray() + statuses);
+    // The basic columns' rows are the vertex's: their residuals are 0.
+    for (int r = 0; r < observations; ++r)
+      on_vertex.push_back(model->getColumnStatus(r) == ClpSimplex::basic);
     // dx are the negated prices of the unknowns' rows (the solver's sign).
     const double* price = model->dualRowSolution();
     outcome.corrections.assign(price, price + unknowns);
@@ -212,15 +223,23 @@ l1_outcome l1_program::solve(const l1_problem& problem) {
                              failure.methodName() + ": " + failure.message());
   }
 
+  finish_outcome(problem, on_vertex, outcome);
+  return outcome;
+}
+
+void l1_program::finish_outcome(const l1_problem& problem, const std::vector<char>& on_vertex,
+                                l1_outcome& outcome) {
   const sparse_rows& a = problem.rows;
-  outcome.residuals.resize(static_cast<std::size_t>(observations));
-  for (int r = 0; r < observations; ++r) {
-    double v = problem.misclosure[r];
-    for (int k = a.start[r]; k < a.start[r + 1]; ++k)
-      v -= a.value[k] * outcome.corrections[a.column[k]];
+  outcome.residuals.resize(static_cast<std::size_t>(a.count()));
+  for (int r = 0; r < a.count(); ++r) {
+    double v = 0.0;
+    if (on_vertex.empty() || !on_vertex[r]) {
+      v = problem.misclosure[r];
+      for (int k = a.start[r]; k < a.start[r + 1]; ++k)
+        v -= a.value[k] * outcome.corrections[a.column[k]];
+    }
     outcome.residuals[r] = v;
     outcome.norm += problem.weight[r] * std::fabs(v);
   }
   last_residuals_ = outcome.residuals;
-  return outcome;
 }

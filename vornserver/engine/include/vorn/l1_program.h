@@ -46,7 +46,7 @@ struct l1_outcome {
   bool warm_start = false;
   int iterations = 0;                // simplex pivots
   std::vector<double> corrections;   // dx, one per unknown
-  std::vector<double> residuals;     // v = l - A dx, one per row
+  std::vector<double> residuals;     // v = l - A dx, one per row; 0 on the vertex's rows
   double norm = 0.0;                 // sum p |v|
 };
 
@@ -75,6 +75,11 @@ private:
   // warm_start_change (weighted: in standard deviations of the observation).
   bool warm_start_pays(const l1_problem& problem, std::size_t statuses) const;
   static constexpr double warm_start_change = 1e-4;
+  // The residuals and norm of the corrections in `outcome`, 0 on the rows of
+  // the vertex (`on_vertex`, empty when there is none), kept for the next
+  // warm start.
+  void finish_outcome(const l1_problem& problem, const std::vector<char>& on_vertex,
+                      l1_outcome& outcome);
 
   std::vector<unsigned char> basis_;  // the solver's status of every column and row
   std::vector<double> last_residuals_;
