@@ -108,7 +108,6 @@ public:
     l1_interior_point point;
     start();
     std::vector<double> theta(static_cast<std::size_t>(rows_));
-    direction affine, step;
     for (; point.iterations < most_iterations; ++point.iterations) {
       residuals();
       const double gap = duality_gap();
@@ -118,47 +117,7 @@ public:
         point.converged = true;
         break;
       }
-      if (!factor_weights(theta)) break;
-
-      // Predictor: towards complementarity 0.
-      std::vector<double> target_u(rows_), target_w(rows_);
-      for (int r = 0; r < rows_; ++r) {
-        target_u[r] = -it_.u[r] * (1.0 - it_.y[r]);
-        target_w[r] = -it_.w[r] * (1.0 + it_.y[r]);
-      }
-      solve_direction(theta, target_u, target_w, affine);
-      const double primal_affine = primal_step(affine), dual_affine = dual_step(affine);
-      const double mu = gap / (2.0 * rows_);
-      double affine_sum = 0.0;
-      for (int r = 0; r < rows_; ++r) {
-        affine_sum += (it_.u[r] + primal_affine * affine.u[r]) *
-                          (1.0 - it_.y[r] - dual_affine * affine.y[r]) +
-                      (it_.w[r] + primal_affine * affine.w[r]) *
-                          (1.0 + it_.y[r] + dual_affine * affine.y[r]);
-      }
-      const double sigma = std::pow(affine_sum / (2.0 * rows_) / mu, 3.0);
-
-      // Corrector: towards the centred complementarity, with the second-order
-      // terms of the predictor.
-      for (int r = 0; r < rows_; ++r) {
-        target_u[r] += sigma * mu + affine.u[r] * affine.y[r];
-        target_w[r] += sigma * mu - affine.w[r] * affine.y[r];
-      }
-      solve_direction(theta, target_u, target_w, step);
-      const double primal = std::min(1.0, step_share * primal_step(step));
-      const double dual = std::min(1.0, step_share * dual_step(step));
-      iterate next = it_;
-      for (int j = 0; j < n_; ++j) next.x[j] += primal * step.x[j];
-      for (int r = 0; r < rows_; ++r) {
-        next.u[r] += primal * step.u[r];
-        next.w[r] += primal * step.w[r];
-        next.y[r] += dual * step.y[r];
-      }
-      for (int c = 0; c < d_; ++c) next.z[c] += dual * step.z[c];
-      // Rounding near the optimum can leave nothing to gain: the last
-      // interior point stands.
-      if (!interior(next)) break;
-      it_ = std::move(next);
+      if (!factor_weights(theta) || !advance(theta, gap / (2.0 * rows_))) break;
     }
     point.corrections = it_.x;
     point.dual = it_.y;
@@ -178,6 +137,50 @@ private:
       theta[r] = std::clamp(1.0 / (it_.u[r] / s + it_.w[r] / t), 1.0 / largest_theta, largest_theta);
     }
     return normal_.factor(theta);
+  }
+
+  // One step of Mehrotra's method from the factorised matrix; mu is the mean
+  // complementarity. False when rounding near the optimum leaves no step
+  // that stays interior: the last point stands.
+  bool advance(const std::vector<double>& theta, double mu) {
+    // Predictor: towards complementarity 0.
+    std::vector<double> target_u(static_cast<std::size_t>(rows_)),
+        target_w(static_cast<std::size_t>(rows_));
+    for (int r = 0; r < rows_; ++r) {
+      target_u[r] = -it_.u[r] * (1.0 - it_.y[r]);
+      target_w[r] = -it_.w[r] * (1.0 + it_.y[r]);
+    }
+    solve_direction(theta, target_u, target_w, affine_);
+    const double primal_affine = primal_step(affine_), dual_affine = dual_step(affine_);
+    double affine_sum = 0.0;
+    for (int r = 0; r < rows_; ++r) {
+      affine_sum += (it_.u[r] + primal_affine * affine_.u[r]) *
+                        (1.0 - it_.y[r] - dual_affine * affine_.y[r]) +
+                    (it_.w[r] + primal_affine * affine_.w[r]) *
+                        (1.0 + it_.y[r] + dual_affine * affine_.y[r]);
+    }
+    const double sigma = std::pow(affine_sum / (2.0 * rows_) / mu, 3.0);
+
+    // Corrector: towards the centred complementarity, with the second-order
+    // terms of the predictor.
+    for (int r = 0; r < rows_; ++r) {
+      target_u[r] += sigma * mu + affine_.u[r] * affine_.y[r];
+      target_w[r] += sigma * mu - affine_.w[r] * affine_.y[r];
+    }
+    solve_direction(theta, target_u, target_w, step_);
+    const double primal = std::min(1.0, step_share * primal_step(step_));
+    const double dual = std::min(1.0, step_share * dual_step(step_));
+    iterate next = it_;
+    for (int j = 0; j < n_; ++j) next.x[j] += primal * step_.x[j];
+    for (int r = 0; r < rows_; ++r) {
+      next.u[r] += primal * step_.u[r];
+      next.w[r] += primal * step_.w[r];
+      next.y[r] += dual * step_.y[r];
+    }
+    for (int c = 0; c < d_; ++c) next.z[c] += dual * step_.z[c];
+    if (!interior(next)) return false;
+    it_ = std::move(next);
+    return true;
   }
 
   // The scaled row r times x.
@@ -338,6 +341,7 @@ private:
   const int rows_, n_, d_;
   bordered_normal normal_;
   iterate it_;
+  direction affine_, step_;
   std::vector<double> primal_, dual_, border_;
 };
 
