@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "DocumentScopes.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
