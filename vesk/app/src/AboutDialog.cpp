@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "vesk/model/ApplicationResources.h"
@@ -16,7 +16,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   using namespace vesk_resources;
   setWindowTitle(QString::fromStdString(ModelString(IDS_ABOUT_CAPTION)));
   auto* icon = new QLabel(this);
-  icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+  icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
   auto* version = new QLabel(QString::fromStdString(ModelString(IDS_ABOUT_VERSION)), this);
   version->setObjectName(QStringLiteral("version22001"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -13,6 +13,7 @@
 #include "vesk/app/AboutDialog.h"
 #include "vesk/app/ApplicationHost.h"
 #include "vesk/app/Automation.h"
+#include "vesk/app/CommandCatalogue.h"
 #include "vesk/app/DocumentFileShell.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
@@ -47,9 +48,7 @@ CVeskApp* GetApp() { return theApp; }
 
 CMainFrame* GetMainFrame() { return theApp ? theApp->GetMainFrame() : nullptr; }
 
-DocumentTemplate* GetFirstDocTemplate() {
-  return theApp && theApp->GetMainFrame() ? &theApp->GetDocTemplate() : nullptr;
-}
+DocumentTemplate* GetFirstDocTemplate() { return theApp ? theApp->docTemplate_.get() : nullptr; }
 
 CVeskApp::CVeskApp(StartupOptions options) : options_(std::move(options)) { theApp = this; }
 
@@ -72,6 +71,7 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
     return false;
   }
   CStdString::SetDefaultModule(&ApplicationResources());
+  QApplication::setWindowIcon(CommandIcon(newStation));
   QCoreApplication::setOrganizationName(QStringLiteral("TOVR Applications"));
   QCoreApplication::setApplicationName(QString::fromStdString(ModelString(vesk_resources::IDS_APP_TITLE)));
 

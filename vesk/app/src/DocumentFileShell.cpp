@@ -12,8 +12,9 @@
 namespace vesk {
 
 int DocumentFileShell::AskToSave(const CVeskDoc& document) {
-  const std::string question =
-      FormatModelString(vesk_resources::IDS_ASK_TO_SAVE, {document.GetTitle()});
+  const std::string& name =
+      document.GetPathName().empty() ? document.GetTitle() : document.GetPathName();
+  const std::string question = FormatModelString(vesk_resources::IDS_ASK_TO_SAVE, {name});
   return ui::service().messageBox(question, ModelString(vesk_resources::IDS_APP_TITLE),
                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }

@@ -79,6 +79,8 @@ public:
   void OnAppAbout();
 
 private:
+  friend DocumentTemplate* GetFirstDocTemplate();
+
   void AddCommands();
   void OnFileOpen();
   void OpenRecentFile(unsigned id);
@@ -103,7 +105,8 @@ private:
 CVeskApp* GetApp();
 // Its main frame; null before start-up made one.
 CMainFrame* GetMainFrame();
-// The document template, whose documents the automation collection walks.
+// The document template, whose documents the automation collection walks;
+// null before start-up made it.
 DocumentTemplate* GetFirstDocTemplate();
 
 }  // namespace vesk

@@ -15,7 +15,7 @@ class DocumentFileShell : public DocumentShell {
 public:
   explicit DocumentFileShell(RecentFileList& recentFiles) : recentFiles_(recentFiles) {}
 
-  // "Save changes to <title>?" with Yes, No and Cancel.
+  // "Save changes to <path, else title>?" with Yes, No and Cancel.
   int AskToSave(const CVeskDoc& document) override;
   // To the path name; a document without one asks for a name first.
   bool SaveDocument(CVeskDoc& document) override;
