@@ -45,7 +45,7 @@ TEST_F(AppTest, AParameterFileLoadedWithoutADocumentSetsWhatNewDocumentsStartFro
   Quit(app);
 }
 
-TEST_F(AppTest, ACorruptParameterFileChangesNothingAndIsReported) {
+TEST_F(AppTest, AParameterFileThatCannotBeReadOrWrittenChangesNothingAndIsReported) {
   std::unique_ptr<CVeskApp> app = Start({"-n"});
   CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
   const ParameterBlock before = *document.GetPlayGround();
@@ -65,6 +65,12 @@ TEST_F(AppTest, ACorruptParameterFileChangesNothingAndIsReported) {
     EXPECT_EQ(ui.messageBoxes().back().text,
               "System parameters could not be loaded from '" + file + "'.");
   }
+  const std::string unwritable = File("no such folder/p.syp");
+  ui.expectMessageBox(IDOK);
+  EXPECT_FALSE(StoreParameterFile(unwritable));
+  EXPECT_EQ(StatusText(*app), "");
+  EXPECT_EQ(ui.messageBoxes().back().text,
+            "System parameters could not be stored to '" + unwritable + "'.");
   Quit(app);
 }
 
