@@ -117,9 +117,8 @@ HRESULT DocumentsCollection::Item(VARIANT index, IDispatch** pVal) {
       name = std::to_string(number.lVal);
   }
   if (!found)
-    return com::reportError(
-        DataErrorHresult(collectionItemUnknown), IVeskDocs::iid,
-        FormatModelString(vesk_resources::IDS_COLLECTION_ITEM_UNKNOWN, {name}));
+    return com::reportError(DataErrorHresult(collectionItemUnknown), IVeskDocs::iid,
+                            FormatModelString(vesk_resources::IDS_COLLECTION_ITEM_UNKNOWN, {name}));
   *pVal = found->GetAutomationObject();
   return S_OK;
 }

@@ -73,7 +73,8 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
   CStdString::SetDefaultModule(&ApplicationResources());
   QApplication::setWindowIcon(CommandIcon(newStation));
   QCoreApplication::setOrganizationName(QStringLiteral("TOVR Applications"));
-  QCoreApplication::setApplicationName(QString::fromStdString(ModelString(vesk_resources::IDS_APP_TITLE)));
+  QCoreApplication::setApplicationName(
+      QString::fromStdString(ModelString(vesk_resources::IDS_APP_TITLE)));
 
   recentFiles_ = std::make_unique<RecentFileList>();
   fileShell_ = std::make_unique<DocumentFileShell>(*recentFiles_);

@@ -188,9 +188,7 @@ bool DrawGlyph(QPainter& p, unsigned id) {
       Arrow(p, QPointF(3, 13), QPointF(14, 13));
       Arrow(p, QPointF(3, 13), QPointF(3, 2));
       return true;
-    case zoomMode:
-      Magnifier(p);
-      return true;
+    case zoomMode: Magnifier(p); return true;
     case zoomTotal:
       Magnifier(p);
       p.drawLine(QPointF(4, 6.5), QPointF(9, 6.5));
@@ -219,16 +217,13 @@ bool DrawGlyph(QPainter& p, unsigned id) {
       p.setPen(QPen(accent, 1.4));
       Arrow(p, QPointF(6, 10), QPointF(1, 15));
       return true;
-    case test:
-      Letter(p, QStringLiteral("T"), {1, 1, 14, 14});
-      return true;
+    case test: Letter(p, QStringLiteral("T"), {1, 1, 14, 14}); return true;
     case calculationInfo:
       p.drawRect(QRectF(1.5, 1.5, 13, 13));
       p.setPen(accent);
       Letter(p, QStringLiteral("i"), {2, 2, 12, 12});
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

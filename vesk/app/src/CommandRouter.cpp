@@ -26,10 +26,8 @@ bool MayChangeCommands(QEvent::Type type) {
     case QEvent::Close:
     case QEvent::Drop:
     case QEvent::MetaCall:  // queued calls: workers ending, automation
-    case QEvent::DeferredDelete:
-      return true;
-    default:
-      return false;
+    case QEvent::DeferredDelete: return true;
+    default: return false;
   }
 }
 

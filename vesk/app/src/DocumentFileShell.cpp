@@ -36,7 +36,9 @@ bool DocumentFileShell::SaveDocumentAs(CVeskDoc& document) {
   return path && SaveTo(document, *path);
 }
 
-void DocumentFileShell::AddToRecentFiles(const std::string& pathName) { recentFiles_.Add(pathName); }
+void DocumentFileShell::AddToRecentFiles(const std::string& pathName) {
+  recentFiles_.Add(pathName);
+}
 
 bool DocumentFileShell::SaveTo(CVeskDoc& document, const std::string& path) {
   if (!SaveDocumentFile(document, path)) return false;

@@ -38,9 +38,7 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 CMainFrame::CMainFrame(CVeskApp& app)
-    : app_(app),
-      mdiArea_(new QMdiArea(this)),
-      router_(std::make_unique<CommandRouter>([this] {
+    : app_(app), mdiArea_(new QMdiArea(this)), router_(std::make_unique<CommandRouter>([this] {
         std::vector<CommandTarget*> route;
         if (DocumentFrame* frame = ActiveFrame()) route = frame->CommandTargets();
         route.push_back(&commands_);
@@ -92,9 +90,9 @@ void CMainFrame::CreateStatusBar() {
     unsigned id;
     const char* text;
     double factor;
-  } indicators[] = {{paneView, "%s", 6},   {paneCoordinates, "%8.3lf; %8.3lf", 2},
-                    {paneUnits, "%s", 6},  {paneCaps, "CAP", 1},
-                    {paneNum, "NUM", 1},   {paneCalc, "CALC", 1}};
+  } indicators[] = {{paneView, "%s", 6},  {paneCoordinates, "%8.3lf; %8.3lf", 2},
+                    {paneUnits, "%s", 6}, {paneCaps, "CAP", 1},
+                    {paneNum, "NUM", 1},  {paneCalc, "CALC", 1}};
   for (const auto& indicator : indicators) {
     auto* pane = new QLabel(bar);
     pane->setProperty("paneId", indicator.id);
@@ -104,7 +102,8 @@ void CMainFrame::CreateStatusBar() {
     pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(indicator.text) + margin);
     bar->addPermanentWidget(pane);
     panes_[indicator.id] = pane;
-    if (indicator.factor != 1) ScaleColumnWidth(*bar, static_cast<int>(indicator.id), indicator.factor, false);
+    if (indicator.factor != 1)
+      ScaleColumnWidth(*bar, static_cast<int>(indicator.id), indicator.factor, false);
   }
 }
 
@@ -217,13 +216,15 @@ void CMainFrame::UpdatePanes() {
     panes_[paneView]->setText(QString::fromStdString(title));
   }
 
-  panes_[paneCalc]->setText(
-      AnyCalculationThreads() ? QString::fromStdString(ModelString(IDS_INDICATOR_CALC)) : QString());
+  panes_[paneCalc]->setText(AnyCalculationThreads()
+                                ? QString::fromStdString(ModelString(IDS_INDICATOR_CALC))
+                                : QString());
 }
 
 void CMainFrame::UpdateTitle() {
   QString title = QString::fromStdString(ModelString(vesk_resources::IDS_MAINFRAME_TITLE));
-  if (const DocumentFrame* frame = ActiveFrame()) title += QStringLiteral(" - ") + frame->windowTitle();
+  if (const DocumentFrame* frame = ActiveFrame())
+    title += QStringLiteral(" - ") + frame->windowTitle();
   setWindowTitle(title);
 }
 

@@ -62,15 +62,45 @@ QToolBar* CMainFrame::CreateToolbar(unsigned barId, int titleId,
 
 void CMainFrame::CreateToolbars() {
   using namespace vesk_resources;
-  QToolBar* standard = CreateToolbar(
-      standardBar, IDS_TOOLBAR_STANDARD,
-      {fileNew,      fileOpen,         fileSave,   0,          editCut,          editCopy,
-       editPaste,    editDelete,       0,          editUndo,   editRedo,         0,
-       printPreview, filePrint,        appAbout,   contextHelp, 0,               newStation,
-       newPoint,     newScaleBar,      newLine,    0,          newDirection,     newDistance,
-       newTriplet,   newHeightDifference, newRelation, 0,      lock,             calculate,
-       properties,   0,                layoutCycle, 0,         planeCycle,       zoomMode,
-       zoomTotal,    undoZoom});
+  QToolBar* standard = CreateToolbar(standardBar, IDS_TOOLBAR_STANDARD,
+                                     {fileNew,
+                                      fileOpen,
+                                      fileSave,
+                                      0,
+                                      editCut,
+                                      editCopy,
+                                      editPaste,
+                                      editDelete,
+                                      0,
+                                      editUndo,
+                                      editRedo,
+                                      0,
+                                      printPreview,
+                                      filePrint,
+                                      appAbout,
+                                      contextHelp,
+                                      0,
+                                      newStation,
+                                      newPoint,
+                                      newScaleBar,
+                                      newLine,
+                                      0,
+                                      newDirection,
+                                      newDistance,
+                                      newTriplet,
+                                      newHeightDifference,
+                                      newRelation,
+                                      0,
+                                      lock,
+                                      calculate,
+                                      properties,
+                                      0,
+                                      layoutCycle,
+                                      0,
+                                      planeCycle,
+                                      zoomMode,
+                                      zoomTotal,
+                                      undoZoom});
   addToolBar(Qt::TopToolBarArea, standard);
   if (!IsTestMode()) return;
   QToolBar* threeD = CreateToolbar(bar3D, IDS_TOOLBAR_3D, {open3DView, rotate3D, axes3D});
@@ -103,7 +133,8 @@ void CMainFrame::CreateMenus() {
 
   std::vector<MenuEntry> toolbarEntries;
   for (const unsigned id : toolbarMenuCommands)
-    toolbarEntries.push_back({id, id == 0 ? std::string() : router_->Action(id)->text().toStdString()});
+    toolbarEntries.push_back(
+        {id, id == 0 ? std::string() : router_->Action(id)->text().toStdString()});
   RegisterMenuResource(toolbarMenu, std::move(toolbarEntries));
 }
 
@@ -128,16 +159,19 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
 
 void CMainFrame::FillWindowList(QMenu& menu) {
   menu.clear();
-  for (const unsigned id : {windowNew, windowCascade, windowTile}) menu.addAction(router_->Action(id));
+  for (const unsigned id : {windowNew, windowCascade, windowTile})
+    menu.addAction(router_->Action(id));
   const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
   if (!windows.isEmpty()) menu.addSeparator();
   int number = 0;
   for (QMdiSubWindow* window : windows) {
     if (window->isHidden()) continue;
-    QAction* entry = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle()));
+    QAction* entry =
+        menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle()));
     entry->setCheckable(true);
     entry->setChecked(window == mdiArea_->currentSubWindow());
-    connect(entry, &QAction::triggered, this, [this, window] { mdiArea_->setActiveSubWindow(window); });
+    connect(entry, &QAction::triggered, this,
+            [this, window] { mdiArea_->setActiveSubWindow(window); });
   }
 }
 

@@ -75,14 +75,17 @@ void CMainFrame::AddCommands() {
   commands_.On(
       windowNew, [this] { NewWindow(); },
       [this](CommandState& state) { state.Enable(ActiveFrame() != nullptr); });
-  commands_.On(windowCascade, [this] { mdiArea_->cascadeSubWindows(); }, enableWithWindows);
-  commands_.On(windowTile, [this] { mdiArea_->tileSubWindows(); }, enableWithWindows);
+  commands_.On(
+      windowCascade, [this] { mdiArea_->cascadeSubWindows(); }, enableWithWindows);
+  commands_.On(
+      windowTile, [this] { mdiArea_->tileSubWindows(); }, enableWithWindows);
   // Kept disabled: nothing opens a 3-D view window.
   commands_.On(
       open3DView, [this] { Position3DFrame(nullptr, nullptr); },
       [](CommandState& state) { state.Enable(false); });
   commands_.On(
-      statusBarToggle, [this] { QMainWindow::statusBar()->setVisible(!QMainWindow::statusBar()->isVisible()); },
+      statusBarToggle,
+      [this] { QMainWindow::statusBar()->setVisible(!QMainWindow::statusBar()->isVisible()); },
       [this](CommandState& state) { state.SetCheck(QMainWindow::statusBar()->isVisible()); });
 }
 

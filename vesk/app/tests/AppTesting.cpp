@@ -30,8 +30,8 @@ void AppTest::TearDown() {
 }
 
 std::unique_ptr<CVeskApp> AppTest::Start(const std::vector<std::string>& arguments) {
-  auto app = std::make_unique<CVeskApp>(StartupOptions{.initializeComLayer = {},
-                                                       .installUiService = false});
+  auto app = std::make_unique<CVeskApp>(
+      StartupOptions{.initializeComLayer = {}, .installUiService = false});
   EXPECT_TRUE(app->InitInstance(arguments));
   QApplication::processEvents();
   return app;

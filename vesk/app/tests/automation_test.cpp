@@ -117,10 +117,12 @@ TEST_F(AutomationTest, AddMakesOneEmptyDocumentAndRefusesAnImport) {
 
   com::invoke(documents.get(), "Add", call, {ComVariant(), ComVariant(), ComVariant(false)});
   ASSERT_EQ(app->GetDocTemplate().Documents().size(), 2u);
-  EXPECT_FALSE(app->GetDocTemplate().Frames(*app->GetDocTemplate().Documents()[1]).at(0)->isVisible());
+  EXPECT_FALSE(
+      app->GetDocTemplate().Frames(*app->GetDocTemplate().Documents()[1]).at(0)->isVisible());
 
-  EXPECT_THROW(com::invoke(documents.get(), "Add", call, {ComVariant("net.trg"), ComVariant("Target")}),
-               com::ComError);
+  EXPECT_THROW(
+      com::invoke(documents.get(), "Add", call, {ComVariant("net.trg"), ComVariant("Target")}),
+      com::ComError);
   EXPECT_EQ(app->GetDocTemplate().Documents().size(), 2u);
 }
 
@@ -129,8 +131,9 @@ TEST_F(AutomationTest, OpenOpensAFileAndTheApplicationShowsAndQuits) {
   EXPECT_EQ(TitleOf(com::invoke(documents.get(), "Open", call, {ComVariant(net.c_str())})),
             "net.vsk");
   ui.expectMessageBox(IDOK);
-  EXPECT_EQ(com::invoke(documents.get(), "Open", call, {ComVariant(File("none.vsk").c_str())}).pdispVal,
-            nullptr);
+  EXPECT_EQ(
+      com::invoke(documents.get(), "Open", call, {ComVariant(File("none.vsk").c_str())}).pdispVal,
+      nullptr);
 
   EXPECT_EQ(com::invoke(application.get(), "Visible", get).boolVal, VARIANT_TRUE);
   com::invoke(application.get(), "Visible", DISPATCH_PROPERTYPUT, {ComVariant(false)});

@@ -66,8 +66,7 @@ TEST_F(AppTest, TheThreeDViewCommandStaysDisabled) {
 TEST_F(AppTest, RightClickingAToolbarOpensMenu195WithoutPressingTheButton) {
   std::unique_ptr<CVeskApp> app = Start({});
   CMainFrame& frame = *app->GetMainFrame();
-  QWidget* newButton =
-      frame.Toolbar(standardBar)->widgetForAction(frame.Router().Action(fileNew));
+  QWidget* newButton = frame.Toolbar(standardBar)->widgetForAction(frame.Router().Action(fileNew));
   ASSERT_NE(newButton, nullptr);
   std::vector<std::string> texts;
   std::vector<bool> enabled;
@@ -103,7 +102,8 @@ TEST_F(AppTest, TheStatusBarHasItsSevenPanesAndTheProgressBarCoversPane59142) {
   EXPECT_EQ(frame.Pane(paneView)->text(), "plan view  X > Y ^ ");
   EXPECT_EQ(frame.Pane(paneUnits)->text(), "m , gon");
   EXPECT_EQ(frame.Pane(paneCalc)->text(), "");
-  EXPECT_GE(frame.Pane(paneView)->minimumWidth(), 6 * frame.Pane(paneCaps)->fontMetrics().horizontalAdvance("%s"));
+  EXPECT_GE(frame.Pane(paneView)->minimumWidth(),
+            6 * frame.Pane(paneCaps)->fontMetrics().horizontalAdvance("%s"));
 
   ASSERT_TRUE(frame.CreateProgressBar("reading"));
   ASSERT_NE(frame.ProgressBar(), nullptr);

@@ -78,8 +78,7 @@ TEST_F(AppTest, AParameterFileStoredWithADocumentOpenLoadsAtTheNextStart) {
   std::unique_ptr<CVeskApp> app = Start({"-n"});
   app->GetDocTemplate().Documents().at(0)->GetPlayGround()->lengthUnit = 3;
   ASSERT_TRUE(StoreParameterFile(""));
-  EXPECT_EQ(StatusText(*app),
-            "System parameters stored to '" + DefaultParameterFileName() + "'");
+  EXPECT_EQ(StatusText(*app), "System parameters stored to '" + DefaultParameterFileName() + "'");
   Quit(app);
   EXPECT_EQ(GlobalDefaultParameterBlock().lengthUnit, 0);
 

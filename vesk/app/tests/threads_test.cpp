@@ -73,7 +73,8 @@ TEST_F(WorkerTest, AQuestionFromAWorkerIsAnsweredOnTheUserInterfaceThread) {
   });
   answer.start(10);
   std::atomic<int> answered = 0;
-  std::thread worker([&] { answered = service.messageBox("Go on?", "Vesk", MB_YESNO | MB_DEFBUTTON2); });
+  std::thread worker(
+      [&] { answered = service.messageBox("Go on?", "Vesk", MB_YESNO | MB_DEFBUTTON2); });
   EXPECT_TRUE(ProcessEventsUntil([&] { return answered != 0; }));
   worker.join();
   EXPECT_EQ(answered, IDYES);
@@ -101,7 +102,8 @@ TEST_F(WorkerTest, AWorkersProgressShowsModelessAndItsWaitsEndAtOnce) {
       if (auto* progress = qobject_cast<QProgressDialog*>(widget)) found = progress;
     return found;
   };
-  EXPECT_TRUE(ProcessEventsUntil([&] { return progressDialog() && progressDialog()->value() == 40; }));
+  EXPECT_TRUE(
+      ProcessEventsUntil([&] { return progressDialog() && progressDialog()->value() == 40; }));
   QProgressDialog* dialog = progressDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), "Export");

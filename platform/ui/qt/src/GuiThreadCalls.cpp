@@ -59,9 +59,9 @@ void GuiThreadCalls::endDefaults(std::thread::id asker) {
 
 std::size_t GuiThreadCalls::waitingCount() const {
   const std::lock_guard lock(state_->mutex);
-  return static_cast<std::size_t>(std::count_if(
-      state_->waiting.begin(), state_->waiting.end(),
-      [](const std::shared_ptr<CallState>& call) { return !call->done; }));
+  return static_cast<std::size_t>(
+      std::count_if(state_->waiting.begin(), state_->waiting.end(),
+                    [](const std::shared_ptr<CallState>& call) { return !call->done; }));
 }
 
 }  // namespace ui

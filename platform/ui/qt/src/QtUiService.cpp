@@ -67,7 +67,9 @@ public:
     });
   }
   // Told, with the Shift state, when the user cancels.
-  void setOnCancel(std::function<void(bool withShift)> onCancel) { onCancel_ = std::move(onCancel); }
+  void setOnCancel(std::function<void(bool withShift)> onCancel) {
+    onCancel_ = std::move(onCancel);
+  }
   void setMaximum(int maximum) override { dialog_.setMaximum(maximum); }
   void setValue(int value) override { dialog_.setValue(value); }
   void setText(std::string_view text) override {
