@@ -1,9 +1,9 @@
 #include "vesk/app/StandInView.h"
 
 #include <QMdiSubWindow>
-#include <QMetaObject>
 #include <QPainter>
 
+#include "ui/GuiThread.h"
 #include "vesk/app/DocumentFrame.h"
 #include "vesk/model/Network.h"
 
@@ -19,6 +19,7 @@ StandInView::StandInView(CVeskDoc& document, QWidget* parent)
 }
 
 StandInView::~StandInView() {
+  *alive_ = false;
   document_.RemovePlanView(this);
   document_.RemoveObserver(this);
 }
@@ -55,14 +56,13 @@ void StandInView::UpdateFrameTitle() {
 }
 
 void StandInView::PostCalculationFinished(bool) {
-  // Called on the worker: the results are taken over here, on this thread.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        document_.CollectCalculationResults();
-        document_.UpdateViews(false, CVeskDoc::hintCalculated, nullptr);
-      },
-      Qt::QueuedConnection);
+  // Called on the worker: the results are taken over on this view's thread,
+  // unless the view has gone by then (its document goes after it).
+  ui::postToGuiThread([alive = alive_, document = &document_] {
+    if (!*alive) return;
+    document->CollectCalculationResults();
+    document->UpdateViews(false, CVeskDoc::hintCalculated, nullptr);
+  });
 }
 
 void StandInView::OnUpdate(int, VeskObject*) { update(); }

@@ -2,22 +2,9 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-
 namespace ui {
 
 GuiThreadCalls::GuiThreadCalls() : state_(std::make_shared<State>()) {}
-
-bool GuiThreadCalls::onGuiThread() {
-  const QCoreApplication* application = QCoreApplication::instance();
-  return !application || QThread::currentThread() == application->thread();
-}
-
-void GuiThreadCalls::post(std::function<void()> task) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-}
 
 bool GuiThreadCalls::State::enter(std::shared_ptr<CallState> call) {
   const std::lock_guard lock(mutex);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "ui/GuiThread.h"
+
 namespace ui {
 
 // Questions that other threads ask the user-interface thread. The asking
@@ -20,12 +22,6 @@ class GuiThreadCalls {
 public:
   GuiThreadCalls();
 
-  // Whether the caller runs on the user-interface thread (or no application
-  // exists, so that there is no other thread to hand a question to).
-  static bool onGuiThread();
-  // Runs `task` on the user-interface thread later, without waiting.
-  static void post(std::function<void()> task);
-
   // Runs `question` on the user-interface thread and returns its answer;
   // `dismissed` when the question was released first.
   template <class Answer>
@@ -34,7 +30,7 @@ public:
     if (!state_->enter(call)) return dismissed;
     // The posted question holds the shared state: it may run after the asker
     // was released and this object is gone.
-    post([state = state_, call, question = std::move(question)] {
+    postToGuiThread([state = state_, call, question = std::move(question)] {
       if (!state->isWaiting(*call)) return;
       Answer answer = question();
       const std::lock_guard lock(state->mutex);

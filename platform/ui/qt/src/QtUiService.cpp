@@ -19,6 +19,7 @@
 #include <string>
 
 #include "GuiThreadCalls.h"
+#include "ui/GuiThread.h"
 
 namespace ui {
 namespace {
@@ -99,7 +100,7 @@ private:
 class OtherThreadProgress : public Progress {
 public:
   OtherThreadProgress(std::string_view title, int maximum) : shared_(std::make_shared<Shared>()) {
-    GuiThreadCalls::post([shared = shared_, title = std::string(title), maximum] {
+    postToGuiThread([shared = shared_, title = std::string(title), maximum] {
       shared->dialog = std::make_unique<DialogProgress>(title, maximum, false);
       shared->dialog->setOnCancel([weak = std::weak_ptr<Shared>(shared)](bool withShift) {
         if (const std::shared_ptr<Shared> state = weak.lock()) {
@@ -110,7 +111,7 @@ public:
     });
   }
   ~OtherThreadProgress() override {
-    GuiThreadCalls::post([shared = shared_] { shared->dialog.reset(); });
+    postToGuiThread([shared = shared_] { shared->dialog.reset(); });
   }
   void setMaximum(int maximum) override {
     forward([maximum](Progress& dialog) { dialog.setMaximum(maximum); });
@@ -135,7 +136,7 @@ private:
   };
 
   void forward(std::function<void(Progress&)> call) {
-    GuiThreadCalls::post([shared = shared_, call = std::move(call)] {
+    postToGuiThread([shared = shared_, call = std::move(call)] {
       if (shared->dialog) call(*shared->dialog);
     });
   }
@@ -187,7 +188,7 @@ QtUiService::QtUiService() : calls_(std::make_unique<GuiThreadCalls>()) {}
 QtUiService::~QtUiService() = default;
 
 int QtUiService::messageBox(std::string_view text, std::string_view caption, unsigned type) {
-  if (!GuiThreadCalls::onGuiThread())
+  if (!onGuiThread())
     return calls_->ask<int>([this, text = std::string(text), caption = std::string(caption),
                              type] { return messageBox(text, caption, type); },
                             dismissedAnswerOf(type));
@@ -204,7 +205,7 @@ int QtUiService::messageBox(std::string_view text, std::string_view caption, uns
 }
 
 std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& request) {
-  if (!GuiThreadCalls::onGuiThread())
+  if (!onGuiThread())
     return calls_->ask<std::optional<std::string>>(
         [this, request] { return chooseFile(request); }, std::nullopt);
   QFileDialog dialog(QApplication::activeWindow());
@@ -227,7 +228,7 @@ std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& requ
 std::optional<std::size_t> QtUiService::chooseItem(std::string_view caption,
                                                    const std::vector<std::string>& names,
                                                    std::size_t selected) {
-  if (!GuiThreadCalls::onGuiThread())
+  if (!onGuiThread())
     return calls_->ask<std::optional<std::size_t>>(
         [this, caption = std::string(caption), names, selected] {
           return chooseItem(caption, names, selected);
@@ -250,26 +251,26 @@ std::optional<std::size_t> QtUiService::chooseItem(std::string_view caption,
 }
 
 std::unique_ptr<Progress> QtUiService::beginProgress(std::string_view title, int maximum) {
-  if (!GuiThreadCalls::onGuiThread()) return std::make_unique<OtherThreadProgress>(title, maximum);
+  if (!onGuiThread()) return std::make_unique<OtherThreadProgress>(title, maximum);
   return std::make_unique<DialogProgress>(title, maximum, true);
 }
 
 void QtUiService::beginWaitCursor() {
-  if (!GuiThreadCalls::onGuiThread())
-    GuiThreadCalls::post([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+  if (!onGuiThread())
+    postToGuiThread([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
   else
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void QtUiService::endWaitCursor() {
-  if (!GuiThreadCalls::onGuiThread())
-    GuiThreadCalls::post([] { QApplication::restoreOverrideCursor(); });
+  if (!onGuiThread())
+    postToGuiThread([] { QApplication::restoreOverrideCursor(); });
   else
     QApplication::restoreOverrideCursor();
 }
 
 int QtUiService::pumpEvents(char key) {
-  if (!GuiThreadCalls::onGuiThread()) return 0;
+  if (!onGuiThread()) return 0;
   KeyWatchFilter watch(key);
   if (key != 0) qApp->installEventFilter(&watch);
   QApplication::processEvents(QEventLoop::AllEvents);
@@ -278,7 +279,7 @@ int QtUiService::pumpEvents(char key) {
 }
 
 bool QtUiService::modifierDown(ModifierKey key) const {
-  if (!GuiThreadCalls::onGuiThread())
+  if (!onGuiThread())
     return calls_->ask<bool>([this, key] { return modifierDown(key); }, false);
   // The keyboard's state now, not as of the last event handled.
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include "vesk/model/AppHost.h"
@@ -55,6 +57,8 @@ private:
 
   CVeskDoc& document_;
   int windowNumber_ = 0;
+  // Cleared when the view goes; read by what a worker posted for it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vesk
