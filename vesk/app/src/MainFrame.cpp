@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DocumentFrame.h"
@@ -216,9 +217,12 @@ void CMainFrame::UpdatePanes() {
     panes_[paneView]->setText(QString::fromStdString(title));
   }
 
-  panes_[paneCalc]->setText(AnyCalculationThreads()
-                                ? QString::fromStdString(ModelString(IDS_INDICATOR_CALC))
-                                : QString());
+  const auto indicator = [](bool on, int stringId) {
+    return on ? QString::fromStdString(ModelString(stringId)) : QString();
+  };
+  panes_[paneCaps]->setText(
+      indicator(ui::service().modifierDown(ui::ModifierKey::CapsLock), IDS_INDICATOR_CAPS));
+  panes_[paneCalc]->setText(indicator(AnyCalculationThreads(), IDS_INDICATOR_CALC));
 }
 
 void CMainFrame::UpdateTitle() {

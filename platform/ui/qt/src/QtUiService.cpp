@@ -1,6 +1,7 @@
 #include "ui/QtUiService.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -12,12 +13,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <atomic>
 #include <cctype>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "CapsLock.h"
 #include "GuiThreadCalls.h"
 #include "ui/GuiThread.h"
 
@@ -63,7 +67,8 @@ public:
     dialog_.setValue(0);
     // The keyboard as the user pressed Cancel, not as it is when polled later.
     QObject::connect(&dialog_, &QProgressDialog::canceled, [this] {
-      shiftAtCancel_ = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+      shiftAtCancel_ =
+          QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) || capsLockOn();
       if (onCancel_) onCancel_(shiftAtCancel_);
     });
   }
@@ -151,9 +156,9 @@ public:
   int result() const { return result_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (result_ == 0 && event->type() == QEvent::KeyPress) {
-      const auto* press = static_cast<QKeyEvent*>(event);
-      result_ = watchedKeyResult(key_, press->key(), press->modifiers());
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (result_ == 0 && key) {
+      result_ = keyStateFilter(key_, keyMessageOf(*static_cast<QKeyEvent*>(event)));
       if (result_ != 0) return true;
     }
     return QObject::eventFilter(watched, event);
@@ -174,13 +179,16 @@ QString qtNameFilter(const FileFilter& filter) {
   return description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
 }
 
-int watchedKeyResult(char key, int qtKey, Qt::KeyboardModifiers modifiers) {
-  if (key == 0) return 0;
+KeyMessage keyMessageOf(const QKeyEvent& event) {
+  KeyMessage message;
+  message.down = event.type() == QEvent::KeyPress;
   // Qt codes letters by their upper-case and digits by their own character.
-  const int watched = std::toupper(static_cast<unsigned char>(key));
-  if (qtKey != watched) return 0;
-  return 1 + (modifiers.testFlag(Qt::ShiftModifier) ? 2 : 0) +
-         (modifiers.testFlag(Qt::ControlModifier) ? 4 : 0);
+  message.key = event.key() == Qt::Key_Shift     ? KEY_SHIFT
+                : event.key() == Qt::Key_Control ? KEY_CONTROL
+                                                 : event.key();
+  message.shift = event.modifiers().testFlag(Qt::ShiftModifier);
+  message.control = event.modifiers().testFlag(Qt::ControlModifier);
+  return message;
 }
 
 QtUiService::QtUiService() : calls_(std::make_unique<GuiThreadCalls>()) {}
@@ -278,9 +286,27 @@ int QtUiService::pumpEvents(char key) {
   return watch.result();
 }
 
+bool QtUiService::pumpEvent() {
+  if (!onGuiThread()) return true;
+  // Qt has no quit message in its queue: a quit request is the Quit event the
+  // application receives, and it ends the application's loop by itself.
+  struct QuitWatch : QObject {
+    bool quit = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == qApp && event->type() == QEvent::Quit) quit = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  qApp->removeEventFilter(&watch);
+  return !watch.quit;
+}
+
 bool QtUiService::modifierDown(ModifierKey key) const {
   if (!onGuiThread())
     return calls_->ask<bool>([this, key] { return modifierDown(key); }, false);
+  if (key == ModifierKey::CapsLock) return capsLockOn();
   // The keyboard's state now, not as of the last event handled.
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   return held.testFlag(key == ModifierKey::Shift ? Qt::ShiftModifier : Qt::ControlModifier);
@@ -293,5 +319,45 @@ void QtUiService::beginDefaultAnswers(std::thread::id asker) { calls_->beginDefa
 void QtUiService::endDefaultAnswers(std::thread::id asker) { calls_->endDefaults(asker); }
 
 std::size_t QtUiService::waitingQuestions() const { return calls_->waitingCount(); }
+
+bool QtUiService::cursorInWindow(WindowId window, int& x, int& y) const {
+  if (!onGuiThread()) {
+    using Point = std::optional<std::pair<int, int>>;
+    const Point cursor = calls_->ask<Point>(
+        [this, window]() -> Point {
+          int cx = 0;
+          int cy = 0;
+          if (!cursorInWindow(window, cx, cy)) return std::nullopt;
+          return std::pair(cx, cy);
+        },
+        std::nullopt);
+    if (!cursor) return false;
+    x = cursor->first;
+    y = cursor->second;
+    return true;
+  }
+  const QWidget* widget = window != 0 ? QWidget::find(static_cast<WId>(window)) : nullptr;
+  if (!widget) return false;
+  const QPoint client = widget->mapFromGlobal(QCursor::pos());
+  x = client.x();
+  y = client.y();
+  return true;
+}
+
+bool QtUiService::modifyWindowFlags(WindowId window, unsigned remove, unsigned add) {
+  if (!onGuiThread())
+    return calls_->ask<bool>(
+        [this, window, remove, add] { return modifyWindowFlags(window, remove, add); }, false);
+  QWidget* widget = window != 0 ? QWidget::find(static_cast<WId>(window)) : nullptr;
+  if (!widget) return false;
+  const auto old = static_cast<unsigned>(widget->windowFlags().toInt());
+  const unsigned changed = (old & ~remove) | add;
+  if (changed == old) return false;
+  // New flags hide the window (Qt makes its frame anew).
+  const bool visible = widget->isVisible();
+  widget->setWindowFlags(Qt::WindowFlags::fromInt(static_cast<int>(changed)));
+  if (visible) widget->show();
+  return true;
+}
 
 }  // namespace ui
