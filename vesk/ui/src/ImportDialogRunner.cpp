@@ -13,6 +13,7 @@
 #include "vesk/model/ViewAccess.h"
 #include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/MainWindow.h"
+#include "vesk/ui/RunningImportDialog.h"
 
 namespace vesk {
 
@@ -25,7 +26,12 @@ bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* pa
   int result = IDCANCEL;
   try {
     ImportDialogWindow window(importer, parent ? parent : GetMainWindow());
+    // The application hands the running dialog its keys first. The window
+    // watches them itself too; its key filter takes a key twice alike. An
+    // exception unregisters it as the window goes.
+    SetRunningImportDialog(&window);
     result = window.DoModal();
+    SetRunningImportDialog(nullptr);
   } catch (...) {
     document.EndSnapshot(true);
     throw;

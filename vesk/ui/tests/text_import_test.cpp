@@ -16,6 +16,7 @@
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/ui/ImportDialogRunner.h"
 #include "vesk/ui/ImportDialogWindow.h"
+#include "vesk/ui/RunningImportDialog.h"
 
 namespace vesk {
 namespace {
@@ -195,7 +196,9 @@ TEST_F(TextImportDialogTest, UndoRestoresTheDocumentAndDoneKeepsTheImportAsOneSt
   TextFileImporter importer(WriteFile("points.txt", PointLines(3)), false);
   std::vector<std::string> afterUndo;
   bool doneAfterUndo = true;
+  bool registered = false;
   WhenModal([&](ImportDialogWindow& window) {
+    registered = RunningImportDialog() == &window;
     QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
     window.MenuCommand(DataImportDialog::commandUndo)->trigger();
     afterUndo = PointNames();
@@ -206,6 +209,8 @@ TEST_F(TextImportDialogTest, UndoRestoresTheDocumentAndDoneKeepsTheImportAsOneSt
 
   EXPECT_TRUE(RunImportDialog(document, importer));
 
+  EXPECT_TRUE(registered) << "the application hands the running dialog its keys";
+  EXPECT_EQ(RunningImportDialog(), nullptr);
   EXPECT_TRUE(afterUndo.empty());
   EXPECT_FALSE(doneAfterUndo);
   EXPECT_EQ(PointNames(), (std::vector<std::string>{"P0", "P1", "P2"}));
