@@ -253,6 +253,7 @@ const Archive::LoadEntry& Archive::ReadClassRecord() {
     throw ArchiveError(Cause::badClass, "unknown class '" + Windows1252ToUtf8(name) + "'");
   if (schema > currentSchema)
     throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of a newer version");
+  if (schema == 0) throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of no version");
   loaded_.push_back({rtc, schema, nullptr});
   ++nextIndex_;
   return loaded_.back();

@@ -9,7 +9,11 @@
 #include "vesk/model/Drawing.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
+#include "vesk/model/ItemTexts.h"
 #include "vesk/model/ObservationClasses.h"
+#include "vesk/model/UserMessages.h"
+#include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -92,20 +96,33 @@ void CheckEnds(const ItemList& observations, const ItemList& objects) {
 
 void Network::Serialize(Archive& ar) {
   if (ar.IsStoring()) {
+    CheckBeforeWriting();
     const unsigned v = ar.GetFileVersion();
-    for (const ItemList* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
-                                 &distances_, &directions_, &heightDifferences_})
-      ar.WriteObjectList(AsObjects(*list));
-    if (v > 4) ar.WriteObjectList(AsObjects(triplets_));
-    if (v > 7) ar.WriteObjectList(AsObjects(relations_));
+    for (const ItemSequence* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
+                                     &distances_, &directions_, &heightDifferences_})
+      ar.WriteObjectList(AsObjects(list->Items()));
+    if (v > 4) ar.WriteObjectList(AsObjects(triplets_.Items()));
+    if (v > 7) ar.WriteObjectList(AsObjects(relations_.Items()));
+    FixUpAfterLoad();
   } else {
     ReadLists(ar);
+    ConvertDirectionDistances(ar.GetFileVersion() < Archive::currentSchema);
   }
-  FixUpAfterLoad();
+}
+
+void Network::CheckBeforeWriting() const {
+  for (const auto& [ends, group] : between_) {
+    if (ends.first == ends.second)
+      throw ArchiveError(Cause::notStorable, "an observation from an object to itself");
+    for (std::size_t i = 0; i < group.size(); ++i)
+      for (std::size_t j = i + 1; j < group.size(); ++j)
+        if (group[i]->IsDuplicateOf(*group[j]))
+          throw ArchiveError(Cause::notStorable, "two observations " + ObservationLabel(*group[j]));
+  }
 }
 
 void Network::ReadLists(Archive& ar) {
-  if (!allObjects_.empty() || !allObservations_.empty())
+  if (!allObjects_.Empty() || !allObservations_.Empty())
     throw ArchiveError(Cause::unowned, "a network read over one that holds items");
   const unsigned v = ar.GetFileVersion();
   // Declared first, the objects outlive the observations that end at them.
@@ -141,17 +158,53 @@ void Network::ReadLists(Archive& ar) {
   else
     relations = ItemsOfType(observationPool, &VeskObject::IsRelation);
 
-  for (std::unique_ptr<VeskItem>& object : objects) allObjects_.push_back(object.release());
-  for (std::unique_ptr<VeskItem>& observation : observations)
-    allObservations_.push_back(observation.release());
-  stations_ = std::move(stations);
-  points_ = std::move(points);
-  scaleBars_ = std::move(scaleBars);
-  distances_ = std::move(distances);
-  directions_ = std::move(directions);
-  heightDifferences_ = std::move(heightDifferences);
-  triplets_ = std::move(*triplets);
-  relations_ = std::move(*relations);
+  // What this version never writes is refused; an older file may hold it,
+  // and loses only that observation.
+  const bool older = v < Archive::currentSchema;
+  ItemSet leftOut;
+  const auto leaveOut = [&](const Observation& observation, const std::exception& why) {
+    if (!older) throw ArchiveError(Cause::badFormat, why.what());
+    ReportException(why, vesk_resources::IDS_OBSERVATION_DROPPED);
+    leftOut.insert(&observation);
+    for (const VeskItem* part : WithBoundParts({const_cast<Observation*>(&observation)})) leftOut.insert(part);
+  };
+
+  for (std::unique_ptr<VeskItem>& object : objects) {
+    auto* filed = static_cast<Object*>(object.release());
+    allObjects_.Append(filed);
+    NamesOf(*filed)->Add(*filed);
+    filed->SetWatcher(this);
+  }
+  for (std::unique_ptr<VeskItem>& item : observations) {
+    auto& observation = static_cast<Observation&>(*item);
+    if (!observation.HoldsItsComponents()) {
+      leaveOut(observation, std::runtime_error("an observation whose components its class cannot hold: " +
+                                               ObservationLabel(observation)));
+      continue;
+    }
+    try {
+      CheckInsertable(observation);
+    } catch (const VeskException& duplicate) {
+      leaveOut(observation, duplicate);
+      continue;
+    }
+    auto* filed = static_cast<Observation*>(item.release());
+    allObservations_.Append(filed);
+    FileEnds(filed);
+    filed->SetWatcher(this);
+  }
+  const auto fill = [&leftOut](ItemSequence& sequence, const ItemList& members) {
+    for (VeskItem* member : members)
+      if (!leftOut.contains(member)) sequence.Append(member);
+  };
+  fill(stations_, stations);
+  fill(points_, points);
+  fill(scaleBars_, scaleBars);
+  fill(distances_, distances);
+  fill(directions_, directions);
+  fill(heightDifferences_, heightDifferences);
+  fill(triplets_, *triplets);
+  fill(relations_, *relations);
 }
 
 void Drawing::Serialize(Archive& ar) {
@@ -176,9 +229,12 @@ std::vector<std::unique_ptr<VeskItem>> ReadClipboardList(std::span<const std::ui
   Archive ar(bytes, ModelClassCatalog());
   OwnedItems items = ReadOwnedItems<VeskItem>(ar);
   const ItemList listed = Borrowed(items);
-  for (const VeskItem* item : listed)
+  for (const VeskItem* item : listed) {
     if (!item->IsObject() && !item->IsObservation() && !item->IsDxfElement())
       throw ArchiveError(Cause::wrongType, "a copied item of another class");
+    if (item->IsObservation() && !static_cast<const Observation*>(item)->HoldsItsComponents())
+      throw ArchiveError(Cause::badFormat, "a copied observation whose components its class cannot hold");
+  }
   CheckEnds(WithBoundParts(listed), ItemsOfType(listed, &VeskObject::IsObject));
   return items;
 }
