@@ -158,7 +158,7 @@ const ClassCatalog& ModelClassCatalog() {
 
 bool WriteSnapshotFile(CVeskDoc& document, const std::string& fileName) {
   return WriteObjectFile(fileName, snapshotName,
-                         [&document](Archive& ar) { document.SerializeModel(ar); });
+                         [&document](Archive& ar) { document.SerializeModel(ar); }, Keeping::scratch);
 }
 
 bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName) {

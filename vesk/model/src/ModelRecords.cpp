@@ -111,6 +111,7 @@ void Network::Serialize(Archive& ar) {
 }
 
 void Network::CheckBeforeWriting() const {
+  CheckEnds(WithBoundParts(allObservations_.Items()), allObjects_.Items());
   for (const auto& [ends, group] : between_) {
     if (ends.first == ends.second)
       throw ArchiveError(Cause::notStorable, "an observation from an object to itself");

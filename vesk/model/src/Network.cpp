@@ -240,7 +240,8 @@ Object* Network::InsertObject(std::unique_ptr<Object> object, int mode, const It
     return nullptr;
   }
   std::unique_ptr<VeskItem> item = std::move(object);
-  const bool keepsName = mode == addRestoring && NextFreeName(*item, *names, true) != 0;
+  // An object put back where it stood keeps its name, as it had it there.
+  const bool keepsName = where || (mode == addRestoring && NextFreeName(*item, *names, true) != 0);
   if (!keepsName && !AddObjectsResolvingConflicts(item, *names, mode == 1)) return nullptr;
   auto* added = static_cast<Object*>(item.release());
   FileObject(added, where);
@@ -322,14 +323,16 @@ bool Network::KeepsHiddenParts(const Observation& observation) const {
 }
 
 bool Network::RemoveObservation(VeskItem* item) {
-  if (!item || !item->IsObservation()) return false;
-  Observation& observation = *AsObservation(item);
+  return item && item->IsObservation() && TakeOutObservation(*AsObservation(item), true);
+}
+
+bool Network::TakeOutObservation(Observation& observation, bool keepHiddenParts) {
   ItemPlacement where = PlacementOf(observation);
   if (!DetachObservation(observation)) return false;
   if (document_) document_->BeginAction();
   DetachFromTypeList(observation);
   std::vector<std::unique_ptr<Observation>> survivors;
-  if (KeepsHiddenParts(observation)) {
+  if (keepHiddenParts && KeepsHiddenParts(observation)) {
     // What the filters hide of a triplet stays as observations of its own.
     const ParameterBlock* block = GetParameterBlock(document_);
     const CurrentDocumentScope current(document_);
@@ -368,8 +371,10 @@ void Network::RemoveObservationsOf(const VeskItem* object) {
   const auto at = atObject_.find(object);
   if (at == atObject_.end()) return;
   const ObservationGroup observations = at->second;
+  // A triplet going with its end leaves nothing: what it would leave ends
+  // there too.
   for (Observation* observation : observations)
-    if (!RemoveObservation(observation))
+    if (!TakeOutObservation(*observation, false))
       ReportFailedCheck("an observation of the object not removed", __FILE__, __LINE__);
 }
 

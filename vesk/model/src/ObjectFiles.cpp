@@ -79,7 +79,7 @@ public:
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  void Write(std::span<const std::uint8_t> bytes) {
+  void Write(std::span<const std::uint8_t> bytes, Keeping keeping) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
@@ -87,7 +87,7 @@ public:
       if (n <= 0) throw std::runtime_error("write failed");
       done += static_cast<std::size_t>(n);
     }
-    if (::fsync(descriptor_) != 0) throw std::runtime_error("sync failed");
+    if (keeping == Keeping::durable && ::fsync(descriptor_) != 0) throw std::runtime_error("sync failed");
   }
   bool Close() {
     if (descriptor_ < 0) return true;
@@ -123,11 +123,11 @@ bool IsAcceptedSchema(std::int32_t schema) {
 
 }  // namespace
 
-void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes, Keeping keeping) {
   const fs::path target(fileName);
   TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string(),
                      ModeForReplacing(fileName));
-  file.Write(bytes);
+  file.Write(bytes, keeping);
   file.RenameTo(fileName);
 }
 
@@ -141,12 +141,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
 }
 
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
-                     const std::function<void(Archive&)>& write) {
+                     const std::function<void(Archive&)>& write, Keeping keeping) {
   try {
     Archive ar;
     ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
     write(ar);
-    ReplaceFile(fileName, ar.Bytes());
+    ReplaceFile(fileName, ar.Bytes(), keeping);
     return true;
   } catch (const std::exception&) {
     TraceProblem("SerializeObjectToFile", fileName, what);

@@ -137,9 +137,9 @@ class Network : public VeskObject, private ItemWatcher {
   // to a dropped object (dropped as well); a duplicate throws VeskException
   // 158 and is deleted.
   Observation* AddObservation(std::unique_ptr<Observation> observation, int mode);
-  // An item taken out coming back (undo): at the positions it had and, for
-  // an observation, with the parallel numbers its ends' observations had.
-  // An object keeps its name when it is free, else takes the next free one.
+  // An item taken out coming back (undo): at the positions it had, with the
+  // name it had and, for an observation, with the parallel numbers its ends'
+  // observations had.
   Object* RestoreObject(std::unique_ptr<Object> object, const ItemPlacement& where);
   Observation* RestoreObservation(std::unique_ptr<Observation> observation,
                                   const ItemPlacement& where);
@@ -149,7 +149,8 @@ class Network : public VeskObject, private ItemWatcher {
   // Removed items go to the document with where they stood, which keeps
   // them for undo; each removal with what it takes along is one action
   // bracket of the document. A triplet removed outside undo and redo leaves
-  // the parts the filters hide as observations of their own.
+  // the parts the filters hide as observations of their own, unless it goes
+  // with one of its ends.
   bool RemoveObject(VeskItem* object);
   bool RemoveObservation(VeskItem* observation);
   void RemoveObservationsOf(const VeskItem* object);
@@ -251,6 +252,9 @@ class Network : public VeskObject, private ItemWatcher {
   Observation* InsertObservation(std::unique_ptr<Observation> observation, int mode,
                                  const ItemPlacement* where);
   bool DetachObservation(Observation& observation);
+  // RemoveObservation; a triplet leaves what the filters hide only with
+  // `keepHiddenParts`.
+  bool TakeOutObservation(Observation& observation, bool keepHiddenParts);
   void DetachFromTypeList(VeskItem& item);
   void Renumber(const ObservationGroup& group);
   void HandRemoved(VeskItem* item, ItemPlacement where);
