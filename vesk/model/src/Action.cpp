@@ -193,8 +193,8 @@ void Action::ExecuteAdd() {
     owned_ = std::move(released.item);
     const ItemPlacement before = std::exchange(placement_, std::move(released.where));
     // Those left between the ends take back the numbers they had before.
-    if (const Observation* observation = ObservationOf(owned_.get()); observation && before.parallelNumbers)
-      document->GetNetwork().SetParallelNumbers(observation->from, observation->to, *before.parallelNumbers);
+    if (const Observation* observation = ObservationOf(owned_.get()))
+      document->GetNetwork().SetParallelNumbers(observation->from, observation->to, before.parallelNumbers);
   }
   otherId = objectId;
   objectId = 0;

@@ -19,6 +19,9 @@ constexpr std::uint16_t bigObjectTag = 0x7FFF;
 constexpr std::uint32_t bigClassTag = 0x80000000;
 constexpr std::uint16_t wideTextTag = 0xFFFE;
 constexpr std::size_t maxClassNameLength = 63;
+// Below the allocator's first mapping threshold: the pieces come from the
+// heap, and what one save frees serves the next without fresh pages.
+constexpr std::size_t pieceSize = 64 * 1024;
 
 // Counts one level of object nesting for as long as it lives.
 class NestingLevel {
@@ -55,8 +58,38 @@ void Archive::Need(std::size_t count) const {
   if (count > Remaining()) throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
 }
 
+void Archive::Append(const std::uint8_t* data, std::size_t size) {
+  written_ += size;
+  while (size > 0) {
+    if (pieces_.empty() || pieces_.back().size() == pieceSize) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(pieceSize);
+    }
+    std::vector<std::uint8_t>& piece = pieces_.back();
+    const std::size_t taken = std::min(size, pieceSize - piece.size());
+    piece.insert(piece.end(), data, data + taken);
+    data += taken;
+    size -= taken;
+  }
+}
+
+const std::vector<std::uint8_t>& Archive::Bytes() const {
+  if (joined_.size() != written_) {
+    joined_.clear();
+    joined_.reserve(written_);
+    for (const std::vector<std::uint8_t>& piece : pieces_) joined_.insert(joined_.end(), piece.begin(), piece.end());
+  }
+  return joined_;
+}
+
+void Archive::ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const {
+  for (const std::vector<std::uint8_t>& piece : pieces_) take(piece);
+}
+
 void Archive::WriteLittleEndian(std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  std::uint8_t bytes[8];
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  Append(bytes, static_cast<std::size_t>(size));
 }
 
 std::uint64_t Archive::ReadLittleEndian(int size) {
@@ -72,7 +105,7 @@ void Archive::WriteInt(std::int32_t value) { WriteLittleEndian(static_cast<std::
 void Archive::WriteDword(std::uint32_t value) { WriteLittleEndian(value, 4); }
 void Archive::WriteDouble(double value) { WriteLittleEndian(std::bit_cast<std::uint64_t>(value), 8); }
 void Archive::WriteFloat(float value) { WriteLittleEndian(std::bit_cast<std::uint32_t>(value), 4); }
-void Archive::WriteRaw(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+void Archive::WriteRaw(std::span<const std::uint8_t> bytes) { Append(bytes.data(), bytes.size()); }
 
 void Archive::WriteRect(const Rect& rect) {
   WriteInt(rect.left);

@@ -201,7 +201,7 @@ bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName) {
     return false;  // reported by the document
   }
   try {
-    ReplaceFile(fileName, ar.Bytes());
+    ReplaceFile(fileName, ar);
     return true;
   } catch (const std::exception& exception) {
     ReportException(exception, vesk_resources::IDS_DATA_ERROR);

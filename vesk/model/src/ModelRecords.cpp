@@ -57,15 +57,24 @@ ItemList ItemsOfType(const ItemList& pool, Predicate isOfType) {
   return items;
 }
 
+// The items of a network record's pool, and those of a type among them.
+struct Pool {
+  explicit Pool(ItemList items) : items(std::move(items)), members(this->items.begin(), this->items.end()) {}
+  std::size_t CountOf(Predicate isOfType) const {
+    return static_cast<std::size_t>(std::count_if(items.begin(), items.end(),
+                                                  [isOfType](const VeskItem* item) { return (item->*isOfType)(); }));
+  }
+  ItemList items;
+  ItemSet members;
+};
+
 // A type list must hold exactly the pool's items of its type, each once.
-void CheckTypeList(const ItemList& list, const ItemList& pool, Predicate isOfType,
-                   const char* listName) {
-  const ItemSet inPool(pool.begin(), pool.end());
+void CheckTypeList(const ItemList& list, const Pool& pool, Predicate isOfType, const char* listName) {
   ItemSet seen;
   for (const VeskItem* item : list)
-    if (!(item->*isOfType)() || !inPool.contains(item) || !seen.insert(item).second)
+    if (!(item->*isOfType)() || !pool.members.contains(item) || !seen.insert(item).second)
       throw ArchiveError(Cause::wrongType, std::string("a wrong item in the list of ") + listName);
-  if (seen.size() != ItemsOfType(pool, isOfType).size())
+  if (seen.size() != pool.CountOf(isOfType))
     throw ArchiveError(Cause::wrongType, std::string("an item missing from the list of ") + listName);
 }
 
@@ -81,12 +90,13 @@ ItemList WithBoundParts(const ItemList& observations) {
   return all;
 }
 
-void CheckEnds(const ItemList& observations, const ItemList& objects) {
-  const ItemSet inNetwork(objects.begin(), objects.end());
+// `inNetwork` tells whether an item is an object of the network.
+template <class Membership>
+void CheckEnds(const ItemList& observations, const Membership& inNetwork) {
   for (const VeskItem* item : observations) {
     if (!item->IsObservation()) continue;
     const auto& observation = static_cast<const Observation&>(*item);
-    if (!inNetwork.contains(observation.from) || !inNetwork.contains(observation.to) ||
+    if (!inNetwork(observation.from) || !inNetwork(observation.to) ||
         observation.from == observation.to)
       throw ArchiveError(Cause::wrongType, "an observation whose ends are not two objects of the network");
   }
@@ -111,7 +121,8 @@ void Network::Serialize(Archive& ar) {
 }
 
 void Network::CheckBeforeWriting() const {
-  CheckEnds(WithBoundParts(allObservations_.Items()), allObjects_.Items());
+  CheckEnds(WithBoundParts(allObservations_.Items()),
+            [this](const VeskItem* item) { return allObjects_.Contains(item); });
   for (const auto& [ends, group] : between_) {
     if (ends.first == ends.second)
       throw ArchiveError(Cause::notStorable, "an observation from an object to itself");
@@ -140,9 +151,9 @@ void Network::ReadLists(Archive& ar) {
   if (v > 4) triplets = ReadMembers(ar);
   if (v > 7) relations = ReadMembers(ar);
 
-  const ItemList objectPool = Borrowed(objects);
-  const ItemList observationPool = WithBoundParts(Borrowed(observations));
-  CheckEnds(observationPool, objectPool);
+  const Pool objectPool(Borrowed(objects));
+  const Pool observationPool(WithBoundParts(Borrowed(observations)));
+  CheckEnds(observationPool.items, [&objectPool](const VeskItem* item) { return objectPool.members.contains(item); });
   CheckTypeList(stations, objectPool, &VeskObject::IsStation, "stations");
   CheckTypeList(points, objectPool, &VeskObject::IsPoint, "points");
   CheckTypeList(scaleBars, objectPool, &VeskObject::IsScaleBar, "scale bars");
@@ -153,11 +164,11 @@ void Network::ReadLists(Archive& ar) {
   if (triplets)
     CheckTypeList(*triplets, observationPool, &VeskObject::IsTriplet, "triplets");
   else
-    triplets = ItemsOfType(observationPool, &VeskObject::IsTriplet);
+    triplets = ItemsOfType(observationPool.items, &VeskObject::IsTriplet);
   if (relations)
     CheckTypeList(*relations, observationPool, &VeskObject::IsRelation, "relations");
   else
-    relations = ItemsOfType(observationPool, &VeskObject::IsRelation);
+    relations = ItemsOfType(observationPool.items, &VeskObject::IsRelation);
 
   // What this version never writes is refused; an older file may hold it,
   // and loses only that observation.
@@ -191,7 +202,7 @@ void Network::ReadLists(Archive& ar) {
     }
     auto* filed = static_cast<Observation*>(item.release());
     allObservations_.Append(filed);
-    FileEnds(filed);
+    FileEnds(filed, true);
     filed->SetWatcher(this);
   }
   const auto fill = [&leftOut](ItemSequence& sequence, const ItemList& members) {
@@ -236,7 +247,9 @@ std::vector<std::unique_ptr<VeskItem>> ReadClipboardList(std::span<const std::ui
     if (item->IsObservation() && !static_cast<const Observation*>(item)->HoldsItsComponents())
       throw ArchiveError(Cause::badFormat, "a copied observation whose components its class cannot hold");
   }
-  CheckEnds(WithBoundParts(listed), ItemsOfType(listed, &VeskObject::IsObject));
+  const ItemList copiedObjects = ItemsOfType(listed, &VeskObject::IsObject);
+  const ItemSet objects(copiedObjects.begin(), copiedObjects.end());
+  CheckEnds(WithBoundParts(listed), [&objects](const VeskItem* item) { return objects.contains(item); });
   return items;
 }
 

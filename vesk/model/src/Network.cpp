@@ -275,7 +275,7 @@ Observation* Network::InsertObservation(std::unique_ptr<Observation> observation
   FileObservation(added, where);
   const ObservationGroup& group = *GroupBetween(ends.from, ends.to);
   if (group.size() > 1) Renumber(group);
-  if (where && where->parallelNumbers) SetParallelNumbers(ends.from, ends.to, *where->parallelNumbers);
+  if (where) SetParallelNumbers(ends.from, ends.to, where->parallelNumbers);
   if (document_) document_->ObjectAdded(added, std::move(before));
   return added;
 }
@@ -323,7 +323,9 @@ bool Network::KeepsHiddenParts(const Observation& observation) const {
 }
 
 bool Network::RemoveObservation(VeskItem* item) {
-  return item && item->IsObservation() && TakeOutObservation(*AsObservation(item), true);
+  if (!item || !item->IsObservation() || !TakeOutObservation(*AsObservation(item), true)) return false;
+  SyncAfterRemoval();
+  return true;
 }
 
 bool Network::TakeOutObservation(Observation& observation, bool keepHiddenParts) {
@@ -350,7 +352,6 @@ bool Network::TakeOutObservation(Observation& observation, bool keepHiddenParts)
     }
   }
   CloseBracket(false);
-  SyncAfterRemoval();
   return true;
 }
 

@@ -12,12 +12,21 @@ namespace {
 
 // Members stay in the order of the all-observations list: an appended
 // observation goes last, one put back at a position goes where that order
-// puts it.
+// puts it. Undo puts the observations of a removed object back newest first,
+// each in front of the others.
 void InsertInListOrder(std::vector<Observation*>& members, Observation* observation,
-                       const ItemSequence& order) {
+                       const ItemSequence& order, bool appended) {
+  if (appended) {
+    members.push_back(observation);
+    return;
+  }
   const std::size_t position = order.PositionOf(observation);
   if (members.empty() || order.PositionOf(members.back()) < position) {
     members.push_back(observation);
+    return;
+  }
+  if (position < order.PositionOf(members.front())) {
+    members.insert(members.begin(), observation);
     return;
   }
   const auto at = std::partition_point(members.begin(), members.end(), [&](const Observation* member) {
@@ -99,15 +108,15 @@ void Network::FileObservation(Observation* observation, const ItemPlacement* whe
     directions_.Append(pair->GetDirection());
     distances_.Append(pair->GetDistance());
   }
-  FileEnds(observation);
+  FileEnds(observation, !where);
   observation->SetWatcher(this);
 }
 
-void Network::FileEnds(Observation* observation) {
+void Network::FileEnds(Observation* observation, bool appended) {
   const Observation& ends = EndsOf(*observation);
-  InsertInListOrder(between_[EndPair(ends.from, ends.to)], observation, allObservations_);
-  InsertInListOrder(atObject_[ends.from], observation, allObservations_);
-  if (ends.to != ends.from) InsertInListOrder(atObject_[ends.to], observation, allObservations_);
+  InsertInListOrder(between_[EndPair(ends.from, ends.to)], observation, allObservations_, appended);
+  InsertInListOrder(atObject_[ends.from], observation, allObservations_, appended);
+  if (ends.to != ends.from) InsertInListOrder(atObject_[ends.to], observation, allObservations_, appended);
 }
 
 void Network::UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to) {
@@ -187,7 +196,7 @@ void Network::EndsChanged(Observation& observation, VeskItem* oldFrom, VeskItem*
   // A direction-distance counts by its bound direction's ends, which stay.
   if (observation.IsDirectionDistance()) return;
   UnfileEnds(&observation, oldFrom, oldTo);
-  FileEnds(&observation);
+  FileEnds(&observation, false);
 }
 
 }  // namespace vesk

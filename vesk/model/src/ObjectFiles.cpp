@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -79,7 +78,7 @@ public:
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  void Write(std::span<const std::uint8_t> bytes, Keeping keeping) {
+  void Write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
@@ -87,6 +86,8 @@ public:
       if (n <= 0) throw std::runtime_error("write failed");
       done += static_cast<std::size_t>(n);
     }
+  }
+  void Sync(Keeping keeping) {
     if (keeping == Keeping::durable && ::fsync(descriptor_) != 0) throw std::runtime_error("sync failed");
   }
   bool Close() {
@@ -123,20 +124,41 @@ bool IsAcceptedSchema(std::int32_t schema) {
 
 }  // namespace
 
-void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes, Keeping keeping) {
+namespace {
+
+// The file's contents written by `write` into a temporary file beside it,
+// which takes the file's name at the end.
+void ReplaceFileWith(const std::string& fileName, Keeping keeping,
+                     const std::function<void(TemporaryFile&)>& write) {
   const fs::path target(fileName);
   TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string(),
                      ModeForReplacing(fileName));
-  file.Write(bytes, keeping);
+  write(file);
+  file.Sync(keeping);
   file.RenameTo(fileName);
 }
 
+}  // namespace
+
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes, Keeping keeping) {
+  ReplaceFileWith(fileName, keeping, [bytes](TemporaryFile& file) { file.Write(bytes); });
+}
+
+void ReplaceFile(const std::string& fileName, const Archive& written, Keeping keeping) {
+  ReplaceFileWith(fileName, keeping, [&written](TemporaryFile& file) {
+    written.ForEachPiece([&file](std::span<const std::uint8_t> piece) { file.Write(piece); });
+  });
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("file '" + fileName + "' not opened");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("file '" + fileName + "' not read");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw std::runtime_error("file '" + fileName + "' not read");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw std::runtime_error("file '" + fileName + "' not read");
   return bytes;
 }
 
@@ -146,7 +168,7 @@ bool WriteObjectFile(const std::string& fileName, std::string_view what,
     Archive ar;
     ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
     write(ar);
-    ReplaceFile(fileName, ar.Bytes(), keeping);
+    ReplaceFile(fileName, ar, keeping);
     return true;
   } catch (const std::exception&) {
     TraceProblem("SerializeObjectToFile", fileName, what);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -17,8 +16,8 @@ struct ItemPlacement {
   std::size_t allPosition = atEnd;
   std::size_t typePosition = atEnd;
   // The parallel numbers of the observations joining the item's ends, in
-  // list order; none for objects and when not known.
-  std::optional<std::vector<std::uint32_t>> parallelNumbers;
+  // list order; none for objects and when not known, which sets nothing.
+  std::vector<std::uint32_t> parallelNumbers;
 };
 
 }  // namespace vesk

@@ -243,7 +243,8 @@ class Network : public VeskObject, private ItemWatcher {
   void FileObject(Object* object, const ItemPlacement* where);
   void FileObservation(Observation* observation, const ItemPlacement* where);
   void UnfileObject(VeskItem& object);
-  void FileEnds(Observation* observation);
+  // The observation filed by its ends; one `appended` to the list goes last.
+  void FileEnds(Observation* observation, bool appended);
   void UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to);
   // Whether the observation may join: refuses a self-loop (false) and a
   // duplicate (VeskException 158).

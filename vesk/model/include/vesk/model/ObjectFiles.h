@@ -47,6 +47,8 @@ void SerializeObject(std::span<VeskObject* const> objects, Archive& ar);
 // and leaves the old file and no temporary file behind.
 void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes,
                  Keeping keeping = Keeping::durable);
+// The same with what a storing archive wrote.
+void ReplaceFile(const std::string& fileName, const Archive& written, Keeping keeping = Keeping::durable);
 // The whole file; throws when it cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
 
