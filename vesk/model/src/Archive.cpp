@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "com/bstr.h"
@@ -59,15 +60,13 @@ void Archive::Need(std::size_t count) const {
 }
 
 void Archive::Append(const std::uint8_t* data, std::size_t size) {
-  written_ += size;
   while (size > 0) {
-    if (pieces_.empty() || pieces_.back().size() == pieceSize) {
-      pieces_.emplace_back();
-      pieces_.back().reserve(pieceSize);
-    }
-    std::vector<std::uint8_t>& piece = pieces_.back();
-    const std::size_t taken = std::min(size, pieceSize - piece.size());
-    piece.insert(piece.end(), data, data + taken);
+    if (pieces_.empty() || written_ % pieceSize == 0)
+      pieces_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize));
+    const std::size_t used = written_ % pieceSize;
+    const std::size_t taken = std::min(size, pieceSize - used);
+    std::memcpy(pieces_.back().get() + used, data, taken);
+    written_ += taken;
     data += taken;
     size -= taken;
   }
@@ -77,13 +76,18 @@ const std::vector<std::uint8_t>& Archive::Bytes() const {
   if (joined_.size() != written_) {
     joined_.clear();
     joined_.reserve(written_);
-    for (const std::vector<std::uint8_t>& piece : pieces_) joined_.insert(joined_.end(), piece.begin(), piece.end());
+    ForEachPiece([this](std::span<const std::uint8_t> piece) { joined_.insert(joined_.end(), piece.begin(), piece.end()); });
   }
   return joined_;
 }
 
 void Archive::ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const {
-  for (const std::vector<std::uint8_t>& piece : pieces_) take(piece);
+  for (std::size_t i = 0; i < pieces_.size(); ++i)
+    take({pieces_[i].get(), std::min(pieceSize, written_ - i * pieceSize)});
+}
+
+void Archive::ExpectObjects(std::size_t count) {
+  if (storing_) storedObjects_.reserve(storedObjects_.size() + count);
 }
 
 void Archive::WriteLittleEndian(std::uint64_t value, int size) {
@@ -247,13 +251,16 @@ void Archive::WriteObject(VeskObject* object) {
     WriteWord(nullTag);
     return;
   }
-  if (const auto it = storedObjects_.find(object); it != storedObjects_.end()) {
-    WriteIndex(it->second, 0);
+  const auto [stored, isNew] = storedObjects_.try_emplace(object, 0);
+  if (!isNew) {
+    WriteIndex(stored->second, 0);
     return;
   }
   const RuntimeClass& rtc = object->GetRuntimeClass();
-  if (rtc.schema == RuntimeClass::notStored)
+  if (rtc.schema == RuntimeClass::notStored) {
+    storedObjects_.erase(stored);
     throw ArchiveError(Cause::notStorable, "objects of class " + std::string(rtc.name) + " are not stored");
+  }
   if (const auto it = storedClasses_.find(&rtc); it != storedClasses_.end()) {
     WriteIndex(it->second, bigClassTag);
   } else {
@@ -263,7 +270,7 @@ void Archive::WriteObject(VeskObject* object) {
     WriteRaw({reinterpret_cast<const std::uint8_t*>(rtc.name.data()), rtc.name.size()});
     storedClasses_[&rtc] = nextIndex_++;
   }
-  storedObjects_[object] = nextIndex_++;
+  stored->second = nextIndex_++;
   const NestingLevel level(depth_);
   object->Serialize(*this);
 }

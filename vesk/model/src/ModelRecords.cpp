@@ -107,6 +107,7 @@ void CheckEnds(const ItemList& observations, const Membership& inNetwork) {
 void Network::Serialize(Archive& ar) {
   if (ar.IsStoring()) {
     CheckBeforeWriting();
+    ar.ExpectObjects(allObjects_.Size() + allObservations_.Size());
     const unsigned v = ar.GetFileVersion();
     for (const ItemSequence* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
                                      &distances_, &directions_, &heightDifferences_})
@@ -124,8 +125,6 @@ void Network::CheckBeforeWriting() const {
   CheckEnds(WithBoundParts(allObservations_.Items()),
             [this](const VeskItem* item) { return allObjects_.Contains(item); });
   for (const auto& [ends, group] : between_) {
-    if (ends.first == ends.second)
-      throw ArchiveError(Cause::notStorable, "an observation from an object to itself");
     for (std::size_t i = 0; i < group.size(); ++i)
       for (std::size_t j = i + 1; j < group.size(); ++j)
         if (group[i]->IsDuplicateOf(*group[j]))
@@ -184,7 +183,7 @@ void Network::ReadLists(Archive& ar) {
   for (std::unique_ptr<VeskItem>& object : objects) {
     auto* filed = static_cast<Object*>(object.release());
     allObjects_.Append(filed);
-    NamesOf(*filed)->Add(*filed);
+    if (NameIndex* names = NamesOf(*filed)) names->Add(*filed);
     filed->SetWatcher(this);
   }
   for (std::unique_ptr<VeskItem>& item : observations) {

@@ -72,6 +72,9 @@ public:
   // The same in the pieces it is kept in, in order: a large archive goes to
   // a file without one block of its whole size.
   void ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const;
+  // A storing archive about to write `count` more objects makes room to
+  // remember them at once.
+  void ExpectObjects(std::size_t count);
   // Bytes a loading archive has not read yet.
   std::size_t Remaining() const { return in_.size() - position_; }
   // Up to `count` of the bytes a loading archive reads next, without reading them.
@@ -181,7 +184,8 @@ private:
   std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
 
   bool storing_;
-  std::vector<std::vector<std::uint8_t>> pieces_;
+  // Full pieces of pieceSize bytes, the last one filled to written_.
+  std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
   std::size_t written_ = 0;
   mutable std::vector<std::uint8_t> joined_;
   std::span<const std::uint8_t> in_;

@@ -128,9 +128,10 @@ class Network : public VeskObject, private ItemWatcher {
 
   VeskItem* AddItem(std::unique_ptr<VeskItem> item, int mode);
   // Mode 1 asks the user about a taken name, mode 0 numbers the object on
-  // from the names it shares a prefix with, and addRestoring (an object
-  // coming back by undo) keeps a free name and numbers on only a taken one.
-  // Null when the object was dropped (it then belongs to the dropped items).
+  // from the names it shares a prefix with, and addRestoring keeps a free
+  // name and numbers on only a taken one. Null when the object was dropped
+  // (it then belongs to the dropped items); VeskException when no free name
+  // fits the name's width.
   static constexpr int addRestoring = 2;
   Object* AddObject(std::unique_ptr<Object> object, int mode);
   // Null for a self-loop (deleted) or, with a non-zero mode, an observation
