@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ui/MessageBoxTypes.h"
@@ -21,9 +23,13 @@ struct FileFilter {
 
 enum class FileDialogMode { Open, Save };
 
-// Modifier keys whose state can be asked at any time. Caps Lock is not among
-// them: its toggle state cannot be read on every platform.
-enum class ModifierKey { Shift, Control };
+// Modifier keys whose state can be asked at any time. Caps Lock is "down"
+// while it is toggled on; a service that cannot read its state answers false.
+enum class ModifierKey { Shift, Control, CapsLock };
+
+// A window as the toolkit names it to code without widgets (for Qt a widget's
+// winId()); 0 is no window.
+using WindowId = std::uintptr_t;
 
 struct FileDialogRequest {
   FileDialogMode mode = FileDialogMode::Open;
@@ -48,15 +54,16 @@ public:
   virtual void setDetail(std::string_view text) = 0;
   // True once the user asked to stop the operation.
   virtual bool cancelled() const = 0;
-  // True when Shift was held as the user cancelled: callers keep what was done
-  // so far instead of discarding it.
+  // True when Shift was held, or Caps Lock on, as the user cancelled: callers
+  // keep what was done so far instead of discarding it.
   virtual bool cancelledWithShift() const = 0;
 };
 
 // What a library may ask of, or show to, the user. The application installs
 // the real implementation; tests install a scripted one; without either the
 // headless default answers as a user who dismisses everything would
-// (see service()). Calls come from the user-interface thread.
+// (see service()). Calls come from the user-interface thread, unless the
+// installed service says it answers other threads too.
 class UiService {
 public:
   virtual ~UiService() = default;
@@ -83,9 +90,34 @@ public:
   // in either case, ends the handling at once and is not passed on; the result
   // is then 1 + 2 when Shift was down + 4 when Control was down, else 0.
   virtual int pumpEvents(char key) = 0;
+  // Handles the next user-interface event, waiting for one when none is
+  // waiting; false when the application was asked to quit meanwhile. A service
+  // without events (this default) returns true at once.
+  virtual bool pumpEvent() { return true; }
   // Whether the key is held down at the time of the call. A service without a
   // keyboard (this default) answers false.
   virtual bool modifierDown(ModifierKey) const { return false; }
+  // The mouse cursor in the client coordinates of the window; false, nothing
+  // set, when there is no such window (always, in this default).
+  virtual bool cursorInWindow(WindowId, int& /*x*/, int& /*y*/) const { return false; }
+  // Gives the window the toolkit's window flags (flags without `remove`) with
+  // `add`; false, nothing done, when that changes nothing or there is no such
+  // window (always, in this default).
+  virtual bool modifyWindowFlags(WindowId, unsigned /*remove*/, unsigned /*add*/) {
+    return false;
+  }
+
+  // Questions from other threads, for a service that answers them: such a
+  // thread waits until the user-interface thread has answered, so code on
+  // that thread must release it before it waits for it to end.
+  // answerWaitingQuestions answers what the thread waits on now as
+  // dismissing it would; from beginDefaultAnswers to endDefaultAnswers (they
+  // nest) so is every question of the thread, waiting or asked meanwhile. A
+  // service that answers on the calling thread (these defaults) has nothing
+  // to release.
+  virtual void answerWaitingQuestions(std::thread::id /*asker*/) {}
+  virtual void beginDefaultAnswers(std::thread::id /*asker*/) {}
+  virtual void endDefaultAnswers(std::thread::id /*asker*/) {}
 };
 
 // The installed service, or the headless default: message boxes answer with
@@ -108,6 +140,20 @@ public:
 
 private:
   UiService* previous_;
+};
+
+// Answers the questions of another thread as dismissing them would for the
+// lifetime of the scope (see UiService::beginDefaultAnswers).
+class DefaultAnswers {
+public:
+  explicit DefaultAnswers(std::thread::id asker);
+  ~DefaultAnswers();
+  DefaultAnswers(const DefaultAnswers&) = delete;
+  DefaultAnswers& operator=(const DefaultAnswers&) = delete;
+
+private:
+  UiService& service_;
+  std::thread::id asker_;
 };
 
 // Shows the wait cursor of the current service for the lifetime of the scope.

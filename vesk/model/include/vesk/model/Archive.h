@@ -75,7 +75,8 @@ public:
   // A storing archive about to write `count` more objects makes room to
   // remember them at once.
   void ExpectObjects(std::size_t count);
-  // Bytes a loading archive has not read yet.
+  // Bytes a loading archive has read so far, and those it has not read yet.
+  std::size_t ReadPosition() const { return position_; }
   std::size_t Remaining() const { return in_.size() - position_; }
   // Up to `count` of the bytes a loading archive reads next, without reading them.
   std::span<const std::uint8_t> Peek(std::size_t count) const;
