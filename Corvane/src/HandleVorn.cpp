@@ -72,7 +72,6 @@ bool HandleVorn::Read() {
     if (record.fields.empty() || isFixed(record.type)) continue;
     com::ComPtr<IBrevic> item = CreateBrevic();
     putFields(item.get(), record);
-    PutField(item.get(), "type", com::ComVariant(record.type));
     builder.AddItem(record.type, item.get());
     ProgressStep(100.0 * static_cast<double>(done) / static_cast<double>(records_.size()));
   }
