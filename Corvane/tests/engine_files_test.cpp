@@ -161,6 +161,32 @@ TEST_F(EngineFiles, AnInputFileFillsTheNetworkInFileOrder) {
   EXPECT_DOUBLE_EQ(0.001, field(vertical.get(), "std").dblVal);
 }
 
+// What the reader could not read whole stays as it was read, and the record
+// is marked: fields a line ended before, a line read past that held text.
+TEST_F(EngineFiles, AnInputRecordReadInPartIsMarked) {
+  com::ComPtr<IBrevic> network = importAs(
+      "marked.inp",
+      "Theodolite Stations\nS1 0 3.0F 0 0 0 0\nS2 1 1 1 0 0 0\n\nEND\n"
+      "Observations\nS1 P1 100\nS1 P2 50 100 0.001 0.001\nEND\n",
+      "Vorn Input");
+  com::ComPtr<IBrevic> s1 = subItem(subItem(network.get(), "Station").get(), "S1");
+  EXPECT_EQ("3.0F", field(s1.get(), "X2").toString());
+  EXPECT_EQ(VT_BSTR, field(s1.get(), "X2").vt);
+  EXPECT_EQ("The line after the record, which is skipped, is not empty: 'S2 1 1 1 0 0 0'",
+            field(s1.get(), "~problem1").toString());
+  // The direction cut short cannot be split: it is filed whole, marked.
+  com::ComPtr<IBrevic> cut =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P1").get(), "Direction");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(3, field(cut.get(), "problems").iVal);
+  EXPECT_EQ("Problem matching token 'realV'", field(cut.get(), "~problem1").toString());
+  EXPECT_EQ("Problem matching token 'stdV'", field(cut.get(), "~problem3").toString());
+  com::ComPtr<IBrevic> whole =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P2").get(), "Horizontal Angle");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(VT_ERROR, field(whole.get(), "problems").vt);
+}
+
 TEST_F(EngineFiles, AListWithoutEndTakesInTheFollowingLines) {
   com::ComPtr<IBrevic> network =
       importAs("open.inp", "Theodolite Stations\nS1 0 0 0 0 0 0\n\nObject Points\n\nP1 1 2 3\n", "Vorn Input");
