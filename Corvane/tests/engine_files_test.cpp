@@ -2,6 +2,7 @@
 // input, output and parameter files by the line patterns of pattern.xml.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,6 +186,42 @@ TEST_F(EngineFiles, AnInputRecordReadInPartIsMarked) {
       subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P2").get(), "Horizontal Angle");
   ASSERT_TRUE(whole);
   EXPECT_EQ(VT_ERROR, field(whole.get(), "problems").vt);
+}
+
+// Formats read into items hold no lines to write back: their export says so,
+// with E_NOTIMPL, and writes nothing. Lines read from a file of the same name
+// are written back as they were.
+TEST_F(EngineFiles, FormatsReadIntoItemsCannotBeWrittenButReadLinesGoBack) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"net.pts", station("1") + "P1 1 2 3\n", "Vorn File"},
+      {"net.trg", "POINT\tP1\t1 FIX\t2 FIX\t3 FIX\n", "Vorn Target"},
+      {"net.par", "Weighted Coordinates\nP1 X1 10\nend\n", "Vorn Parameter"},
+      {"net.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n1\n20\n2\n0\nENDSEC\n0\nEOF\n", "DXF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    items()->RemoveAll();
+    importAs(c.name, c.text, c.format);
+    const std::string refused = pathOf(std::string("out/") + c.name);
+    EXPECT_EQ(0, exportTo(refused, c.format));
+    EXPECT_EQ(E_NOTIMPL, lastHr_);
+    EXPECT_EQ(std::string("'") + c.name +
+                  "' cannot be written in this data format: only lines read from a file of that name are "
+                  "written back, and the record holds none",
+              lastErrorText());
+    EXPECT_FALSE(std::filesystem::exists(refused));
+
+    items()->RemoveAll();
+    ASSERT_EQ(1, import(pathOf(c.name), "Any"));
+    const std::string copy = pathOf(std::string("copies/") + c.name);
+    EXPECT_EQ(1, exportTo(copy, c.format));
+    EXPECT_EQ(c.text, readFile(copy));
+  }
 }
 
 TEST_F(EngineFiles, AListWithoutEndTakesInTheFollowingLines) {
