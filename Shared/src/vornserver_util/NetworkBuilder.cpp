@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "com/bstr.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
@@ -138,24 +139,46 @@ bool takeComponent(int typeId, IBrevic* item) {
 }  // namespace
 
 bool NetworkBuilder::splitDirection(IBrevic* item) {
-  const ComponentKeys horizontalKeys = componentKeys(IDS_HORIZONTAL);
-  if (!hasField(item, horizontalKeys.value) || !hasField(item, horizontalKeys.otherValue) ||
-      hasField(item, "real") || hasField(item, "std")) {
+  // One pass over the item's fields: the horizontal component takes copies of
+  // them, the item itself becomes the vertical one.
+  struct Taken {
+    com::ComVariant value;
+    bool found = false;
+  };
+  Taken realH, realV, stdH, stdV;
+  bool holdsComponent = false;
+  std::vector<std::pair<com::ComBSTR, com::ComVariant>> shared;
+  LONG size = 0;
+  com::check(item->get_Size(&size), IID_IBrevic);
+  for (LONG i = 0; i < size; ++i) {
+    com::ComBSTR key;
+    com::ComVariant value;
+    com::check(item->get_KeyAt(i, key.put()), IID_IBrevic);
+    com::check(item->get_ValueAt(i, value.put()), IID_IBrevic);
+    const std::u16string_view name = com::view(key.get());
+    Taken* taken = name == u"realH" ? &realH : name == u"realV" ? &realV : name == u"stdH" ? &stdH
+                 : name == u"stdV"  ? &stdV : nullptr;
+    if (taken) {
+      *taken = {std::move(value), true};
+      continue;
+    }
+    holdsComponent = holdsComponent || name == u"real" || name == u"std";
+    shared.emplace_back(std::move(key), std::move(value));
+  }
+  if (!realH.found || !realV.found || holdsComponent) {
     refuse("a direction whose angles cannot be split is refused:",
            RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
     return false;
   }
-  // The horizontal component is built field by field; the item itself becomes
-  // the vertical one.
   const com::ComPtr<IBrevic> horizontal = CreateBrevic();
-  for (const CStdString& key : keysOf(item)) {
-    if (key == horizontalKeys.otherValue || key == horizontalKeys.otherDeviation) continue;
-    const std::string_view to = key == horizontalKeys.value       ? "real"
-                                : key == horizontalKeys.deviation ? "std"
-                                                                  : std::string_view(key);
-    com::check(horizontal->put_Field(com::ComBSTR(to), CopyValue(fieldOf(item, key))), IID_IBrevic);
-  }
-  takeComponent(IDS_VERTICAL, item);
+  for (const auto& [key, value] : shared) com::check(horizontal->put_Field(key, CopyValue(value)), IID_IBrevic);
+  const com::ComBSTR real("real"), deviation("std");
+  com::check(horizontal->put_Field(real, realH.value), IID_IBrevic);
+  if (stdH.found) com::check(horizontal->put_Field(deviation, stdH.value), IID_IBrevic);
+  com::check(item->put_Field(real, realV.value), IID_IBrevic);
+  if (stdV.found) com::check(item->put_Field(deviation, stdV.value), IID_IBrevic);
+  for (const char* component : {"realH", "realV", "stdH", "stdV"})
+    com::check(item->Remove(com::ComBSTR(component)), IID_IBrevic);
   return AddItem(LoadResString(IDS_HORIZONTAL), horizontal.get()) &&
          AddItem(LoadResString(IDS_VERTICAL), item);
 }
