@@ -13,6 +13,7 @@
 #include "shared/util_text.h"
 #include "shared/util_trace.h"
 #include "vornserver_util/ItemFields.h"
+#include "vornserver_util/ItemPath.h"
 #include "vornserver_util/ItemRecord.h"
 
 using vornserver_util::fieldOf;
@@ -96,7 +97,7 @@ bool NetworkBuilder::addFixed(IBrevic* item) {
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
   const CStdString path = RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
   const auto componentOf = [&](int groupId) {
-    return JoinKeyPath(JoinKeyPath(LoadResString(groupId), path), typeWord);
+    return ItemPath(path).AddFront(LoadResString(groupId)).Append(typeWord).Text();
   };
   if (IsNameOfType(IDS_DIRDIST, typeWord) && Has(IDS_DIRDIST, path)) {
     Put(componentOf(IDS_DIRDIST), item);
