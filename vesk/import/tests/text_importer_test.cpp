@@ -159,16 +159,23 @@ TEST_F(TextImportTest, ANameTakenAlreadyIsSettledByTheConflictHandling) {
   auto existing = std::make_unique<Point>();
   existing->SetShortName("P1");
   document.GetNetwork().AddObject(std::move(existing), 1);
-  OpenImporter importer(WriteFile("points.txt", "P1 1 2 3\nPillarNo1 4 5 6\nPillarNo12 7 8 9\n"),
-                        false);
+  OpenImporter importer(
+      WriteFile("points.txt", "P1 1 2 3\nPillarA1 4 5 6\nPillarA12 7 8 9\nPillarNo 1 1 1\n"
+                              "PillarNo12 2 2 2\n"),
+      false);
   Open(importer);
   importer.Command(Command::commandImport);
-  // Cut to eight characters, two long names met one short name: none is lost.
+  // Cut to eight characters, two long names met one short name: the later one takes the
+  // next free number of the prefix, and where no number fits, its line says so.
   const std::vector<std::string> shortNames = Names(document.GetNetwork().GetPoints());
-  ASSERT_EQ(shortNames.size(), 4u);
-  EXPECT_EQ(std::set<std::string>(shortNames.begin(), shortNames.end()).size(), 4u);
+  ASSERT_EQ(shortNames.size(), 5u);
+  EXPECT_EQ(std::set<std::string>(shortNames.begin(), shortNames.end()).size(), 5u);
   EXPECT_EQ(Names(document.GetNetwork().GetPoints(), VeskItem::nameLong),
-            (std::vector<std::string>{"P1", "P1", "PillarNo1", "PillarNo12"}));
+            (std::vector<std::string>{"P1", "P1", "PillarA1", "PillarA12", "PillarNo"}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"No free name with the prefix 'PillarNo' fits into 8 characters",
+                                      "4 Point(s) imported"}));
+  EXPECT_EQ(MessageLines()[0], 4);
 }
 
 TEST_F(TextImportTest, AnImportThatAddsNothingKeepsTheEarlierPassAndSaysWhy) {
