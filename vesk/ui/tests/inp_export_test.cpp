@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -9,6 +13,12 @@
 #include <QTest>
 
 #include "ImportTesting.h"
+#include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/ptr.h"
+#include "com/registry.h"
+#include "corvane/IDataConnection.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
@@ -169,6 +179,98 @@ TEST_F(InpExportTest, ExportThenImportGivesBackTheNetworkExactly) {
   };
   sameReadings(from.GetDirections(), to.GetDirections(), {2, 3});
   sameReadings(from.GetDistances(), to.GetDistances(), {1});
+}
+
+// The data connection of the Corvane module, created by ProgID as its
+// clients create it.
+com::ComPtr<IDataConnection> DataConnection() {
+  static const bool registered = [] {
+    com::setRegistryPath((std::filesystem::temp_directory_path() /
+                          ("vesk-ui-test-" + std::to_string(::getpid()) + ".reg"))
+                             .string());
+    std::atexit([] { std::filesystem::remove(com::registryPath()); });
+    return com::registerModule(BREVIC_MODULE_PATH) == S_OK &&
+           com::registerModule(CORVANE_MODULE_PATH) == S_OK;
+  }();
+  com::ComPtr<IDataConnection> connection;
+  CLSID clsid{};
+  if (!registered || CLSIDFromProgID(u"CorvaneLib.DataConnection", &clsid) != S_OK ||
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDataConnection,
+                       connection.putVoid()) != S_OK)
+    return nullptr;
+  connection->put_Property(com::ComBSTR("ShowProgress"), com::ComVariant(false));
+  return connection;
+}
+
+com::ComPtr<IBrevic> SubItem(IBrevic* record, const std::string& key) {
+  com::ComPtr<IBrevic> item;
+  if (!record || FAILED(record->get_subItem(com::ComBSTR(key), item.put()))) return nullptr;
+  return item;
+}
+
+com::ComVariant Field(IBrevic* record, const std::string& key) {
+  com::ComVariant value;
+  if (record) record->get_Field(com::ComBSTR(key), value.put());
+  return value;
+}
+
+TEST_F(InpExportTest, TheWrittenFileReadsBackThroughTheDataConnection) {
+  Document source;
+  Object& station = source.Add(std::make_unique<Station>(), "S1", At(0.5, 1e-7, 3, {0, 2, 1}));
+  station.rotation = At(0, 0, 123.456789012345, {2, 2, 0});
+  Object& point = source.Add(std::make_unique<Point>(), "12_3", At(1.0 / 3, 2, 3, {1, 1, 1}));
+  source.Add(std::make_unique<Triplet>(&station, &point),
+             {{Measurement::kindDistance, 0.1 + 0.2, 0.002},
+              {Measurement::kindHorizontalAngle, 123.4, 1e-6 / 3},
+              {Measurement::kindVerticalAngle, 99.9, 0.0015}});
+  source.Add(std::make_unique<HeightDifference>(&point, &station),
+             {{Measurement::kindHeightDifference, -0.5, 0.001}});
+  const std::string path = WriteFile("net.inp", "");
+  Export(source, path);
+
+  const com::ComPtr<IDataConnection> connection = DataConnection();
+  ASSERT_TRUE(connection);
+  LONG count = 0;
+  ASSERT_EQ(connection->Import(com::ComVariant(path), com::ComVariant("Vorn Input"), &count), S_OK);
+  ASSERT_EQ(count, 1);
+  com::ComPtr<IBrevics> items;
+  ASSERT_EQ(connection->get_Items(items.put()), S_OK);
+  com::ComPtr<IDispatch> first;
+  ASSERT_EQ(items->Item(0, first.put()), S_OK);
+  const com::ComPtr<IBrevic> network = first.as<IBrevic>();
+
+  const com::ComPtr<IBrevic> s1 = SubItem(SubItem(network.get(), "Station").get(), "S1");
+  const com::ComPtr<IBrevic> p = SubItem(SubItem(network.get(), "Point").get(), "12_3");
+  ASSERT_TRUE(s1 && p);
+  const auto number = [](IBrevic* record, const char* key) { return Field(record, key).dblVal; };
+  const auto state = [](IBrevic* record, const char* key) {
+    const com::ComVariant value = Field(record, key);
+    return value.vt == VT_ERROR ? Location::stateUnknown : int{value.iVal};
+  };
+  EXPECT_EQ(number(s1.get(), "X1"), 0.5);
+  EXPECT_EQ(number(s1.get(), "X2"), 1e-7);
+  EXPECT_EQ(state(s1.get(), "statX1"), Location::stateFixed);
+  EXPECT_EQ(state(s1.get(), "statX2"), Location::stateUnknown);
+  EXPECT_EQ(state(s1.get(), "statX3"), Location::stateWeighted);
+  EXPECT_NEAR(number(s1.get(), "X3rot"), 123.456789012345 * 3.14159265358979323846 / 200, 1e-15);
+  EXPECT_EQ(state(s1.get(), "statX3rot"), Location::stateFixed);
+  EXPECT_EQ(number(p.get(), "X1"), 1.0 / 3);
+  EXPECT_EQ(state(p.get(), "statX3"), Location::stateWeighted);
+
+  const com::ComPtr<IBrevic> triplet = SubItem(SubItem(network.get(), "Triplet").get(), "S1 -> 12_3");
+  ASSERT_TRUE(triplet);
+  const com::ComPtr<IBrevic> distance = SubItem(triplet.get(), "Distance");
+  const com::ComPtr<IBrevic> horizontal = SubItem(triplet.get(), "Horizontal Angle");
+  const com::ComPtr<IBrevic> vertical = SubItem(triplet.get(), "Vertical Angle");
+  EXPECT_EQ(number(distance.get(), "real"), 0.1 + 0.2);
+  EXPECT_EQ(number(distance.get(), "std"), 0.002);
+  EXPECT_EQ(number(horizontal.get(), "real"), 123.4);
+  EXPECT_EQ(number(horizontal.get(), "std"), 1e-6 / 3);
+  EXPECT_EQ(number(vertical.get(), "real"), 99.9);
+  const com::ComPtr<IBrevic> height =
+      SubItem(SubItem(network.get(), "Height Difference").get(), "12_3 -> S1");
+  EXPECT_EQ(number(height.get(), "real"), -0.5);
+  EXPECT_EQ(number(height.get(), "std"), 0.001);
 }
 
 }  // namespace
