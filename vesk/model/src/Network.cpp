@@ -328,6 +328,14 @@ bool Network::DetachObservation(Observation& observation) {
   return true;
 }
 
+bool Network::MoveToEnd(const VeskItem& item) {
+  ItemList& list = item.IsObservation() ? allObservations_ : allObjects_;
+  const auto found = std::find(list.begin(), list.end(), &item);
+  if (found == list.end()) return false;
+  std::rotate(found, found + 1, list.end());
+  return true;
+}
+
 void Network::TakeOut(ItemList& list, const VeskItem* item) {
   const auto found = std::find(list.begin(), list.end(), item);
   if (found != list.end()) list.erase(found);
