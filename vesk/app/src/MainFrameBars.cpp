@@ -163,6 +163,8 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   for (const unsigned id : {print, printPreview, printScreen, printPreviewScreen})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
+  menu.addMenu(tr("&Import"))->addAction(router_->Action(importVornFile));
+  menu.addSeparator();
   menu.addAction(router_->Action(loadParameterFile));
   menu.addAction(router_->Action(storeParameterFile));
   const std::vector<std::string>& recent = app_.GetRecentFiles().Entries();
