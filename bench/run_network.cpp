@@ -25,7 +25,7 @@ const char* const usage =
     "                          [--approximate]\n"
     "--approximate leaves all but the control without approximate coordinates, so\n"
     "the preparation computes them (fixed datum geodetic networks).\n"
-    "Gauss-Jordan and L1 hold dense matrices: small networks only.\n";
+    "Gauss-Jordan holds dense matrices: small networks only.\n";
 
 enum class solver_kind { compact, jordan, l1 };
 

@@ -49,6 +49,7 @@ HRESULT CBrevic::put_Field(BSTR key, VARIANT newVal) {
     const HRESULT hr = VariantCopyInd(&copy, &newVal);
     if (FAILED(hr)) return hr;  // the old value stays
     fields_.put(keyOf(key), std::move(copy));
+    markChanged();
     return S_OK;
   });
 }
@@ -70,6 +71,7 @@ HRESULT CBrevic::Remove(BSTR key) {
   ExistsField(key, &exists);
   if (!exists) return S_FALSE;
   fields_.eraseAtCursor();
+  markChanged();
   return S_OK;
 }
 
@@ -225,8 +227,15 @@ HRESULT CBrevic::get_KeyAt(LONG index, BSTR* pVal) {
 }
 
 HRESULT CBrevic::RemoveAll() {
+  if (fields_.size() == 0) return S_OK;
   fields_.clear();
+  markChanged();
   return S_OK;
+}
+
+void CBrevic::forEachHeld(const std::function<void(IUnknown*)>& visit) const {
+  for (const auto& field : fields_)
+    if (holdsObject(field.second)) visit(field.second.punkVal);
 }
 
 HRESULT CBrevic::Test(INT mode, VARIANT* pVal) {

@@ -42,6 +42,9 @@ public:
   HRESULT Test(INT mode, VARIANT* pVal) override;
   HRESULT Variant(VARIANT* pVal) override;
 
+protected:
+  void forEachHeld(const std::function<void(IUnknown*)>& visit) const override;
+
 private:
   // The text of a field for the token members (UTF-8): its string, or, when the field is
   // missing, empty or VT_ERROR and `absentIsEmpty` holds, the empty text.

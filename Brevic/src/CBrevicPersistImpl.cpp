@@ -30,6 +30,7 @@ HRESULT CBrevicPersistImpl<I>::put_Info(VARIANT newVal) {
   const HRESULT hr = VariantCopyInd(&copy, &newVal);
   if (FAILED(hr)) return hr;
   info_ = std::move(copy);
+  markChanged();
   return hr;
 }
 
@@ -67,8 +68,11 @@ HRESULT CBrevicPersistImpl<I>::SaveAs(BSTR fileName) {
     const CStdString path = FullPath(com::toUtf8(fileName), kSaveMode, FilterFromFormat(kOwnFormats));
     if (path.empty()) return S_FALSE;
     const ui::WaitCursor wait;
-    if (IsXmlFileName(path)) return SaveXmlFile(static_cast<I*>(this), path);
-    return persistFileOf(static_cast<I*>(this))->Save(com::toUtf16(path).c_str(), false);
+    if (!IsXmlFileName(path))
+      return persistFileOf(static_cast<I*>(this))->Save(com::toUtf16(path).c_str(), false);
+    const HRESULT hr = SaveXmlFile(static_cast<I*>(this), path);
+    if (hr == S_OK) markSaved();
+    return hr;
   });
 }
 
@@ -78,10 +82,11 @@ HRESULT CBrevicPersistImpl<I>::LoadFrom(BSTR fileName, VARIANT* pKey) {
     const CStdString path = FullPath(com::toUtf8(fileName), kOpenMode, FilterFromFormat(kOwnFormats));
     if (path.empty()) return S_FALSE;
     const ui::WaitCursor wait;
+    const bool xml = IsXmlFileName(path);
     const HRESULT hr =
-        IsXmlFileName(path)
-            ? LoadXmlFile(static_cast<I*>(this), path, storageKey())
+        xml ? LoadXmlFile(static_cast<I*>(this), path, storageKey())
             : persistFileOf(static_cast<I*>(this))->Load(com::toUtf16(path).c_str(), compoundState().openMode);
+    if (xml && hr == S_OK) markSaved();
     if (hr != S_OK || pKey == nullptr) return hr;
     return VariantCopy(pKey, &static_cast<const VARIANT&>(com::ComVariant(std::string_view(storageKey()))));
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeTracking.h"
 #include "CompoundPersistence.h"
 #include "brevic/IBrevic.h"
 #include "com/bstr.h"
@@ -15,9 +16,10 @@ namespace brevic {
 // late binding of their interface I: the free value attached to the object as
 // a whole (Info), the XML form (Node, and SaveAs and LoadFrom of ".xml"
 // files) and the compound files of every other file name, which go through
-// the object's IPersistFile.
+// the object's IPersistFile; and whether the object changed since it was
+// last saved or loaded.
 template <class I>
-class CBrevicPersistImpl : public com::DispatchImpl<I> {
+class CBrevicPersistImpl : public com::DispatchImpl<I>, public ChangeTracking {
 public:
   // A copy of Info; the copy's result.
   HRESULT get_Info(VARIANT* pVal) override;

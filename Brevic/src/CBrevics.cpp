@@ -63,13 +63,22 @@ HRESULT CBrevics::get_Count(LONG* pVal) {
 }
 
 HRESULT CBrevics::Add(IDispatch* pNewVal) {
-  return com::guarded([&] { items_.append(com::ComPtr<IDispatch>(pNewVal)); });
+  return com::guarded([&] {
+    items_.append(com::ComPtr<IDispatch>(pNewVal));
+    markChanged();
+  });
 }
 
-HRESULT CBrevics::Remove(LONG index) { return items_.remove(index) ? S_OK : E_INVALIDARG; }
+HRESULT CBrevics::Remove(LONG index) {
+  if (!items_.remove(index)) return E_INVALIDARG;
+  markChanged();
+  return S_OK;
+}
 
 HRESULT CBrevics::RemoveAll() {
+  if (items_.size() == 0) return S_OK;
   items_.clear();
+  markChanged();
   return S_OK;
 }
 
@@ -166,8 +175,15 @@ HRESULT CBrevics::Append(IBrevics* pNewVal) {
 
 HRESULT CBrevics::Insert(IDispatch* pNewVal, LONG index) {
   return com::guarded([&] {
-    return items_.insert(index, com::ComPtr<IDispatch>(pNewVal)) ? S_OK : E_INVALIDARG;
+    if (!items_.insert(index, com::ComPtr<IDispatch>(pNewVal))) return E_INVALIDARG;
+    markChanged();
+    return S_OK;
   });
+}
+
+void CBrevics::forEachHeld(const std::function<void(IUnknown*)>& visit) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (const com::ComPtr<IDispatch>& item = items_.at(i)) visit(item.get());
 }
 
 HRESULT CBrevics::Variant(VARIANT* pVal) {

@@ -40,6 +40,9 @@ public:
   HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override;
   HRESULT Clone(IEnumVARIANT** ppEnum) override;
 
+protected:
+  void forEachHeld(const std::function<void(IUnknown*)>& visit) const override;
+
 private:
   // The item at a position as a record; null when it is null or no record.
   com::ComPtr<IBrevic> recordAt(std::size_t index) const;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ObjectStreams.h"
 #include "StorageDirectory.h"
 #include "XmlPersistence.h"
 #include "brevic/IBrevic.h"
@@ -337,13 +338,13 @@ HRESULT LoadCompoundFile(IUnknown* self, CompoundClassState& state, std::string&
   });
 }
 
-HRESULT SaveObjectStorage(IUnknown* self, IStorage* storage) {
+HRESULT SaveObjectStorage(IUnknown* self, const CompoundClassState& state, IStorage* storage) {
   if (!storage) return E_POINTER;
   return com::guarded([&] {
     if (g_operation) return saveDirectory(storage, g_operation->key, g_operation->mode);
     com::ComPtr<IStream> stream;
     const HRESULT hr = newContents(storage, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, stream);
-    return FAILED(hr) ? hr : SaveXmlStream(self, stream.get());
+    return FAILED(hr) ? hr : SaveObjectStream(self, state, stream.get());
   });
 }
 
@@ -358,7 +359,7 @@ HRESULT LoadObjectStorage(IUnknown* self, IStorage* storage) {
       StorageKeys keys;
       return ParseDirectory(bytes, keys) == DirectoryRead::Read ? S_OK : E_UNEXPECTED;
     }
-    return LoadXmlStream(self, com::newMemoryStream(std::move(bytes)).get());
+    return LoadObjectStream(self, com::newMemoryStream(std::move(bytes)).get());
   });
 }
 

@@ -41,8 +41,9 @@ HRESULT LoadCompoundFile(IUnknown* self, CompoundClassState& state, std::string&
                          DWORD mode);
 
 // The object in a storage: inside an operation a nested object's storage,
-// which holds a directory; outside one, the XML form in its "Contents" stream.
-HRESULT SaveObjectStorage(IUnknown* self, IStorage* storage);
+// which holds a directory; outside one, the object's stream form
+// (ObjectStreams.h) in its "Contents" stream.
+HRESULT SaveObjectStorage(IUnknown* self, const CompoundClassState& state, IStorage* storage);
 HRESULT LoadObjectStorage(IUnknown* self, IStorage* storage);
 
 }  // namespace brevic

@@ -314,35 +314,207 @@ TEST_F(CompoundPersistence, CollectionsStoreTheirItems) {
   EXPECT_EQ("P2", field(item.as<IBrevic>().get(), "name").toString());
 }
 
-TEST_F(CompoundPersistence, StreamsAndStoragesOutsideAFileHoldTheXmlForm) {
+// The pass counter stands after a completed file operation of the class from
+// then on, so every stream and storage outside one takes the plain form.
+class PlainStreams : public CompoundPersistence {
+protected:
+  void SetUp() override {
+    CompoundPersistence::SetUp();
+    ASSERT_EQ(S_OK, CreateBrevic()->SaveAs(ComBSTR(path("first.tsl"))));
+  }
+
+  static std::vector<uint8_t> saved(IBrevic* record) {
+    const auto stream = com::newMemoryStream();
+    EXPECT_EQ(S_OK, ComPtr<IBrevic>(record).as<IPersistStreamInit>()->Save(stream.get(), true));
+    return com::readAllBytes(stream.get());
+  }
+  static HRESULT load(IBrevic* record, std::vector<uint8_t> bytes) {
+    return ComPtr<IBrevic>(record).as<IPersistStreamInit>()->Load(
+        com::newMemoryStream(std::move(bytes)).get());
+  }
+};
+
+TEST_F(PlainStreams, LayoutOfARecordAndItsInfo) {
+  const auto record = CreateBrevic();
+  setField(record.get(), "n", ComVariant(int16_t{5}));
+  // count 1; key "n"; VT_I2 5; Info: VT_EMPTY as its empty text
+  EXPECT_EQ(hex("0300 01000000  04000000 6e00 0000  0200 0500  0000 02000000 0000"),
+            saved(record.get()));
+}
+
+TEST_F(PlainStreams, ValuesOfEveryKindReadBackEqual) {
+  const auto record = CreateBrevic();
+  const struct {
+    const char* key;
+    ComVariant value;
+  } fields[] = {
+      {"name", ComVariant("P\xC3\x84 1")},
+      {"X1", ComVariant(1234.5678901234)},
+      {"statX1", ComVariant(int16_t{1})},
+      {"count", ComVariant(int32_t{-70000})},
+      {"big", ComVariant(int64_t{1} << 40)},
+      {"flag", ComVariant(true)},
+      {"empty", ComVariant()},
+      {"", ComVariant("no key")},
+  };
+  for (const auto& f : fields) setField(record.get(), f.key, f.value);
+  setField(record.get(), "when", ComVariant::fromDate(45000.25));
+  setField(record.get(), "missing", ComVariant::missing());
+  ASSERT_EQ(S_OK, record->put_Info(ComVariant("Station")));
+
+  const std::vector<uint8_t> bytes = saved(record.get());
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(hex("0300"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2));
+  const auto loaded = CreateBrevic();
+  ASSERT_EQ(S_OK, load(loaded.get(), bytes));
+  LONG size = 0;
+  loaded->get_Size(&size);
+  EXPECT_EQ(10, size);
+  for (const auto& f : fields) {
+    const ComVariant value = field(loaded.get(), f.key);
+    EXPECT_EQ(f.value.vt, value.vt) << f.key;
+    EXPECT_EQ(f.value.toString(), value.toString()) << f.key;
+  }
+  EXPECT_EQ(VT_DATE, field(loaded.get(), "when").vt);
+  EXPECT_EQ(45000.25, field(loaded.get(), "when").date);
+  EXPECT_EQ(VT_ERROR, field(loaded.get(), "missing").vt);
+  EXPECT_EQ(DISP_E_PARAMNOTFOUND, field(loaded.get(), "missing").scode);
+  ComVariant info;
+  loaded->get_Info(info.put());
+  EXPECT_EQ("Station", info.toString());
+}
+
+TEST_F(PlainStreams, DamagedStreamsChangeNothing) {
   const auto record = CreateBrevic();
   setField(record.get(), "name", ComVariant("P1"));
-  const auto streamInit = record.as<IPersistStreamInit>();
-  ASSERT_TRUE(streamInit);
-  CLSID clsid{};
-  ASSERT_EQ(S_OK, streamInit->GetClassID(&clsid));
-  EXPECT_EQ(CLSID_Brevic, clsid);
-  const auto stream = com::newMemoryStream();
-  ASSERT_EQ(S_OK, streamInit->Save(stream.get(), true));
-  const auto bytes = com::readAllBytes(stream.get());
-  EXPECT_NE(std::string::npos, std::string(bytes.begin(), bytes.end()).find("P1"));
+  setField(record.get(), "X1", ComVariant(2.5));
+  const std::vector<uint8_t> good = saved(record.get());
+  std::vector<uint8_t> otherType = good;
+  otherType[good.size() - 8] = 0x0D;  // Info as VT_UNKNOWN
+  std::vector<uint8_t> barKey = good;
+  barKey[10] = '|';                   // the first key, "X1", names a storage
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 3)},
+      {"count beyond the bytes", hex("0300 ffffff7f 0000")},
+      {"value of a type without a stream form", otherType},
+      {"key naming a storage", barKey},
+      {"bytes after the record", longer},
+  };
+  for (const auto& c : cases) {
+    const auto target = CreateBrevic();
+    setField(target.get(), "kept", ComVariant(int32_t{7}));
+    EXPECT_EQ(STG_E_READFAULT, load(target.get(), c.bytes)) << c.what;
+    LONG size = 0;
+    target->get_Size(&size);
+    EXPECT_EQ(1, size) << c.what;
+    EXPECT_EQ(7, field(target.get(), "kept").toInt32()) << c.what;
+  }
+  EXPECT_EQ(STG_E_READFAULT, CreateBrevics().as<IPersistStreamInit>()->Load(
+                                 com::newMemoryStream(good).get()));
+}
 
+// Nested objects, byte arrays and collections have no place in the plain form:
+// they keep the XML form, which carries them whole.
+TEST_F(PlainStreams, WhatThePlainFormCannotCarryTakesTheXmlForm) {
+  const auto record = CreateBrevic();
+  setField(record.get(), "pixels", byteArray(2, 2));
+  ComPtr<IBrevic> station;
+  ASSERT_EQ(S_OK, record->newSubItem(ComBSTR("station"), station.put()));
+  setField(station.get(), "X1", ComVariant(2.5));
+  const std::vector<uint8_t> bytes = saved(record.get());
+  EXPECT_NE(std::string::npos, std::string(bytes.begin(), bytes.end()).find("<Brevic"));
   const auto loaded = CreateBrevic();
-  stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-  ASSERT_EQ(S_OK, loaded.as<IPersistStreamInit>()->Load(stream.get()));
-  EXPECT_EQ("P1", field(loaded.get(), "name").toString());
+  ASSERT_EQ(S_OK, load(loaded.get(), bytes));
+  EXPECT_EQ(bytesOf(byteArray(2, 2)), bytesOf(field(loaded.get(), "pixels")));
+  ComPtr<IBrevic> loadedStation;
+  ASSERT_EQ(S_OK, loaded->get_subItem(ComBSTR("station"), loadedStation.put()));
+  EXPECT_EQ(2.5, field(loadedStation.get(), "X1").dblVal);
 
+  const auto collection = CreateBrevics();
+  setField(AppendNewItem(collection.get()).get(), "name", ComVariant("P1"));
+  const auto stream = com::newMemoryStream();
+  ASSERT_EQ(S_OK, collection.as<IPersistStreamInit>()->Save(stream.get(), true));
+  const std::vector<uint8_t> items = com::readAllBytes(stream.get());
+  EXPECT_NE(std::string::npos, std::string(items.begin(), items.end()).find("<Brevics"));
+}
+
+TEST_F(PlainStreams, StoragesOutsideAFileHoldTheStreamForm) {
+  const auto record = CreateBrevic();
+  setField(record.get(), "name", ComVariant("P1"));
   const std::string file = path("plain.tsl");
   {
     ComPtr<IStorage> root;
     ASSERT_EQ(S_OK, StgCreateDocfile(com::toUtf16(file).c_str(), STGM_READWRITE, 0, root.put()));
     ASSERT_EQ(S_OK, record.as<IPersistStorage>()->Save(root.get(), false));
   }
+  EXPECT_EQ(saved(record.get()), streamBytes(openFile(file).get()));
   const auto fromStorage = CreateBrevic();
   ASSERT_EQ(S_OK, fromStorage.as<IPersistStorage>()->Load(openFile(file).get()));
   EXPECT_EQ("P1", field(fromStorage.get(), "name").toString());
+  CLSID clsid{};
   ASSERT_EQ(S_OK, CreateBrevics().as<IPersistStorage>()->GetClassID(&clsid));
   EXPECT_EQ(CLSID_Brevics, clsid);
+}
+
+// IsDirty: S_FALSE from a save or load on, until the object or anything it
+// holds changes.
+TEST_F(CompoundPersistence, DirtyFromAChangeUntilTheNextSaveOrLoad) {
+  const auto record = CreateBrevic();
+  const auto dirty = [](IUnknown* object) {
+    return ComPtr<IUnknown>(object).as<IPersistStreamInit>()->IsDirty();
+  };
+  EXPECT_EQ(S_FALSE, dirty(record.get()));
+  ComPtr<IBrevic> station;
+  ASSERT_EQ(S_OK, record->newSubItem(ComBSTR("station"), station.put()));
+  EXPECT_EQ(S_OK, dirty(record.get()));
+
+  const std::string file = path("dirty.tsl");
+  ASSERT_EQ(S_OK, record->SaveAs(ComBSTR(file)));
+  EXPECT_EQ(S_FALSE, dirty(record.get()));
+  setField(station.get(), "X1", ComVariant(1.0));  // a change deep inside
+  EXPECT_EQ(S_OK, dirty(record.get()));
+  EXPECT_EQ(S_OK, record.as<IPersistFile>()->IsDirty());
+  ASSERT_EQ(S_OK, record->SaveAs(ComBSTR(path("dirty.xml"))));
+  EXPECT_EQ(S_FALSE, dirty(record.get()));
+  EXPECT_EQ(S_FALSE, record->Remove(ComBSTR("absent")));
+  EXPECT_EQ(S_FALSE, dirty(record.get()));
+  ASSERT_EQ(S_OK, record->put_Info(ComVariant("Station")));
+  EXPECT_EQ(S_OK, dirty(record.get()));
+
+  // A stream save clears only when asked to.
+  const auto stream = com::newMemoryStream();
+  ASSERT_EQ(S_OK, record.as<IPersistStreamInit>()->Save(stream.get(), false));
+  EXPECT_EQ(S_OK, dirty(record.get()));
+  ASSERT_EQ(S_OK, record.as<IPersistStreamInit>()->Save(stream.get(), true));
+  EXPECT_EQ(S_FALSE, dirty(record.get()));
+
+  const auto loaded = CreateBrevic();
+  setField(loaded.get(), "old", ComVariant(1.0));
+  ASSERT_EQ(S_OK, loaded->LoadFrom(ComBSTR(file), nullptr));
+  EXPECT_EQ(S_FALSE, dirty(loaded.get()));
+  ComPtr<IBrevic> loadedStation;
+  ASSERT_EQ(S_OK, loaded->get_subItem(ComBSTR("station"), loadedStation.put()));
+  EXPECT_EQ(S_FALSE, dirty(loadedStation.get()));  // it came with its holder
+
+  // A collection follows its items; a record that holds itself is no loop.
+  const auto collection = CreateBrevics();
+  EXPECT_EQ(S_FALSE, dirty(collection.get()));
+  const auto item = AppendNewItem(collection.get());
+  EXPECT_EQ(S_OK, dirty(collection.get()));
+  ASSERT_EQ(S_OK, collection.as<IPersistStreamInit>()->Save(stream.get(), true));
+  setField(item.get(), "name", ComVariant("P1"));
+  EXPECT_EQ(S_OK, dirty(collection.get()));
+  ASSERT_EQ(S_OK, record->putref_subItem(ComBSTR("self"), record.get()));
+  EXPECT_EQ(S_OK, dirty(record.get()));
+  ASSERT_EQ(S_OK, record->Remove(ComBSTR("self")));
+
+  // A new storage starts as a new stream does: nothing to change.
+  EXPECT_EQ(S_OK, record.as<IPersistStorage>()->InitNew(nullptr));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "com/safearray.h"
+#include "com/storage.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/XmlNode.h"
 
@@ -50,6 +51,28 @@ ComVariant pixelArray(ULONG width, ULONG height) {
 std::string fileText(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// No compound file is saved or loaded in this program, so the streams keep
+// the XML form throughout.
+TEST_F(XmlPersistence, StreamsHoldTheXmlFormBeforeAnyFileOperation) {
+  const auto record = CreateBrevic();
+  setField(record.get(), "name", ComVariant("P1"));
+  const auto streamInit = record.as<IPersistStreamInit>();
+  ASSERT_TRUE(streamInit);
+  CLSID clsid{};
+  ASSERT_EQ(S_OK, streamInit->GetClassID(&clsid));
+  EXPECT_EQ(CLSID_Brevic, clsid);
+  const auto stream = com::newMemoryStream();
+  ASSERT_EQ(S_OK, streamInit->Save(stream.get(), true));
+  const auto bytes = com::readAllBytes(stream.get());
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(std::string::npos, text.find("<Brevic"));
+  EXPECT_NE(std::string::npos, text.find("P1"));
+
+  const auto loaded = CreateBrevic();
+  ASSERT_EQ(S_OK, loaded.as<IPersistStreamInit>()->Load(com::newMemoryStream(bytes).get()));
+  EXPECT_EQ("P1", field(loaded.get(), "name").toString());
 }
 
 TEST_F(XmlPersistence, SavedTreeSurvivesAMoveOfItsFolder) {

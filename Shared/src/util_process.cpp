@@ -14,7 +14,6 @@
 
 #include "com/bstr.h"
 #include "com/registry.h"
-#include "ui/UiService.h"
 
 extern char** environ;
 
@@ -105,4 +104,16 @@ bool RegisterComponent(std::string_view progId, std::string_view library, int mo
   return entry == nullptr || entry() == S_OK;
 }
 
+bool PumpMessage() { return ui::service().pumpEvent(); }
+
+int KeyStateFilter(char key, const ui::KeyMessage& message) { return ui::keyStateFilter(key, message); }
+
 int PumpMessages(char key) { return ui::service().pumpEvents(key); }
+
+bool GetMousePosClient(ui::WindowId window, int& x, int& y) {
+  return ui::service().cursorInWindow(window, x, y);
+}
+
+bool ModifyStyle(ui::WindowId window, unsigned remove, unsigned add, unsigned) {
+  return window != 0 && ui::service().modifyWindowFlags(window, remove, add);
+}

@@ -69,6 +69,44 @@ TEST(Pump, GoesThroughTheUiService) {
   EXPECT_EQ(5, PumpMessages('x'));
   EXPECT_EQ(0, PumpMessages());
   EXPECT_EQ((std::vector<char>{'x', 0}), scripted.pumpedKeys());
+  // The key filter with the Part's example: Control went down, then X.
+  EXPECT_EQ(0, KeyStateFilter('x', {true, ui::KEY_CONTROL}));
+  EXPECT_EQ(5, KeyStateFilter('x', {true, 'X'}));
+  EXPECT_EQ(0, KeyStateFilter('x', {false, ui::KEY_CONTROL}));
+}
+
+// A display with one window, number 7, and the cursor at (3, -4) in it.
+class OneWindow : public ui::ScriptedUiService {
+public:
+  bool pumpEvent() override { return ++pumped < 2; }
+  bool cursorInWindow(ui::WindowId window, int& x, int& y) const override {
+    if (window != 7) return false;
+    x = 3;
+    y = -4;
+    return true;
+  }
+  bool modifyWindowFlags(ui::WindowId window, unsigned remove, unsigned add) override {
+    changes.push_back({remove, add});
+    return window == 7 && add != remove;
+  }
+
+  int pumped = 0;
+  std::vector<std::pair<unsigned, unsigned>> changes;
+};
+
+TEST(Windows, PumpOneEventCursorAndFlagsGoThroughTheUiService) {
+  OneWindow display;
+  ui::ServiceScope scope(display);
+  EXPECT_TRUE(PumpMessage());
+  EXPECT_FALSE(PumpMessage());  // the second event asked to quit
+  int x = 0, y = 0;
+  ASSERT_TRUE(GetMousePosClient(7, x, y));
+  EXPECT_EQ(3, x);
+  EXPECT_EQ(-4, y);
+  EXPECT_FALSE(GetMousePosClient(8, x, y));
+  EXPECT_TRUE(ModifyStyle(7, 0x10, 0x20, 0x1));
+  EXPECT_FALSE(ModifyStyle(0, 0x10, 0x20));  // no window: nothing asked
+  EXPECT_EQ((std::vector<std::pair<unsigned, unsigned>>{{0x10, 0x20}}), display.changes);
 }
 
 }  // namespace

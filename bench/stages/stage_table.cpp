@@ -104,7 +104,7 @@ const std::vector<engine_stage>& engine_stages() {
       {"compact_statistics", statistics, 3000, true, true},
       {"write_back", write_back, 20000, false, true},
       {"jordan_adjustment", jordan_adjustment, 300, true, true},
-      {"l1_simplex", l1_adjustment, 300, false, true},
+      {"l1_adjustment", l1_adjustment, 20000, false, true},
   };
   return stages;
 }

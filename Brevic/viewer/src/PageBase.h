@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "PageInputs.h"
-#include "PropertyPage.h"
+#include "brevic_viewer/PropertyPage.h"
 #include "com/object.h"
 #include "com/ptr.h"
 

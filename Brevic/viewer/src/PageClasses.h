@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PropertyPage.h"
+#include "brevic_viewer/PropertyPage.h"
 #include "com/ptr.h"
 
 namespace brevic_viewer {

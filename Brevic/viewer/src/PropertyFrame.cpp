@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "PageClasses.h"
-#include "PropertyPage.h"
+#include "brevic_viewer/PropertyPage.h"
 #include "com/com_bstr.h"
 #include "com/ptr.h"
 

@@ -8,8 +8,8 @@
 // What the data layer asks of its surroundings: the keyboard and the folders
 // of the module it is compiled into.
 
-// Whether a Shift key is held down. Caps Lock cannot be read here, so its
-// toggle does not count.
+// Whether Caps Lock is toggled on, or else a Shift key is held down. Caps Lock
+// counts where the UI service can read it (an X server); elsewhere Shift alone.
 bool IsShiftActive();
 // Whether a Ctrl key is held down.
 bool IsControlDown();

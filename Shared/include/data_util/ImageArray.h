@@ -44,8 +44,8 @@ public:
   // DAT text (DatFile.cpp): one row per line of blank-separated integers,
   // each kept as its low 8 bits. The name is confirmed or chosen in the open
   // or save dialog.
-  // Reads into an object without an array (false with one): columns = values / lines that hold
-  // values. False when no name is chosen or the file cannot be read; true
+  // Reads into an object without an array (false with one): columns = values /
+  // lines, where every line counts, an empty one too. False when no name is chosen or the file cannot be read; true
   // otherwise, without an array when the file holds no values.
   bool ReadDat(std::string_view fileName);
   // ReadDat of that file, without asking.

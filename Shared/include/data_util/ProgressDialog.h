@@ -8,7 +8,8 @@
 
 // The progress window of long reads and writes: a caption, two description
 // lines and a bar from 0 to 100, shown through the UI service. The owner polls
-// Cancelled between steps; a cancel with Shift held asks to keep what was done.
+// Cancelled between steps; a cancel with Shift held (or Caps Lock on) asks to
+// keep what was done.
 class ProgressDialog {
 public:
   ProgressDialog(std::string_view caption, std::string_view description1,

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-// Programs, versions and the event pump.
+#include "ui/KeyStateFilter.h"
+#include "ui/UiService.h"
+
+// Programs, versions, the event pump and windows.
 
 // Starts `program`, searched along PATH, with the arguments " " and
 // `argument` (no shell is involved). The mode selects how:
@@ -27,10 +30,24 @@ bool RegisterComponent(std::string_view progId, std::string_view library, int mo
 // were when the file has no version record. True in all cases.
 bool ReadVersionInfo(std::string_view fileName, std::uint32_t& high, std::uint32_t& low);
 
+// Handles the next user-interface event through the UI service, waiting for
+// one; false when the application was asked to quit.
+bool PumpMessage();
+// What a key message means to a watch for `key`: ui::keyStateFilter.
+int KeyStateFilter(char key, const ui::KeyMessage& message);
 // Handles the waiting user-interface events through the UI service; with a key
 // character, a press of that key ends the handling and gives
 // 1 + 2 (Shift) + 4 (Control); otherwise 0.
 int PumpMessages(char key = 0);
+
+// The mouse cursor in the client coordinates of `window`; false, `x` and `y`
+// unchanged, without such a window.
+bool GetMousePosClient(ui::WindowId window, int& x, int& y);
+// Gives `window` the toolkit's window flags (its flags without `remove`) with
+// `add`; false, nothing done, when that changes nothing or there is no window.
+// `positionFlags` has no counterpart here: the frame follows the new flags at
+// once and the window keeps its place and size.
+bool ModifyStyle(ui::WindowId window, unsigned remove, unsigned add, unsigned positionFlags = 0);
 
 // The version record a module carries in its file, found by ReadVersionInfo
 // through its key and signature.

@@ -61,3 +61,10 @@ bool StatusFromValue(const VARIANT& value, SHORT& status);
 // Replaces the status texts "FIX", "FLT" and "UNK" of the status fields by the
 // 16-bit integers 0, 1 and 2, and removes every status field that holds 2.
 void ConvertStatusFields(IBrevic* item);
+
+// The text of an automation string, empty for a null one.
+CStdString toCString(BSTR text);
+// The text of a value: empty for an error value (a missing field or argument),
+// else the automation conversion to text, which throws com::ComError for a
+// value without a text form.
+CStdString toCString(const VARIANT& value);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "data_util/ImageArray.h"
@@ -10,19 +11,12 @@ namespace {
 constexpr std::string_view kDatFilter = "DAT Files (*.dat)|*.dat||";
 constexpr std::string_view kSeparators = " \t\r\n";
 
-// Lines with at least one value; blank lines are no rows.
-ULONG valueLines(std::string_view text) {
-  ULONG lines = 0;
-  bool holdsValue = false;
-  for (const char c : text) {
-    if (c == '\n') {
-      lines += holdsValue;
-      holdsValue = false;
-    } else if (kSeparators.find(c) == std::string_view::npos) {
-      holdsValue = true;
-    }
-  }
-  return lines + holdsValue;
+// Every line is a row, an empty one too, as files written for the format
+// expect; a last line without its line end still counts, and a long line is
+// one row however long it is.
+ULONG textLines(std::string_view text) {
+  const auto breaks = static_cast<ULONG>(std::count(text.begin(), text.end(), '\n'));
+  return breaks + (!text.empty() && text.back() != '\n');
 }
 
 }  // namespace
@@ -38,7 +32,7 @@ bool CImageArray::LoadDat(std::string_view path) {
   CStdString text;
   if (!ReadTextFile(text, path)) return false;
   const auto count = static_cast<ULONG>(CTokenizer(text, kSeparators, false).CountTokens());
-  const ULONG rows = valueLines(text);
+  const ULONG rows = textLines(text);
   const ULONG columns = rows ? count / rows : 0;
   if (columns == 0) return true;
   const SAFEARRAYBOUND bounds[2] = {{columns, 0}, {rows, 0}};

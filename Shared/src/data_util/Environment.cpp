@@ -8,7 +8,11 @@
 #include "shared/util_path.h"
 #include "ui/UiService.h"
 
-bool IsShiftActive() { return ui::service().modifierDown(ui::ModifierKey::Shift); }
+bool IsShiftActive() {
+  const ui::UiService& keyboard = ui::service();
+  return keyboard.modifierDown(ui::ModifierKey::CapsLock) ||
+         keyboard.modifierDown(ui::ModifierKey::Shift);
+}
 
 bool IsControlDown() { return ui::service().modifierDown(ui::ModifierKey::Control); }
 

@@ -186,3 +186,10 @@ void ConvertStatusFields(IBrevic* item) {
       com::check(item->put_Field(name, com::ComVariant(static_cast<int16_t>(status))), IID_IBrevic);
   }
 }
+
+CStdString toCString(BSTR text) { return text ? CStdString(com::toUtf8(text)) : CStdString(); }
+
+CStdString toCString(const VARIANT& value) {
+  if (value.vt == VT_ERROR) return {};
+  return VariantText(value);
+}

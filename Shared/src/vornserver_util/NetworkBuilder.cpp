@@ -12,6 +12,7 @@
 #include "shared/util_text.h"
 #include "shared/util_trace.h"
 #include "vornserver_util/ItemFields.h"
+#include "vornserver_util/ItemPath.h"
 #include "vornserver_util/ItemRecord.h"
 
 using vornserver_util::fieldOf;
@@ -101,7 +102,7 @@ bool NetworkBuilder::addFixed(IBrevic* item) {
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
   const CStdString path = RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
   const auto componentOf = [&](int groupId) {
-    return JoinKeyPath(JoinKeyPath(LoadResString(groupId), path), typeWord);
+    return ItemPath(path).AddFront(LoadResString(groupId)).Append(typeWord).Text();
   };
   if (IsNameOfType(IDS_DIRDIST, typeWord) && Has(IDS_DIRDIST, path)) {
     Put(componentOf(IDS_DIRDIST), item);
@@ -186,10 +187,13 @@ com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
 
 void NetworkBuilder::MakeTriplet(std::string_view path) {
   const auto network = root();
-  const CStdString triplet = JoinKeyPath(LoadResString(IDS_DIRDIST), path);
-  MoveKeysByPath(network.get(), JoinKeyPath(LoadResString(IDS_DIRECTION), path), triplet, true);
-  MoveKeysByPath(network.get(), JoinKeyPath(LoadResString(IDS_DISTANCE), path),
-                 JoinKeyPath(triplet, LoadResString(IDS_DISTANCE)), true);
+  ItemPath triplet(path), direction(path), distance(path);
+  triplet.AddFront(LoadResString(IDS_DIRDIST));
+  direction.AddFront(LoadResString(IDS_DIRECTION));
+  distance.AddFront(LoadResString(IDS_DISTANCE));
+  MoveKeysByPath(network.get(), direction.Text(), triplet.Text(), true);
+  MoveKeysByPath(network.get(), distance.Text(), triplet.Append(LoadResString(IDS_DISTANCE)).Text(),
+                 true);
 }
 
 void CopyItemFields(IBrevic* source, IBrevic* target) {

@@ -45,7 +45,8 @@ TEST_F(DatFile, ReadsRowsOfValuesAndWritesThemBack) {
   EXPECT_EQ("1 2 3 \n4 5 6 \n", std::string(std::istreambuf_iterator<char>(file), {}));
 }
 
-TEST_F(DatFile, ShapeComesFromTheLinesThatHoldValues) {
+// Every line counts as a row, so the columns are the values per line on average.
+TEST_F(DatFile, ShapeComesFromTheLinesOfTheFile) {
   struct Case {
     std::string text;
     ULONG columns, rows;
@@ -53,7 +54,8 @@ TEST_F(DatFile, ShapeComesFromTheLinesThatHoldValues) {
   };
   const Case cases[] = {
       {"1 2 3\r\n4 5 6", 3, 2, {1, 2, 3, 4, 5, 6}},
-      {"1 2 3\n4 5 6\n\n  \n", 3, 2, {1, 2, 3, 4, 5, 6}},
+      {"1 2 3\n4 5 6\n\n", 2, 3, {1, 2, 3, 4, 5, 6}},  // the empty line is a row
+      {"1 2 3\n4 5 6\n\n  \n", 1, 4, {1, 2, 3, 4}},
       {"1 2\n3 4 5\n6 7\n", 2, 3, {1, 2, 3, 4, 5, 6}},  // the seventh value is left out
       {"256 -2\n", 2, 1, {0, 254}},
       {"1 x\n3 4\n", 2, 2, {1, 0, 3, 4}},

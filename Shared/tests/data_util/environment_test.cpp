@@ -19,6 +19,10 @@ TEST(ModifierKeys, FollowTheUiService) {
   service.holdModifiers(false, true);
   EXPECT_FALSE(IsShiftActive());
   EXPECT_TRUE(IsControlDown());
+  // Caps Lock on stands for Shift.
+  service.lockCaps(true);
+  EXPECT_TRUE(IsShiftActive());
+  EXPECT_TRUE(IsControlDown());
 }
 
 TEST(ModuleFolder, IsTheFolderOfThisProgram) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DataLayerTesting.h"
+#include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
 #include "test_support.h"
@@ -105,6 +106,19 @@ TEST_F(ItemFields, StatusTextsBecomeNumbersAndUnknownLeaves) {
   EXPECT_FALSE(hasField(item.get(), "statX1rot"));
   EXPECT_EQ("fix", field(item.get(), "statX2rot").toString());
   EXPECT_EQ("FIX", field(item.get(), "kind").toString());
+}
+
+TEST_F(ItemFields, TextOfStringsAndValues) {
+  EXPECT_EQ("", toCString(static_cast<BSTR>(nullptr)));
+  EXPECT_EQ("P\xC3\x84", toCString(com::ComBSTR("P\xC3\x84").get()));
+  // A missing field reads as an error value: no text, not the error's code.
+  const auto item = CreateBrevic();
+  EXPECT_EQ("", toCString(field(item.get(), "absent")));
+  EXPECT_EQ("", toCString(ComVariant()));
+  EXPECT_EQ("12", toCString(ComVariant(int32_t{12})));
+  EXPECT_EQ("2.5", toCString(ComVariant(2.5)));
+  EXPECT_EQ("A", toCString(ComVariant("A")));
+  EXPECT_THROW(toCString(ComVariant(item.as<IUnknown>().get())), com::ComError);
 }
 
 }  // namespace

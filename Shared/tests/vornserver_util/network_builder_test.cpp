@@ -9,11 +9,22 @@
 #include "data_util/KeyPaths.h"
 #include "shared/ItemTypes.h"
 #include "test_support.h"
+#include "vornserver_util/ItemPath.h"
 #include "vornserver_util/NetworkBuilder.h"
 
 namespace {
 
 using namespace data_util::testing;
+
+TEST(ItemPaths, WordsJoinAtEitherEndAndEmptyWordsChangeNothing) {
+  EXPECT_EQ("", ItemPath().Text());
+  EXPECT_EQ("A -> B", ItemPath().Append("A -> B").Text());
+  EXPECT_EQ("A -> B", ItemPath().AddFront("A -> B").Text());
+  EXPECT_EQ("Triplet|A -> B|Distance",
+            ItemPath("A -> B").AddFront("Triplet").Append("Distance").Text());
+  EXPECT_EQ("Station|P1", ItemPath("P1").AddFront("").AddFront("Station").Append("").Text());
+}
+
 using com::ComPtr;
 using com::ComVariant;
 

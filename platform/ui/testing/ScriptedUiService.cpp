@@ -86,7 +86,12 @@ int ScriptedUiService::pumpEvents(char key) {
 }
 
 bool ScriptedUiService::modifierDown(ModifierKey key) const {
-  return key == ModifierKey::Shift ? shiftDown_ : controlDown_;
+  switch (key) {
+    case ModifierKey::Shift: return shiftDown_;
+    case ModifierKey::Control: return controlDown_;
+    case ModifierKey::CapsLock: return capsLocked_;
+  }
+  return false;
 }
 
 void ScriptedUiService::expectMessageBox(int answer) { boxAnswers_.push_back(answer); }

@@ -79,6 +79,67 @@ TEST_F(QtUiServiceTest, PumpSwallowsTheWatchedKeyAndReportsItsModifiers) {
   EXPECT_EQ(5, service.pumpEvents('x'));
   EXPECT_EQ(1, widget.presses);
   EXPECT_EQ(0, service.pumpEvents('x'));
+
+  // A Control key that went down during an earlier pump still counts.
+  QApplication::postEvent(&widget,
+                          new QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier));
+  EXPECT_EQ(0, service.pumpEvents('x'));
+  QApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier));
+  EXPECT_EQ(5, service.pumpEvents('x'));
+  QApplication::postEvent(&widget,
+                          new QKeyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier));
+  QApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier));
+  EXPECT_EQ(1, service.pumpEvents('x'));
+}
+
+TEST_F(QtUiServiceTest, PumpOneEventTellsAQuit) {
+  struct Counter : QObject {
+    int events = 0;
+    bool event(QEvent* event) override {
+      if (event->type() == QEvent::User) ++events;
+      return QObject::event(event);
+    }
+  } counter;
+  QApplication::postEvent(&counter, new QEvent(QEvent::User));
+  EXPECT_TRUE(service.pumpEvent());
+  EXPECT_EQ(1, counter.events);
+  // The quit reaches the pump; kept from the application, which would end
+  // every later dialog of this program at once.
+  struct QuitKeeper : QObject {
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Quit; }
+  } keeper;
+  qApp->installEventFilter(&keeper);
+  QApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+  EXPECT_FALSE(service.pumpEvent());
+  qApp->removeEventFilter(&keeper);
+}
+
+TEST_F(QtUiServiceTest, CursorInTheClientCoordinatesOfAWindow) {
+  QWidget window;
+  window.setGeometry(100, 50, 200, 120);
+  window.show();
+  QCursor::setPos(window.mapToGlobal(QPoint(30, 40)));
+  int x = 0, y = 0;
+  ASSERT_TRUE(service.cursorInWindow(window.winId(), x, y));
+  EXPECT_EQ(30, x);
+  EXPECT_EQ(40, y);
+  x = y = 9;
+  EXPECT_FALSE(service.cursorInWindow(0, x, y));
+  EXPECT_EQ(9, x);
+}
+
+TEST_F(QtUiServiceTest, WindowFlagsChangeOnlyWhenTheyDiffer) {
+  QWidget window;
+  window.show();
+  const ui::WindowId id = window.winId();
+  const auto onTop = static_cast<unsigned>(Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(service.modifyWindowFlags(id, 0, onTop));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(service.modifyWindowFlags(window.winId(), 0, onTop));
+  EXPECT_TRUE(service.modifyWindowFlags(window.winId(), onTop, 0));
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(service.modifyWindowFlags(0, 0, onTop));
 }
 
 TEST_F(QtUiServiceTest, WaitCursorNestsAndProgressRuns) {
@@ -135,12 +196,20 @@ TEST(QtNameFilter, ReplacesThePatternListOfTheDescription) {
             ui::qtNameFilter({"Engine files", "*.inp;*.out"}));
 }
 
-TEST(WatchedKey, EitherCaseWithShiftAndControl) {
-  EXPECT_EQ(1, ui::watchedKeyResult('s', Qt::Key_S, Qt::NoModifier));
-  EXPECT_EQ(3, ui::watchedKeyResult('S', Qt::Key_S, Qt::ShiftModifier));
-  EXPECT_EQ(7, ui::watchedKeyResult('s', Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier));
-  EXPECT_EQ(0, ui::watchedKeyResult('s', Qt::Key_A, Qt::ControlModifier));
-  EXPECT_EQ(0, ui::watchedKeyResult(0, Qt::Key_S, Qt::NoModifier));
+TEST(KeyMessages, QtKeysAsTheKeyWatchReadsThem) {
+  const ui::KeyMessage shifted =
+      ui::keyMessageOf(QKeyEvent(QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier));
+  EXPECT_TRUE(shifted.down);
+  EXPECT_EQ('S', shifted.key);
+  EXPECT_TRUE(shifted.shift);
+  EXPECT_FALSE(shifted.control);
+  const ui::KeyMessage control =
+      ui::keyMessageOf(QKeyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier));
+  EXPECT_FALSE(control.down);
+  EXPECT_EQ(ui::KEY_CONTROL, control.key);
+  EXPECT_EQ(ui::KEY_SHIFT,
+            ui::keyMessageOf(QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier)).key);
+  EXPECT_EQ('7', ui::keyMessageOf(QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier)).key);
 }
 
 }  // namespace

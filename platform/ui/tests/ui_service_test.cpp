@@ -1,6 +1,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "ui/KeyStateFilter.h"
 #include "ui/ScriptedUiService.h"
 #include "ui/UiService.h"
 
@@ -44,6 +45,43 @@ TEST(UiService, HeadlessDefaultDismissesEverything) {
   EXPECT_FALSE(progress->cancelled());
   EXPECT_FALSE(progress->cancelledWithShift());
   EXPECT_EQ(0, headless.pumpEvents('s'));
+  EXPECT_TRUE(headless.pumpEvent());
+  EXPECT_FALSE(headless.modifierDown(ui::ModifierKey::CapsLock));
+  int x = 5, y = 6;
+  EXPECT_FALSE(headless.cursorInWindow(1, x, y));
+  EXPECT_EQ(5, x);
+  EXPECT_FALSE(headless.modifyWindowFlags(1, 0, 1));
+}
+
+// The watched key in either case, with the modifiers the messages reported or
+// the filter saw go down before; one message after the other, as a pump feeds
+// them.
+TEST(KeyStateFilter, WatchedPressesCarryTheModifiersDown) {
+  using ui::KeyMessage;
+  const KeyMessage press_s{true, 'S'}, release_s{false, 'S'};
+  const struct {
+    char key;
+    KeyMessage message;
+    int result;
+  } steps[] = {
+      {'s', press_s, 1},
+      {'S', press_s, 1},
+      {'s', release_s, 0},
+      {'s', {true, 'A'}, 0},
+      {0, press_s, 0},
+      {'5', {true, '5'}, 1},
+      {'s', {true, 'S', true, false}, 3},  // Shift reported with the press
+      {'s', {true, ui::KEY_CONTROL}, 0},
+      {'s', press_s, 5},
+      {'s', {true, ui::KEY_SHIFT}, 0},
+      {'s', press_s, 7},
+      {'s', {false, ui::KEY_CONTROL}, 0},
+      {'s', {false, ui::KEY_SHIFT}, 0},
+      {'s', press_s, 1},
+  };
+  int n = 0;
+  for (const auto& step : steps)
+    EXPECT_EQ(step.result, ui::keyStateFilter(step.key, step.message)) << "step " << n++;
 }
 
 TEST(UiService, ScopeInstallsAndRestores) {

@@ -140,6 +140,10 @@ TEST(WaitLoop, RunsWaitingEventsUntilTheApplicationQuits) {
   EXPECT_FALSE(WaitLoop());
   EXPECT_TRUE(IsQuitting());
   SetQuitting(false);
+  // The quit also ends every event loop started later (modal dialogs) until
+  // the application's own loop runs again.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 class WindowPlacementTest : public ::testing::Test {

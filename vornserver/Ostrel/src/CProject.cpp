@@ -77,6 +77,4 @@ HRESULT CProject::HideDetails() {
   return S_OK;
 }
 
-// Saving through a data connection is served by a later part of the server.
-
 }  // namespace ostrel

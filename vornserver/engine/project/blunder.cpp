@@ -1,9 +1,13 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "project/fault_points.h"
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "project/project.h"
 
 namespace {
@@ -26,14 +30,26 @@ edit_mes* matching_row(edit_mes* rows, int n, int r, const edit_mes& direction) 
 
 // Sightings of the selected stations (rows) of the selected targets (columns):
 // the direction row + 1, negative when set aside, 0 for none; the last column
-// holds each station's count, the last row each target's.
+// holds each station's count, the last row each target's. A cell set aside
+// also keeps the distance row of its shot, found as it is set aside.
 class sighting_table {
 public:
-  sighting_table(int stations, int targets)
-      : ns_(stations),
-        nt_(targets),
-        cells_(static_cast<std::size_t>((stations + 1) * (targets + 1)), 0) {}
-  int& at(int i, int j) { return cells_[static_cast<std::size_t>(i * (nt_ + 1) + j)]; }
+  // Every row is allocated on its own, with a fault point; `building` follows
+  // the row being made (-1 for the list of rows), so that a failure can be
+  // named.
+  sighting_table(int stations, int targets, int& building) : ns_(stations), nt_(targets) {
+    const auto count = [](int n) { return static_cast<std::size_t>(n) + 1; };
+    building = -1;
+    sized_allocation("tab_obs", count(ns_) * sizeof(std::vector<cell>),
+                     [&] { rows_.resize(count(ns_)); });
+    for (int i = 0; i <= ns_; ++i) {
+      building = i;
+      sized_allocation("tab_obs", count(nt_) * sizeof(cell),
+                       [&] { rows_[static_cast<std::size_t>(i)].resize(count(nt_)); });
+    }
+  }
+  int& at(int i, int j) { return cell_at(i, j).entry; }
+  edit_mes*& distance(int i, int j) { return cell_at(i, j).distance; }
   int& station_count(int i) { return at(i, nt_); }
   int& target_count(int j) { return at(ns_, j); }
 
@@ -46,36 +62,72 @@ public:
   }
 
 private:
+  struct cell {
+    int entry = 0;
+    edit_mes* distance = nullptr;
+  };
+  cell& cell_at(int i, int j) {
+    return rows_[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  }
+
   int ns_, nt_;
-  std::vector<int> cells_;
+  std::vector<std::vector<cell>> rows_;
 };
 
 }  // namespace
 
-void project::check_blunder() {
+// No exception leaves the check: the allocations it names end it with their
+// message, as its other refusals do, and anything else short of memory is
+// reported from fixed buffers.
+void project::check_blunder() try {
   if (dim != 3) {
     tell("check_blunder: Only 3D checks implemented");
     return;
   }
-  std::vector<int> stations, targets;
+  int ns = 0, nt = 0;
   for (int i = 0; i < n_sta; ++i) {
     if (edit_sta[i].sel <= 0) continue;
     if (edit_sta[i].typ <= 0) {
       tell("check_blunder: Only trackers and/or total stations implemented");
       return;
     }
-    stations.push_back(i);
+    ++ns;
   }
-  for (int j = 0; j < n_tar; ++j)
-    if (edit_tar[j].sel > 0) targets.push_back(j);
-  const int ns = static_cast<int>(stations.size());
-  const int nt = static_cast<int>(targets.size());
+  for (int j = 0; j < n_tar; ++j) nt += edit_tar[j].sel > 0;
   if (ns < 2 || nt < 3) {
     tell("check_blunder: Nothing to check!");
     return;
   }
 
-  sighting_table table(ns, nt);
+  std::vector<int> stations, targets;
+  try {
+    sized_allocation("sel_sta", static_cast<std::size_t>(ns + nt) * sizeof(int), [&] {
+      stations.reserve(static_cast<std::size_t>(ns));
+      targets.reserve(static_cast<std::size_t>(nt));
+    });
+  } catch (const std::bad_alloc&) {
+    pfeedback->feedback("check_blunder: Cannot allocate sel_sta or sel_tar");
+    return;
+  }
+  for (int i = 0; i < n_sta; ++i)
+    if (edit_sta[i].sel > 0) stations.push_back(i);
+  for (int j = 0; j < n_tar; ++j)
+    if (edit_tar[j].sel > 0) targets.push_back(j);
+
+  std::optional<sighting_table> allocated;
+  int building = -1;
+  try {
+    allocated.emplace(ns, nt, building);
+  } catch (const std::bad_alloc&) {
+    char line[80];
+    if (building < 0)
+      std::snprintf(line, sizeof line, "check_blunder: Cannot allocate tab_obs");
+    else
+      std::snprintf(line, sizeof line, "check_blunder: Cannot allocate tab_obs[%d]", building);
+    pfeedback->feedback(line);
+    return;
+  }
+  sighting_table& table = *allocated;
   // Position in `stations` (`targets`) of the first row named `name`, or -1.
   auto position = [](const std::vector<int>& rows, auto* table, const char* name) {
     for (std::size_t k = 0; k < rows.size(); ++k)
@@ -148,34 +200,32 @@ void project::check_blunder() {
   table.print(listing, *this, stations);
 
   // The set-aside shots leave the rows, with their vertical angles and distances.
-  std::vector<int> set_aside;
   for (int i = 0; i < ns; ++i)
-    for (int j = 0; j < nt; ++j)
-      if (table.at(i, j) < 0) set_aside.push_back(-1 - table.at(i, j));
-  std::vector<edit_mes*> distances;
-  for (int r : set_aside) {
-    edit_mes& direction = edit_dir1[r];
-    edit_mes* vertical = matching_row(edit_dir2, n_dir2, r, direction);
-    edit_mes* distance = matching_row(edit_dist, n_dist, r, direction);
-    distances.push_back(distance);
-    for (edit_mes* row : {&direction, vertical, distance})
-      if (row) row->sel = -row->sel;
-  }
+    for (int j = 0; j < nt; ++j) {
+      if (table.at(i, j) >= 0) continue;
+      edit_mes& direction = edit_dir1[-1 - table.at(i, j)];
+      edit_mes* vertical = matching_row(edit_dir2, n_dir2, -1 - table.at(i, j), direction);
+      table.distance(i, j) = matching_row(edit_dist, n_dist, -1 - table.at(i, j), direction);
+      for (edit_mes* row : {&direction, vertical, table.distance(i, j)})
+        if (row) row->sel = -row->sel;
+    }
 
   if (edit_app(ns, 0, nt, 0) != 0) tell("check_blunder: edit_app_three failed");
 
-  for (std::size_t k = 0; k < set_aside.size(); ++k) {
-    const edit_mes& direction = edit_dir1[set_aside[k]];
-    if (!distances[k]) continue;
-    const int i = position(stations, edit_sta, direction.source);
-    const int j = position(targets, edit_tar, direction.target);
-    const struct edit_sta& s = edit_sta[stations[static_cast<std::size_t>(i)]];
-    const struct edit_tar& t = edit_tar[targets[static_cast<std::size_t>(j)]];
-    const double computed =
-        std::sqrt((t.X1 - s.X1) * (t.X1 - s.X1) + (t.X2 - s.X2) * (t.X2 - s.X2) +
-                  (t.X3 - s.X3) * (t.X3 - s.X3));
-    listing_printf(listing, "%s %s %15.6lf \n", direction.source, direction.target,
-                   computed - distances[k]->real);
-  }
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < nt; ++j) {
+      const edit_mes* distance = table.distance(i, j);
+      if (table.at(i, j) >= 0 || !distance) continue;
+      const edit_mes& direction = edit_dir1[-1 - table.at(i, j)];
+      const struct edit_sta& s = edit_sta[stations[static_cast<std::size_t>(i)]];
+      const struct edit_tar& t = edit_tar[targets[static_cast<std::size_t>(j)]];
+      const double computed =
+          std::sqrt((t.X1 - s.X1) * (t.X1 - s.X1) + (t.X2 - s.X2) * (t.X2 - s.X2) +
+                    (t.X3 - s.X3) * (t.X3 - s.X3));
+      listing_printf(listing, "%s %s %15.6lf \n", direction.source, direction.target,
+                     computed - distance->real);
+    }
   if (listing) std::fflush(listing);
+} catch (const std::bad_alloc& failure) {
+  report_allocation_failure(listing, pfeedback, "check_blunder", failure);
 }

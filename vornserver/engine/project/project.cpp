@@ -118,8 +118,10 @@ int project::projectalloc(int nsta, int ntar, int ndist, int ndifh, int ndir1, i
     tell("projectalloc: No run name for the listing file");
     return -3;
   }
+  // Only the last extension goes: "net.v1.inp" and "net.v2.inp" keep apart.
   const std::size_t file_start = file_part_start(run);
-  const std::size_t dot = run.find('.', file_start);
+  std::size_t dot = run.rfind('.');
+  if (dot != std::string_view::npos && dot < file_start) dot = std::string_view::npos;
   const std::string listing_name =
       std::string(run.substr(0, dot == std::string_view::npos ? run.size() : dot)) + ".out";
   if (listing_name.size() + 1 > sizeof name) {

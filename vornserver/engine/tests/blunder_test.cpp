@@ -9,6 +9,7 @@
 
 #include "engine_fixture.h"
 #include "precheck_support.h"
+#include "project/fault_points.h"
 #include "project/heap.h"
 
 namespace engine_test {
@@ -98,6 +99,33 @@ TEST_F(Blunder, SetsAsideOneShotAndShowsItsBlunder) {
       }
     EXPECT_EQ(1, run.edit_sta[1].sel);
     EXPECT_NEAR(s2.x[0], run.edit_sta[1].X1, 1e-6);
+  }
+}
+
+// Each of the check's own tables that cannot be had ends it with its message,
+// the rows untouched; a failure further on (in the approximate values) ends
+// it too, reported, and never as an exception.
+TEST_F(Blunder, AllocationFailuresEndTheCheckWithTheirMessage) {
+  const std::vector<std::string> tables = {
+      "check_blunder: Cannot allocate sel_sta or sel_tar", "check_blunder: Cannot allocate tab_obs",
+      "check_blunder: Cannot allocate tab_obs[0]", "check_blunder: Cannot allocate tab_obs[1]",
+      "check_blunder: Cannot allocate tab_obs[2]"};
+  for (long point = 0;; ++point) {
+    project& run = build();
+    feedback_.Reset();
+    arm_fault_point(point);
+    EXPECT_NO_THROW(run.check_blunder()) << "fault point " << point;
+    const bool fired = fault_point_fired();
+    arm_fault_point(-1);
+    if (!fired) break;
+    if (point < static_cast<long>(tables.size())) {
+      EXPECT_EQ(std::vector<std::string>{tables[static_cast<std::size_t>(point)]},
+                feedback_.lines());
+      EXPECT_TRUE(std::all_of(run.edit_dir1, run.edit_dir1 + run.n_dir1,
+                              [](const edit_mes& m) { return m.sel > 0; }));
+      EXPECT_EQ(2, run.edit_sta[1].sel);
+    }
+    ASSERT_LT(point, 1000) << "the fault points never end";
   }
 }
 

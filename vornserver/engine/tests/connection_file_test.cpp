@@ -26,6 +26,15 @@ std::vector<double> cofactors(int order) {
   return c;
 }
 
+// Unit variances, one correlation between the first two coordinates: the
+// condition number is (1 + rho) / (1 - rho).
+std::vector<double> correlated(int order, double rho) {
+  std::vector<double> c(static_cast<std::size_t>(order) * (order + 1) / 2, 0.0);
+  for (int i = 0; i < order; ++i) c[packed_index(i, i)] = 1.0;
+  c[packed_index(1, 0)] = rho;
+  return c;
+}
+
 std::string written(const std::vector<connection_point>& points, const std::vector<double>& values,
                     int dim = 3, const std::string& file_name = "run.con") {
   std::ostringstream out;
@@ -103,6 +112,8 @@ TEST(ConnectionFile, RefusedFilesGiveTheirCode) {
   const std::string bad_value =
       good.substr(0, first_value) + "2,0\n" + good.substr(good.find('\n', first_value) + 1);
   const std::string one_fewer = good.substr(0, good.rfind('\n', good.size() - 2) + 1);
+  std::vector<double> negative_variance = cofactors(6);
+  negative_variance[packed_index(2, 2)] = -0.5;
   const struct {
     const char* what;
     std::string text;
@@ -130,6 +141,10 @@ TEST(ConnectionFile, RefusedFilesGiveTheirCode) {
       {"header of another form", "run.con 1 1\nA 1 2 3\n1.0\n", {"A"}, 1, connection_malformed, 1},
       {"singular cofactors", written(two_points("A", "B"), singular), {"A", "B"}, 3,
        connection_singular, 0},
+      {"a negative variance", written(two_points("A", "B"), negative_variance), {"A", "B"}, 3,
+       connection_singular, 0},
+      {"condition number 1e15", written(two_points("A", "B"), correlated(6, 1.0 - 2e-15)),
+       {"A", "B"}, 3, connection_singular, 0},
   };
   for (const auto& c : cases) {
     const connection_import got = read(c.text, c.names, c.dim);
@@ -137,6 +152,20 @@ TEST(ConnectionFile, RefusedFilesGiveTheirCode) {
     EXPECT_EQ(c.line, got.line) << c.what;
     EXPECT_TRUE(got.order.empty() && got.weights.empty()) << c.what;
   }
+}
+
+// Strongly correlated coordinates are common in a connected net: a condition
+// number of 1e8 still gives weights that invert back to the cofactors.
+TEST(ConnectionFile, WellConditionedCorrelationsAreAccepted) {
+  const std::vector<double> c = correlated(6, 1.0 - 2e-8);
+  const connection_import got = read(written(two_points("A", "B"), c), {"A", "B"});
+  ASSERT_EQ(connection_accepted, got.code);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < 6; ++k) sum += c[packed_index(i, k)] * got.weights[packed_index(k, j)];
+      EXPECT_NEAR(i == j ? 1.0 : 0.0, sum, 1e-7) << i << ", " << j;
+    }
 }
 
 TEST(ConnectionFile, ExtensionOfTheFilePartOnly) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -220,13 +221,16 @@ protected:
     std::strcpy(run.confile, "in.con");
   }
 
-  static void write(const std::vector<std::string>& names, int extra_values = 0) {
+  // Independent coordinates with variance 0.25; `covariance` may damage them.
+  static void write(const std::vector<std::string>& names, int extra_values = 0,
+                    const std::function<void(std::vector<double>&)>& covariance = {}) {
     std::vector<connection_point> points;
     for (std::size_t i = 0; i < names.size(); ++i)
       points.push_back({names[i], {1000.0 + i, 2000.0 + i, 7.0}});
     const int order = 2 * static_cast<int>(names.size());
     std::vector<double> c(static_cast<std::size_t>(order) * (order + 1) / 2 + extra_values, 0.0);
     for (int i = 0; i < order; ++i) c[packed_index(i, i)] = 0.25;
+    if (covariance) covariance(c);
     std::ofstream out("in.con");
     ASSERT_TRUE(write_connection_file(out, "in.con", 2, points, c));
   }
@@ -255,12 +259,16 @@ TEST_F(ConnectionImport, AcceptedFileGivesCoordinatesOrderAndWeights) {
 }
 
 TEST_F(ConnectionImport, RefusedFileSwitchesTheImportOff) {
+  const std::vector<std::string> all = {"I1", "I2", "I3", "I4"};
+  const char* unusable =
+      "fill_connect: the covariance in in.con is not positive definite or too ill-conditioned\n";
   const struct {
     const char* what;
     std::vector<std::string> names;
     int extra_values;
     const char* message;
     const char* listed;
+    std::function<void(std::vector<double>&)> covariance = {};
   } cases[] = {
       {"five announced for four", {"I1", "I2", "I3", "I4", "I5"}, 0,
        "fill_connect: Incompatibilities with 1 code", "fill_connect: in.con refused at line 1\n"},
@@ -269,10 +277,14 @@ TEST_F(ConnectionImport, RefusedFileSwitchesTheImportOff) {
       {"a name of no import point", {"I1", "I2", "S", "I4"}, 0,
        "fill_connect: Incompatibilities with 3 code", "fill_connect: in.con refused at line 4\n"},
       {"no file", {}, 0, "fill_vorn: Cannot open in.con file", nullptr},
+      {"a negative variance", all, 0, "fill_connect: Incompatibilities with 6 code", unusable,
+       [](std::vector<double>& c) { c[packed_index(3, 3)] = -0.25; }},
+      {"condition number 1e15", all, 0, "fill_connect: Incompatibilities with 6 code", unusable,
+       [](std::vector<double>& c) { c[packed_index(5, 4)] = 0.25 * (1.0 - 2e-15); }},
   };
   for (const auto& c : cases) {
     std::filesystem::remove("in.con");
-    if (!c.names.empty()) write(c.names, c.extra_values);
+    if (!c.names.empty()) write(c.names, c.extra_values, c.covariance);
     feedback::ScriptedFeedback channel;
     project run(&channel, "run.inp");
     fill(run);
@@ -283,6 +295,9 @@ TEST_F(ConnectionImport, RefusedFileSwitchesTheImportOff) {
     EXPECT_TRUE(channel.saw("=>disable connected computation")) << c.what;
     EXPECT_EQ(0, engine.icon) << c.what;
     EXPECT_EQ(0, engine.nweighted) << c.what;
+    // Nothing of the file reached the points.
+    for (int i = 0; engine.lcon && i < engine.nimport; ++i)
+      EXPECT_GT(1000.0, engine.points[engine.lcon[i]].xpt[0]) << c.what;
     if (!c.listed) continue;
     const std::string listing = listing_text(run);
     EXPECT_NE(std::string::npos, listing.find(c.listed)) << c.what;

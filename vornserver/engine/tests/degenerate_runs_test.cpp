@@ -22,10 +22,6 @@ const char* driver_name(driver which) {
   return which == driver::L2 ? "vornL2" : which == driver::jordan ? "vornjordan" : "vornL1";
 }
 
-// The least-squares residual is observed minus computed; the L1 solver
-// reports it as a correction, computed minus observed.
-double residual_sign(driver which) { return which == driver::L1 ? -1.0 : 1.0; }
-
 // vornstart, then the driver; the engine is deleted, so the results are
 // written back. Questions are answered no. Returns vornstart's code when it
 // failed, else the driver's.
@@ -129,7 +125,7 @@ TEST_F(DegenerateRuns, NetworkWithoutUnknownsChecksItsObservationsAgainstTheKnow
           // Each residual is the misclosure itself: observed minus known.
           const double misclosures[] = {0.002, -0.001, -0.002};
           for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(residual_sign(which) * misclosures[i], rec.rmes[i], 1e-12) << i;
+            EXPECT_NEAR(misclosures[i], rec.rmes[i], 1e-12) << i;
         }
         if (which == driver::L1 || istat == -2) {
           EXPECT_EQ(0, rec.dof);
@@ -182,8 +178,9 @@ TEST_F(DegenerateRuns, AWeightlessObservationKeepsItsMisclosureAndLeavesTheDegre
       EXPECT_NEAR(ref.s0post, rec.s0post, 1e-12 * ref.s0post);
       for (int p = 0; p < 3; ++p) EXPECT_NEAR(ref.x3[p], rec.x3[p], 1e-12) << p;
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(ref.rmes[i], rec.rmes[i], 1e-12) << i;
-      // Observed minus computed at the adjusted heights of C and A.
-      EXPECT_NEAR(residual_sign(which) * (0.95 - (rec.x3[0] - rec.x3[2])), rec.rmes[3], 1e-12);
+      // Observed minus computed at the adjusted heights of C and A, whichever
+      // the solver.
+      EXPECT_NEAR(0.95 - (rec.x3[0] - rec.x3[2]), rec.rmes[3], 1e-12);
       if (istat == 1) {
         EXPECT_EQ(0.0, rec.srmes[3]);
       }

@@ -34,7 +34,9 @@ std::vector<std::string> large_arrays(driver which) {
               "the factorisation of the normal matrix", "the solution of the normal equations",
               "the selected inverse of the normal matrix"};
     case jordan: return {"the Gauss-Jordan normal matrix", "the Gauss-Jordan inverse"};
-    default: return {"a row of the simplex tableau"};
+    default:
+      return {"the linear programme of the L1 adjustment", "the normal matrix",
+              "the factor of the normal matrix", "the factorisation of the normal matrix"};
   }
 }
 
@@ -76,14 +78,15 @@ protected:
   }
 
   // A started engine over the plane network with statistics.
-  // The questions are answered no; `said` hears the run alone, so that an
-  // answer a failed run left unasked is not given to the next one.
+  // The questions are answered no (balancing as `balance` says); `said` hears
+  // the run alone, so that an answer a failed run left unasked is not given to
+  // the next one.
   static std::unique_ptr<vorn> started(project& run, feedback::ScriptedFeedback& said,
-                                       driver which) {
+                                       driver which, bool balance = false) {
     plane().fill(run, 2, 0.08);
     run.istat = which == L1 ? 0 : 1;
     said.expectDecision(0, "Do you want to compute new approximate values?");
-    if (which == L1) said.expectDecision(0, "Do you want to balance the observations?");
+    if (which == L1) said.expectDecision(balance ? 1 : 0, "Do you want to balance the observations?");
     auto engine = std::make_unique<vorn>(&run);
     EXPECT_EQ(0, engine->vornstart()) << listing_text(run);
     return engine;
@@ -182,12 +185,13 @@ TEST_F(MemoryFailure, DenseArraysThatCannotFitAreRefusedBeforeAllocating) {
   };
   const refusal refusals[] = {
       {jordan, -2, "the Gauss-Jordan normal matrix and its inverse needs"},
-      {L1, -2, "the simplex tableau needs"},
+      // The adjustment itself keeps nothing dense; the balancing does.
+      {L1, -2, "the balancing's normal matrix and its inverse needs"},
   };
   for (const refusal& r : refusals) {
     feedback::ScriptedFeedback said;
     project run(&said, "run.inp");
-    std::unique_ptr<vorn> engine = started(run, said, r.which);
+    std::unique_ptr<vorn> engine = started(run, said, r.which, r.which == L1);
     set_memory_room(64);
     EXPECT_EQ(r.code, drive(*engine, r.which)) << driver_name(r.which);
     set_memory_room(0);

@@ -174,6 +174,28 @@ TEST_F(PhotoAdjustment, ReachesTheTruthWithEitherLeastSquaresSolver) {
   }
 }
 
+// A run of image coordinates alone hands its statistics on in the results
+// record, as its standard deviations there are scaled by them.
+TEST_F(PhotoAdjustment, ResultsRecordCarriesTheStatisticsOfAnImagesOnlyRun) {
+  for (const int istat : {0, 1}) {
+    run_.istat = istat;
+    double sigma0 = 0.0, s0post = 0.0;
+    {
+      vorn engine(&run_);
+      ASSERT_EQ(0, engine.vornstart());
+      ASSERT_EQ(0, engine.vornL2());
+      ASSERT_NE(nullptr, engine.temp_res);
+      sigma0 = engine.sigma0;
+      s0post = engine.temp_res->s0post;
+    }
+    ASSERT_NE(nullptr, run_.runresults) << istat;
+    EXPECT_EQ(54, run_.runresults->dof) << istat;
+    EXPECT_GT(sigma0, 0.0);
+    EXPECT_EQ(sigma0, run_.runresults->s0) << istat;
+    EXPECT_EQ(s0post, run_.runresults->s0post) << istat;
+  }
+}
+
 TEST_F(PhotoAdjustment, DataSnoopingFindsABlunderInAnImage) {
   // Three pixels too much on u of P8 in the first image (its eighth pair).
   std::ifstream in("image1.txt");

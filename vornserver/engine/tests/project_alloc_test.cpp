@@ -10,14 +10,17 @@ namespace {
 
 using ProjectAlloc = EngineTest;
 
-TEST_F(ProjectAlloc, ListingNameIsTheFilePartUpToItsFirstDotPlusOut) {
+TEST_F(ProjectAlloc, ListingNameIsTheRunNameWithItsLastExtensionReplacedByOut) {
   std::filesystem::create_directory("data.v2");
   const struct {
     const char* run;
     const char* listing;
   } cases[] = {{"run.inp", "run.out"},
                {"run", "run.out"},
-               {"a.b.c", "a.out"},
+               {"a.b.c", "a.b.out"},
+               {"net.v1.inp", "net.v1.out"},
+               {"net.v2.inp", "net.v2.out"},
+               {"data.v2/run", "data.v2/run.out"},
                {"data.v2/run.inp", "data.v2/run.out"},
                {"./run.inp", "./run.out"}};
   for (const auto& c : cases) {

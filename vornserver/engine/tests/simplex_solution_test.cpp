@@ -65,33 +65,47 @@ protected:
   }
 };
 
-TEST_F(SimplexSolver, OneBlunderTakesTheWholeResidualAndIsMarked) {
+TEST_F(SimplexSolver, OneBlunderTakesTheWholeResidualObservedMinusComputedAndIsMarked) {
+  // The blunder makes the observed height difference 0.1 m too long: its
+  // residual is +0.1, as least squares signs it.
   const solution_setup setup = build_levelling(false, 1, 0.1);
   simplex_probe solver(setup);
   ASSERT_EQ(0, adjust(solver, setup));
   for (int p = 1; p < 5; ++p) EXPECT_NEAR(true_heights[p], corrected_height(solver, p), 1e-9);
   for (int k = 0; k < line_count; ++k) {
-    EXPECT_NEAR(k == 1 ? -0.1 : 0.0, setup.difh[k].res, 1e-9) << "line " << k;
+    EXPECT_NEAR(k == 1 ? 0.1 : 0.0, setup.difh[k].res, 1e-9) << "line " << k;
   }
+  solver.list_results();
   const std::string listing = listing_text(*run_);
   EXPECT_NE(std::string::npos, listing.find("\n\nSimplex solution\nVersion 0.0\n"));
-  EXPECT_NE(std::string::npos, listing.find("P1 P2   -0.100000 *\n")) << listing;
-  EXPECT_NE(std::string::npos, listing.find("P0 P1    0.000000  \n"));
+  EXPECT_NE(std::string::npos, listing.find("P1 P2    0.100000 *\n")) << listing;
 }
 
-TEST_F(SimplexSolver, ASinglePassRunIsNeverTakenForUnconverged) {
-  // The L1 run has one pass by design; an iteration limit of 0 must not turn it
-  // into a failed least-squares iteration (whose residual analysis would read
-  // statistics the L1 run does not have).
-  run_->itermax = 0;
-  const solution_setup setup = build_levelling(false, 1, 0.1);
-  simplex_solution solver(setup);
-  feedback_.expectDecision(0, balance_question);
-  EXPECT_EQ(0, solver.run());
-  for (int p = 1; p < 5; ++p) EXPECT_NEAR(true_heights[p], net_.point(p).xpt[2], 1e-9);
-  const std::string listing = listing_text(*run_);
-  EXPECT_EQ(std::string::npos, listing.find("No convergence"));
-  EXPECT_NE(std::string::npos, listing.find("\n\nFinal results\n\n"));
+TEST_F(SimplexSolver, PassesGoOnToConvergenceWithinTheIterationLimit) {
+  // The levelling is linear: pass 0 moves the heights to the L1 minimum and
+  // pass 1 finds nothing left to move.
+  for (const int itermax : {0, 1}) {
+    SCOPED_TRACE(itermax);
+    net_ = test_network();
+    run_->itermax = itermax;
+    const solution_setup setup = build_levelling(false, 1, 0.1);
+    simplex_solution solver(setup);
+    feedback_.expectDecision(0, balance_question);
+    const std::size_t before = listing_text(*run_).size();
+    const int result = solver.run();
+    for (int p = 1; p < 5; ++p) EXPECT_NEAR(true_heights[p], net_.point(p).xpt[2], 1e-9);
+    const std::string listing = listing_text(*run_).substr(before);
+    if (itermax == 0) {
+      EXPECT_EQ(-4, result);
+      EXPECT_NE(std::string::npos, listing.find("\nNo convergence after 0 iterations\n"));
+    } else {
+      EXPECT_EQ(0, result);
+      EXPECT_NE(std::string::npos, listing.find("Simplex pass 1: 0 pivots from the last basis"))
+          << listing;
+      EXPECT_NE(std::string::npos, listing.find("\n\nFinal results after 2 iterations\n\n"));
+      EXPECT_TRUE(feedback_.saw("The solution has converged"));
+    }
+  }
 }
 
 TEST_F(SimplexSolver, FreeNetworkMeetsItsDatumAndFindsTheSameBlunder) {
@@ -99,7 +113,7 @@ TEST_F(SimplexSolver, FreeNetworkMeetsItsDatumAndFindsTheSameBlunder) {
   simplex_probe solver(setup);
   ASSERT_EQ(0, adjust(solver, setup));
   for (int k = 0; k < line_count; ++k) {
-    EXPECT_NEAR(k == 6 ? -0.1 : 0.0, setup.difh[k].res, 1e-9) << "line " << k;
+    EXPECT_NEAR(k == 6 ? 0.1 : 0.0, setup.difh[k].res, 1e-9) << "line " << k;
   }
   // The corrections keep the mean height; the differences are the true ones.
   double sum = 0.0;
@@ -109,7 +123,6 @@ TEST_F(SimplexSolver, FreeNetworkMeetsItsDatumAndFindsTheSameBlunder) {
     EXPECT_NEAR(true_heights[p] - true_heights[0],
                 corrected_height(solver, p) - corrected_height(solver, 0), 1e-9);
   }
-  EXPECT_NE(std::string::npos, listing_text(*run_).find("Simplex loop for artificial variables"));
 }
 
 TEST_F(SimplexSolver, PlaneNetworkWithOrientationsIsolatesABlunderedDistance) {
@@ -120,20 +133,19 @@ TEST_F(SimplexSolver, PlaneNetworkWithOrientationsIsolatesABlunderedDistance) {
   ASSERT_EQ(0, adjust(solver, setup));
   for (double correction : solver.corrections()) EXPECT_NEAR(0.0, correction, 1e-9);
   for (int k = 0; k < setup.ndist; ++k) {
-    EXPECT_NEAR(k == 3 ? -0.01 : 0.0, setup.dist[k].res, 1e-9) << "distance " << k;
+    EXPECT_NEAR(k == 3 ? 0.01 : 0.0, setup.dist[k].res, 1e-9) << "distance " << k;
   }
   for (int k = 0; k < setup.ndir1; ++k) EXPECT_NEAR(0.0, setup.dir1[k].res, 1e-12) << k;
 }
 
-TEST_F(SimplexSolver, DebugRunListsTheUnknownsAndTheTableau) {
+TEST_F(SimplexSolver, DebugRunListsTheObservationsUnknownsAndPass) {
   run_->debug = 1;
   const solution_setup setup = build_levelling(true, 1, 0.1);
   simplex_probe solver(setup);
   ASSERT_EQ(0, adjust(solver, setup));
   const std::string listing = listing_text(*run_);
   for (const char* section : {"height differences\n", "Table of Simplex unknowns",
-                              "P1 coordinate 3", "*** debugsimplex info ***",
-                              "end of of phase 2 with res="}) {
+                              "P1 coordinate 3", "Simplex pass 0: "}) {
     EXPECT_NE(std::string::npos, listing.find(section)) << section;
   }
 }

@@ -125,15 +125,15 @@ TEST_F(SolverDrivers, L1RunLeavesOnlyTheBlundersResidualAndMarksIt) {
   ASSERT_EQ(0, adjust(run, engine, L1)) << listing_text(run);
   EXPECT_EQ(nullptr, engine->temp_res);
   for (int k = 0; k < engine->ndifh; ++k) {
-    EXPECT_NEAR(k == 1 ? -0.1 : 0.0, engine->difh[k].res, 1e-9) << "line " << k;
+    EXPECT_NEAR(k == 1 ? 0.1 : 0.0, engine->difh[k].res, 1e-9) << "line " << k;
   }
   for (const true_point& p : net.points) {
     EXPECT_NEAR(p.x[2], engine->points[engine->vornsearch(p.name.c_str())].xpt[2], 1e-9) << p.name;
   }
   const std::string listing = listing_text(run);
   EXPECT_NE(std::string::npos, listing.find("\n\nSimplex solution\nVersion 0.0\n"));
-  EXPECT_NE(std::string::npos, listing.find("B C   -0.100000 *\n"));
-  EXPECT_NE(std::string::npos, listing.find("\n\nFinal results\n\n"));
+  EXPECT_NE(std::string::npos, listing.find("B C    0.100000 *\n"));
+  EXPECT_NE(std::string::npos, listing.find("\n\nFinal results after 2 iterations\n\n"));
 }
 
 }  // namespace

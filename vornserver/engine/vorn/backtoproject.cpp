@@ -46,7 +46,9 @@ public:
     // A run that stopped before the engine records were built has no rows.
     if (!e_.points) return 0;
     const int nmes = e_.ndist + e_.ndifh + e_.ndir1 + e_.ndir2;
-    if (nmes > 0) fill_obs_stat();
+    // A run of image coordinates alone has statistics too: its deviations are
+    // scaled by them, so the record carries them whatever observations gave them.
+    fill_obs_stat();
     if (int code = fill_obs_res(nmes); code != 0) return code;
     if (e_.pproject->lump_method == 9) {
       listing_printf(e_.listing, "\nA Posteriori lump transformation\n");

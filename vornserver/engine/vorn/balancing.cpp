@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "project/listing.h"
+#include "project/memory_room.h"
 #include "vorn/lu.h"
 #include "vorn/simplex_solution.h"
 
@@ -70,6 +71,13 @@ int simplex_solution::balance_observations() {
     return -8;
   }
   const double target = 1.0 - static_cast<double>(n + ndatum) / M;
+  // The balancing keeps the normal matrix and its inverse dense, unlike the
+  // adjustment: a network too large for them is refused before they are tried.
+  if (!memory_fits(listing, feedback, "the balancing's normal matrix and its inverse",
+                   array_bytes(array_bytes(2 * static_cast<std::size_t>(n),
+                                           static_cast<std::size_t>(n)),
+                               sizeof(double))))
+    return -7;
 
   std::vector<sparse_row> design;
   matrix_rows normal, inverse;

@@ -24,36 +24,6 @@ void compact_solution::profile_row(int ncoef, int nother_coef) {
   couplings->add_group(unknowns);
 }
 
-std::vector<int> compact_solution::datum_followers() const {
-  // Gaussian elimination with complete pivoting on the conditions' coordinate
-  // coefficients: the pivot columns give independent conditions.
-  std::vector<std::vector<double>> conditions(static_cast<std::size_t>(ndatum),
-                                              std::vector<double>(ncoord, 0.0));
-  for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid))
-    conditions[term.condition][term.unknown] += term.coefficient;
-  std::vector<int> followers;
-  for (int step = 0; step < ndatum; ++step) {
-    int pivot_row = -1, pivot_column = -1;
-    double largest = 0.0;
-    for (int r = step; r < ndatum; ++r)
-      for (int c = 0; c < ncoord; ++c)
-        if (std::fabs(conditions[r][c]) > largest) {
-          largest = std::fabs(conditions[r][c]);
-          pivot_row = r;
-          pivot_column = c;
-        }
-    if (pivot_row < 0) break;
-    std::swap(conditions[step], conditions[pivot_row]);
-    const std::vector<double>& pivot_condition = conditions[step];
-    for (int r = step + 1; r < ndatum; ++r) {
-      const double f = conditions[r][pivot_column] / pivot_condition[pivot_column];
-      for (int c = 0; c < ncoord; ++c) conditions[r][c] -= f * pivot_condition[c];
-    }
-    followers.push_back(pivot_column);
-  }
-  return followers;
-}
-
 int compact_solution::prepare() {
   try {
     const int unknowns_before_border = total;
@@ -107,7 +77,8 @@ int compact_solution::prepare() {
 
     if (ndatum > 0) {
       datum_centroid(pts, npt, dim, centroid);
-      const std::vector<int> followers = datum_followers();
+      const std::vector<int> followers = independent_unknowns(
+          datum_conditions(pts, npt, dim, ndatum, centroid), ndatum, ncoord);
       total += ndatum;
       for (int c = 0; c < ndatum; ++c) last.push_back(unknowns_before_border + c);
       for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid))

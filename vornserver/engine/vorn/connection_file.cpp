@@ -1,5 +1,7 @@
 #include "vorn/connection_file.h"
 
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -22,6 +24,21 @@ bool write_connection_file(std::ostream& out, const std::string& file_name, int 
 }
 
 namespace {
+
+// The weights of the imported coordinates are the inverse of their covariance.
+// Beyond a condition number of 1e12 that inverse keeps fewer than four of its
+// sixteen digits, too few for the normal equations it joins.
+constexpr double min_reciprocal_condition = 1e-12;
+
+// Whether the packed covariance of order `order` is positive definite and far
+// enough from singular to be inverted into weights.
+bool usable_covariance(const std::vector<double>& packed, int order) {
+  Eigen::MatrixXd covariance(order, order);
+  for (int i = 0; i < order; ++i)
+    for (int j = 0; j <= i; ++j) covariance(i, j) = packed[static_cast<std::size_t>(packed_index(i, j))];
+  const Eigen::LLT<Eigen::MatrixXd, Eigen::Lower> factor(covariance);
+  return factor.info() == Eigen::Success && factor.rcond() >= min_reciprocal_condition;
+}
 
 // The header names the file, which may hold blanks: its counts are read from
 // the end of the line.
@@ -102,7 +119,8 @@ void read_into(std::istream& in, const std::vector<std::string>& names, int dim,
     result.code = connection_value_count;
     return;
   }
-  if (invert_packed(result.weights.data(), static_cast<int>(order)) != 0) {
+  if (!usable_covariance(result.weights, static_cast<int>(order)) ||
+      invert_packed(result.weights.data(), static_cast<int>(order)) != 0) {
     result.code = connection_singular;
     result.line = 0;
   }

@@ -33,6 +33,10 @@ void vorn::fill_connect() {
     if (imported.line > 0)
       listing_printf(listing, "fill_connect: %s refused at line %d\n", pproject->confile,
                      imported.line);
+    if (imported.code == connection_singular)
+      report(format_text("fill_connect: the covariance in %s is not positive definite or too "
+                         "ill-conditioned",
+                         pproject->confile));
     report(format_text("fill_connect: Incompatibilities with %d code", imported.code));
     disable();
     if (debug) listing_printf(listing, "\nWarning disable connected computation\n\n");

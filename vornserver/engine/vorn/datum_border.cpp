@@ -1,5 +1,8 @@
 #include "vorn/datum_border.h"
 
+#include <cmath>
+#include <utility>
+
 void datum_centroid(const engine_point* pts, int npt, int dim, double centroid[3]) {
   for (int k = 0; k < 3; ++k) centroid[k] = 0.0;
   if (dim != 2 && dim != 3) return;
@@ -84,4 +87,32 @@ std::vector<datum_term> datum_conditions(const engine_point* pts, int npt, int d
     }
   }
   return terms;
+}
+
+std::vector<int> independent_unknowns(const std::vector<datum_term>& terms, int ndatum,
+                                      int unknowns) {
+  std::vector<std::vector<double>> conditions(static_cast<std::size_t>(ndatum),
+                                              std::vector<double>(unknowns, 0.0));
+  for (const datum_term& term : terms) conditions[term.condition][term.unknown] += term.coefficient;
+  std::vector<int> chosen;
+  for (int step = 0; step < ndatum; ++step) {
+    int pivot_row = -1, pivot_column = -1;
+    double largest = 0.0;
+    for (int r = step; r < ndatum; ++r)
+      for (int c = 0; c < unknowns; ++c)
+        if (std::fabs(conditions[r][c]) > largest) {
+          largest = std::fabs(conditions[r][c]);
+          pivot_row = r;
+          pivot_column = c;
+        }
+    if (pivot_row < 0) break;
+    std::swap(conditions[step], conditions[pivot_row]);
+    const std::vector<double>& pivot_condition = conditions[step];
+    for (int r = step + 1; r < ndatum; ++r) {
+      const double f = conditions[r][pivot_column] / pivot_condition[pivot_column];
+      for (int c = 0; c < unknowns; ++c) conditions[r][c] -= f * pivot_condition[c];
+    }
+    chosen.push_back(pivot_column);
+  }
+  return chosen;
 }

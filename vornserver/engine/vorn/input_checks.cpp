@@ -1,5 +1,6 @@
 // Refusal of input that no adjustment can use: numbers that are not finite,
-// sigma factors that are not positive, and two used points of one name.
+// sigma factors and distances that are not positive, and two used points of
+// one name.
 // Only rows the run uses are checked.
 
 #include <algorithm>
@@ -84,9 +85,15 @@ int vorn::chk_input() {
     for (int i = 0; i < count; ++i) {
       const edit_mes& row = rows[i];
       if (row.sel <= 0) continue;
-      refuse_values(format_text("%s %d from %s to %s", kind_word(k.kind), i, row.source,
-                                row.target),
-                    {{"real", row.real}, {"std", row.std}, {"h1", row.h1}, {"h2", row.h2}});
+      const std::string name =
+          format_text("%s %d from %s to %s", kind_word(k.kind), i, row.source, row.target);
+      refuse_values(name, {{"real", row.real}, {"std", row.std}, {"h1", row.h1}, {"h2", row.h2}});
+      // A length of zero or below has no direction to linearise along.
+      if (k.kind == obs_distance && std::isfinite(row.real) && !(row.real > 0.0)) {
+        report(format_text("chk_input: %s: the distance is %g; it must be positive", name.c_str(),
+                           row.real));
+        ++faults;
+      }
     }
     if (count_of(k.kind) > 0) refuse_factor(k.plural, k.sigma);
   }

@@ -1,30 +1,54 @@
-// Corrections and residuals of the L1 solver, and its debug listings.
+// The passes of the L1 solver (their linear programmes, corrections and residuals)
+// and its listings.
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "project/listing.h"
 #include "vorn/simplex_solution.h"
 
-void simplex_solution::take_results(int rows) {
-  const std::vector<double> values(delta.begin(), delta.begin() + rows);
-  delta.assign(total, 0.0);
-  residuals.assign(m, 0.0);
-  for (int i = 0; i < rows; ++i) {
-    const variable_class v = classify_variable(basis[i]);
-    const double b = values[i];
-    switch (v.type) {
-      case positive_unknown: delta[v.index] = b; break;
-      case negative_unknown: delta[v.index] = -b; break;
-      case residual_part: residuals[v.index] = b; break;
-      case opposite_residual_part: residuals[v.index] = -b; break;
-      default: break;
-    }
+int simplex_solution::resolution() {
+  if (skipped_rows() > 0 || m < M) {
+    listing_printf(listing,
+                   "\nSimplex: %d observation rows could not be formed at the current "
+                   "values; the L1 adjustment needs every observation\n",
+                   skipped_rows() > 0 ? skipped_rows() : M - m);
+    return rows_missing;
   }
+  if (ndatum != 0) append_datum_conditions();
+  if (debug && pass_ == 0) print_unknowns();
+  const l1_outcome outcome = program_.solve(problem_);
+  list_pass(outcome);
+  ++pass_;
+  if (!outcome.optimal) {
+    listing_printf(listing, "\nSimplex: the linear programme could not be solved to its "
+                            "optimum\n");
+    return not_optimal;
+  }
+  delta = outcome.corrections;
+  residuals = outcome.residuals;
+  for (int j = 0; j < total; ++j) moved_[j] += delta[j];
+  int row = 0;
+  for (const auto& [obs, count] : {std::pair{dist, ndist}, std::pair{difh, ndifh},
+                                   std::pair{dir1, ndir1}, std::pair{dir2, ndir2}}) {
+    for (int i = 0; i < count; ++i) obs[i].res = residuals[row++];
+  }
+  return 0;
+}
+
+void simplex_solution::list_pass(const l1_outcome& outcome) {
+  const std::string text =
+      format_text("Simplex pass %d: %d pivots%s, weighted L1 norm %.6lf", pass_,
+                  outcome.iterations, outcome.warm_start ? " from the last basis" : "",
+                  outcome.norm);
+  listing_printf(listing, "\n%s\n", text.c_str());
+  if (feedback != nullptr) feedback->feedback(text.c_str());
 }
 
 void simplex_solution::list_results() {
-  auto correction = [&](int unknown) { return unknown >= 0 ? delta[unknown] : 0.0; };
-  auto other = [&](int index) { return index >= 0 ? delta[ncoord + index] : 0.0; };
+  auto correction = [&](int unknown) { return unknown >= 0 ? moved_[unknown] : 0.0; };
+  auto other = [&](int index) { return index >= 0 ? moved_[ncoord + index] : 0.0; };
   listing_printf(listing, "\n\nCorrections to unknowns\n");
   for (int p = 0; p < npt; ++p) {
     const engine_point& point = pts[p];
@@ -43,48 +67,21 @@ void simplex_solution::list_results() {
     int count;
     bool angle;
   };
-  // Angles are listed in gon with the sign of the observation's correction.
+  // Angles are listed in gon, the residual with the sign of the reading.
   const double angle_mark = pproject->rawtoh(2, 0.05);
-  int row = 0;
   for (const group& g : {group{"\n\ndistance residuals\n", dist, ndist, false},
                          group{"\n\nheight differences residuals\n", difh, ndifh, false},
                          group{"\nhorizontal direction residuals\n", dir1, ndir1, true},
                          group{"\nvertical direction residuals\n", dir2, ndir2, true}}) {
     if (g.count > 0) listing_printf(listing, "%s", g.heading);
-    for (int i = 0; i < g.count; ++i, ++row) {
-      const double v = residuals[row];
-      g.obs[i].res = v;
+    for (int i = 0; i < g.count; ++i) {
+      const double v = g.obs[i].res;
       const double shown = g.angle ? pproject->htoraw(0, pproject->htoraw(2, v)) : v;
       const bool marked = std::fabs(v) > (g.angle ? angle_mark : 0.01);
       listing_printf(listing, "%s %s  %10.6lf %c\n", g.obs[i].from->name, g.obs[i].to->name,
                      shown, marked ? '*' : ' ');
     }
   }
-}
-
-void simplex_solution::debugsimplex(int rows, int columns) {
-  listing_printf(listing, "\n*** debugsimplex info ***\n");
-  listing_printf(listing, "\nRHS    global cost=%15.5lf\n", global_cost);
-  for (int i = 0; i < rows; ++i) {
-    listing_printf(listing, "%3d%19.5lf%19.5lf%12d\n", i, delta[i], pd[i], basis[i]);
-  }
-  listing_printf(listing, "cost line part N+\n");
-  for (int j = 0; j < columns; ++j) {
-    listing_printf(listing, "%3d%19.5lf%12d\n", j, cost[j], column_variable[j]);
-  }
-  listing_printf(listing, "matrix part N+\n");
-  for (int first = 0; first < columns; first += 7) {
-    const int last = first + 7 < columns ? first + 7 : columns;
-    listing_printf(listing, "%3s", " ");
-    for (int j = first; j < last; ++j) listing_printf(listing, "%9d", j);
-    listing_printf(listing, "\n");
-    for (int i = 0; i < rows; ++i) {
-      listing_printf(listing, "%5d", i);
-      for (int j = first; j < last; ++j) listing_printf(listing, "%9.3lf", tableau[i][j]);
-      listing_printf(listing, "\n");
-    }
-  }
-  listing_printf(listing, "\n*** end of debugsimplex ***\n\n");
 }
 
 void simplex_solution::print_unknowns() {

@@ -1,13 +1,10 @@
-// Set-up of the L1 solver: weights, rows and the variables of the tableau.
+// Set-up of the L1 solver: weights, and the rows and conditions of each pass.
 
 #include "vorn/simplex_solution.h"
 
 #include <algorithm>
-#include <new>
 
-#include "project/fault_points.h"
 #include "project/listing.h"
-#include "project/memory_room.h"
 #include "vorn/datum_border.h"
 #include "vorn/observation_listing.h"
 
@@ -25,7 +22,7 @@ int simplex_solution::prepare() {
     list_observations(listing, *pproject, dim, lists);
   }
   if (nobsuv > 0) {
-    // The tableau holds the geodetic rows, and its results list only them.
+    // The programme holds the geodetic rows, and its results list only them.
     listing_printf(listing, "\nprepare: the L1 adjustment takes no image coordinates; "
                             "adjust photographs by least squares\n");
     if (feedback) feedback->feedback("Simplex: the L1 adjustment takes no image coordinates");
@@ -35,38 +32,20 @@ int simplex_solution::prepare() {
   if (ndatum != 0 && (dim == 2 || dim == 3)) datum_centroid(pts, npt, dim, centroid);
 
   M = geodetic_rows() + nspecial;
-  const std::size_t rows = static_cast<std::size_t>(M + ndatum);
-  if (!memory_fits(listing, feedback, "the simplex tableau",
-                   array_bytes(array_bytes(rows, static_cast<std::size_t>(total)), sizeof(double))))
-    return -1;
-  try {
-    t.clear();
-    t.reserve(rows);
-    pd.reserve(rows);
-    delta.clear();
-    delta.reserve(rows);
-    tableau.clear();
-    tableau.reserve(rows);
-    basis.clear();
-    basis.reserve(rows);
-    cost.assign(total, 0.0);
-    column_variable.assign(total, 0);
-  } catch (const std::bad_alloc& failure) {
-    listing_printf(listing, "pb with matrix or others\n");
-    report_allocation_failure(listing, feedback, "the simplex tableau", failure);
-    return -1;
-  }
   struct group {
     const engine_observation* obs;
     int count;
     double sigma;
   };
+  t.clear();
   for (const group& g : {group{dist, ndist, sigma_dist}, group{difh, ndifh, sigma_difh},
                          group{dir1, ndir1, sigma_dir1}, group{dir2, ndir2, sigma_dir2}}) {
     for (int i = 0; i < g.count; ++i) t.push_back(row_factor(g.sigma, g.obs[i].sval));
   }
   t.insert(t.end(), nspecial, 1e8);
   pd = t;
+  moved_.assign(static_cast<std::size_t>(total), 0.0);
+  pass_ = 0;
 
   if (feedback != nullptr &&
       feedback->decision("Do you want to balance the observations?", "Simplex Choice")) {
@@ -112,7 +91,8 @@ void simplex_solution::take_away_calibration() {
 }
 
 void simplex_solution::init_normal() {
-  for (int j = 0; j < total; ++j) column_variable[j] = j;
+  problem_.clear(total);
+  m = 0;
 }
 
 void simplex_solution::add_row(int ncoef, int nother_coef, double l) {
@@ -123,70 +103,54 @@ void simplex_solution::add_row(int ncoef, int nother_coef, double l) {
     pd.push_back(1.0);
   }
   const double w = t[k];
-  std::vector<double> row = tableau_row();
-  for (int i = 1; i <= ncoef; ++i) row[ia[i]] += a[i] / w;
-  for (int i = 1; i <= nother_coef; ++i) row[ncoord + ib[i]] += b[i] / w;
-  l /= w;
+  // Indices within each part are distinct, and the two parts never meet.
+  constexpr std::size_t most = sizeof(ia) / sizeof(ia[0]) + sizeof(ib) / sizeof(ib[0]);
+  int columns[most];
+  double values[most];
+  int count = 0;
+  for (int i = 1; i <= ncoef; ++i) {
+    columns[count] = ia[i];
+    values[count++] = a[i] / w;
+  }
+  for (int i = 1; i <= nother_coef; ++i) {
+    columns[count] = ncoord + ib[i];
+    values[count++] = b[i] / w;
+  }
   if (design_ != nullptr) {
     std::vector<std::pair<int, double>> entries;
-    for (int j = 0; j < total; ++j)
-      if (row[j] != 0.0) entries.emplace_back(j, row[j]);
+    for (int e = 0; e < count; ++e)
+      if (values[e] != 0.0) entries.emplace_back(columns[e], values[e]);
+    std::sort(entries.begin(), entries.end());
     design_->push_back(std::move(entries));
     return;
   }
-  const bool opposite = l >= 0.0;
-  if (!opposite) {
-    l = -l;
-    for (double& value : row) value = -value;
-  }
-  tableau.push_back(std::move(row));
-  opposite_.push_back(opposite);
-  delta.push_back(l);
-  basis.push_back(0);  // set once the row count is known
+  problem_.rows.add(columns, values, count);
+  problem_.misclosure.push_back(l / w);
+  problem_.weight.push_back(pd[k]);
   ++m;
 }
 
-std::vector<double> simplex_solution::tableau_row() const {
-  const std::size_t n = static_cast<std::size_t>(total);
-  return sized_allocation("a row of the simplex tableau", n * sizeof(double),
-                          [n] { return std::vector<double>(n, 0.0); });
-}
-
-void simplex_solution::assign_residual_basis() {
-  const int n = total;
-  for (int k = 0; k < m; ++k) basis[k] = opposite_[k] ? 2 * n + m + k : 2 * n + k;
-}
-
-void simplex_solution::append_datum_rows() {
-  const int n = total;
-  for (int c = 0; c < ndatum; ++c) {
-    tableau.push_back(tableau_row());
-    delta.push_back(0.0);
-    t.push_back(1.0);
-    pd.push_back(1.0);
-    basis.push_back(2 * m + 2 * n + c);
+void simplex_solution::append_datum_conditions() {
+  std::vector<std::vector<std::pair<int, double>>> conditions(static_cast<std::size_t>(ndatum));
+  for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid))
+    conditions[term.condition].emplace_back(term.unknown, term.coefficient);
+  for (const auto& condition : conditions) {
+    std::vector<int> columns;
+    std::vector<double> values;
+    for (const auto& [unknown, coefficient] : condition) {
+      columns.push_back(unknown);
+      values.push_back(coefficient);
+    }
+    problem_.conditions.add(columns.data(), values.data(), static_cast<int>(columns.size()));
   }
-  for (const datum_term& term : datum_conditions(pts, npt, dim, ndatum, centroid)) {
-    tableau[m + term.condition][term.unknown] = term.coefficient;
-  }
-}
-
-simplex_solution::variable_class simplex_solution::classify_variable(int v) const {
-  const int n = total;
-  if (v < n) return {v + n, positive_unknown, v};
-  if (v < 2 * n) return {v - n, negative_unknown, v - n};
-  if (v < 2 * n + m) return {v + m, residual_part, v - 2 * n};
-  if (v < 2 * n + 2 * m) return {v - m, opposite_residual_part, v - 2 * n - m};
-  return {-1, artificial, v - 2 * n - 2 * m};
 }
 
 void simplex_solution::finish() {
   std::vector<double>().swap(t);
   std::vector<double>().swap(delta);
-  std::vector<double>().swap(cost);
   std::vector<double>().swap(pd);
-  std::vector<int>().swap(column_variable);
-  std::vector<int>().swap(basis);
-  std::vector<std::vector<double>>().swap(tableau);
-  std::vector<char>().swap(opposite_);
+  std::vector<double>().swap(residuals);
+  std::vector<double>().swap(moved_);
+  problem_ = l1_problem();
+  program_.forget_basis();
 }

@@ -40,7 +40,7 @@ void solution::corrections() {
 }
 
 void solution::final_results(int last) {
-  if (istat == -1)
+  if (!tests_convergence())
     listing_printf(listing, "\n\nFinal results\n\n");
   else
     listing_printf(listing, "\n\nFinal results after %d iterations\n\n", last + 1);

@@ -49,7 +49,7 @@ int solution::iterate(failure_stage& stage) {
       return -4;
     }
     apply_delta(pass);
-    if (istat < 0) {  // a single pass, not tested
+    if (!tests_convergence()) {  // a single pass
       converged = true;
       break;
     }
@@ -74,11 +74,12 @@ int solution::iterate(failure_stage& stage) {
   };
   if (!converged) {
     listing_printf(listing, "\nNo convergence after %d iterations\n", pass);
-    analyse_residuals();
+    // The analysis is least squares'; an L1 run (istat -1) has its own lists.
+    if (istat >= 0) analyse_residuals();
     finish();
     return -4;
   }
-  if (istat >= 0 && feedback) feedback->feedback("The solution has converged");
+  if (tests_convergence() && feedback) feedback->feedback("The solution has converged");
   corrections();
   final_results(pass);
   if (istat != 0) return 0;  // the inversion follows and finishes the solver

@@ -93,12 +93,13 @@ int vorn::vornjordan() {
 }
 
 int vorn::vornL1() {
-  // One pass at the approximate values and no statistics record.
+  // Passes to convergence, and no statistics record.
   solver_slot<simplex_solution> guard(psimplex);
   const std::unique_ptr<simplex_solution> solver = make_solver<simplex_solution>(*this, nullptr);
   if (!solver) return -1;
   guard.hold(solver.get());
   const int result = solver->run();
+  if (result == 0) solver->list_results();
   flush(listing);
   return result;
 }

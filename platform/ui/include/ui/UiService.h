@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +22,13 @@ struct FileFilter {
 
 enum class FileDialogMode { Open, Save };
 
-// Modifier keys whose state can be asked at any time. Caps Lock is not among
-// them: its toggle state cannot be read on every platform.
-enum class ModifierKey { Shift, Control };
+// Modifier keys whose state can be asked at any time. Caps Lock is "down"
+// while it is toggled on; a service that cannot read its state answers false.
+enum class ModifierKey { Shift, Control, CapsLock };
+
+// A window as the toolkit names it to code without widgets (for Qt a widget's
+// winId()); 0 is no window.
+using WindowId = std::uintptr_t;
 
 struct FileDialogRequest {
   FileDialogMode mode = FileDialogMode::Open;
@@ -48,8 +53,8 @@ public:
   virtual void setDetail(std::string_view text) = 0;
   // True once the user asked to stop the operation.
   virtual bool cancelled() const = 0;
-  // True when Shift was held as the user cancelled: callers keep what was done
-  // so far instead of discarding it.
+  // True when Shift was held, or Caps Lock on, as the user cancelled: callers
+  // keep what was done so far instead of discarding it.
   virtual bool cancelledWithShift() const = 0;
 };
 
@@ -83,9 +88,22 @@ public:
   // in either case, ends the handling at once and is not passed on; the result
   // is then 1 + 2 when Shift was down + 4 when Control was down, else 0.
   virtual int pumpEvents(char key) = 0;
+  // Handles the next user-interface event, waiting for one when none is
+  // waiting; false when the application was asked to quit meanwhile. A service
+  // without events (this default) returns true at once.
+  virtual bool pumpEvent() { return true; }
   // Whether the key is held down at the time of the call. A service without a
   // keyboard (this default) answers false.
   virtual bool modifierDown(ModifierKey) const { return false; }
+  // The mouse cursor in the client coordinates of the window; false, nothing
+  // set, when there is no such window (always, in this default).
+  virtual bool cursorInWindow(WindowId, int& /*x*/, int& /*y*/) const { return false; }
+  // Gives the window the toolkit's window flags (flags without `remove`) with
+  // `add`; false, nothing done, when that changes nothing or there is no such
+  // window (always, in this default).
+  virtual bool modifyWindowFlags(WindowId, unsigned /*remove*/, unsigned /*add*/) {
+    return false;
+  }
 };
 
 // The installed service, or the headless default: message boxes answer with

@@ -1,6 +1,7 @@
 #include "ui/QtUiService.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -12,8 +13,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWidget>
 
-#include <cctype>
+#include "CapsLock.h"
 
 namespace ui {
 namespace {
@@ -55,7 +57,8 @@ public:
     dialog_.setValue(0);
     // The keyboard as the user pressed Cancel, not as it is when polled later.
     QObject::connect(&dialog_, &QProgressDialog::canceled, [this] {
-      shiftAtCancel_ = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+      shiftAtCancel_ =
+          QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) || capsLockOn();
     });
   }
   void setMaximum(int maximum) override { dialog_.setMaximum(maximum); }
@@ -87,9 +90,9 @@ public:
   int result() const { return result_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (result_ == 0 && event->type() == QEvent::KeyPress) {
-      const auto* press = static_cast<QKeyEvent*>(event);
-      result_ = watchedKeyResult(key_, press->key(), press->modifiers());
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (result_ == 0 && key) {
+      result_ = keyStateFilter(key_, keyMessageOf(*static_cast<QKeyEvent*>(event)));
       if (result_ != 0) return true;
     }
     return QObject::eventFilter(watched, event);
@@ -110,13 +113,16 @@ QString qtNameFilter(const FileFilter& filter) {
   return description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
 }
 
-int watchedKeyResult(char key, int qtKey, Qt::KeyboardModifiers modifiers) {
-  if (key == 0) return 0;
+KeyMessage keyMessageOf(const QKeyEvent& event) {
+  KeyMessage message;
+  message.down = event.type() == QEvent::KeyPress;
   // Qt codes letters by their upper-case and digits by their own character.
-  const int watched = std::toupper(static_cast<unsigned char>(key));
-  if (qtKey != watched) return 0;
-  return 1 + (modifiers.testFlag(Qt::ShiftModifier) ? 2 : 0) +
-         (modifiers.testFlag(Qt::ControlModifier) ? 4 : 0);
+  message.key = event.key() == Qt::Key_Shift     ? KEY_SHIFT
+                : event.key() == Qt::Key_Control ? KEY_CONTROL
+                                                 : event.key();
+  message.shift = event.modifiers().testFlag(Qt::ShiftModifier);
+  message.control = event.modifiers().testFlag(Qt::ControlModifier);
+  return message;
 }
 
 int QtUiService::messageBox(std::string_view text, std::string_view caption, unsigned type) {
@@ -185,10 +191,49 @@ int QtUiService::pumpEvents(char key) {
   return watch.result();
 }
 
+bool QtUiService::pumpEvent() {
+  // Qt has no quit message in its queue: a quit request is the Quit event the
+  // application receives, and it ends the application's loop by itself.
+  struct QuitWatch : QObject {
+    bool quit = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == qApp && event->type() == QEvent::Quit) quit = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  qApp->removeEventFilter(&watch);
+  return !watch.quit;
+}
+
 bool QtUiService::modifierDown(ModifierKey key) const {
+  if (key == ModifierKey::CapsLock) return capsLockOn();
   // The keyboard's state now, not as of the last event handled.
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   return held.testFlag(key == ModifierKey::Shift ? Qt::ShiftModifier : Qt::ControlModifier);
+}
+
+bool QtUiService::cursorInWindow(WindowId window, int& x, int& y) const {
+  const QWidget* widget = window != 0 ? QWidget::find(static_cast<WId>(window)) : nullptr;
+  if (!widget) return false;
+  const QPoint client = widget->mapFromGlobal(QCursor::pos());
+  x = client.x();
+  y = client.y();
+  return true;
+}
+
+bool QtUiService::modifyWindowFlags(WindowId window, unsigned remove, unsigned add) {
+  QWidget* widget = window != 0 ? QWidget::find(static_cast<WId>(window)) : nullptr;
+  if (!widget) return false;
+  const auto old = static_cast<unsigned>(widget->windowFlags().toInt());
+  const unsigned changed = (old & ~remove) | add;
+  if (changed == old) return false;
+  // New flags hide the window (Qt makes its frame anew).
+  const bool visible = widget->isVisible();
+  widget->setWindowFlags(Qt::WindowFlags::fromInt(static_cast<int>(changed)));
+  if (visible) widget->show();
+  return true;
 }
 
 }  // namespace ui

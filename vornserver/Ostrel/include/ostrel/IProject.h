@@ -84,6 +84,8 @@ inline constexpr const IID& IID_IProject = IProject::iid;
 // The outgoing interface: Feedback([in] BSTR str), DISPID 1.
 inline constexpr IID DIID__IProjectEvents = com::guid("D34E45A8-8693-4098-BD90-683C11E6A8FE");
 inline constexpr CLSID CLSID_Project = com::guid("5ACC1DE0-E856-475A-A295-2EFFE5802A9B");
+// The Project's property page (module OstrelPpg).
+inline constexpr CLSID CLSID_ProjectPpg = com::guid("046E5CD5-2FF2-4928-942A-163155E9B5BA");
 inline constexpr GUID LIBID_OSTRELLib = com::guid("78F294CF-330A-4FD0-B598-66FD4D29BB33");
 
 namespace ostrel::dispid {

@@ -65,7 +65,7 @@ QString ProjectPpg::title() { return QStringLiteral("project"); }
 QLineEdit* ProjectPpg::addEdit(const char* id) {
   auto* edit = new QLineEdit(this);
   edit->setObjectName(id);
-  connect(edit, &QLineEdit::textChanged, this, [this] { dirty_ = true; });
+  connect(edit, &QLineEdit::textChanged, this, [this] { setDirty(true); });
   return edit;
 }
 
@@ -77,9 +77,15 @@ void ProjectPpg::chooseFile() {
     fileName_->setText(QString::fromStdString(*chosen));
 }
 
+void ProjectPpg::setDirty(bool dirty) {
+  if (dirty_ == dirty) return;
+  dirty_ = dirty;
+  emit dirtyChanged(dirty);
+}
+
 HRESULT ProjectPpg::Apply() {
   TraceFormat("CProjectPpg::Apply", "");
-  dirty_ = false;
+  setDirty(false);
   return S_OK;
 }
 

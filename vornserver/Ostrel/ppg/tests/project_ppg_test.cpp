@@ -6,6 +6,17 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "brevic_viewer/PropertyPage.h"
+#include "com/com_bstr.h"
+#include "com/ptr.h"
+#include "com/registry.h"
+#include "ostrel/IProject.h"
 #include "ostrel/ProjectPpg.h"
 #include "ui/ScriptedUiService.h"
 
@@ -63,6 +74,56 @@ TEST_F(ProjectPage, OpenPutsTheChosenFileBesideItsLabel) {
   service.expectFileDialog(std::nullopt);
   page.findChild<QPushButton*>("3016")->click();
   EXPECT_EQ("/data/run.inp", edit("1011")->text());
+}
+
+// The page class as a property frame creates it: through the class registry,
+// which loads the page's module.
+class RegisteredPage : public ::testing::Test, public brevic_viewer::PageSite {
+protected:
+  static void SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    const auto registry =
+        fs::temp_directory_path() / ("ostrel-ppg-test-" + std::to_string(::getpid()) + ".reg");
+    fs::remove(registry);
+    com::setRegistryPath(registry.string());
+    std::atexit([] { std::filesystem::remove(com::registryPath()); });
+    ASSERT_EQ(S_OK, com::registerModule(OSTREL_PPG_MODULE_PATH));
+  }
+
+  void pageDirtyChanged(bool dirty) override { told.push_back(dirty); }
+
+  QApplication& app = application();
+  std::vector<bool> told;
+};
+
+TEST_F(RegisteredPage, IsCreatedByClassAndShowsTheSettingsPage) {
+  CLSID byName{};
+  ASSERT_EQ(S_OK, CLSIDFromProgID(u"Ostrel.ProjectPpg", &byName));
+  EXPECT_EQ(CLSID_ProjectPpg, byName);
+  com::ComPtr<brevic_viewer::IPropertyPage> page;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ProjectPpg, nullptr, CLSCTX_ALL,
+                                   brevic_viewer::IPropertyPage::iid, page.putVoid()));
+  ASSERT_EQ(S_OK, page->SetPageSite(this));
+  ASSERT_EQ(S_OK, page->SetObjects(0, nullptr));
+  com::ComBSTR title;
+  ASSERT_EQ(S_OK, page->GetTitle(title.put()));
+  EXPECT_EQ("project", title.str());
+
+  QWidget frame;
+  QWidget* shown = nullptr;
+  ASSERT_EQ(S_OK, page->Activate(&frame, &shown));
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(&frame, shown->parentWidget());
+  auto* dim = shown->findChild<QLineEdit*>("1007");
+  ASSERT_NE(nullptr, dim);
+  EXPECT_EQ(S_FALSE, page->IsPageDirty());
+  dim->setText("3");
+  EXPECT_EQ(S_OK, page->IsPageDirty());
+  EXPECT_EQ(S_OK, page->Apply());
+  EXPECT_EQ(S_FALSE, page->IsPageDirty());
+  EXPECT_EQ((std::vector<bool>{true, false}), told);
+  EXPECT_EQ(S_OK, page->Deactivate());
+  EXPECT_EQ(nullptr, frame.findChild<QLineEdit*>("1007"));
 }
 
 }  // namespace

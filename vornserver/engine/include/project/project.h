@@ -248,8 +248,8 @@ public:
   project(const project&) = delete;
   project& operator=(const project&) = delete;
 
-  // Opens the listing (the run name up to the first '.' of its file part, plus
-  // ".out"), writes its header and allocates zero-filled rows. A count below 1
+  // Opens the listing (the run name with the last extension of its file part,
+  // if any, replaced by ".out"), writes its header and allocates zero-filled rows. A count below 1
   // gives a null array. A project that was allocated before is released first.
   // Returns 0, -3 when the listing cannot be opened or its name does not fit
   // (with a feedback line; rows untouched), or

@@ -52,8 +52,6 @@ protected:
 private:
   // Marks that every element of the row in the buffer must be stored.
   void profile_row(int ncoef, int nother_coef);
-  // Per condition one coordinate unknown, the conditions on them independent.
-  std::vector<int> datum_followers() const;
   void add_connection_weights();
   void add_datum_border();
 

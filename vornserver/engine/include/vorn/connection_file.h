@@ -33,7 +33,8 @@ enum connection_code : int {
   connection_unknown_point = 3,    // a name that is no import point, or one named twice
   connection_malformed = 4,        // a line of the wrong form, or the file ends too early
   connection_value_count = 5,      // more or fewer cofactor values than the points need
-  connection_singular = 6,         // the cofactor matrix cannot be inverted
+  connection_singular = 6,         // the cofactors are not positive definite, or too
+                                   // ill-conditioned to be inverted into weights
 };
 
 struct connection_import {

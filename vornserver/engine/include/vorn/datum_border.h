@@ -31,3 +31,10 @@ void datum_centroid(const engine_point* pts, int npt, int dim, double centroid[3
 // network. A dimension and condition count without a datum form gives nothing.
 std::vector<datum_term> datum_conditions(const engine_point* pts, int npt, int dim, int ndatum,
                                          const double centroid[3], double height_unit = 1.0);
+
+// Per condition one unknown below `unknowns`, chosen by elimination with
+// complete pivoting on the conditions' coefficients, so that the conditions
+// restricted to the chosen unknowns are independent. A solver that eliminates
+// these unknowns after the border rows meets no vanishing border pivot.
+std::vector<int> independent_unknowns(const std::vector<datum_term>& terms, int ndatum,
+                                      int unknowns);

@@ -132,8 +132,8 @@ public:
 
   // The Gauss-Newton iteration: prepares the solver, then forms, solves and
   // applies the normal equations pass by pass until the largest coordinate
-  // correction is at most `valstop` (istat 0 and 1), for one untested pass
-  // (istat -1) or for none (istat -2); lists corrections and final results.
+  // correction is at most `valstop` (see tests_convergence), for one untested
+  // pass (istat -1) or for none (istat -2); lists corrections and final results.
   // Returns 0; -2 prepare failed; -3 resolution failed; -4 a correction was
   // not finite or beyond the divergence limit, or no convergence within
   // `itermax` + 1 passes. Every failure has released the solver's arrays;
@@ -167,6 +167,10 @@ protected:
   virtual void add_row(int ncoef, int nother_coef, double l) = 0;
   // Inverts the normal matrix for `cofactors`; 0 on success.
   virtual int inverse_normal() = 0;
+  // Whether the passes go on until the corrections fall to `valstop`: in least
+  // squares when adjusting (istat 0 and 1); a single pass of istat -1 is not
+  // tested.
+  virtual bool tests_convergence() const { return istat >= 0; }
   // The inverse after inverse_normal, until finish: by default the full
   // row-major `inverse`.
   virtual cofactor_matrix cofactors() const;

@@ -3,7 +3,10 @@
 #include <QString>
 #include <Qt>
 
+#include "ui/KeyStateFilter.h"
 #include "ui/UiService.h"
+
+class QKeyEvent;
 
 namespace ui {
 
@@ -21,15 +24,20 @@ public:
   void beginWaitCursor() override;
   void endWaitCursor() override;
   int pumpEvents(char key) override;
+  bool pumpEvent() override;
+  // Caps Lock is read from the X server (Xkb) when the application runs on
+  // one; on other display servers it reads as off.
   bool modifierDown(ModifierKey key) const override;
+  bool cursorInWindow(WindowId window, int& x, int& y) const override;
+  // A visible window is shown again with its new flags.
+  bool modifyWindowFlags(WindowId window, unsigned remove, unsigned add) override;
 };
 
 // The Qt name filter of one type-list entry: the description without a
 // pattern list of its own, then the patterns in parentheses, blank-separated.
 QString qtNameFilter(const FileFilter& filter);
 
-// What a key press of the Qt key with these modifiers means to a watch for
-// `key` (see UiService::pumpEvents): 0 when it is another key.
-int watchedKeyResult(char key, int qtKey, Qt::KeyboardModifiers modifiers);
+// A Qt key press or release as the key watch reads it.
+KeyMessage keyMessageOf(const QKeyEvent& event);
 
 }  // namespace ui

@@ -56,6 +56,8 @@ public:
     shiftDown_ = shift;
     controlDown_ = control;
   }
+  // Caps Lock toggled on or off until told otherwise.
+  void lockCaps(bool on) { capsLocked_ = on; }
   // Every progress indicator begun from now on reports that the user
   // cancelled, with Shift held when told so.
   void cancelProgress(bool withShift = false) {
@@ -92,6 +94,7 @@ private:
   bool cancelWithShift_ = false;
   bool shiftDown_ = false;
   bool controlDown_ = false;
+  bool capsLocked_ = false;
 };
 
 }  // namespace ui

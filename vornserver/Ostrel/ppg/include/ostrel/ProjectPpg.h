@@ -24,7 +24,11 @@ public:
   HRESULT Apply();
   bool isDirty() const { return dirty_; }
 
+signals:
+  void dirtyChanged(bool dirty);
+
 private:
+  void setDirty(bool dirty);
   QLineEdit* addEdit(const char* id);
   void chooseFile();
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The small page interface through which a property frame hosts its pages.
+// The small page interface through which a property frame hosts its pages:
+// the viewer's own pages and those of other modules, created by class id.
 
 #include "com/bstr.h"
 #include "com/guid.h"

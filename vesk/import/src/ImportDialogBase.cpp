@@ -1,0 +1,47 @@
+#include "vesk/import/ImportDialogBase.h"
+
+#include "ui/MessageBoxTypes.h"
+#include "ui/UiService.h"
+#include "vesk/model/Action.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/ViewAccess.h"
+
+namespace vesk {
+
+bool ImportDialogBase::BeginProgress(int kind) {
+  Set2DViewUpdate(false);
+  if (DataImportDialog::BeginProgress(kind)) return true;
+  Set2DViewUpdate(true);
+  return false;
+}
+
+void ImportDialogBase::EndProgress() {
+  DataImportDialog::EndProgress();
+  if (!directMode) Set2DViewUpdate(true);
+}
+
+void ImportDialogBase::OnCancel() {
+  DataImportDialog::OnCancel();
+  Set2DViewUpdate(true);
+}
+
+void ImportDialogBase::OnDone() {
+  DataImportDialog::OnDone();
+  Set2DViewUpdate(true);
+}
+
+void ImportDialogBase::UndoImport() {
+  if (CVeskDoc* document = GetDocument()) {
+    ui::WaitCursor wait;
+    const Action* snapshot = document->GetUndoStack().FindSnapshot(GetOpeningSnapshot());
+    if (!snapshot || !document->RestoreSnapshot(*snapshot))
+      ui::service().messageBox(
+          "The document could not be brought back to its state before the import.", "",
+          MB_OK | MB_ICONWARNING);
+    document->UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
+  }
+  DataImportDialog::UndoImport();
+}
+
+}  // namespace vesk

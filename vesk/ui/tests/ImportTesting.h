@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vesk/import/ImportDialogBase.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/PlanViewObserver.h"
+#include "vesk/model/Point.h"
+
+namespace vesk::test {
+
+// An importer of point names, one per line: a line beginning with "#" is no
+// record (never selected by Select All, never taken). Each pass reports
+// progress per line and calls the test's hooks, through which a test acts
+// while the pass runs.
+class PointImporter : public ImportDialogBase {
+public:
+  // In the direct mode the whole file is imported as the dialog first shows.
+  explicit PointImporter(const std::string& path, std::string_view filter = {},
+                         bool direct = false)
+      : ImportDialogBase(path, false) {
+    if (!filter.empty()) AddFilter(filter, 0);
+    directMode = direct;
+  }
+
+  // While the load reads line `index` (from 0).
+  std::function<void(int index)> whileLoading;
+  // While the Import pass takes line `index`, after its point was added.
+  std::function<void(int index)> whileImporting;
+  int importPasses = 0;
+
+protected:
+  int AskDirectImport() override { return directMode ? 1 : 0; }
+
+  ItemData LineItemData() override {
+    if (directMode) return ImportWholeFile();
+    if (whileLoading) whileLoading(loaded_);
+    ++loaded_;
+    return 1;
+  }
+
+  bool BeginProgress(int kind) override {
+    loaded_ = 0;
+    return ImportDialogBase::BeginProgress(kind);
+  }
+
+  int ParseLines() override {
+    if (!dryRun) ++importPasses;
+    ResetPassCount();
+    ImportDialogView& lines = *GetView();
+    for (int index = 0; index < lines.LineCount(); ++index) {
+      if (ReportProgress(index * 100.0 / lines.LineCount()) == 0) break;
+      const std::string name = lines.LineText(index);
+      if (name.starts_with('#')) {
+        if (!dryRun && lines.IsLineSelected(index)) AddMessage("not a point: " + name, index);
+        continue;
+      }
+      MarkLine(index, 1);
+      if (dryRun || selectionMode < 1 || lines.IsLineSelected(index)) {
+        if (!dryRun) AddPoint(name);
+        MarkLine(index, 0);
+        if (!dryRun && whileImporting) whileImporting(index);
+      }
+    }
+    if (!dryRun) {
+      ReportCount("Point");
+      AddMessage("end of the file", -1);
+    }
+    return passCount;
+  }
+
+private:
+  ItemData ImportWholeFile() {
+    ++importPasses;
+    ResetPassCount();
+    int index = 0;
+    do {
+      AddPoint(currentLine);
+      if (whileImporting) whileImporting(index++);
+    } while (ReportProgress(0) != 0 && ReadRawLine());
+    ReportCount("Point");
+    imported = true;
+    return 1;
+  }
+
+  void AddPoint(const std::string& name) {
+    ++passCount;
+    if (!GetDocument()) return;
+    auto point = std::make_unique<Point>();
+    point->SetShortName(name);
+    GetDocument()->GetNetwork().AddObject(std::move(point), 1);
+  }
+
+  int loaded_ = 0;
+};
+
+// A 2-D view of a document that only knows its plane.
+class PlaneView : public PlanViewObserver {
+public:
+  explicit PlaneView(CVeskDoc& document) : document_(document) { document.AddPlanView(this); }
+  ~PlaneView() override { document_.RemovePlanView(this); }
+
+  std::vector<VeskItem*> GetSelection() const override { return {}; }
+  void SetSelection(const std::vector<VeskItem*>&) override {}
+  void ReturnToSelectMode(bool) override {}
+  void InvalidateView() override {}
+  void SetPlane(int newPlane) override { plane = newPlane; }
+  void ScrollToDevicePoint(DevicePoint) override {}
+  bool IsFrameVisible() const override { return true; }
+  void ShowFrame(bool) override {}
+  void CloseFrame() override {}
+  void UpdateFrameTitle() override {}
+  void PostCalculationFinished(bool) override {}
+
+  int plane = -1;
+
+private:
+  CVeskDoc& document_;
+};
+
+}  // namespace vesk::test
