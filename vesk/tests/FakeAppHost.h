@@ -52,6 +52,7 @@ public:
     notifications.push_back({wParam, lParam});
   }
   void ShowStatusMessage(std::string_view text) override { statusMessages.emplace_back(text); }
+  void SetProgress(double percent, std::string_view) override { progress.push_back(percent); }
   void StoreDefaultParameterFile() override { ++parameterFilesStored; }
   void Open3DProperties(int position) override { opened3D.push_back(position); }
   bool RunSettingsSheet() override {
@@ -86,6 +87,7 @@ public:
 
   std::vector<std::pair<int, int>> notifications;
   std::vector<std::string> statusMessages;
+  std::vector<double> progress;
   std::vector<int> opened3D;
   std::vector<VeskItem*> sheetItems;
   int sheetActionMode = -2;

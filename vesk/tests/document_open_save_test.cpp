@@ -2,6 +2,7 @@
 #include <string>
 
 #include "DocumentTesting.h"
+#include "FakeAppHost.h"
 #include "UndoTesting.h"
 #include "ui/MessageBoxTypes.h"
 #include "vesk/model/ActionStack.h"
@@ -93,6 +94,25 @@ TEST_F(OpenSaveTest, TheOpenDocumentIsReplacedByAGoodFile) {
   ASSERT_EQ(document.GetNetwork().GetPoints().size(), 1u);
   EXPECT_EQ(document.GetNetwork().GetPoints()[0]->name, "Other");
   EXPECT_EQ(GetCurrentDocumentOverride(), &document);
+}
+
+// Repainting the bar for each of a large file's items would slow the open down.
+TEST_F(OpenSaveTest, ReadingAFileMovesTheProgressBarOncePerPercent) {
+  CVeskDoc other;
+  for (int i = 0; i < 400; ++i) AddPoint(other, "P" + std::to_string(i));
+  const fs::path file = File("many.vsk");
+  FakeAppHost host;
+  ASSERT_TRUE(SaveDocumentFile(other, file.string()));
+  EXPECT_TRUE(host.progress.empty());
+
+  ASSERT_TRUE(OpenDocumentFile(document, file.string()));
+  ASSERT_GT(host.progress.size(), 50u);
+  EXPECT_LE(host.progress.size(), 101u);
+  for (std::size_t i = 1; i < host.progress.size(); ++i)
+    EXPECT_GT(host.progress[i], host.progress[i - 1]) << i;
+  EXPECT_GE(host.progress.front(), 0.0);
+  EXPECT_LE(host.progress.back(), 100.0);
+  EXPECT_GE(host.progress.back(), 95.0);
 }
 
 // The history of the model that was replaced names items that are gone, and

@@ -28,4 +28,9 @@ int escapeButtonOf(unsigned type) {
   return 0;
 }
 
+int dismissedAnswerOf(unsigned type) {
+  const int escape = escapeButtonOf(type);
+  return escape != 0 ? escape : defaultButtonOf(type);
+}
+
 }  // namespace ui

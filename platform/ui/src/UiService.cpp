@@ -21,8 +21,7 @@ class HeadlessUiService : public UiService {
 public:
   int messageBox(std::string_view text, std::string_view caption, unsigned type) override {
     std::cerr << caption << (caption.empty() ? "" : ": ") << text << '\n';
-    const int dismissed = escapeButtonOf(type);
-    return dismissed != 0 ? dismissed : defaultButtonOf(type);
+    return dismissedAnswerOf(type);
   }
   std::optional<std::string> chooseFile(const FileDialogRequest&) override { return {}; }
   std::optional<std::size_t> chooseItem(std::string_view, const std::vector<std::string>&,
@@ -55,5 +54,11 @@ ServiceScope::~ServiceScope() { installedService = previous_; }
 WaitCursor::WaitCursor() : service_(service()) { service_.beginWaitCursor(); }
 
 WaitCursor::~WaitCursor() { service_.endWaitCursor(); }
+
+DefaultAnswers::DefaultAnswers(std::thread::id asker) : service_(service()), asker_(asker) {
+  service_.beginDefaultAnswers(asker_);
+}
+
+DefaultAnswers::~DefaultAnswers() { service_.endDefaultAnswers(asker_); }
 
 }  // namespace ui

@@ -4,11 +4,11 @@
 #include <sstream>
 #include <vector>
 
-#include "DocumentScopes.h"
 #include "shared/util_trace.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/GlobalAccessors.h"
 
 namespace vesk {

@@ -1,11 +1,14 @@
 #include "vesk/model/CalculationRun.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <vector>
 
 #include "shared/util_trace.h"
+#include "ui/UiService.h"
 #include "vesk/model/Calculation.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
@@ -48,7 +51,11 @@ bool AnyCalculationThreads() {
 void StopAllCalculationThreads() {
   RunningWorkers& workers = Workers();
   std::unique_lock lock(workers.mutex);
-  for (CalculationRun* run : workers.runs) run->Abort();
+  std::vector<std::unique_ptr<ui::DefaultAnswers>> released;
+  for (CalculationRun* run : workers.runs) {
+    released.push_back(std::make_unique<ui::DefaultAnswers>(run->WorkerId()));
+    run->Abort();
+  }
   workers.ended.wait(lock, [&workers] { return workers.runs.empty(); });
 }
 
@@ -58,7 +65,14 @@ CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
 
 CalculationRun::~CalculationRun() {
   Abort();
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  const ui::DefaultAnswers released(thread_.get_id());
+  thread_.join();
+}
+
+void CalculationRun::Abort() {
+  abortRequested_ = true;
+  ui::service().answerWaitingQuestions(thread_.get_id());
 }
 
 bool CalculationRun::Start() {
@@ -81,6 +95,7 @@ CalculationRun::State CalculationRun::GetState() const {
 }
 
 CalculationRun::State CalculationRun::Wait() {
+  const ui::DefaultAnswers released(thread_.get_id());
   std::unique_lock lock(mutex_);
   ended_.wait(lock, [this] { return state_ != State::running; });
   return state_;

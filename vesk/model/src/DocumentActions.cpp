@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <sstream>
 
-#include "DocumentScopes.h"
 #include "shared/util_trace.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Observation.h"
 #include "vesk/model/PlanViewObserver.h"

@@ -3,9 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "DocumentScopes.h"
+#include "vesk/model/AppHost.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
@@ -96,6 +97,7 @@ LogFont CVeskDoc::DefaultTextFont() {
 void CVeskDoc::Serialize(Archive& ar) {
   const CurrentDocumentScope current(this);
   const ActionModeScope mode(this, modeDocumentFile);
+  progressPercent_ = -1;
   try {
     LogFont font = textFont;
     Colour colour = textColour;
@@ -113,6 +115,18 @@ void CVeskDoc::Serialize(Archive& ar) {
     ReportException(exception, vesk_resources::IDS_DATA_ERROR);
     throw;
   }
+}
+
+void CVeskDoc::StepProgress(const Archive& ar) {
+  AppHost* host = GetAppHost();
+  if (!host || !ar.IsLoading() || ar.GetFileVersion() < 7) return;
+  const std::size_t read = ar.ReadPosition();
+  const std::size_t total = read + ar.Remaining();
+  // Repainting the bar per item would cost more than reading a large file.
+  const int percent = total == 0 ? 100 : static_cast<int>(read * 100 / total);
+  if (percent == progressPercent_) return;
+  progressPercent_ = percent;
+  host->SetProgress(percent, "");
 }
 
 void CVeskDoc::SerializeModel(Archive& ar) {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "DocumentScopes.h"
 #include "shared/util_text.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Observation.h"

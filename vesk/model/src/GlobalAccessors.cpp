@@ -1,5 +1,6 @@
 #include "vesk/model/GlobalAccessors.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "vesk/model/CVeskDoc.h"
@@ -12,6 +13,7 @@ namespace {
 
 CVeskDoc* g_pCurrentDocument = nullptr;
 int serialCounter = 0;
+std::atomic<bool> g_bTestMode = false;
 
 }  // namespace
 
@@ -51,5 +53,9 @@ Colour PrintColour(const DeviceContext& dc, int r, int g, int b, Colour c) {
 }
 
 int NextSerialNumber() { return ++serialCounter; }
+
+bool IsTestMode() { return g_bTestMode; }
+
+void SetTestMode(bool on) { g_bTestMode = on; }
 
 }  // namespace vesk

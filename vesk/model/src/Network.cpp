@@ -5,10 +5,10 @@
 #include <cfloat>
 #include <unordered_set>
 
-#include "DocumentScopes.h"
 #include "shared/ItemTypes.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ItemNames.h"
 #include "vesk/model/ItemTexts.h"

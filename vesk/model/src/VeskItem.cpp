@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "vesk/model/Archive.h"
+#include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ParameterBlock.h"
@@ -107,6 +108,7 @@ void VeskItem::Serialize(Archive& ar) {
     if (ar.GetFileVersion() > 7) name = ar.ReadString();
   }
   VeskObject::Serialize(ar);
+  if (CVeskDoc* document = GetCurrentDocument()) document->StepProgress(ar);
 }
 
 }  // namespace vesk

@@ -5,18 +5,16 @@
 #include <limits>
 
 #include <QApplication>
-#include <QSettings>
 #include <QStyle>
 #include <QWidget>
 
 #include "shared/stdstring.h"
+#include "vesk/ui/ApplicationProfile.h"
 
 namespace vesk {
 namespace {
 
 constexpr const char* settingsKey = "Settings/WindowPos";
-
-QSettings ApplicationProfile() { return QSettings("TOVR Applications", "Vesk"); }
 
 // The next comma-separated integer of `text`, consumed; none when the field
 // is not a whole number in range.

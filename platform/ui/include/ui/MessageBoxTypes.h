@@ -56,4 +56,8 @@ int defaultButtonOf(unsigned type);
 // cannot be dismissed without choosing).
 int escapeButtonOf(unsigned type);
 
+// The answer of a box nobody answers: the escape button's, else the default
+// button's.
+int dismissedAnswerOf(unsigned type);
+
 }  // namespace ui

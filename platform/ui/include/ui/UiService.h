@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ui/MessageBoxTypes.h"
@@ -61,7 +62,8 @@ public:
 // What a library may ask of, or show to, the user. The application installs
 // the real implementation; tests install a scripted one; without either the
 // headless default answers as a user who dismisses everything would
-// (see service()). Calls come from the user-interface thread.
+// (see service()). Calls come from the user-interface thread, unless the
+// installed service says it answers other threads too.
 class UiService {
 public:
   virtual ~UiService() = default;
@@ -104,6 +106,18 @@ public:
   virtual bool modifyWindowFlags(WindowId, unsigned /*remove*/, unsigned /*add*/) {
     return false;
   }
+
+  // Questions from other threads, for a service that answers them: such a
+  // thread waits until the user-interface thread has answered, so code on
+  // that thread must release it before it waits for it to end.
+  // answerWaitingQuestions answers what the thread waits on now as
+  // dismissing it would; from beginDefaultAnswers to endDefaultAnswers (they
+  // nest) so is every question of the thread, waiting or asked meanwhile. A
+  // service that answers on the calling thread (these defaults) has nothing
+  // to release.
+  virtual void answerWaitingQuestions(std::thread::id /*asker*/) {}
+  virtual void beginDefaultAnswers(std::thread::id /*asker*/) {}
+  virtual void endDefaultAnswers(std::thread::id /*asker*/) {}
 };
 
 // The installed service, or the headless default: message boxes answer with
@@ -126,6 +140,20 @@ public:
 
 private:
   UiService* previous_;
+};
+
+// Answers the questions of another thread as dismissing them would for the
+// lifetime of the scope (see UiService::beginDefaultAnswers).
+class DefaultAnswers {
+public:
+  explicit DefaultAnswers(std::thread::id asker);
+  ~DefaultAnswers();
+  DefaultAnswers(const DefaultAnswers&) = delete;
+  DefaultAnswers& operator=(const DefaultAnswers&) = delete;
+
+private:
+  UiService& service_;
+  std::thread::id asker_;
 };
 
 // Shows the wait cursor of the current service for the lifetime of the scope.

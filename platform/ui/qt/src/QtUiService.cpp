@@ -15,7 +15,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <atomic>
+#include <cctype>
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "CapsLock.h"
+#include "GuiThreadCalls.h"
+#include "ui/GuiThread.h"
 
 namespace ui {
 namespace {
@@ -49,17 +57,24 @@ QMessageBox::Icon iconOf(unsigned type) {
 
 class DialogProgress : public Progress {
 public:
-  DialogProgress(std::string_view title, int maximum)
+  // A modal dialog handles events while its value is set; a modeless one
+  // leaves that to the running event loop.
+  DialogProgress(std::string_view title, int maximum, bool modal)
       : dialog_(QString(), QObject::tr("Cancel"), 0, maximum, QApplication::activeWindow()) {
     dialog_.setWindowTitle(fromUtf8(title));
-    dialog_.setWindowModality(Qt::WindowModal);
+    if (modal) dialog_.setWindowModality(Qt::WindowModal);
     dialog_.setMinimumDuration(500);
     dialog_.setValue(0);
     // The keyboard as the user pressed Cancel, not as it is when polled later.
     QObject::connect(&dialog_, &QProgressDialog::canceled, [this] {
       shiftAtCancel_ =
           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) || capsLockOn();
+      if (onCancel_) onCancel_(shiftAtCancel_);
     });
+  }
+  // Told, with the Shift state, when the user cancels.
+  void setOnCancel(std::function<void(bool withShift)> onCancel) {
+    onCancel_ = std::move(onCancel);
   }
   void setMaximum(int maximum) override { dialog_.setMaximum(maximum); }
   void setValue(int value) override { dialog_.setValue(value); }
@@ -81,6 +96,57 @@ private:
   QString text_;
   QString detail_;
   bool shiftAtCancel_ = false;
+  std::function<void(bool)> onCancel_;
+};
+
+// Progress that a thread other than the user-interface thread drives: each
+// call is posted to a modeless dialog there, and the cancel comes back
+// through atomics, so the thread never waits.
+class OtherThreadProgress : public Progress {
+public:
+  OtherThreadProgress(std::string_view title, int maximum) : shared_(std::make_shared<Shared>()) {
+    postToGuiThread([shared = shared_, title = std::string(title), maximum] {
+      shared->dialog = std::make_unique<DialogProgress>(title, maximum, false);
+      shared->dialog->setOnCancel([weak = std::weak_ptr<Shared>(shared)](bool withShift) {
+        if (const std::shared_ptr<Shared> state = weak.lock()) {
+          state->withShift = withShift;
+          state->cancelled = true;
+        }
+      });
+    });
+  }
+  ~OtherThreadProgress() override {
+    postToGuiThread([shared = shared_] { shared->dialog.reset(); });
+  }
+  void setMaximum(int maximum) override {
+    forward([maximum](Progress& dialog) { dialog.setMaximum(maximum); });
+  }
+  void setValue(int value) override {
+    forward([value](Progress& dialog) { dialog.setValue(value); });
+  }
+  void setText(std::string_view text) override {
+    forward([text = std::string(text)](Progress& dialog) { dialog.setText(text); });
+  }
+  void setDetail(std::string_view text) override {
+    forward([text = std::string(text)](Progress& dialog) { dialog.setDetail(text); });
+  }
+  bool cancelled() const override { return shared_->cancelled; }
+  bool cancelledWithShift() const override { return shared_->cancelled && shared_->withShift; }
+
+private:
+  struct Shared {
+    std::unique_ptr<DialogProgress> dialog;  // user-interface thread only
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> withShift{false};
+  };
+
+  void forward(std::function<void(Progress&)> call) {
+    postToGuiThread([shared = shared_, call = std::move(call)] {
+      if (shared->dialog) call(*shared->dialog);
+    });
+  }
+
+  std::shared_ptr<Shared> shared_;
 };
 
 // Swallows the first press of the watched key and keeps what it meant.
@@ -125,7 +191,15 @@ KeyMessage keyMessageOf(const QKeyEvent& event) {
   return message;
 }
 
+QtUiService::QtUiService() : calls_(std::make_unique<GuiThreadCalls>()) {}
+
+QtUiService::~QtUiService() = default;
+
 int QtUiService::messageBox(std::string_view text, std::string_view caption, unsigned type) {
+  if (!onGuiThread())
+    return calls_->ask<int>([this, text = std::string(text), caption = std::string(caption),
+                             type] { return messageBox(text, caption, type); },
+                            dismissedAnswerOf(type));
   QMessageBox box(iconOf(type), fromUtf8(caption), fromUtf8(text), QMessageBox::NoButton,
                   QApplication::activeWindow());
   for (int answer : buttonsOf(type)) box.addButton(standardButton(answer));
@@ -135,10 +209,13 @@ int QtUiService::messageBox(std::string_view text, std::string_view caption, uns
   box.exec();
   for (int answer : buttonsOf(type))
     if (box.clickedButton() == box.button(standardButton(answer))) return answer;
-  return escapeButtonOf(type) != 0 ? escapeButtonOf(type) : defaultButtonOf(type);
+  return dismissedAnswerOf(type);
 }
 
 std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& request) {
+  if (!onGuiThread())
+    return calls_->ask<std::optional<std::string>>(
+        [this, request] { return chooseFile(request); }, std::nullopt);
   QFileDialog dialog(QApplication::activeWindow());
   const bool open = request.mode == FileDialogMode::Open;
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -159,6 +236,12 @@ std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& requ
 std::optional<std::size_t> QtUiService::chooseItem(std::string_view caption,
                                                    const std::vector<std::string>& names,
                                                    std::size_t selected) {
+  if (!onGuiThread())
+    return calls_->ask<std::optional<std::size_t>>(
+        [this, caption = std::string(caption), names, selected] {
+          return chooseItem(caption, names, selected);
+        },
+        std::nullopt);
   QDialog dialog(QApplication::activeWindow());
   dialog.setWindowTitle(fromUtf8(caption));
   auto* list = new QListWidget(&dialog);
@@ -176,14 +259,26 @@ std::optional<std::size_t> QtUiService::chooseItem(std::string_view caption,
 }
 
 std::unique_ptr<Progress> QtUiService::beginProgress(std::string_view title, int maximum) {
-  return std::make_unique<DialogProgress>(title, maximum);
+  if (!onGuiThread()) return std::make_unique<OtherThreadProgress>(title, maximum);
+  return std::make_unique<DialogProgress>(title, maximum, true);
 }
 
-void QtUiService::beginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtUiService::beginWaitCursor() {
+  if (!onGuiThread())
+    postToGuiThread([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+  else
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void QtUiService::endWaitCursor() { QApplication::restoreOverrideCursor(); }
+void QtUiService::endWaitCursor() {
+  if (!onGuiThread())
+    postToGuiThread([] { QApplication::restoreOverrideCursor(); });
+  else
+    QApplication::restoreOverrideCursor();
+}
 
 int QtUiService::pumpEvents(char key) {
+  if (!onGuiThread()) return 0;
   KeyWatchFilter watch(key);
   if (key != 0) qApp->installEventFilter(&watch);
   QApplication::processEvents(QEventLoop::AllEvents);
@@ -192,6 +287,7 @@ int QtUiService::pumpEvents(char key) {
 }
 
 bool QtUiService::pumpEvent() {
+  if (!onGuiThread()) return true;
   // Qt has no quit message in its queue: a quit request is the Quit event the
   // application receives, and it ends the application's loop by itself.
   struct QuitWatch : QObject {
@@ -208,13 +304,38 @@ bool QtUiService::pumpEvent() {
 }
 
 bool QtUiService::modifierDown(ModifierKey key) const {
+  if (!onGuiThread())
+    return calls_->ask<bool>([this, key] { return modifierDown(key); }, false);
   if (key == ModifierKey::CapsLock) return capsLockOn();
   // The keyboard's state now, not as of the last event handled.
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   return held.testFlag(key == ModifierKey::Shift ? Qt::ShiftModifier : Qt::ControlModifier);
 }
 
+void QtUiService::answerWaitingQuestions(std::thread::id asker) { calls_->answerWaiting(asker); }
+
+void QtUiService::beginDefaultAnswers(std::thread::id asker) { calls_->beginDefaults(asker); }
+
+void QtUiService::endDefaultAnswers(std::thread::id asker) { calls_->endDefaults(asker); }
+
+std::size_t QtUiService::waitingQuestions() const { return calls_->waitingCount(); }
+
 bool QtUiService::cursorInWindow(WindowId window, int& x, int& y) const {
+  if (!onGuiThread()) {
+    using Point = std::optional<std::pair<int, int>>;
+    const Point cursor = calls_->ask<Point>(
+        [this, window]() -> Point {
+          int cx = 0;
+          int cy = 0;
+          if (!cursorInWindow(window, cx, cy)) return std::nullopt;
+          return std::pair(cx, cy);
+        },
+        std::nullopt);
+    if (!cursor) return false;
+    x = cursor->first;
+    y = cursor->second;
+    return true;
+  }
   const QWidget* widget = window != 0 ? QWidget::find(static_cast<WId>(window)) : nullptr;
   if (!widget) return false;
   const QPoint client = widget->mapFromGlobal(QCursor::pos());
@@ -224,6 +345,9 @@ bool QtUiService::cursorInWindow(WindowId window, int& x, int& y) const {
 }
 
 bool QtUiService::modifyWindowFlags(WindowId window, unsigned remove, unsigned add) {
+  if (!onGuiThread())
+    return calls_->ask<bool>(
+        [this, window, remove, add] { return modifyWindowFlags(window, remove, add); }, false);
   QWidget* widget = window != 0 ? QWidget::find(static_cast<WId>(window)) : nullptr;
   if (!widget) return false;
   const auto old = static_cast<unsigned>(widget->windowFlags().toInt());

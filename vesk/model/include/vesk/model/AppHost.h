@@ -28,6 +28,12 @@ public:
   virtual int GetPlane() const { return 0; }
   // 2-D views: whether redrawing waits (the importers suppress it while they add).
   virtual void SetRedrawSuppressed(bool) {}
+  // 2-D views: "New Window" numbers a new view's window.
+  virtual void SetWindowNumber(int) {}
+  // 2-D views: the scroll range follows the frame's size and resolution again.
+  virtual void UpdateScrollSizes() {}
+  // 2-D views: positions are shown in screen pixels rather than world units.
+  virtual bool ShowsScreenCoordinates() const { return false; }
   virtual void SetCaption(std::string_view text) = 0;
 };
 
@@ -53,6 +59,9 @@ public:
   virtual void NotifyMainFrame(int wParam, int lParam) = 0;
   // Puts the text into the main window's message pane.
   virtual void ShowStatusMessage(std::string_view text) = 0;
+  // Moves the status bar's progress bar, while one is shown, to the percent
+  // and puts the text into the message pane.
+  virtual void SetProgress(double /*percent*/, std::string_view /*text*/) {}
   // Stores the parameter block as the default system parameter file.
   virtual void StoreDefaultParameterFile() {}
 

@@ -68,7 +68,8 @@ public:
   bool IsLoading() const { return !storing_; }
   // What a storing archive wrote so far.
   const std::vector<std::uint8_t>& Bytes() const { return out_; }
-  // Bytes a loading archive has not read yet.
+  // Bytes a loading archive has read so far, and those it has not read yet.
+  std::size_t ReadPosition() const { return position_; }
   std::size_t Remaining() const { return in_.size() - position_; }
   // Up to `count` of the bytes a loading archive reads next, without reading them.
   std::span<const std::uint8_t> Peek(std::size_t count) const;

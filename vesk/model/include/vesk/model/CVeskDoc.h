@@ -133,6 +133,10 @@ public:
   // Frame, network and drawing without the header, in action mode 2 (object
   // ids): the form of undo snapshots.
   void SerializeModel(Archive& ar);
+  // After each item a loading archive of file version 7 or later read: the
+  // application host's progress bar shows the part of the archive read, moved
+  // only when the whole percent changes.
+  void StepProgress(const Archive& ar);
 
   const std::string& GetTitle() const { return title_; }
   // Also the frame of the 2-D view shows it.
@@ -336,6 +340,8 @@ private:
   bool modified_ = false;
   bool unrecordedChange_ = false;
   bool monochromePrinter_ = false;
+  // The percent of the file being read that the progress bar shows; -1 none.
+  int progressPercent_ = -1;
   PrintMetrics printMetrics_;
   bool blackAndWhite_ = false;
 };

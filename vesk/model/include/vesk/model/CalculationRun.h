@@ -26,7 +26,9 @@ public:
   // Copies the network and the frame's settings; `onEnd` is called on the
   // worker with the success once the state is final.
   CalculationRun(const Network& network, const PlayGround& frame, std::function<void(bool)> onEnd);
-  // Asks for an abort and waits for the worker's end.
+  // Asks for an abort and waits for the worker's end. Every wait for a
+  // worker answers the questions it asks the user-interface thread by
+  // default meanwhile (ui::DefaultAnswers): that thread cannot answer then.
   ~CalculationRun();
   CalculationRun(const CalculationRun&) = delete;
   CalculationRun& operator=(const CalculationRun&) = delete;
@@ -34,10 +36,13 @@ public:
   // Starts the worker; false when no thread could be made (nothing follows).
   bool Start();
   // Asks the worker to end as aborted; it notices between its stages. A run
-  // that fails first still ends as failed.
-  void Abort() { abortRequested_ = true; }
+  // that fails first still ends as failed. A question the worker waits on is
+  // answered by default, so that no question holds an aborted worker.
+  void Abort();
   bool IsAbortRequested() const { return abortRequested_; }
   State GetState() const;
+  // The worker's thread; no thread before Start.
+  std::thread::id WorkerId() const { return thread_.get_id(); }
   // Blocks until the run ended; its final state.
   State Wait();
   // User-interface thread, after a successful end: the error ellipses of the

@@ -33,5 +33,9 @@ Colour PrintColour(const DeviceContext& dc, int r, int g, int b, Colour c);
 // The next value of the process-wide serial counter: 1 on the first call,
 // then one more each call.
 int NextSerialNumber();
+// Test mode, switched on by the command line: the Test and 3D toolbars, the
+// settings' Test page and timing traces of calculations.
+bool IsTestMode();
+void SetTestMode(bool on);
 
 }  // namespace vesk

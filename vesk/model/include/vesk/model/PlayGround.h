@@ -69,6 +69,8 @@ public:
   // Takes the device's pixels per millimetre.
   void SetDeviceResolution(const DeviceContext& dc);
   bool HasDeviceResolution() const { return resolutionKnown; }
+  // The next drawing measures the device again (the window changed).
+  void ForgetDeviceResolution() { resolutionKnown = false; }
   // Device pixels per millimetre along x and y.
   DPoint GetPixelsPerMm() const { return {pixelsPerMmX, pixelsPerMmY}; }
   void SetFitSourceSize(int cx, int cy) { fitSourceSize = {cx, cy}; }

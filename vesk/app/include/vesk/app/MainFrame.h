@@ -1,0 +1,107 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "vesk/ui/CommandTarget.h"
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+
+namespace vesk {
+
+class CVeskApp;
+class CVeskDoc;
+class CommandRouter;
+class DocumentFrame;
+
+// The MDI main window: the documents' windows in its MDI area, the menus, the
+// Standard toolbar (and in test mode the Test and 3D toolbars), the status
+// bar with its seven panes and the progress bar, the placement and bar state
+// kept in the application's profile, and the commands that belong to no
+// document: parameter files, settings, boundary display, new window, bars.
+class CMainFrame : public QMainWindow {
+public:
+  // Everything of the window's creation: the stored placement, the status
+  // bar, the toolbars and the stored bar state.
+  explicit CMainFrame(CVeskApp& app);
+  ~CMainFrame() override;
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  QMdiArea& MdiArea() const { return *mdiArea_; }
+  CommandRouter& Router() const { return *router_; }
+  // The active document window; null for none.
+  DocumentFrame* ActiveFrame() const;
+
+  // The toolbars made at creation, and the one a bar command shows.
+  int ToolbarCount() const { return static_cast<int>(toolbars_.size()); }
+  QToolBar* Toolbar(unsigned barId) const;
+  // A status-bar pane by its identifier (0 is the message pane).
+  QLabel* Pane(unsigned paneId) const;
+  void ShowStatusMessage(const QString& text);
+
+  // The progress bar over pane 59142 while a document is read.
+  bool CreateProgressBar(std::string_view text);
+  void SetProgress(double percent, std::string_view text);
+  void EndProgress(std::string_view text);
+  QProgressBar* ProgressBar() const { return progress_; }
+
+  // The 3-D view's frame placed beside the child's tree pane and activated;
+  // 0 as long as no 3-D view exists.
+  int Position3DFrame(DocumentFrame* child, CVeskDoc* document);
+  // The refresh message: the current document's views updated with hint
+  // 10000, marked modified when lParam is not 0; with wParam 1 its 2-D view
+  // first measures its scroll range anew. Nothing without a document.
+  void Refresh(int wParam, int lParam);
+
+protected:
+  // Asks each modified document once whether to save it; Cancel keeps
+  // everything open and every calculation running. Otherwise the
+  // calculations stop, the bar state and placement are stored and the
+  // documents close.
+  void closeEvent(QCloseEvent* event) override;
+  // A right press on a toolbar opens the toolbars' menu 195; the press then
+  // goes on as usual (it presses no button).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The main window offers no menu of its own over its bars.
+  QMenu* createPopupMenu() override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  void CreateStatusBar();
+  void CreateToolbars();
+  QToolBar* CreateToolbar(unsigned barId, int titleId, const std::vector<unsigned>& buttons);
+  void CreateMenus();
+  void FillRecentFiles(QMenu& menu);
+  void FillWindowList(QMenu& menu);
+  void ShowToolbarMenu(QPoint at);
+  void RestorePlacement();
+  void StorePlacement() const;
+  void LoadBarState();
+  void SaveBarState() const;
+  void AddCommands();
+  void UpdatePanes();
+  void UpdateTitle();
+  void NewWindow();
+  void ToggleBoundary();
+
+  CVeskApp& app_;
+  QMdiArea* mdiArea_;
+  std::unique_ptr<CommandRouter> router_;
+  CommandTable commands_;
+  std::map<unsigned, QToolBar*> toolbars_;
+  QLabel* messagePane_ = nullptr;
+  std::map<unsigned, QLabel*> panes_;
+  QProgressBar* progress_ = nullptr;
+};
+
+}  // namespace vesk

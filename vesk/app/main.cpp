@@ -1,0 +1,18 @@
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QStringList>
+
+#include "vesk/app/CVeskApp.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  // Qt took its own options out of the command line already.
+  const QStringList given = QCoreApplication::arguments();
+  std::vector<std::string> arguments;
+  for (qsizetype i = 1; i < given.size(); ++i) arguments.push_back(given[i].toStdString());
+  vesk::CVeskApp app;
+  if (!app.InitInstance(arguments)) return app.ExitInstance(1);
+  return app.ExitInstance(QApplication::exec());
+}

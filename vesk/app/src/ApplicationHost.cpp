@@ -1,0 +1,86 @@
+#include "vesk/app/ApplicationHost.h"
+
+#include <algorithm>
+#include <string>
+
+#include <QMdiArea>
+
+#include "shared/util_trace.h"
+#include "vesk/app/CVeskApp.h"
+#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/app/ParameterFiles.h"
+
+namespace vesk {
+namespace {
+
+// A sheet or dialog that is not built yet: the user cannot have confirmed it.
+bool NotAvailable(const char* what) {
+  DebugOutput(std::string(what) + " is not available: answered as cancelled\n");
+  return false;
+}
+
+}  // namespace
+
+AppView* ApplicationHost::GetActiveView() const {
+  const CMainFrame* frame = app_.GetMainFrame();
+  const DocumentFrame* active = frame ? frame->ActiveFrame() : nullptr;
+  return active ? active->ActiveView() : nullptr;
+}
+
+void ApplicationHost::ActivateView(AppView* view) {
+  const CMainFrame* mainFrame = app_.GetMainFrame();
+  if (!view || !view->GetDocument() || !mainFrame) return;
+  for (DocumentFrame* frame : app_.GetDocTemplate().Frames(*view->GetDocument())) {
+    const std::vector<AppView*> views = frame->Views();
+    if (std::find(views.begin(), views.end(), view) == views.end()) continue;
+    mainFrame->MdiArea().setActiveSubWindow(frame);
+    frame->ActivateView(view);
+    return;
+  }
+}
+
+std::vector<AppView*> ApplicationHost::GetViews(const CVeskDoc& document) const {
+  std::vector<AppView*> views;
+  for (const DocumentFrame* frame : app_.GetDocTemplate().Frames(document))
+    for (AppView* view : frame->Views()) views.push_back(view);
+  return views;
+}
+
+CVeskDoc* ApplicationHost::GetEmbeddedDrawingDocument() const { return app_.GetDrawingDocument(); }
+
+void ApplicationHost::NotifyMainFrame(int wParam, int lParam) {
+  if (CMainFrame* frame = app_.GetMainFrame()) frame->Refresh(wParam, lParam);
+}
+
+void ApplicationHost::ShowStatusMessage(std::string_view text) {
+  if (CMainFrame* frame = app_.GetMainFrame())
+    frame->ShowStatusMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void ApplicationHost::SetProgress(double percent, std::string_view text) {
+  if (CMainFrame* frame = app_.GetMainFrame()) frame->SetProgress(percent, text);
+}
+
+void ApplicationHost::StoreDefaultParameterFile() { StoreParameterFile(""); }
+
+void ApplicationHost::Open3DProperties(int) { NotAvailable("the 3-D properties sheet"); }
+
+bool ApplicationHost::RunSettingsSheet() { return NotAvailable("the settings sheet"); }
+
+bool ApplicationHost::RunItemPropertySheet(const std::vector<VeskItem*>&, PlayGround*, int, int) {
+  return NotAvailable("the item property sheet");
+}
+
+bool ApplicationHost::RunObjectSheet(VeskItem&) { return NotAvailable("the object sheet"); }
+
+bool ApplicationHost::RunObservationSheet(VeskItem&) {
+  return NotAvailable("the observation sheet");
+}
+
+bool ApplicationHost::RunObservationDialog(int, VeskItem*) {
+  return NotAvailable("the observation dialog");
+}
+
+}  // namespace vesk

@@ -1,0 +1,87 @@
+#include "vesk/app/CommandCatalogue.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeySequence>
+
+#include "vesk/ui/CommandIds.h"
+
+namespace vesk {
+namespace {
+
+struct CommandText {
+  unsigned id;
+  const char* text;     // menu text, with its mnemonic
+  const char* toolTip;  // empty: the text without mnemonic
+  QKeySequence::StandardKey key;
+};
+
+using namespace command;
+constexpr QKeySequence::StandardKey none = QKeySequence::UnknownKey;
+
+constexpr CommandText commandTexts[] = {
+    {fileNew, "&New", "New", QKeySequence::New},
+    {fileOpen, "&Open...", "Open", QKeySequence::Open},
+    {fileClose, "&Close", "Close", none},
+    {fileSave, "&Save", "Save", QKeySequence::Save},
+    {fileSaveAs, "Save &As...", "Save As", none},
+    {filePrint, "&Print...", "Print", none},
+    {loadParameterFile, "&Load Parameter File...", "", none},
+    {storeParameterFile, "&Store Parameter File...", "", none},
+    {appAbout, "&About Vesk...", "About", none},
+    {appExit, "E&xit", "", none},
+    {contextHelp, "&Context Help", "", none},
+    {editUndo, "&Undo", "Undo", QKeySequence::Undo},
+    {editRedo, "&Redo", "Redo", QKeySequence::Redo},
+    {editCut, "Cu&t", "Cut", none},
+    {editCopy, "&Copy", "Copy", none},
+    {editPaste, "&Paste", "Paste", none},
+    {editDelete, "&Delete", "Delete", none},
+    {printPreview, "Print Pre&view", "Print Preview", none},
+    {newStation, "&Station", "Station", none},
+    {newPoint, "&Point", "Point", none},
+    {newScaleBar, "Scale &Bar", "Scale Bar", none},
+    {newLine, "&Line", "Line", none},
+    {newDirection, "&Direction", "Direction", none},
+    {newDistance, "Dis&tance", "Distance", none},
+    {newTriplet, "&Triplet", "Triplet", none},
+    {newHeightDifference, "&Height Difference", "Height Difference", none},
+    {newRelation, "&Relation", "Relation", none},
+    {lock, "&Lock", "Lock", none},
+    {calculate, "&Calculate", "Calculate", none},
+    {properties, "&Properties...", "Properties", none},
+    {boundary, "&Boundary", "", none},
+    {layoutCycle, "list and tree", "Toggle list and tree views", none},
+    {planeCycle, "Plane", "Plan, side and end view", none},
+    {zoomMode, "&Zoom mode", "Zoom mode", none},
+    {zoomTotal, "Zoom &total", "Zoom total", none},
+    {undoZoom, "&Undo zoom", "Undo zoom", none},
+    {open3DView, "3&D view", "3D view", none},
+    {rotate3D, "Rotate 3D", "Rotate 3D", none},
+    {axes3D, "3-D &axes", "3-D axes", none},
+    {test, "&Test", "Test", none},
+    {calculationInfo, "Calculation &information", "Calculation information", none},
+    {windowNew, "&New Window", "", none},
+    {windowCascade, "&Cascade", "", none},
+    {windowTile, "&Tile", "", none},
+    {standardBar, "&Standard", "", none},
+    {bar3D, "3&D", "", none},
+    {testBar, "&Test", "", none},
+    {statusBarToggle, "&Status Bar", "", none},
+};
+
+}  // namespace
+
+void DescribeCommand(QAction& action, unsigned id) {
+  for (const CommandText& entry : commandTexts) {
+    if (entry.id != id) continue;
+    action.setText(QString::fromUtf8(entry.text));
+    if (*entry.toolTip) action.setToolTip(QString::fromUtf8(entry.toolTip));
+    if (entry.key != none) action.setShortcut(entry.key);
+    action.setIcon(CommandIcon(id));
+    return;
+  }
+  action.setText(QString::number(id));
+}
+
+}  // namespace vesk

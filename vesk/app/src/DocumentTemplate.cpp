@@ -1,0 +1,206 @@
+#include "vesk/app/DocumentTemplate.h"
+
+#include <filesystem>
+
+#include <QMdiArea>
+
+#include "vesk/app/DocumentFileShell.h"
+#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentFile.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+struct DocumentTemplate::Entry {
+  std::unique_ptr<CVeskDoc> document;
+  std::vector<DocumentFrame*> frames;
+  CommandTable commands;
+  bool closing = false;
+};
+
+std::string DocumentTemplateField(int index) {
+  const std::string text = ModelString(vesk_resources::IDS_DOCUMENT_TEMPLATE);
+  std::size_t start = 0;
+  for (int i = 0; i < index && start != std::string::npos; ++i) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+std::string DocumentFileFilter() {
+  return DocumentTemplateField(2) + "|*" + DocumentTemplateField(3) + "|";
+}
+
+std::string TitleOfPath(const std::string& path) { return fs::path(path).filename().string(); }
+
+DocumentTemplate::DocumentTemplate(DocumentFileShell& shell) : shell_(shell) {}
+
+DocumentTemplate::~DocumentTemplate() { CloseAllDocuments(); }
+
+void DocumentTemplate::AttachTo(CMainFrame& frame) { frame_ = &frame; }
+
+CVeskDoc* DocumentTemplate::OpenDocumentFile(const std::string& path, bool visible) {
+  if (!path.empty())
+    if (CVeskDoc* open = Activate(path)) return open;
+  auto entry = std::make_unique<Entry>();
+  entry->document = std::make_unique<CVeskDoc>();
+  CVeskDoc& document = *entry->document;
+  document.SetShell(&shell_);
+  if (path.empty()) {
+    document.SetTitle(DocumentTemplateField(1) + std::to_string(++untitledCount_));
+    document.PrepareCalculation();
+  } else {
+    if (frame_) frame_->CreateProgressBar("");
+    const bool opened = vesk::OpenDocumentFile(document, path);
+    if (frame_) frame_->EndProgress("");
+    if (!opened) return nullptr;
+    const std::string absolute = AbsolutePath(path);
+    document.SetPathName(absolute, true);
+    document.SetTitle(TitleOfPath(absolute));
+  }
+  AddCommands(*entry);
+  Entry& added = *entries_.emplace_back(std::move(entry));
+  if (frame_) {
+    DocumentFrame* frame = AddFrame(added);
+    if (visible) {
+      frame->show();
+      frame_->MdiArea().setActiveSubWindow(frame);
+    }
+  }
+  return &document;
+}
+
+CVeskDoc* DocumentTemplate::Activate(const std::string& path) {
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->document->GetPathName().empty() || !SameFile(entry->document->GetPathName(), path))
+      continue;
+    if (frame_ && !entry->frames.empty()) {
+      entry->frames.front()->show();
+      frame_->MdiArea().setActiveSubWindow(entry->frames.front());
+    }
+    return entry->document.get();
+  }
+  return nullptr;
+}
+
+DocumentFrame* DocumentTemplate::NewWindow(CVeskDoc& document) {
+  Entry* entry = Find(document);
+  if (!entry || !frame_) return nullptr;
+  DocumentFrame* frame = AddFrame(*entry);
+  frame->show();
+  frame_->MdiArea().setActiveSubWindow(frame);
+  return frame;
+}
+
+DocumentFrame* DocumentTemplate::AddFrame(Entry& entry) {
+  auto* frame = new DocumentFrame(*this, *entry.document);
+  entry.frames.push_back(frame);
+  QMdiArea& area = frame_->MdiArea();
+  area.addSubWindow(frame);
+  frame->resize(area.size() * 3 / 4);
+  UpdateTitles(*entry.document);
+  return frame;
+}
+
+void DocumentTemplate::AddCommands(Entry& entry) {
+  CVeskDoc& document = *entry.document;
+  entry.commands.On(command::fileSave, [this, &document] { shell_.SaveDocument(document); });
+  entry.commands.On(command::fileSaveAs, [this, &document] { shell_.SaveDocumentAs(document); });
+  entry.commands.On(command::fileClose, [this, &entry] { CloseDocument(entry); });
+}
+
+void DocumentTemplate::CloseDocument(Entry& entry) {
+  if (!entry.document->SaveModified()) return;
+  entry.closing = true;
+  // Closing the last window takes the document with it.
+  for (DocumentFrame* frame : std::vector<DocumentFrame*>(entry.frames)) frame->close();
+}
+
+std::vector<CVeskDoc*> DocumentTemplate::Documents() const {
+  std::vector<CVeskDoc*> documents;
+  for (const std::unique_ptr<Entry>& entry : entries_) documents.push_back(entry->document.get());
+  return documents;
+}
+
+std::vector<DocumentFrame*> DocumentTemplate::Frames(const CVeskDoc& document) const {
+  const Entry* entry = Find(document);
+  return entry ? entry->frames : std::vector<DocumentFrame*>();
+}
+
+CommandTarget& DocumentTemplate::DocumentCommands(const CVeskDoc& document) {
+  return Find(document)->commands;
+}
+
+DocumentTemplate::Entry* DocumentTemplate::Find(const CVeskDoc& document) const {
+  for (const std::unique_ptr<Entry>& entry : entries_)
+    if (entry->document.get() == &document) return entry.get();
+  return nullptr;
+}
+
+void DocumentTemplate::UpdateTitles(const CVeskDoc& document) {
+  const Entry* entry = Find(document);
+  if (!entry) return;
+  const QString title = QString::fromStdString(document.GetTitle());
+  const std::size_t count = entry->frames.size();
+  for (std::size_t i = 0; i < count; ++i)
+    entry->frames[i]->setWindowTitle(count == 1 ? title : title + QStringLiteral(":%1").arg(i + 1));
+}
+
+bool DocumentTemplate::CanCloseFrame(const DocumentFrame& frame) {
+  const Entry* entry = Find(frame.Document());
+  if (closingAll_ || !entry || entry->closing || entry->frames.size() > 1) return true;
+  return entry->document->SaveModified();
+}
+
+bool DocumentTemplate::SaveAllModified() {
+  for (CVeskDoc* document : Documents())
+    if (!document->SaveModified()) return false;
+  return true;
+}
+
+void DocumentTemplate::CloseAllDocuments() {
+  closingAll_ = true;
+  while (!entries_.empty()) {
+    Entry& entry = *entries_.front();
+    if (entry.frames.empty())
+      entries_.erase(entries_.begin());
+    else
+      delete entry.frames.front();  // the last one takes its document with it
+  }
+  closingAll_ = false;
+}
+
+void DocumentTemplate::FrameDestroyed(DocumentFrame* frame) {
+  for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+    if (std::erase((*entry)->frames, frame) == 0) continue;
+    if ((*entry)->frames.empty())
+      entries_.erase(entry);
+    else
+      UpdateTitles(*(*entry)->document);
+    return;
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,235 @@
+#include "vesk/app/MainFrame.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include "ui/UiService.h"
+#include "vesk/app/CVeskApp.h"
+#include "vesk/app/CommandRouter.h"
+#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/CalculationRun.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ItemTexts.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk/ui/ApplicationProfile.h"
+#include "vesk/ui/ClientArea.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/ui/WindowPlacement.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+using namespace command;
+
+constexpr unsigned minimizedShow = 2;
+constexpr unsigned maximizedShow = 3;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVeskApp& app)
+    : app_(app), mdiArea_(new QMdiArea(this)), router_(std::make_unique<CommandRouter>([this] {
+        std::vector<CommandTarget*> route;
+        if (DocumentFrame* frame = ActiveFrame()) route = frame->CommandTargets();
+        route.push_back(&commands_);
+        route.push_back(&app_.Commands());
+        return route;
+      })) {
+  setWindowTitle(QString::fromStdString(ModelString(vesk_resources::IDS_MAINFRAME_TITLE)));
+  setCentralWidget(mdiArea_);
+  setAcceptDrops(true);
+  RestorePlacement();
+  CreateStatusBar();
+  CreateToolbars();
+  CreateMenus();
+  LoadBarState();
+  AddCommands();
+  router_->AddIdleHandler([this] {
+    UpdatePanes();
+    UpdateTitle();
+  });
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { router_->ScheduleUpdate(); });
+  router_->UpdateCommands();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+DocumentFrame* CMainFrame::ActiveFrame() const {
+  return dynamic_cast<DocumentFrame*>(mdiArea_->currentSubWindow());
+}
+
+QToolBar* CMainFrame::Toolbar(unsigned barId) const {
+  const auto found = toolbars_.find(barId);
+  return found == toolbars_.end() ? nullptr : found->second;
+}
+
+QLabel* CMainFrame::Pane(unsigned paneId) const {
+  if (paneId == 0) return messagePane_;
+  const auto found = panes_.find(paneId);
+  return found == panes_.end() ? nullptr : found->second;
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text) { messagePane_->setText(text); }
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  messagePane_ = new QLabel(bar);
+  bar->addWidget(messagePane_, 1);
+  // Each pane starts as wide as its string; three are widened from there.
+  const struct {
+    unsigned id;
+    const char* text;
+    double factor;
+  } indicators[] = {{paneView, "%s", 6},  {paneCoordinates, "%8.3lf; %8.3lf", 2},
+                    {paneUnits, "%s", 6}, {paneCaps, "CAP", 1},
+                    {paneNum, "NUM", 1},  {paneCalc, "CALC", 1}};
+  for (const auto& indicator : indicators) {
+    auto* pane = new QLabel(bar);
+    pane->setProperty("paneId", indicator.id);
+    pane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    const int margin = 2 * pane->frameWidth() + 6;
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(indicator.text) + margin);
+    bar->addPermanentWidget(pane);
+    panes_[indicator.id] = pane;
+    if (indicator.factor != 1)
+      ScaleColumnWidth(*bar, static_cast<int>(indicator.id), indicator.factor, false);
+  }
+}
+
+bool CMainFrame::CreateProgressBar(std::string_view text) {
+  EndProgress(text);
+  const QLabel* pane = Pane(paneCoordinates);
+  progress_ = new QProgressBar(statusBar());
+  progress_->setObjectName(QStringLiteral("progress3003"));
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setGeometry(pane->geometry());
+  progress_->show();
+  progress_->raise();
+  ShowStatusMessage(FromUtf8(text));
+  return true;
+}
+
+void CMainFrame::SetProgress(double percent, std::string_view text) {
+  if (!progress_) return;
+  progress_->setValue(static_cast<int>(percent));
+  // Shown at once: the file is read without returning to the event loop.
+  progress_->repaint();
+  ShowStatusMessage(FromUtf8(text));
+}
+
+void CMainFrame::EndProgress(std::string_view text) {
+  delete progress_;
+  progress_ = nullptr;
+  ShowStatusMessage(FromUtf8(text));
+}
+
+// Nothing opens a 3-D view yet, so there is no 3-D frame to place.
+int CMainFrame::Position3DFrame(DocumentFrame*, CVeskDoc*) { return 0; }
+
+void CMainFrame::Refresh(int wParam, int lParam) {
+  CVeskDoc* document = GetCurrentDocument();
+  if (!document) return;
+  if (wParam == 1) {
+    if (AppView* view = FindView(document, 0)) {
+      if (PlayGround* frame = document->GetPlayGround()) frame->ForgetDeviceResolution();
+      view->UpdateScrollSizes();
+    }
+  }
+  document->UpdateViews(lParam != 0, CVeskDoc::hintRefresh, nullptr);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  DocumentTemplate& documents = app_.GetDocTemplate();
+  // The user may still cancel here, so nothing stops before every document
+  // agreed; each is asked once.
+  if (!documents.SaveAllModified()) {
+    event->ignore();
+    return;
+  }
+  StopAllCalculationThreads();
+  SaveBarState();
+  StorePlacement();
+  documents.CloseAllDocuments();
+  QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::RestorePlacement() {
+  WindowPlacement placement;
+  const Rect& normal = placement.normalPosition;
+  if (!ReadWindowPlacement(placement) || normal.IsEmpty()) {
+    resize(1024, 720);
+    return;
+  }
+  setGeometry(normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top);
+  if ((placement.flags & WindowPlacement::restoreToMaximized) != 0 ||
+      placement.showCommand == maximizedShow)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::StorePlacement() const {
+  WindowPlacement placement;
+  placement.length = WindowPlacement::recordLength;
+  placement.showCommand = isMaximized()   ? maximizedShow
+                          : isMinimized() ? minimizedShow
+                                          : WindowPlacement::showNormal;
+  placement.minPosition = {-1, -1};
+  placement.maxPosition = {-1, -1};
+  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  placement.normalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
+                              normal.top() + normal.height()};
+  WriteWindowPlacement(*this, placement);
+}
+
+void CMainFrame::UpdatePanes() {
+  using namespace vesk_resources;
+  const AppView* view2D = GetActive2DView();
+  std::string units;
+  if (view2D && view2D->ShowsScreenCoordinates())
+    units = "pix";
+  else if (const CVeskDoc* document = view2D ? view2D->GetDocument() : nullptr)
+    units = UnitName(document->GetPlayGround() ? document->GetPlayGround()->lengthUnit : 0);
+  else
+    units = UnitName(CurrentParameterBlock().lengthUnit);
+  panes_[paneUnits]->setText(QString::fromStdString(units));
+
+  if (isVisible()) {
+    std::string title;
+    if (view2D) {
+      const AppView* active = GetActiveView();
+      const int code = active ? active->ViewTypeCode() : vesk::view2D;
+      title = code != vesk::view2D ? ViewTitle(code)
+                                   : ViewPlaneName(view2D->GetPlane()) + "  " + ViewTitle(code);
+    }
+    panes_[paneView]->setText(QString::fromStdString(title));
+  }
+
+  const auto indicator = [](bool on, int stringId) {
+    return on ? QString::fromStdString(ModelString(stringId)) : QString();
+  };
+  panes_[paneCaps]->setText(
+      indicator(ui::service().modifierDown(ui::ModifierKey::CapsLock), IDS_INDICATOR_CAPS));
+  panes_[paneCalc]->setText(indicator(AnyCalculationThreads(), IDS_INDICATOR_CALC));
+}
+
+void CMainFrame::UpdateTitle() {
+  QString title = QString::fromStdString(ModelString(vesk_resources::IDS_MAINFRAME_TITLE));
+  if (const DocumentFrame* frame = ActiveFrame())
+    title += QStringLiteral(" - ") + frame->windowTitle();
+  setWindowTitle(title);
+}
+
+}  // namespace vesk

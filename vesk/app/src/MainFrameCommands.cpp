@@ -1,0 +1,114 @@
+#include <algorithm>
+
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include "shared/atlwfile.h"
+#include "ui/UiService.h"
+#include "vesk/app/CVeskApp.h"
+#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/app/ParameterFiles.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/SheetLaunchers.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+using namespace command;
+
+// A file dialog on system parameter files, starting at the default one.
+std::optional<std::string> ChooseParameterFile(ui::FileDialogMode mode) {
+  ui::FileDialogRequest request;
+  request.mode = mode;
+  request.initialName = DefaultParameterFileName();
+  request.filters = ParseFileFilter(ModelString(vesk_resources::IDS_PARAMETER_FILTER));
+  request.fileMustExist = mode == ui::FileDialogMode::Open;
+  request.confirmOverwrite = mode == ui::FileDialogMode::Save;
+  return ui::service().chooseFile(request);
+}
+
+// The 2-D view of the document that "New Window" made: the last one not
+// numbered yet takes the largest number in use plus one.
+AppView* NumberNewView(CVeskDoc& document) {
+  int largest = 0;
+  AppView* unnumbered = nullptr;
+  for (AppView* view : GetAppHost()->GetViews(document)) {
+    if (view->ViewTypeCode() != view2D) continue;
+    largest = std::max(largest, view->WindowNumber());
+    if (view->WindowNumber() == 0) unnumbered = view;
+  }
+  if (!unnumbered) return nullptr;
+  unnumbered->SetWindowNumber(largest + 1);
+  return FindView(&document, largest + 1);
+}
+
+}  // namespace
+
+void CMainFrame::AddCommands() {
+  const auto enableWithWindows = [this](CommandState& state) {
+    state.Enable(!mdiArea_->subWindowList().isEmpty());
+  };
+  commands_.On(loadParameterFile, [] {
+    if (const auto file = ChooseParameterFile(ui::FileDialogMode::Open)) LoadParameterFile(*file);
+  });
+  commands_.On(storeParameterFile, [] {
+    if (const auto file = ChooseParameterFile(ui::FileDialogMode::Save)) StoreParameterFile(*file);
+  });
+  commands_.On(
+      boundary, [this] { ToggleBoundary(); },
+      [](CommandState& state) { state.SetCheck(CurrentParameterBlock().showBoundary != 0); });
+  commands_.On(properties, [] {
+    if (IsActive3DView())
+      Open3DProperties(1);
+    else
+      OpenSettings();
+  });
+  commands_.On(
+      windowNew, [this] { NewWindow(); },
+      [this](CommandState& state) { state.Enable(ActiveFrame() != nullptr); });
+  commands_.On(
+      windowCascade, [this] { mdiArea_->cascadeSubWindows(); }, enableWithWindows);
+  commands_.On(
+      windowTile, [this] { mdiArea_->tileSubWindows(); }, enableWithWindows);
+  // Kept disabled: nothing opens a 3-D view window.
+  commands_.On(
+      open3DView, [this] { Position3DFrame(nullptr, nullptr); },
+      [](CommandState& state) { state.Enable(false); });
+  commands_.On(
+      statusBarToggle,
+      [this] { QMainWindow::statusBar()->setVisible(!QMainWindow::statusBar()->isVisible()); },
+      [this](CommandState& state) { state.SetCheck(QMainWindow::statusBar()->isVisible()); });
+}
+
+void CMainFrame::NewWindow() {
+  const DocumentFrame* active = ActiveFrame();
+  if (!active) return;
+  CVeskDoc& document = active->Document();
+  if (!app_.GetDocTemplate().NewWindow(document)) return;
+  if (AppView* view = NumberNewView(document)) {
+    if (PlayGround* frame = document.GetPlayGround()) frame->ForgetDeviceResolution();
+    view->UpdateScrollSizes();
+  }
+  document.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
+}
+
+void CMainFrame::ToggleBoundary() {
+  CVeskDoc* document = GetCurrentDocument();
+  ParameterBlock* block = GetParameterBlock(document);
+  if (!block) return;
+  // A document's setting changes undoably, and the document is modified.
+  if (document) document->ModifyWithUndo(nullptr, true);
+  block->showBoundary = block->showBoundary != 0 ? 0 : 1;
+  if (document) document->UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
+}
+
+}  // namespace vesk

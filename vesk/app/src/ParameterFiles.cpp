@@ -1,0 +1,54 @@
+#include "vesk/app/ParameterFiles.h"
+
+#include "ui/UiService.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/DocumentFile.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ObjectFiles.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+std::string FileOrDefault(const std::string& name) {
+  return name.empty() ? DefaultParameterFileName() : name;
+}
+
+void ReportFailure(int stringId, const std::string& file) {
+  ui::service().messageBox(FormatModelString(stringId, {file}),
+                           ModelString(vesk_resources::IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+std::string DefaultParameterFileName() { return ProgramBasePath() + ".syp"; }
+
+bool LoadParameterFile(const std::string& name) {
+  const std::string file = FileOrDefault(name);
+  PlayGround read;
+  ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
+  if (!block || !DeserializeObjectFromFile(&read, file, ModelClassCatalog())) {
+    ReportFailure(vesk_resources::IDS_PARAMETERS_NOT_LOADED, file);
+    return false;
+  }
+  *block = static_cast<const ParameterBlock&>(read);
+  ShowStatusMessage(vesk_resources::IDS_PARAMETERS_LOADED, file);
+  return true;
+}
+
+bool StoreParameterFile(const std::string& name) {
+  const std::string file = FileOrDefault(name);
+  const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
+  PlayGround written(block ? *block : GlobalDefaultParameterBlock());
+  if (!SerializeObjectToFile(&written, file)) {
+    ReportFailure(vesk_resources::IDS_PARAMETERS_NOT_STORED, file);
+    return false;
+  }
+  ShowStatusMessage(vesk_resources::IDS_PARAMETERS_STORED, file);
+  return true;
+}
+
+}  // namespace vesk

@@ -1,0 +1,90 @@
+#include "AppTesting.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSettings>
+#include <QToolBar>
+#include <algorithm>
+
+#include "vesk/app/MainFrame.h"
+#include "vesk/app/ParameterFiles.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentFile.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/Point.h"
+#include "vesk/ui/ApplicationProfile.h"
+
+namespace vesk::test {
+
+void AppTest::SetUp() {
+  ApplicationProfile().clear();
+  std::filesystem::remove(DefaultParameterFileName());
+  GlobalDefaultParameterBlock() = ParameterBlock();
+  ASSERT_TRUE(folder.isValid());
+}
+
+void AppTest::TearDown() {
+  std::filesystem::remove(DefaultParameterFileName());
+  EXPECT_EQ(ui.pendingAnswers(), 0u);
+}
+
+std::unique_ptr<CVeskApp> AppTest::Start(const std::vector<std::string>& arguments) {
+  auto app = std::make_unique<CVeskApp>(
+      StartupOptions{.initializeComLayer = {}, .installUiService = false});
+  EXPECT_TRUE(app->InitInstance(arguments));
+  QApplication::processEvents();
+  return app;
+}
+
+void AppTest::Quit(std::unique_ptr<CVeskApp>& app) {
+  app->GetMainFrame()->close();
+  app.reset();
+}
+
+std::string AppTest::File(const std::string& name) const {
+  return folder.filePath(QString::fromStdString(name)).toStdString();
+}
+
+std::string AppTest::SavedDocument(const std::string& fileName, const std::string& pointName) {
+  CVeskDoc document;
+  auto point = std::make_unique<Point>();
+  point->SetName(pointName, VeskItem::nameLong | VeskItem::nameShort);
+  document.GetNetwork().AddObject(std::move(point), 0);
+  const std::string path = File(fileName);
+  EXPECT_TRUE(SaveDocumentFile(document, path));
+  return path;
+}
+
+std::vector<std::string> ToolbarTitles(const CVeskApp& app) {
+  QList<QToolBar*> bars = app.GetMainFrame()->findChildren<QToolBar*>();
+  std::sort(bars.begin(), bars.end(),
+            [](const QToolBar* a, const QToolBar* b) { return a->x() < b->x(); });
+  std::vector<std::string> titles;
+  for (const QToolBar* bar : bars) titles.push_back(bar->windowTitle().toStdString());
+  return titles;
+}
+
+}  // namespace vesk::test
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for ThreadSanitizer: its own locks (posted events, its
+// thread pool converting images) are invisible, so the allocations and copies
+// its libraries make would be taken for races. Accesses in our code are still
+// checked, and what our code hands to the user-interface thread goes through
+// standard mutexes.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libQt6Widgets.so.6\n";
+}
+#endif
+
+int main(int argc, char** argv) {
+  // The application's profile lives in a folder of the run's own.
+  QTemporaryDir profile;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profile.path());
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

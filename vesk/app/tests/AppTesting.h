@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "ui/ScriptedUiService.h"
+#include "vesk/app/CVeskApp.h"
+
+class QToolBar;
+
+namespace vesk::test {
+
+// A clean profile and parameter file for each case, and a scripted UI that
+// every case must use up.
+class AppTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A running application started with the arguments.
+  std::unique_ptr<CVeskApp> Start(const std::vector<std::string>& arguments);
+  // Closes the main window as the user would, then ends the application.
+  static void Quit(std::unique_ptr<CVeskApp>& app);
+  // A document file of one point named `pointName` in the test's folder.
+  std::string SavedDocument(const std::string& fileName, const std::string& pointName);
+  std::string File(const std::string& name) const;
+
+  ui::ScriptedUiService ui;
+  ui::ServiceScope uiScope{ui};
+  QTemporaryDir folder;
+};
+
+// The main frame's toolbars, left to right, by title.
+std::vector<std::string> ToolbarTitles(const CVeskApp& app);
+
+}  // namespace vesk::test

@@ -1,0 +1,237 @@
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <filesystem>
+
+#include "AppTesting.h"
+#include "vesk/app/CommandRouter.h"
+#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/ui/RunningImportDialog.h"
+
+namespace vesk::test {
+namespace {
+
+using namespace command;
+
+class HintRecorder : public DocumentObserver {
+public:
+  void OnUpdate(int hint, VeskObject*) override { hints.push_back(hint); }
+  std::vector<int> hints;
+};
+
+// Records the keys it is offered and keeps Ctrl+S for itself.
+class ImportDialogDouble : public QDialog {
+public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    offered.push_back(key->key());
+    return key->key() == Qt::Key_S && key->modifiers().testFlag(Qt::ControlModifier);
+  }
+  std::vector<int> offered;
+};
+
+TEST_F(AppTest, TheThreeDViewCommandStaysDisabled) {
+  std::unique_ptr<CVeskApp> app = Start({"-t", "-n"});
+  CommandRouter& router = app->GetMainFrame()->Router();
+  router.UpdateCommands();
+  EXPECT_FALSE(router.Query(open3DView).IsEnabled());
+  EXPECT_FALSE(router.Action(open3DView)->isEnabled());
+  EXPECT_FALSE(router.Execute(open3DView));
+  // Commands whose handlers are not built yet are disabled too, those of
+  // the frame and the document enabled.
+  EXPECT_FALSE(router.Action(editCut)->isEnabled());
+  for (const unsigned id : {fileSave, windowNew, loadParameterFile, boundary})
+    EXPECT_TRUE(router.Action(id)->isEnabled()) << id;
+  Quit(app);
+}
+
+TEST_F(AppTest, RightClickingAToolbarOpensMenu195WithoutPressingTheButton) {
+  std::unique_ptr<CVeskApp> app = Start({});
+  CMainFrame& frame = *app->GetMainFrame();
+  QWidget* newButton = frame.Toolbar(standardBar)->widgetForAction(frame.Router().Action(fileNew));
+  ASSERT_NE(newButton, nullptr);
+  std::vector<std::string> texts;
+  std::vector<bool> enabled;
+  bool standardChecked = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (const QAction* action : menu->actions()) {
+      texts.push_back(action->text().toStdString());
+      enabled.push_back(action->isEnabled());
+    }
+    standardChecked = menu->actions()[0]->isChecked();
+    menu->close();
+  });
+  watch.start(10);
+  QTest::mouseClick(newButton, Qt::RightButton);
+  watch.stop();
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Standard", "3&D", "&Test", "", "&Status Bar"}));
+  // Without test mode the 3D and Test toolbars do not exist.
+  EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true, true}));
+  EXPECT_TRUE(standardChecked);
+  EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
+  Quit(app);
+}
+
+TEST_F(AppTest, TheStatusBarHasItsSevenPanesAndTheProgressBarCoversPane59142) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& frame = *app->GetMainFrame();
+  frame.Router().UpdateCommands();
+  for (const unsigned id : {0u, paneView, paneCoordinates, paneUnits, paneCaps, paneNum, paneCalc})
+    EXPECT_NE(frame.Pane(id), nullptr) << id;
+  EXPECT_EQ(frame.Pane(paneView)->text(), "plan view  X > Y ^ ");
+  EXPECT_EQ(frame.Pane(paneUnits)->text(), "m , gon");
+  EXPECT_EQ(frame.Pane(paneCalc)->text(), "");
+  EXPECT_GE(frame.Pane(paneView)->minimumWidth(),
+            6 * frame.Pane(paneCaps)->fontMetrics().horizontalAdvance("%s"));
+
+  ASSERT_TRUE(frame.CreateProgressBar("reading"));
+  ASSERT_NE(frame.ProgressBar(), nullptr);
+  EXPECT_EQ(frame.ProgressBar()->geometry(), frame.Pane(paneCoordinates)->geometry());
+  EXPECT_EQ(frame.Pane(0)->text(), "reading");
+  frame.SetProgress(42.7, "");
+  EXPECT_EQ(frame.ProgressBar()->value(), 42);
+  frame.EndProgress("done");
+  EXPECT_EQ(frame.ProgressBar(), nullptr);
+  EXPECT_EQ(frame.Pane(0)->text(), "done");
+  Quit(app);
+}
+
+TEST_F(AppTest, TheRefreshMessageUpdatesTheCurrentDocumentsViews) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
+  HintRecorder recorder;
+  document.AddObserver(&recorder);
+  NotifyMainFrame(0, 0);
+  EXPECT_EQ(recorder.hints, std::vector<int>{CVeskDoc::hintRefresh});
+  EXPECT_FALSE(document.IsModified());
+  NotifyMainFrame(1, 1);
+  EXPECT_EQ(recorder.hints.size(), 2u);
+  EXPECT_TRUE(document.IsModified());
+  document.RemoveObserver(&recorder);
+  document.SetModifiedFlag(false);
+  Quit(app);
+}
+
+TEST_F(AppTest, NewWindowNumbersTheNewViewAndTitlesTheWindows) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& frame = *app->GetMainFrame();
+  CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
+  ASSERT_TRUE(frame.Router().Execute(windowNew));
+  ASSERT_TRUE(frame.Router().Execute(windowNew));
+  const std::vector<DocumentFrame*> frames = app->GetDocTemplate().Frames(document);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[2]->windowTitle(), "Vesk1:3");
+  EXPECT_EQ(frames[0]->ActiveView()->WindowNumber(), 0);
+  EXPECT_EQ(frames[1]->ActiveView()->WindowNumber(), 1);
+  EXPECT_EQ(frames[2]->ActiveView()->WindowNumber(), 2);
+  EXPECT_EQ(FindView(&document, 2), frames[2]->ActiveView());
+  EXPECT_EQ(FindView(&document, 0), frames[0]->ActiveView());
+  EXPECT_EQ(GetActiveView(), frames[2]->ActiveView());
+
+  // Closing one of several windows keeps the document.
+  frames[1]->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app->GetDocTemplate().Frames(document).size(), 2u);
+  EXPECT_EQ(frames[2]->windowTitle(), "Vesk1:2");
+  Quit(app);
+}
+
+TEST_F(AppTest, BoundaryTogglesTheCurrentBlockUndoablyAndShowsItsState) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CommandRouter& router = app->GetMainFrame()->Router();
+  CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
+  const int before = document.GetPlayGround()->showBoundary;
+  EXPECT_EQ(router.Query(boundary).Check(), std::optional<bool>(before != 0));
+  ASSERT_TRUE(router.Execute(boundary));
+  EXPECT_EQ(document.GetPlayGround()->showBoundary, before != 0 ? 0 : 1);
+  EXPECT_EQ(router.Query(boundary).Check(), std::optional<bool>(before == 0));
+  EXPECT_TRUE(document.IsModified());
+  document.OnEditUndo();
+  EXPECT_EQ(document.GetPlayGround()->showBoundary, before);
+  document.SetModifiedFlag(false);
+  Quit(app);
+}
+
+TEST_F(AppTest, ARunningImportDialogIsOfferedItsKeysFirst) {
+  std::unique_ptr<CVeskApp> app = Start({});
+  ImportDialogDouble dialog;
+  auto* edit = new QLineEdit(&dialog);
+  SetRunningImportDialog(&dialog);
+  QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_A);
+  EXPECT_EQ(dialog.offered, (std::vector<int>{Qt::Key_Control, Qt::Key_S, Qt::Key_A}));
+  EXPECT_EQ(edit->text(), "a");
+  SetRunningImportDialog(nullptr);
+  QTest::keyClick(edit, Qt::Key_B);
+  EXPECT_EQ(dialog.offered.size(), 3u);
+  EXPECT_EQ(edit->text(), "ab");
+  Quit(app);
+}
+
+TEST_F(AppTest, TheAboutBoxShowsTheVersion) {
+  std::unique_ptr<CVeskApp> app = Start({});
+  QString caption;
+  QString version;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    caption = about->windowTitle();
+    version = about->findChild<QLabel*>("version22001")->text();
+    about->accept();
+  });
+  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(appAbout));
+  EXPECT_EQ(caption, "About VESK");
+  EXPECT_EQ(version, "Vesk Version 1.00.00");
+  Quit(app);
+}
+
+TEST_F(AppTest, ClosingAsksEachModifiedDocumentOnceAndSavesWhereTold) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CommandRouter& router = app->GetMainFrame()->Router();
+  ASSERT_TRUE(router.Execute(fileNew));
+  const std::vector<CVeskDoc*> documents = app->GetDocTemplate().Documents();
+  ASSERT_EQ(documents.size(), 2u);
+  for (CVeskDoc* document : documents) document->SetModifiedFlag(true);
+
+  // Cancel on the second keeps everything open.
+  ui.expectMessageBox(IDNO);
+  ui.expectMessageBox(IDCANCEL);
+  EXPECT_FALSE(app->GetMainFrame()->close());
+  EXPECT_EQ(app->GetDocTemplate().Documents().size(), 2u);
+
+  const std::string saved = File("first.vsk");
+  ui.expectMessageBox(IDYES);
+  ui.expectFileDialog(saved);
+  ui.expectMessageBox(IDNO);
+  EXPECT_TRUE(app->GetMainFrame()->close());
+  EXPECT_EQ(ui.messageBoxes().size(), 4u);
+  EXPECT_EQ(ui.messageBoxes()[2].text, "Save changes to Vesk1?");
+  EXPECT_EQ(ui.fileDialogs().at(0).initialName, "Vesk1");
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
+  app.reset();
+}
+
+}  // namespace
+}  // namespace vesk::test

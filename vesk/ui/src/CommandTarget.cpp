@@ -1,0 +1,32 @@
+#include "vesk/ui/CommandTarget.h"
+
+namespace vesk {
+
+void CommandTable::On(unsigned id, Run run, Update update) {
+  handlers_[id] = {[run = std::move(run)](unsigned) { run(); }, std::move(update)};
+}
+
+void CommandTable::OnRange(unsigned first, unsigned last, std::function<void(unsigned)> run,
+                           Update update) {
+  ranges_.push_back({first, last, {std::move(run), std::move(update)}});
+}
+
+const CommandTable::Handler* CommandTable::Find(unsigned id) const {
+  if (const auto found = handlers_.find(id); found != handlers_.end()) return &found->second;
+  for (const Range& range : ranges_)
+    if (id >= range.first && id <= range.last) return &range.handler;
+  return nullptr;
+}
+
+bool CommandTable::HandlesCommand(unsigned id) const { return Find(id) != nullptr; }
+
+void CommandTable::OnCommand(unsigned id) {
+  if (const Handler* handler = Find(id)) handler->run(id);
+}
+
+void CommandTable::OnUpdateCommand(CommandState& state) {
+  const Handler* handler = Find(state.Id());
+  if (handler && handler->update) handler->update(state);
+}
+
+}  // namespace vesk
