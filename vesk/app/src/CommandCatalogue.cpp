@@ -28,6 +28,7 @@ constexpr CommandText commandTexts[] = {
     {filePrint, "&Print...", "Print", none},
     {loadParameterFile, "&Load Parameter File...", "", none},
     {storeParameterFile, "&Store Parameter File...", "", none},
+    {importVornFile, "&Vorn File ...", "Import data from various types of files", none},
     {appAbout, "&About Vesk...", "About", none},
     {appExit, "E&xit", "", none},
     {contextHelp, "&Context Help", "", none},

@@ -11,6 +11,7 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DocumentFile.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ImportDialogRunner.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -129,6 +130,7 @@ void DocumentTemplate::AddCommands(Entry& entry) {
   entry.commands.On(command::fileSave, [this, &document] { shell_.SaveDocument(document); });
   entry.commands.On(command::fileSaveAs, [this, &document] { shell_.SaveDocumentAs(document); });
   entry.commands.On(command::fileClose, [this, &entry] { CloseDocument(entry); });
+  entry.commands.On(command::importVornFile, [this, &document] { ImportVornFile(document, frame_); });
 }
 
 void DocumentTemplate::CloseDocument(Entry& entry) {

@@ -143,6 +143,8 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   for (const unsigned id : {fileNew, fileOpen, fileClose, fileSave, fileSaveAs})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
+  menu.addMenu(tr("&Import"))->addAction(router_->Action(importVornFile));
+  menu.addSeparator();
   menu.addAction(router_->Action(loadParameterFile));
   menu.addAction(router_->Action(storeParameterFile));
   const std::vector<std::string>& recent = app_.GetRecentFiles().Entries();
