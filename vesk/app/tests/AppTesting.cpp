@@ -31,7 +31,7 @@ void AppTest::TearDown() {
 
 std::unique_ptr<CVeskApp> AppTest::Start(const std::vector<std::string>& arguments) {
   auto app = std::make_unique<CVeskApp>(
-      StartupOptions{.initializeComLayer = {}, .installUiService = false});
+      StartupOptions{.initializeComLayer = {}, .installUiService = false, .installCalculation = false});
   EXPECT_TRUE(app->InitInstance(arguments));
   QApplication::processEvents();
   return app;
