@@ -11,12 +11,15 @@
 
 #include "CalcTesting.h"
 #include "FakeAppHost.h"
+#include "shared/ItemTypes.h"
 #include "ui/GuiThread.h"
 #include "vesk/calc/VornAXCalcul.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/Calculation.h"
 #include "vesk/model/CalculationRun.h"
+#include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
+#include "vesk/model/PlayGround.h"
 #include "vesk/model/PlanViewObserver.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
@@ -125,6 +128,28 @@ TEST_F(WorkerTest, AFeedbackLineOfAWorkersRunReachesTheStatusBar) {
   ASSERT_FALSE(host.statusMessages.empty());
   EXPECT_EQ(host.statusMessages.back(), "abc");
   EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
+}
+
+TEST_F(WorkerTest, AWorkerHandsTheServerTheDefaultModelsOfItsOwnDocumentWhileAnotherIsActive) {
+  const com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  const ScriptedServer server({project});
+  WorkerDocument worker;
+  worker.document.GetPlayGround()->stdDevDistance = FixedStdDevModel(0.002);
+  CVeskDoc active;
+  active.GetPlayGround()->stdDevDistance = FixedStdDevModel(0.007);
+  SetCurrentDocument(&active);
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  SetCurrentDocument(nullptr);
+  const com::ComPtr<IBrevics> distances = project->Filed(IDS_DISTANCE);
+  LONG count = 0;
+  distances->get_Count(&count);
+  ASSERT_EQ(count, 2);
+  for (LONG i = 0; i < count; ++i) {
+    com::ComPtr<IDispatch> record;
+    distances->Item(i, record.put());
+    EXPECT_EQ(FieldText(record.as<IBrevic>().get(), "std"), "0.002");
+  }
 }
 
 TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAndTheSecondWithItsResults) {

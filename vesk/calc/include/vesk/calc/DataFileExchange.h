@@ -32,9 +32,9 @@ bool ImportDataFile(Network& network, DataFile& file);
 // by the type name holding one record per item), or for 0 those of every
 // element of a collection, objects first: stations, points, scale bars,
 // distances, directions, triplets, height differences, relations. An item
-// whose record it refuses (no name, an end not in the network, a component
-// record without "std") and a duplicate observation are dropped; conflicts
-// of names are settled with the user. Returns the number of items added.
+// whose record it refuses (no name, an end not in the network) and a
+// duplicate observation are dropped; conflicts of names are settled with the
+// user. Returns the number of items added.
 int ImportItems(Network& network, int typeId, IUnknown* container);
 
 // What an export shows of the record it writes before writing it: the
