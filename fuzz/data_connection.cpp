@@ -1,8 +1,9 @@
 // A file as the data connection reads it: imported as a Bernese coordinate
-// file, a DXF drawing, a rectangle list and plain text, then exported by
-// pattern into another folder. Any content must end in records or a clear
-// error, and the file read must stay as it was. The classes come from the
-// build tree's class registry.
+// file (then exported by pattern into another folder), a DXF drawing, a
+// rectangle list or plain text; the input's first byte chooses which, the
+// rest is the file. Any content must end in records or a clear error, and the
+// file read must stay as it was. The classes come from the build tree's class
+// registry, loaded once; each input is one import.
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,16 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const com::ComPtr<IDataConnection> connection = openConnection();
   std::filesystem::create_directories(folder / "out");
   const std::string path = (folder / "in.crd").string();
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The first byte chooses the format; the rest is the file.
+  const std::size_t choice = size == 0 ? 0 : data[0];
+  const std::string bytes =
+      size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::ofstream(path, std::ios::binary) << bytes;
 
+  static constexpr const char* formats[] = {"Bernese", "DXF File", "Data List", "Any"};
   LONG count = 0;
-  connection->Import(com::ComVariant(path), com::ComVariant("Bernese"), &count);
-  connection->Import(com::ComVariant(path), com::ComVariant("DXF File"), &count);
-  connection->Import(com::ComVariant(path), com::ComVariant("Data List"), &count);
-  connection->Import(com::ComVariant(path), com::ComVariant("Any"), &count);
-  connection->Export(com::ComVariant((folder / "out" / "*.crd").string()), com::ComVariant("Bernese"),
-                     &count);
+  const char* format = formats[choice % std::size(formats)];
+  connection->Import(com::ComVariant(path), com::ComVariant(format), &count);
+  if (format == formats[0])
+    connection->Export(com::ComVariant((folder / "out" / "*.crd").string()), com::ComVariant("Bernese"),
+                       &count);
   com::ComPtr<IBrevics> items;
   if (SUCCEEDED(connection->get_Items(items.put())) && items) items->RemoveAll();
 

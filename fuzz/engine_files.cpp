@@ -1,7 +1,8 @@
 // A file as the data connection reads the engine's text files: imported as a
-// points, target, input, output and parameter file. Any content must end in
-// records or a clear error, and the file read must stay as it was. The
-// classes come from the build tree's class registry.
+// points, target, input, output or parameter file; the input's first byte
+// chooses which, the rest is the file. Any content must end in records or a
+// clear error, and the file read must stay as it was. The classes come from
+// the build tree's class registry, loaded once; each input is one import.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,12 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const com::ComPtr<IDataConnection> connection = openConnection();
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "in.txt").string();
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The first byte chooses the format; the rest is the file.
+  const std::size_t choice = size == 0 ? 0 : data[0];
+  const std::string bytes =
+      size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::ofstream(path, std::ios::binary) << bytes;
 
+  static constexpr const char* formats[] = {"Vorn File", "Vorn Target", "Vorn Input", "Vorn Output",
+                                             "Vorn Parameter"};
   LONG count = 0;
-  for (const char* format : {"Vorn File", "Vorn Target", "Vorn Input", "Vorn Output", "Vorn Parameter"})
-    connection->Import(com::ComVariant(path), com::ComVariant(format), &count);
+  const char* format = formats[choice % std::size(formats)];
+  connection->Import(com::ComVariant(path), com::ComVariant(format), &count);
   com::ComPtr<IBrevics> items;
   if (SUCCEEDED(connection->get_Items(items.put())) && items) items->RemoveAll();
 

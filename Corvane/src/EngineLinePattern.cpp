@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "CorvaneText.h"
+#include "corvane_strings.h"
 #include "data_util/KeyPaths.h"
 #include "shared/util_text.h"
 
@@ -126,28 +128,39 @@ private:
 
   void readTokens(const PatternLine& line, Record& record) {
     std::string_view rest = line_;
+    // A line that is skipped holds nothing; anything on it was meant to be
+    // read, so the record is marked with what was passed over.
+    if (line.tokens.empty()) {
+      if (!SplitWords(rest).empty()) record.problems.push_back(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
+      return;
+    }
     std::vector<Word> words = SplitWords(rest);
     const std::size_t fieldCount = std::count_if(line.tokens.begin(), line.tokens.end(),
                                                  [](const PatternToken& t) { return !t.key.empty(); });
     std::size_t next = 0;
-    for (const PatternToken& token : line.tokens) {
-      if (token.key.empty()) {
-        const std::size_t at = rest.find(token.text);
-        if (at == std::string_view::npos) return;
-        rest.remove_prefix(at + token.text.size());
+    // The fields of a line that ends too soon are missing, and each is marked.
+    const auto markMissing = [&](auto from) {
+      for (auto token = from; token != line.tokens.end(); ++token)
+        if (!token->key.empty()) record.problems.push_back(CorvaneText(IDS_PROBLEM_MATCHING, token->key));
+    };
+    for (auto token = line.tokens.begin(); token != line.tokens.end(); ++token) {
+      if (token->key.empty()) {
+        const std::size_t at = rest.find(token->text);
+        if (at == std::string_view::npos) return markMissing(token);
+        rest.remove_prefix(at + token->text.size());
         words = SplitWords(rest);
         next = 0;
         continue;
       }
-      if (next >= words.size()) return;
-      if (JoinsName(token.key, words, next, fieldCount)) {
-        record.Put(token.key, JoinedName(words, next));
+      if (next >= words.size()) return markMissing(token);
+      if (JoinsName(token->key, words, next, fieldCount)) {
+        record.Put(token->key, JoinedName(words, next));
         next += 2;
         continue;
       }
       const std::string_view word = words[next++].text;
-      record.Put(token.key, valueOf(token.key, token.type, word));
-      if (isCoordinateKey(token.key)) putStatus(token.key, word, record);
+      record.Put(token->key, valueOf(token->key, token->type, word));
+      if (isCoordinateKey(token->key)) putStatus(token->key, word, record);
     }
   }
 

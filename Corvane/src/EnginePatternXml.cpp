@@ -1,5 +1,8 @@
 #include "EnginePatternXml.h"
 
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "com/com_bstr.h"
@@ -53,9 +56,7 @@ PatternList listOf(IXMLDOMNode* node) {
   return list;
 }
 
-}  // namespace
-
-LinePattern LoadLinePattern(std::string_view formatKey) {
+LinePattern readLinePattern(std::string_view formatKey) {
   LinePattern pattern;
   const CStdString query = "//pattern" + AttrPredicate("Key", formatKey, 0) + "/linePattern";
   com::ComPtr<IXMLDOMNode> linePattern;
@@ -73,6 +74,18 @@ LinePattern LoadLinePattern(std::string_view formatKey) {
     pattern.items.push_back(std::move(item));
   }
   return pattern;
+}
+
+}  // namespace
+
+const LinePattern& LinePatternOf(std::string_view formatKey) {
+  // The pattern document is embedded and never changes: each format's pattern
+  // is read from it once.
+  static std::mutex guard;
+  static std::map<std::string, LinePattern, std::less<>> patterns;
+  const std::lock_guard lock(guard);
+  if (const auto known = patterns.find(formatKey); known != patterns.end()) return known->second;
+  return patterns.emplace(std::string(formatKey), readLinePattern(formatKey)).first->second;
 }
 
 }  // namespace corvane::engine

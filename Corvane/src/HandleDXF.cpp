@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <map>
+#include <string>
 
 #include "CorvaneText.h"
+#include "DxfPlacement.h"
 #include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "corvane/IDataConnection.h"
 #include "corvane_strings.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/TreeCopy.h"
 #include "shared/util_text.h"
 #include "shared/util_variant.h"
 
@@ -48,6 +50,59 @@ bool IsKnownCode(std::string_view code) {
 }
 
 CStdString EntityName(IBrevic* record) { return HandleDXF::FieldText(record, "0"); }
+
+// The field `code` when it holds a number, else `fallback`.
+double NumberOr(IBrevic* record, std::string_view code, double fallback) {
+  const com::ComVariant value = FieldOf(record, code);
+  return value.vt == VT_R8 ? value.dblVal : fallback;
+}
+
+// The point of codes 10, 20, 30; a coordinate that is missing is `fallback`.
+DxfPlacement::Point Triple(IBrevic* record, double fallback) {
+  return {NumberOr(record, "10", fallback), NumberOr(record, "20", fallback), NumberOr(record, "30", fallback)};
+}
+
+DxfPlacement::Point ScaleFactors(IBrevic* insert) {
+  return {NumberOr(insert, "41", 1.0), NumberOr(insert, "42", 1.0), NumberOr(insert, "43", 1.0)};
+}
+
+// Moves an entity where a placement puts it: its points (codes 10 to 18 with
+// their 20s and 30s), its directions (50; the end angle 51 of an arc), and
+// the radius (40) of a circle or arc. A mirroring placement turns an arc's
+// start into its end.
+void Place(IBrevic* entity, const DxfPlacement& placement) {
+  for (int n = 0; n < 9; ++n) {
+    const std::string codes[] = {std::to_string(10 + n), std::to_string(20 + n), std::to_string(30 + n)};
+    bool present[3] = {};
+    DxfPlacement::Point point{};
+    bool numeric = true;
+    for (int axis = 0; axis < 3; ++axis) {
+      const com::ComVariant value = FieldOf(entity, codes[axis]);
+      present[axis] = value.vt != VT_ERROR;
+      if (value.vt == VT_R8) point[axis] = value.dblVal;
+      else if (present[axis]) numeric = false;
+    }
+    if (!numeric || !(present[0] || present[1] || present[2])) continue;
+    const DxfPlacement::Point placed = placement.Apply(point);
+    for (int axis = 0; axis < 3; ++axis)
+      if (present[axis] || axis < 2 || placed[axis] != 0.0)
+        PutField(entity, codes[axis], com::ComVariant(placed[axis]));
+  }
+  const CStdString kind = EntityName(entity);
+  const bool arc = SameToken(kind, "ARC");
+  if (arc || SameToken(kind, "CIRCLE")) {
+    const com::ComVariant radius = FieldOf(entity, "40");
+    if (radius.vt == VT_R8) PutField(entity, "40", com::ComVariant(radius.dblVal * placement.PlaneScale()));
+  }
+  const com::ComVariant start = FieldOf(entity, "50"), end = FieldOf(entity, "51");
+  if (start.vt == VT_R8) PutField(entity, "50", com::ComVariant(placement.Direction(start.dblVal)));
+  if (arc && end.vt == VT_R8) PutField(entity, "51", com::ComVariant(placement.Direction(end.dblVal)));
+  if (arc && placement.Mirrors() && start.vt == VT_R8 && end.vt == VT_R8) {
+    const com::ComVariant placedStart = FieldOf(entity, "50");
+    PutField(entity, "50", FieldOf(entity, "51"));
+    PutField(entity, "51", placedStart);
+  }
+}
 
 }  // namespace
 
@@ -121,7 +176,7 @@ bool HandleDXF::ReadSection() {
       progress = UpdateProgress();
     } else if (SameToken(name, "INSERT")) {
       std::vector<CStdString> chain;
-      progress = ExpandInsert(pair.get(), chain);
+      progress = ExpandInsert(pair.get(), chain, DxfPlacement());
     } else {
       items_.push_back(pair);
       progress = UpdateProgress();
@@ -152,7 +207,7 @@ void HandleDXF::ReadEntity(IBrevic* record) {
   }
 }
 
-int HandleDXF::ExpandInsert(IBrevic* insert, std::vector<CStdString>& chain) {
+int HandleDXF::ExpandInsert(IBrevic* insert, std::vector<CStdString>& chain, const DxfPlacement& outer) {
   const CStdString name = FieldText(insert, "2");
   if (std::find(chain.begin(), chain.end(), name) != chain.end())
     throw com::ComError(DISP_E_EXCEPTION, IID_IDataConnection, CorvaneText(IDS_DXF_BLOCK_CYCLE, name));
@@ -161,15 +216,21 @@ int HandleDXF::ExpandInsert(IBrevic* insert, std::vector<CStdString>& chain) {
   chain.push_back(name);
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     if (EntityName(blocks_[i].get()) != "BLOCK" || FieldText(blocks_[i].get(), "2") != name) continue;
+    const DxfPlacement placement =
+        outer.Then(DxfPlacement::OfInsert(Triple(insert, 0.0), ScaleFactors(insert),
+                                          NumberOr(insert, "50", 0.0), Triple(blocks_[i].get(), 0.0)));
     for (++i; i < blocks_.size() && EntityName(blocks_[i].get()) != "ENDBLK"; ++i) {
       IBrevic* entity = blocks_[i].get();
       if (sectionKind_ == kEntities) SetProgressText(EntityName(entity), 2);
-      PutField(entity, "BLOCK", com::ComVariant(name));
       int progress = 1;
       if (SameToken(EntityName(entity), "INSERT")) {
-        progress = ExpandInsert(entity, chain);
+        progress = ExpandInsert(entity, chain, placement);
       } else {
-        items_.push_back(blocks_[i]);
+        // Each placement files its own copy, where the placement puts it.
+        const auto placed = CopyObject(entity).as<IBrevic>();
+        PutField(placed.get(), "BLOCK", com::ComVariant(name));
+        Place(placed.get(), placement);
+        items_.push_back(placed);
         progress = UpdateProgress();
       }
       if (progress == 0 || progress == -1) {
@@ -188,14 +249,7 @@ bool HandleDXF::Import() {
 }
 
 bool HandleDXF::Read() {
-  // A block entity placed several times is one record: its layer is taken
-  // (and its field "8" removed) at the first placement.
-  std::map<IBrevic*, CStdString> layers;
-  for (const auto& entity : items_) {
-    auto known = layers.find(entity.get());
-    if (known == layers.end()) known = layers.emplace(entity.get(), TakeLayer(entity.get())).first;
-    AddToLayer(entity.get(), known->second);
-  }
+  for (const auto& entity : items_) AddToLayer(entity.get(), TakeLayer(entity.get()));
   return true;
 }
 

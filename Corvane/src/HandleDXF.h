@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DxfPlacement.h"
 #include "HandleFile.h"
 #include "brevic/IBrevic.h"
 #include "com/ptr.h"
@@ -12,9 +13,10 @@ namespace corvane {
 
 // DXF drawings, read into one record per file holding one collection per
 // layer of entity records (one field per known group code). Entities of a
-// block are filed once per INSERT that places them, tagged with the block's
-// name; a block that inserts itself fails the file. Nothing is written of
-// its own: export runs the base Write.
+// block are filed once per INSERT that places them, each a copy moved where
+// that INSERT puts it and tagged with the block's name; a block that inserts
+// itself fails the file. Nothing is written of its own: export runs the base
+// Write.
 class HandleDXF : public HandleFile {
 public:
   explicit HandleDXF(std::string_view fileName) : HandleFile(fileName, "DXF") {}
@@ -35,7 +37,9 @@ private:
   bool ReadSection();
   void ReadEntity(IBrevic* record);
   // 1 done, 0 cancelled, -1 stop keeping what was read.
-  int ExpandInsert(IBrevic* insert, std::vector<CStdString>& chain);
+  // Files a copy of every entity of the inserted block where `outer` (the
+  // placement of the block the INSERT stands in) and the INSERT put it.
+  int ExpandInsert(IBrevic* insert, std::vector<CStdString>& chain, const DxfPlacement& outer);
   // The entity's layer: its text field "8" (removed), else "Default".
   static CStdString TakeLayer(IBrevic* entity);
   void AddToLayer(IBrevic* entity, CStdString layer);

@@ -17,9 +17,7 @@
 #include "corvane/IDataConnection.h"
 #include "corvane_strings.h"
 #include "data_util/BrevicObjects.h"
-#include "data_util/DataErrors.h"
 #include "data_util/KeyPaths.h"
-#include "data_util_strings.h"
 #include "shared/Tokenizer.h"
 #include "shared/atlwfile.h"
 #include "shared/util_process.h"
@@ -137,9 +135,10 @@ bool HandleFile::OpenExportOutput() {
 com::ComPtr<IBrevic> HandleFile::RecordToWrite() {
   com::ComPtr<IBrevic> record = FileRecord(false);
   if (!record) {
+    // The base writes back only lines it read; records of the formats read
+    // into items (engine files, drawings) hold none, and no other writer exists.
     const std::string name = std::filesystem::path(State().fileName).filename().string();
-    throw com::ComError(DISP_E_EXCEPTION, IID_IDataConnection,
-                        DataText(data_util::IDS_FIELD_NOTFOUND, {name}));
+    throw com::ComError(E_NOTIMPL, IID_IDataConnection, CorvaneText(IDS_CANNOT_WRITE, name));
   }
   return record;
 }

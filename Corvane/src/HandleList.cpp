@@ -1,5 +1,8 @@
 #include "HandleList.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "ConnectionState.h"
@@ -8,6 +11,8 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/DocumentProcessor.h"
+#include "data_util/Environment.h"
 #include "data_util/PatternDocument.h"
 #include "data_util/TypeMarks.h"
 #include "data_util/XmlDocuments.h"
@@ -66,6 +71,23 @@ std::optional<std::pair<long, long>> PairOf(IBrevic* record, std::string_view ke
   return std::make_pair(*a, *b);
 }
 
+// The transform that turns the lines into records. Compiling it costs far
+// more than most lists take to read, so it is compiled once for each template
+// folder (a stylesheet file there replaces the embedded one). Imports run one
+// at a time in a process, so one processor serves them all.
+DocumentProcessor& Transform() {
+  static std::mutex guard;
+  static std::string folder;
+  static std::unique_ptr<DocumentProcessor> processor;
+  const std::lock_guard lock(guard);
+  const std::string current = TemplateFolder();
+  if (!processor || current != folder) {
+    processor = std::make_unique<DocumentProcessor>(IDR_TRANSFORM);
+    folder = current;
+  }
+  return *processor;
+}
+
 }  // namespace
 
 std::optional<std::map<std::string, long, std::less<>>> RectangleOf(IBrevic* record) {
@@ -84,13 +106,48 @@ std::optional<std::map<std::string, long, std::less<>>> RectangleOf(IBrevic* rec
                                                   {"bottom", bottomRight->second}};
 }
 
-HandleList::HandleList(std::string_view fileName) : HandleFile(fileName, "List") {
+// The embedded pattern document never changes: its "Rect" model is read once.
+// Its nodes are only copied, by one import at a time.
+struct HandleList::ListModel {
+  com::ComPtr<IXMLDOMNode> table;
+  std::string commentMarker;
+  std::string separators;
+  std::vector<com::ComPtr<IXMLDOMNode>> headerRows;
+  // The cell rows and their cells; a skipped cell takes no word.
+  struct Cell {
+    com::ComPtr<IXMLDOMNode> node;
+    bool skipped = false;
+  };
+  struct CellRow {
+    com::ComPtr<IXMLDOMNode> row;
+    std::vector<Cell> cells;
+  };
+  std::vector<CellRow> cellRows;
+};
+
+const HandleList::ListModel& HandleList::Model() {
+  static std::mutex guard;
+  static std::unique_ptr<ListModel> model;
+  const std::lock_guard lock(guard);
+  if (model) return *model;
+  auto read = std::make_unique<ListModel>();
   const auto patterns = LoadPatternDoc();
-  const auto model = SelectFirstNode(patterns.get(), "/patterns/pattern[@Key='Rect']/model");
-  tableModel_ = SelectFirstNode(model.get(), "template[@type='Point-Point']/table");
-  if (!tableModel_) throw com::ComError(E_FAIL, GUID_NULL, "The pattern document has no rectangle table");
-  commentMarker_ = AttributeOf(model.get(), "commentLineMarker");
-  separators_ = AttributeOf(model.get(), "itemSeparators");
+  const auto rect = SelectFirstNode(patterns.get(), "/patterns/pattern[@Key='Rect']/model");
+  read->table = SelectFirstNode(rect.get(), "template[@type='Point-Point']/table");
+  if (!read->table) throw com::ComError(E_FAIL, GUID_NULL, "The pattern document has no rectangle table");
+  read->commentMarker = AttributeOf(rect.get(), "commentLineMarker");
+  read->separators = AttributeOf(rect.get(), "itemSeparators");
+  read->headerRows = SelectNodeList(read->table.get(), "tr[th]");
+  for (const auto& row : SelectNodeList(read->table.get(), "tr[td]")) {
+    ListModel::CellRow& cells = read->cellRows.emplace_back(ListModel::CellRow{row, {}});
+    for (const auto& cell : SelectNodeList(row.get(), "td"))
+      cells.cells.push_back({cell, AttributeOf(cell.get(), "import") == "skip"});
+  }
+  model = std::move(read);
+  return *model;
+}
+
+HandleList::HandleList(std::string_view fileName) : HandleFile(fileName, "List"), model_(Model()) {
   work_ = NewXMLDocument();
   com::ComPtr<IXMLDOMElement> div;
   com::check(work_->createElement(com::ComBSTR("DIV"), div.put()), IID_IXMLDOMDocument);
@@ -98,17 +155,18 @@ HandleList::HandleList(std::string_view fileName) : HandleFile(fileName, "List")
 }
 
 void HandleList::AppendLine(std::string_view line) {
-  const auto table = Append(div_.get(), Clone(tableModel_.get(), false).get());
+  const auto table = Append(div_.get(), Clone(model_.table.get(), false).get());
   com::check(table.as<IXMLDOMElement>()->setAttribute(com::ComBSTR("Type"), com::ComVariant("Rect")),
              IID_IXMLDOMElement);
-  for (const auto& header : SelectNodeList(tableModel_.get(), "tr[th]")) Append(table.get(), Clone(header.get(), true).get());
-  const std::vector<std::string> words = WordsOf(line, separators_);
+  for (const auto& header : model_.headerRows) Append(table.get(), Clone(header.get(), true).get());
+  const std::vector<std::string> words = WordsOf(line, model_.separators);
   std::size_t next = 0;
-  for (const auto& model : SelectNodeList(tableModel_.get(), "tr[td]")) {
-    const auto row = Append(table.get(), Clone(model.get(), true).get());
-    for (const auto& cell : SelectNodeList(row.get(), "td")) {
-      if (AttributeOf(cell.get(), "import") == "skip" || next >= words.size()) continue;
-      com::check(cell->put_text(com::ComBSTR(words[next++])), IID_IXMLDOMNode);
+  for (const ListModel::CellRow& model : model_.cellRows) {
+    const auto row = Append(table.get(), Clone(model.row.get(), false).get());
+    for (const ListModel::Cell& cell : model.cells) {
+      const auto copy = Append(row.get(), Clone(cell.node.get(), true).get());
+      if (cell.skipped || next >= words.size()) continue;
+      com::check(copy->put_text(com::ComBSTR(words[next++])), IID_IXMLDOMNode);
     }
   }
 }
@@ -118,7 +176,7 @@ bool HandleList::Import() {
   try {
     for (;;) {
       NextLine();
-      const bool comment = !commentMarker_.empty() && m_line.starts_with(commentMarker_);
+      const bool comment = !model_.commentMarker.empty() && m_line.starts_with(model_.commentMarker);
       if (!comment && m_line.find_first_not_of(" \t") != std::string::npos) AppendLine(m_line);
       const int progress = UpdateProgress();
       if (progress == 0) keep = false;
@@ -132,7 +190,7 @@ bool HandleList::Import() {
 }
 
 void HandleList::FileRecords() {
-  if (!processor_.TransformDepth(work_.get(), 0, ""))
+  if (!Transform().TransformDepth(work_.get(), 0, ""))
     throw CFileException(CFileException::invalidFile, 0, State().fileName);
   IBrevics& items = State().connection->HeldItems();
   LONG before = 0;
@@ -154,14 +212,14 @@ bool HandleList::Write() {
   IBrevics& items = State().connection->HeldItems();
   LONG count = 0;
   com::check(items.get_Count(&count), IID_IBrevics);
-  const auto headers = SelectNodeList(tableModel_.get(), "tr[th][1]/th");
-  const std::string joint = separators_.empty() ? std::string(",") : separators_.substr(0, 1);
+  const auto headers = SelectNodeList(model_.table.get(), "tr[th][1]/th");
+  const std::string joint = model_.separators.empty() ? std::string(",") : model_.separators.substr(0, 1);
   for (LONG i = 0; i < count; ++i) {
     com::ComPtr<IDispatch> element;
     if (items.Item(i, element.put()) != S_OK) continue;
     const auto rectangle = RectangleOf(element.as<IBrevic>().get());
     if (!rectangle) continue;
-    for (const auto& model : SelectNodeList(tableModel_.get(), "tr[td]")) {
+    for (const auto& model : SelectNodeList(model_.table.get(), "tr[td]")) {
       std::string line;
       bool first = true;
       const auto cells = SelectNodeList(model.get(), "td");

@@ -7,7 +7,6 @@
 
 #include "HandleFile.h"
 #include "com/ptr.h"
-#include "data_util/DocumentProcessor.h"
 #include "data_util/XmlNode.h"
 
 namespace corvane {
@@ -32,12 +31,13 @@ private:
   void AppendLine(std::string_view line);
   void FileRecords();
 
-  std::string commentMarker_;
-  std::string separators_;
-  com::ComPtr<IXMLDOMNode> tableModel_;
+  struct ListModel;
+  // The line and table layout of the "Rect" pattern, read once per process.
+  static const ListModel& Model();
+
+  const ListModel& model_;
   com::ComPtr<IXMLDOMDocument> work_;
   com::ComPtr<IXMLDOMNode> div_;
-  DocumentProcessor processor_;
 };
 
 // The members left, top, right and bottom of a record of type "Rect" holding

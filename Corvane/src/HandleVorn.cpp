@@ -67,12 +67,13 @@ bool HandleVorn::Read() {
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
   std::size_t done = 0;
-  for (const engine::Record& record : records_) {
+  for (engine::Record& record : records_) {
     ++done;
     if (record.fields.empty() || isFixed(record.type)) continue;
     com::ComPtr<IBrevic> item = CreateBrevic();
     putFields(item.get(), record);
-    PutField(item.get(), "type", com::ComVariant(record.type));
+    // What was read is let go at once: the records built next reuse its memory.
+    engine::Record().fields.swap(record.fields);
     builder.AddItem(record.type, item.get());
     ProgressStep(100.0 * static_cast<double>(done) / static_cast<double>(records_.size()));
   }
@@ -85,7 +86,7 @@ std::vector<engine::Record> HandleVornTarget::Parse(const std::vector<std::strin
 }
 
 std::vector<engine::Record> HandleVornText::Parse(const std::vector<std::string>& lines) {
-  result_ = engine::ReadByPattern(engine::LoadLinePattern(formatKey_), lines, listEnd_);
+  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_);
   return std::move(result_.records);
 }
 

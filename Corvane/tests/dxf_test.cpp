@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "CorvaneTesting.h"
 
@@ -104,6 +105,56 @@ TEST_F(Dxf, BlocksAreFiledOncePerInsertOnly) {
   // Neither the INSERTs nor the block's own records are filed as entities.
   EXPECT_FALSE(layer(record.get(), "Default"));
   EXPECT_EQ(1, countOf(layer(record.get(), "WALLS").get()));
+}
+
+// Each placement files the block's entities where its INSERT puts them:
+// insertion + Rz(rotation) · scales · (point − the block's base point);
+// nested blocks compose. The expected figures are worked by hand.
+TEST_F(Dxf, EachInsertPlacesItsOwnCopyOfTheBlock) {
+  const std::string text =
+      section("BLOCKS", {{{"0", "BLOCK"}, {"2", "B"}, {"10", "1"}, {"20", "0"}, {"30", "0"}},
+                         {{"0", "LINE"}, {"8", "P"}, {"10", "1"}, {"20", "0"}, {"11", "3"}, {"21", "0"}},
+                         {{"0", "CIRCLE"}, {"8", "P"}, {"10", "2"}, {"20", "1"}, {"40", "0.5"}},
+                         {{"0", "ARC"}, {"8", "P"}, {"10", "1"}, {"20", "0"}, {"40", "1"}, {"50", "0"}, {"51", "90"}},
+                         {{"0", "ENDBLK"}},
+                         {{"0", "BLOCK"}, {"2", "C"}},
+                         {{"0", "INSERT"}, {"2", "B"}, {"10", "10"}, {"20", "0"}, {"30", "0"}},
+                         {{"0", "ENDBLK"}}}) +
+      section("ENTITIES",
+              {{{"0", "INSERT"}, {"2", "B"}, {"10", "100"}, {"20", "0"}, {"30", "0"}, {"41", "2"}, {"42", "2"},
+                {"50", "90"}},
+               {{"0", "INSERT"}, {"2", "B"}, {"10", "0"}, {"20", "50"}, {"30", "0"}, {"42", "-1"}},
+               {{"0", "INSERT"}, {"2", "C"}, {"10", "0"}, {"20", "0"}, {"30", "0"}, {"50", "90"}}}) +
+      "0\nEOF\n";
+  EXPECT_EQ(1, import(writeFile("placed.dxf", text), "DXF File"));
+  const auto placed = layer(itemAt(0).get(), "P");
+  ASSERT_TRUE(placed);
+  ASSERT_EQ(9, countOf(placed.get()));
+  struct Expected {
+    long index;
+    std::vector<std::pair<const char*, double>> fields;
+  };
+  const Expected expected[] = {
+      // Rotated by 90 degrees and scaled by 2 about the base point (1, 0).
+      {0, {{"10", 100}, {"20", 0}, {"11", 100}, {"21", 4}}},
+      {1, {{"10", 98}, {"20", 2}, {"40", 1}}},
+      {2, {{"10", 100}, {"20", 0}, {"40", 2}, {"50", 90}, {"51", 180}}},
+      // Mirrored in y: the arc runs from the image of its end to that of its start.
+      {3, {{"10", 0}, {"20", 50}, {"11", 2}, {"21", 50}}},
+      {4, {{"10", 1}, {"20", 49}, {"40", 0.5}}},
+      {5, {{"10", 0}, {"20", 50}, {"40", 1}, {"50", -90}, {"51", 0}}},
+      // B at (10, 0) inside C, C turned by 90 degrees.
+      {6, {{"10", 0}, {"20", 10}, {"11", 0}, {"21", 12}}},
+      {7, {{"10", -1}, {"20", 11}, {"40", 0.5}}},
+      {8, {{"10", 0}, {"20", 10}, {"50", 90}, {"51", 180}}},
+  };
+  for (const Expected& e : expected) {
+    const auto entity = entityAt(placed.get(), e.index);
+    for (const auto& [code, value] : e.fields)
+      EXPECT_NEAR(value, field(entity.get(), code).dblVal, 1e-12) << "entity " << e.index << " code " << code;
+  }
+  EXPECT_EQ("B", field(entityAt(placed.get(), 6).get(), "BLOCK").toString());
+  EXPECT_NE(entityAt(placed.get(), 0).as<IUnknown>().get(), entityAt(placed.get(), 3).as<IUnknown>().get());
 }
 
 TEST_F(Dxf, ABlockThatInsertsItselfFailsTheFileWithAMessage) {

@@ -2,6 +2,7 @@
 // input, output and parameter files by the line patterns of pattern.xml.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,6 +160,68 @@ TEST_F(EngineFiles, AnInputFileFillsTheNetworkInFileOrder) {
   ASSERT_TRUE(vertical);
   EXPECT_DOUBLE_EQ(100, field(vertical.get(), "real").dblVal);
   EXPECT_DOUBLE_EQ(0.001, field(vertical.get(), "std").dblVal);
+}
+
+// What the reader could not read whole stays as it was read, and the record
+// is marked: fields a line ended before, a line read past that held text.
+TEST_F(EngineFiles, AnInputRecordReadInPartIsMarked) {
+  com::ComPtr<IBrevic> network = importAs(
+      "marked.inp",
+      "Theodolite Stations\nS1 0 3.0F 0 0 0 0\nS2 1 1 1 0 0 0\n\nEND\n"
+      "Observations\nS1 P1 100\nS1 P2 50 100 0.001 0.001\nEND\n",
+      "Vorn Input");
+  com::ComPtr<IBrevic> s1 = subItem(subItem(network.get(), "Station").get(), "S1");
+  EXPECT_EQ("3.0F", field(s1.get(), "X2").toString());
+  EXPECT_EQ(VT_BSTR, field(s1.get(), "X2").vt);
+  EXPECT_EQ("The line after the record, which is skipped, is not empty: 'S2 1 1 1 0 0 0'",
+            field(s1.get(), "~problem1").toString());
+  // The direction cut short cannot be split: it is filed whole, marked.
+  com::ComPtr<IBrevic> cut =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P1").get(), "Direction");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(3, field(cut.get(), "problems").iVal);
+  EXPECT_EQ("Problem matching token 'realV'", field(cut.get(), "~problem1").toString());
+  EXPECT_EQ("Problem matching token 'stdV'", field(cut.get(), "~problem3").toString());
+  com::ComPtr<IBrevic> whole =
+      subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P2").get(), "Horizontal Angle");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(VT_ERROR, field(whole.get(), "problems").vt);
+}
+
+// Formats read into items hold no lines to write back: their export says so,
+// with E_NOTIMPL, and writes nothing. Lines read from a file of the same name
+// are written back as they were.
+TEST_F(EngineFiles, FormatsReadIntoItemsCannotBeWrittenButReadLinesGoBack) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"net.pts", station("1") + "P1 1 2 3\n", "Vorn File"},
+      {"net.trg", "POINT\tP1\t1 FIX\t2 FIX\t3 FIX\n", "Vorn Target"},
+      {"net.par", "Weighted Coordinates\nP1 X1 10\nend\n", "Vorn Parameter"},
+      {"net.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n1\n20\n2\n0\nENDSEC\n0\nEOF\n", "DXF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    items()->RemoveAll();
+    importAs(c.name, c.text, c.format);
+    const std::string refused = pathOf(std::string("out/") + c.name);
+    EXPECT_EQ(0, exportTo(refused, c.format));
+    EXPECT_EQ(E_NOTIMPL, lastHr_);
+    EXPECT_EQ(std::string("'") + c.name +
+                  "' cannot be written in this data format: only lines read from a file of that name are "
+                  "written back, and the record holds none",
+              lastErrorText());
+    EXPECT_FALSE(std::filesystem::exists(refused));
+
+    items()->RemoveAll();
+    ASSERT_EQ(1, import(pathOf(c.name), "Any"));
+    const std::string copy = pathOf(std::string("copies/") + c.name);
+    EXPECT_EQ(1, exportTo(copy, c.format));
+    EXPECT_EQ(c.text, readFile(copy));
+  }
 }
 
 TEST_F(EngineFiles, AListWithoutEndTakesInTheFollowingLines) {

@@ -107,8 +107,10 @@ TEST_F(TextFiles, ExportWithoutPatternWritesTheFirstRecordOnly) {
   const std::string other = writeFile("other.dat", "kept\n");
   ui_.expectFileDialog(other);
   EXPECT_EQ(0, exportTo(other));
-  EXPECT_EQ(DISP_E_EXCEPTION, lastHr_);
-  EXPECT_EQ("Value not found for key 'other.dat'", lastErrorText());
+  EXPECT_EQ(E_NOTIMPL, lastHr_);
+  EXPECT_EQ("'other.dat' cannot be written in this data format: only lines read from a file of that name "
+            "are written back, and the record holds none",
+            lastErrorText());
   EXPECT_EQ("kept\n", readFile(other));
 }
 

@@ -9,5 +9,6 @@ com::ComVariant VariantFromText(std::string_view text) {
 }
 
 CStdString VariantText(const VARIANT& value) {
+  if (value.vt == VT_BSTR) return CStdString(com::toUtf8(value.bstrVal));
   return CStdString(com::ComVariant(value).toString());
 }

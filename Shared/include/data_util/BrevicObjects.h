@@ -30,7 +30,9 @@ int DispatchKind(IUnknown* object, com::ComPtr<IBrevic>* record = nullptr,
 // The object as an XML element, or null.
 com::ComPtr<IXMLDOMElement> ElementFromObject(IUnknown* object);
 
-// New empty objects, created by class id through the class registry.
+// New empty objects, created by class id through the class registry. The
+// records' and collections' class factories are looked up on first use and
+// kept for the life of the process.
 com::ComPtr<IBrevic> CreateBrevic();
 com::ComPtr<IBrevics> CreateBrevics();
 com::ComPtr<IDispatch> CreateDataConnection();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "brevic/IBrevic.h"
 #include "com/ptr.h"
@@ -52,12 +55,28 @@ public:
 
 private:
   com::ComPtr<IBrevic> root();
+  // The group record of a word ("Station", "Triplet", ...) in the network,
+  // kept once found: a network of many items asks for its groups again and
+  // again. Null when the network has none; makeGroup creates it.
+  com::ComPtr<IBrevic> group(std::string_view word) const;
+  com::ComPtr<IBrevic> makeGroup(std::string_view word);
+  static com::ComPtr<IBrevic> childOf(IBrevic* record, std::string_view key, bool create);
+  // The record `count` steps below `record`; null when one is missing and not created.
+  static com::ComPtr<IBrevic> reach(com::ComPtr<IBrevic> record, const std::vector<CStdString>& steps,
+                                    std::size_t count, bool create);
+  // Whether the field the steps name below `record` exists.
+  static bool taken(const com::ComPtr<IBrevic>& record, const std::vector<CStdString>& steps);
   bool addFixed(IBrevic* item);
   bool addLink(std::string_view typeWord, IBrevic* item);
   bool splitDirection(IBrevic* item);
+  // Moves the record under `fromKey` of `from` to `toKey` of `to`: the record
+  // itself when that place is free, else its fields into the record there.
+  static void moveEntry(const com::ComPtr<IBrevic>& from, std::string_view fromKey,
+                        const com::ComPtr<IBrevic>& to, std::string_view toKey);
 
   com::ComPtr<IBrevic> own_;
   com::ComPtr<IBrevic>* holder_ = nullptr;
+  mutable std::map<std::string, com::ComPtr<IBrevic>, std::less<>> groups_;
 };
 
 // Merges a "Fixed" item into an object: status fields are converted first and

@@ -1,5 +1,7 @@
 #include "data_util/BrevicObjects.h"
 
+#include <atomic>
+
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "com/registry.h"
@@ -13,6 +15,30 @@ template <class I>
 com::ComPtr<I> create(REFCLSID classId) {
   com::ComPtr<I> object;
   com::check(CoCreateInstance(classId, nullptr, kCreationContext, I::iid, object.putVoid()), I::iid);
+  return object;
+}
+
+// The data layer creates records and collections by the tens of thousands
+// while a file is read, and each class-registry lookup asks the file system
+// whether the registry changed. Their class factories are therefore found
+// once and kept for the life of the process (class modules are never
+// unloaded, so the factories are never released either).
+template <class I>
+com::ComPtr<I> createContainer(REFCLSID classId, std::atomic<IClassFactory*>& kept) {
+  IClassFactory* factory = kept.load(std::memory_order_acquire);
+  if (!factory) {
+    com::ComPtr<IClassFactory> found;
+    com::check(CoGetClassObject(classId, kCreationContext, nullptr, IID_IClassFactory, found.putVoid()),
+               I::iid);
+    IClassFactory* expected = nullptr;
+    factory = found.get();
+    if (kept.compare_exchange_strong(expected, factory, std::memory_order_acq_rel))
+      found.detach();
+    else
+      factory = expected;
+  }
+  com::ComPtr<I> object;
+  com::check(factory->CreateInstance(nullptr, I::iid, object.putVoid()), I::iid);
   return object;
 }
 
@@ -40,9 +66,15 @@ com::ComPtr<IXMLDOMElement> ElementFromObject(IUnknown* object) {
   return com::ComPtr<IUnknown>(object).as<IXMLDOMElement>();
 }
 
-com::ComPtr<IBrevic> CreateBrevic() { return create<IBrevic>(CLSID_Brevic); }
+com::ComPtr<IBrevic> CreateBrevic() {
+  static std::atomic<IClassFactory*> factory{nullptr};
+  return createContainer<IBrevic>(CLSID_Brevic, factory);
+}
 
-com::ComPtr<IBrevics> CreateBrevics() { return create<IBrevics>(CLSID_Brevics); }
+com::ComPtr<IBrevics> CreateBrevics() {
+  static std::atomic<IClassFactory*> factory{nullptr};
+  return createContainer<IBrevics>(CLSID_Brevics, factory);
+}
 
 com::ComPtr<IDispatch> CreateDataConnection() {
   return create<IDispatch>(data_util::CLSID_DataConnection);

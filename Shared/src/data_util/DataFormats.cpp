@@ -2,6 +2,9 @@
 
 #include <cassert>
 #include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
@@ -64,6 +67,22 @@ com::ComPtr<IXMLDOMElement> rowWhere(std::string_view name, std::string_view val
   return selectElement(formats.get(), CStdString(kRows) + AttrPredicate(name, value, 0));
 }
 
+// The table is embedded and never changes, and every file a connection reads
+// or writes asks it for its format: each answer is worked out once per
+// process and kept.
+template <class Answer, class Work>
+Answer remembered(std::string_view question, Work work) {
+  static std::mutex guard;
+  static std::map<std::string, Answer, std::less<>> answers;
+  {
+    const std::lock_guard lock(guard);
+    if (const auto known = answers.find(question); known != answers.end()) return known->second;
+  }
+  Answer answer = work();
+  const std::lock_guard lock(guard);
+  return answers.emplace(std::string(question), std::move(answer)).first->second;
+}
+
 }  // namespace
 
 com::ComPtr<IXMLDOMDocument> LoadDataFormats() {
@@ -121,9 +140,13 @@ com::ComPtr<IXMLDOMElement> FindFormat(std::string_view name, std::string_view f
 }
 
 int FormatIndexOfFile(std::string_view name, std::string_view fileName) {
-  const auto row = FindFormat(name, fileName);
-  int index = -1;
-  return row && StrToInt(attribute(row.get(), "Index"), index, -1) ? index : -1;
+  // Only the extension of a name decides (an empty name decides otherwise).
+  const std::string key = std::string(name) + '\0' + (fileName.empty() ? "" : "." + GetFileExtension(fileName));
+  return remembered<int>(key, [&] {
+    const auto row = FindFormat(name, fileName);
+    int index = -1;
+    return row && StrToInt(attribute(row.get(), "Index"), index, -1) ? index : -1;
+  });
 }
 
 CStdString FormatKeyOfName(std::string_view name) { return attribute(rowWhere("Name", name).get(), "Key"); }
@@ -136,7 +159,9 @@ int XmlFileKind(std::string_view fileName) {
   return extension.starts_with("htm") ? 2 : 0;
 }
 
-CStdString FilterFromFormat(std::string_view text) {
+namespace {
+
+CStdString filterFromFormat(std::string_view text) {
   const auto formats = LoadDataFormats();
   CStdString filter;
   forEach(SelectDataFormats(formats.get(), AttrPredicate("Name", text, 1)).get(),
@@ -151,6 +176,12 @@ CStdString FilterFromFormat(std::string_view text) {
             return true;
           });
   return filter;
+}
+
+}  // namespace
+
+CStdString FilterFromFormat(std::string_view text) {
+  return remembered<CStdString>(text, [&] { return filterFromFormat(text); });
 }
 
 CStdString FormatFilterByIndex(int index) { return FilterFromFormat(FormatNameByIndex(index)); }

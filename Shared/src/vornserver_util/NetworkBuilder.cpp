@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "com/bstr.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
@@ -31,12 +32,6 @@ std::vector<CStdString> splitPath(std::string_view path) {
     if (end == std::string_view::npos) return steps;
     start = end + 1;
   }
-}
-
-CStdString joinPath(const std::vector<CStdString>& steps, std::size_t count) {
-  CStdString path;
-  for (std::size_t i = 0; i < count; ++i) path = JoinKeyPath(path, steps[i]);
-  return path;
 }
 
 void refuse(std::string_view why, std::string_view what) {
@@ -145,12 +140,46 @@ bool takeComponent(int typeId, IBrevic* item) {
 }  // namespace
 
 bool NetworkBuilder::splitDirection(IBrevic* item) {
-  const auto horizontal = CopyObject(item).as<IBrevic>();
-  if (!takeComponent(IDS_HORIZONTAL, horizontal.get()) || !takeComponent(IDS_VERTICAL, item)) {
+  // One pass over the item's fields: the horizontal component takes copies of
+  // them, the item itself becomes the vertical one.
+  struct Taken {
+    com::ComVariant value;
+    bool found = false;
+  };
+  Taken realH, realV, stdH, stdV;
+  bool holdsComponent = false;
+  std::vector<std::pair<com::ComBSTR, com::ComVariant>> shared;
+  LONG size = 0;
+  com::check(item->get_Size(&size), IID_IBrevic);
+  for (LONG i = 0; i < size; ++i) {
+    com::ComBSTR key;
+    com::ComVariant value;
+    com::check(item->get_KeyAt(i, key.put()), IID_IBrevic);
+    com::check(item->get_ValueAt(i, value.put()), IID_IBrevic);
+    const std::u16string_view name = com::view(key.get());
+    Taken* taken = name == u"realH" ? &realH : name == u"realV" ? &realV : name == u"stdH" ? &stdH
+                 : name == u"stdV"  ? &stdV : nullptr;
+    if (taken) {
+      *taken = {std::move(value), true};
+      continue;
+    }
+    holdsComponent = holdsComponent || name == u"real" || name == u"std";
+    shared.emplace_back(std::move(key), std::move(value));
+  }
+  if (!realH.found || !realV.found || holdsComponent) {
     refuse("a direction whose angles cannot be split is refused:",
            RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
     return false;
   }
+  const com::ComPtr<IBrevic> horizontal = CreateBrevic();
+  for (const auto& [key, value] : shared) com::check(horizontal->put_Field(key, CopyValue(value)), IID_IBrevic);
+  const com::ComBSTR real("real"), deviation("std");
+  com::check(horizontal->put_Field(real, realH.value), IID_IBrevic);
+  if (stdH.found) com::check(horizontal->put_Field(deviation, stdH.value), IID_IBrevic);
+  com::check(item->put_Field(real, realV.value), IID_IBrevic);
+  if (stdV.found) com::check(item->put_Field(deviation, stdV.value), IID_IBrevic);
+  for (const char* component : {"realH", "realV", "stdH", "stdV"})
+    com::check(item->Remove(com::ComBSTR(component)), IID_IBrevic);
   return AddItem(LoadResString(IDS_HORIZONTAL), horizontal.get()) &&
          AddItem(LoadResString(IDS_VERTICAL), item);
 }
@@ -164,36 +193,88 @@ bool NetworkBuilder::Add(int typeId, IBrevic* item) {
 }
 
 bool NetworkBuilder::Find(int typeId, std::string_view path, com::ComPtr<IBrevic>* item) const {
-  const auto entry = GetParentByPath(Root().get(), JoinKeyPath(LoadResString(typeId), path), false);
+  const std::vector<CStdString> steps = splitPath(path);
+  com::ComPtr<IBrevic> entry = reach(group(LoadResString(typeId)), steps, steps.size(), false);
   if (item) *item = entry;
   return entry != nullptr;
 }
 
 bool NetworkBuilder::Has(int typeId, std::string_view path) const {
-  return Find(typeId, path, nullptr);
+  const std::vector<CStdString> steps = splitPath(path);
+  return taken(group(LoadResString(typeId)), steps);
+}
+
+com::ComPtr<IBrevic> NetworkBuilder::group(std::string_view word) const {
+  if (const auto known = groups_.find(word); known != groups_.end()) return known->second;
+  const auto network = Root();
+  com::ComPtr<IBrevic> found = network ? childOf(network.get(), word, false) : nullptr;
+  if (found) groups_.emplace(std::string(word), found);
+  return found;
+}
+
+com::ComPtr<IBrevic> NetworkBuilder::makeGroup(std::string_view word) {
+  if (com::ComPtr<IBrevic> found = group(word)) return found;
+  com::ComPtr<IBrevic> made = childOf(root().get(), word, true);
+  groups_.emplace(std::string(word), made);
+  return made;
+}
+
+com::ComPtr<IBrevic> NetworkBuilder::childOf(IBrevic* record, std::string_view key, bool create) {
+  com::ComPtr<IBrevic> child;
+  if (SUCCEEDED(record->get_subItem(com::ComBSTR(key), child.put())) && child) return child;
+  return create ? NewChildItem(record, key) : nullptr;
+}
+
+com::ComPtr<IBrevic> NetworkBuilder::reach(com::ComPtr<IBrevic> record, const std::vector<CStdString>& steps,
+                                           std::size_t count, bool create) {
+  for (std::size_t i = 0; i < count && record; ++i) record = childOf(record.get(), steps[i], create);
+  return record;
+}
+
+bool NetworkBuilder::taken(const com::ComPtr<IBrevic>& record, const std::vector<CStdString>& steps) {
+  const auto parent = reach(record, steps, steps.size() - 1, false);
+  return parent && hasField(parent.get(), steps.back());
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
-  const auto network = root();
   std::vector<CStdString> steps = splitPath(path);
-  const std::size_t entryStep = steps.size() > 1 ? 1 : 0;
-  const CStdString entry = steps[entryStep];
-  for (int n = 2; GetParentByPath(network.get(), joinPath(steps, steps.size()), false); ++n)
-    steps[entryStep] = entry + " (" + IntToStr(n) + ")";
-  const auto parent = GetParentByPath(network.get(), joinPath(steps, steps.size() - 1), true);
+  // Below a group (the path's first step) the walk starts at the kept group.
+  com::ComPtr<IBrevic> base = root();
+  if (steps.size() > 1) {
+    base = makeGroup(steps.front());
+    steps.erase(steps.begin());
+  }
+  const CStdString entry = steps.front();
+  for (int n = 2; taken(base, steps); ++n) steps.front() = entry + " (" + IntToStr(n) + ")";
+  const auto parent = reach(base, steps, steps.size() - 1, true);
   com::check(parent->putref_subItem(com::ComBSTR(steps.back()), item), IID_IBrevic);
   return com::ComPtr<IBrevic>(item);
 }
 
 void NetworkBuilder::MakeTriplet(std::string_view path) {
-  const auto network = root();
-  ItemPath triplet(path), direction(path), distance(path);
-  triplet.AddFront(LoadResString(IDS_DIRDIST));
-  direction.AddFront(LoadResString(IDS_DIRECTION));
-  distance.AddFront(LoadResString(IDS_DISTANCE));
-  MoveKeysByPath(network.get(), direction.Text(), triplet.Text(), true);
-  MoveKeysByPath(network.get(), distance.Text(), triplet.Append(LoadResString(IDS_DISTANCE)).Text(),
-                 true);
+  const std::vector<CStdString> steps = splitPath(path);
+  const std::size_t above = steps.size() - 1;
+  const CStdString distance = LoadResString(IDS_DISTANCE);
+  const com::ComPtr<IBrevic> triplets = makeGroup(LoadResString(IDS_DIRDIST));
+  moveEntry(reach(group(LoadResString(IDS_DIRECTION)), steps, above, false), steps.back(),
+            reach(triplets, steps, above, true), steps.back());
+  moveEntry(reach(group(distance), steps, above, false), steps.back(),
+            reach(triplets, steps, steps.size(), true), distance);
+}
+
+void NetworkBuilder::moveEntry(const com::ComPtr<IBrevic>& from, std::string_view fromKey,
+                               const com::ComPtr<IBrevic>& to, std::string_view toKey) {
+  if (!from || !to || !hasField(from.get(), fromKey)) return;
+  const com::ComPtr<IBrevic> entry = vornserver_util::subItemOf(from.get(), fromKey);
+  if (!hasField(to.get(), toKey)) {
+    com::check(to->putref_subItem(com::ComBSTR(toKey), entry.get()), IID_IBrevic);
+  } else {
+    // A place already taken keeps its record and takes the entry's fields.
+    const auto merged = vornserver_util::subItemOf(to.get(), toKey);
+    for (const CStdString& key : keysOf(entry.get()))
+      com::check(merged->put_Field(com::ComBSTR(key), fieldOf(entry.get(), key)), IID_IBrevic);
+  }
+  com::check(from->Remove(com::ComBSTR(fromKey)), IID_IBrevic);
 }
 
 void CopyItemFields(IBrevic* source, IBrevic* target) {

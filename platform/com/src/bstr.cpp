@@ -102,21 +102,37 @@ char32_t decodeAt(std::string_view in, std::size_t& pos) {
   return replacement;
 }
 
+bool isAscii(std::string_view utf8) {
+  for (const char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
+// Texts are ASCII nearly always (keys, names, numbers): runs of ASCII are
+// copied unit by unit without decoding.
 std::u16string toUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
+  // No text has more UTF-16 units than UTF-8 bytes.
+  std::u16string out(utf8.size(), u'\0');
+  std::size_t length = 0;
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {
+      out[length++] = byte;
+      ++pos;
+      continue;
+    }
     const char32_t c = decodeAt(utf8, pos);
     if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      out[length++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out[length++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<char16_t>(c);
+      out[length++] = static_cast<char16_t>(c);
     }
   }
+  out.resize(length);
   return out;
 }
 
@@ -125,8 +141,10 @@ std::string toUtf8(std::u16string_view utf16) {
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     const char16_t unit = utf16[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+               utf16[i + 1] <= 0xDFFF) {
       appendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -140,7 +158,14 @@ std::string toUtf8(std::u16string_view utf16) {
 
 std::string toUtf8(BSTR text) { return toUtf8(view(text)); }
 
-BSTR allocBstr(std::string_view utf8) { return allocBstr(std::u16string_view(toUtf16(utf8))); }
+BSTR allocBstr(std::string_view utf8) {
+  if (!isAscii(utf8)) return allocBstr(std::u16string_view(toUtf16(utf8)));
+  if (utf8.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  BSTR text = allocate(static_cast<uint32_t>(utf8.size()));
+  if (!text) return nullptr;
+  for (std::size_t i = 0; i < utf8.size(); ++i) text[i] = static_cast<unsigned char>(utf8[i]);
+  return text;
+}
 
 BSTR allocBstr(std::u16string_view utf16) {
   if (utf16.size() > std::numeric_limits<uint32_t>::max()) return nullptr;

@@ -28,6 +28,14 @@ struct ClassRegistry {
   std::string loadedPath;
   struct stat loadedStat {};
   detail::RegistryFile file;
+  // The module of each class asked for since the file was last read, and its
+  // entry point once loaded, so that creating many objects of one class reads
+  // the file's tables once.
+  struct ClassModule {
+    std::string path;
+    DllGetClassObjectFunction getClassObject = nullptr;
+  };
+  std::map<CLSID, ClassModule, GuidLess> moduleOfClass;
   std::map<std::string, void*> modules;
   std::map<CLSID, CreateFunction, GuidLess> inProcess;
   std::map<std::string, CLSID> inProcessProgIds;
@@ -35,8 +43,17 @@ struct ClassRegistry {
   std::string path() const {
     if (chosenPath) return *chosenPath;
     if (const char* variable = std::getenv("VESK_COM_REGISTRY"); variable && *variable) return variable;
-    const std::string library = modulePathOf(reinterpret_cast<const void*>(&registryPath));
-    return (std::filesystem::path(library).parent_path() / "vesk-classes.reg").string();
+    return besideLibrary();
+  }
+
+  // The file beside this library. The library stays where it was loaded from,
+  // so its path is resolved once: every object creation asks for it.
+  static const std::string& besideLibrary() {
+    static const std::string beside =
+        (std::filesystem::path(modulePathOf(reinterpret_cast<const void*>(&registryPath))).parent_path() /
+         "vesk-classes.reg")
+            .string();
+    return beside;
   }
 
   // The registry file as it is now; read again only when it changed.
@@ -49,6 +66,7 @@ struct ClassRegistry {
                       now.st_ino == loadedStat.st_ino;
     if (!same) {
       loadedPath.clear();
+      moduleOfClass.clear();
       std::string error;
       const HRESULT hr = file.load(where, error);
       if (FAILED(hr)) return reportError(hr, GUID_NULL, error);
@@ -98,12 +116,18 @@ struct ClassRegistry {
     const detail::RegistryFile* registry = nullptr;
     HRESULT hr = current(registry);
     if (FAILED(hr)) return hr;
-    const std::string* module = registry->value("CLSID\\" + toString(clsid), "InprocServer32");
-    if (!module || module->empty()) return REGDB_E_CLASSNOTREG;
-    DllGetClassObjectFunction getClassObject = nullptr;
-    hr = entryPoint(*module, "DllGetClassObject", getClassObject);
-    if (FAILED(hr)) return hr;
-    return getClassObject(clsid, riid, ppv);
+    auto known = moduleOfClass.find(clsid);
+    if (known == moduleOfClass.end()) {
+      const std::string* module = registry->value("CLSID\\" + toString(clsid), "InprocServer32");
+      known = moduleOfClass.emplace(clsid, ClassModule{module ? *module : std::string()}).first;
+    }
+    ClassModule& module = known->second;
+    if (module.path.empty()) return REGDB_E_CLASSNOTREG;
+    if (!module.getClassObject) {
+      hr = entryPoint(module.path, "DllGetClassObject", module.getClassObject);
+      if (FAILED(hr)) return hr;
+    }
+    return module.getClassObject(clsid, riid, ppv);
   }
 
   HRESULT clsidOfProgId(const std::string& progId, CLSID& clsid) {

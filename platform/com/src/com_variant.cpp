@@ -130,7 +130,10 @@ ComVariant ComVariant::as(VARTYPE type, uint16_t flags) const {
   return result;
 }
 
-std::string ComVariant::toString() const { return toUtf8(as(VT_BSTR).bstrVal); }
+std::string ComVariant::toString() const {
+  if (vt == VT_BSTR) return toUtf8(bstrVal);
+  return toUtf8(as(VT_BSTR).bstrVal);
+}
 
 int32_t ComVariant::toInt32() const { return as(VT_I4).lVal; }
 

@@ -43,6 +43,8 @@ UiService* installedService = nullptr;
 
 UiService& service() { return installedService ? *installedService : headless; }
 
+bool serviceInstalled() { return installedService != nullptr; }
+
 void setService(UiService* installed) { installedService = installed; }
 
 ServiceScope::ServiceScope(UiService& installed) : previous_(installedService) {

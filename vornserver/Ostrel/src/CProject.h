@@ -13,6 +13,8 @@
 #include "com/object.h"
 #include "com/ptr.h"
 #include "corvane/IDataConnection.h"
+#include "FieldSnapshot.h"
+#include "ItemFiling.h"
 #include "ProjectFeedback.h"
 #include "ostrel/IProject.h"
 #include "project/project.h"
@@ -79,11 +81,18 @@ private:
   com::ComPtr<IBrevic> objects();
   // The type collection of index 0 to 7; E_POINTER when its creation failed.
   IBrevics& collection(int typeIndex);
-  // What AddItem files; `depth` guards against records that hold themselves.
-  HRESULT addItem(std::string_view type, IBrevic* record, int depth);
-  void addTypedItem(IBrevic* record, int stringId, int depth);
-  void addComposite(IBrevic* record, bool topLevel, int depth);
-  int addNetworkType(std::string_view name, IBrevic* network);
+  // Plans what AddItem files; `depth` guards against records that hold themselves.
+  HRESULT addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing);
+  void addTypedItem(IBrevic* record, const FieldSnapshot& fields, int stringId, int depth,
+                    ItemFiling& filing);
+  void addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing);
+  void addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing);
+  // Whether both ends of a network's observation are known; else the
+  // observation is refused with a line that says why.
+  static bool endsKnown(const FieldSnapshot& fields, ItemFiling& filing);
+  // Files what was planned, all of it or, when a record call fails on the
+  // way, none of it.
+  void file(const ItemFiling& filing);
   HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
 
   // Moving records into the engine project (all types: 0, or the failing
@@ -93,6 +102,10 @@ private:
   void moveRecord(int type, LONG index);
   std::pair<edit_mes*, int> measurementRows(int type) const;
   void refuseMergedNames();
+  // Refuses (com::ComError naming the record) a record whose values the
+  // engine could not read.
+  void checkRecord(int type, LONG index);
+  void checkType(int type);
   LONG countOf(int type);
   com::ComPtr<IBrevic> recordAt(int type, LONG index);
   // The run name: "Vorn" in the Project's folder, where the run writes its files.

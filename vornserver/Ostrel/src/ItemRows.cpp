@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "RecordKeys.h"
 #include "RecordValues.h"
 #include "com/error.h"
 #include "ostrel/IProject.h"
@@ -14,13 +15,6 @@
 namespace ostrel {
 
 namespace {
-
-constexpr std::array<const char*, 6> coordinateKeys{"X1", "X2", "X3", "X1rot", "X2rot", "X3rot"};
-constexpr std::array<const char*, 6> statusKeys{"statX1",    "statX2",    "statX3",
-                                                "statX1rot", "statX2rot", "statX3rot"};
-constexpr std::array<const char*, 6> codeKeys{"d1", "d2", "d3", "d1rot", "d2rot", "d3rot"};
-constexpr std::array<const char*, 6> sigmaKeys{"sx1",    "sx2",    "sx3",
-                                               "sx1rot", "sx2rot", "sx3rot"};
 
 // The fields of one coordinate component of a row.
 template <class Row>
@@ -52,8 +46,8 @@ constexpr int statusUnknown = 2;
 template <class Row>
 void fillComponent(Row& row, const Component<Row>& c, std::size_t k, IBrevic* record,
                    const RowSettings& settings) {
-  row.*c.value = DoubleValue(record, coordinateKeys[k]).value_or(0.0);
-  switch (ShortValue(record, statusKeys[k]).value_or(statusUnknown)) {
+  row.*c.value = DoubleValue(record, kCoordinateKeys[k]).value_or(0.0);
+  switch (StatusValue(record, kStatusKeys[k]).value_or(statusUnknown)) {
     case statusFixed:
       row.*c.code = 4;
       break;
@@ -67,8 +61,8 @@ void fillComponent(Row& row, const Component<Row>& c, std::size_t k, IBrevic* re
     default:
       break;
   }
-  if (const auto code = ShortValue(record, codeKeys[k])) row.*c.code = *code;
-  if (const auto sigma = DoubleValue(record, sigmaKeys[k])) row.*c.sigma = *sigma;
+  if (const auto code = ShortValue(record, kCodeKeys[k])) row.*c.code = *code;
+  if (const auto sigma = DoubleValue(record, kSigmaKeys[k])) row.*c.sigma = *sigma;
 }
 
 template <class Row, std::size_t N>

@@ -4,6 +4,7 @@
 
 #include "CProject.h"
 #include "ItemRows.h"
+#include "RecordChecks.h"
 #include "RecordValues.h"
 #include "com/error.h"
 #include "data_util/VariantHelpers.h"
@@ -59,16 +60,22 @@ HRESULT CProject::DoInput(VARIANT sType, VARIANT Index) {
     if (id == 0) return moveAll() == 0 ? S_OK : S_FALSE;
     const int type = TypeIndexFromStringId(id);
     if (type == stationType || type == pointType) refuseMergedNames();
-    if (index < 0)
+    if (index < 0) {
+      checkType(type);
       moveType(type);
-    else
+    } else {
+      if (index < countOf(type)) checkRecord(type, index);
       moveRecord(type, index);
+    }
     return S_OK;
   });
 }
 
 int CProject::moveAll() {
   refuseMergedNames();
+  // Every record is checked before the project is replaced: a refused input
+  // leaves it as it was.
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) checkType(type);
   if (project_->n_sta + project_->n_tar >= 1) NewProject();
   if (!put_name(project_->name, runName(), &feedback_, "DoInput: run name")) return -3;
   const int code = project_->projectalloc(
@@ -79,6 +86,21 @@ int CProject::moveAll() {
   for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
     if (type != unnamedType) moveType(type);
   return 0;
+}
+
+void CProject::checkType(int type) {
+  if (type == unnamedType) return;
+  const LONG count = countOf(type);
+  for (LONG index = 0; index < count; ++index) checkRecord(type, index);
+}
+
+void CProject::checkRecord(int type, LONG index) {
+  const FieldSnapshot fields(recordAt(type, index).get());
+  try {
+    CheckRecordValues(type, fields);
+  } catch (const com::ComError& failure) {
+    RethrowAbout(recordLabel(type, index) + " '" + fields.identity() + "'", failure);
+  }
 }
 
 void CProject::moveType(int type) {

@@ -1,6 +1,9 @@
 // Item intake: filing records into the type collections and the Objects
 // record, and what a client reads of them.
+#include <array>
+
 #include "CProject.h"
+#include "RecordChecks.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -39,6 +42,17 @@ com::ComPtr<IBrevic> recordOf(IUnknown* object) {
   return record;
 }
 
+// The record a field holds; a plain value where a record must be is refused.
+com::ComPtr<IBrevic> recordIn(const FieldSnapshot::Field& field) {
+  com::ComPtr<IBrevic> record;
+  if (field.value.vt == VT_UNKNOWN || field.value.vt == VT_DISPATCH)
+    record = ObjectFromVariant<IUnknown>(field.value).as<IBrevic>();
+  if (record) return record;
+  CStdString text;
+  text.Format(ostrel_resources::IDS_NO_RECORD_AT, com::toUtf8(std::u16string_view(field.key)).c_str());
+  throw com::ComError(DISP_E_TYPEMISMATCH, IID_IProject, text);
+}
+
 }  // namespace
 
 com::ComPtr<IBrevic> CProject::objects() {
@@ -55,78 +69,144 @@ IBrevics& CProject::collection(int typeIndex) {
 
 HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
   return com::guarded([&] {
-    return addItem(CStdString(static_cast<const char16_t*>(sType)), recordOf(pVal).get(), 0);
+    ItemFiling filing;
+    const HRESULT result =
+        addItem(CStdString(static_cast<const char16_t*>(sType)), recordOf(pVal).get(), 0, filing);
+    file(filing);
+    return result;
   });
 }
 
-HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth) {
+HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
+  const FieldSnapshot fields(record);
+  if (filing.network) RefuseMarked(fields);
   HRESULT result = S_OK;
   const int shape = TypeStringIdFromName(type);
   if (const int typed = CollectionStringIdFromName(type))
-    addTypedItem(record, typed, depth);
+    addTypedItem(record, fields, typed, depth, filing);
   else if (shape == IDS_DIRECTION || shape == IDS_DIRDIST)
-    addComposite(record, true, depth);
+    addComposite(fields, true, depth, filing);
   else
     result = S_FALSE;
-  if (ItemKind(record) == ITEM_KIND_OBJECT)
-    com::check(objects()->putref_subItem(com::ComBSTR(ItemEndName(record, 0)), record),
-               IID_IBrevic);
+  if (fields.kind() == ITEM_KIND_OBJECT) {
+    std::string name = fields.text(u"name");
+    filing.names.insert(name);
+    filing.objects.emplace_back(std::move(name), record);
+  }
   return result;
 }
 
-void CProject::addTypedItem(IBrevic* record, int stringId, int depth) {
+void CProject::addTypedItem(IBrevic* record, const FieldSnapshot& fields, int stringId, int depth,
+                            ItemFiling& filing) {
   checkDepth(depth);
-  if (ItemKind(record) != ITEM_KIND_NONE) {
-    com::check(collection(TypeIndexFromStringId(stringId)).Add(record), IID_IBrevics);
+  const int kind = fields.kind();
+  if (kind != ITEM_KIND_NONE) {
+    const int type = TypeIndexFromStringId(stringId);
+    if (filing.network) {
+      if (kind == ITEM_KIND_LINK && !endsKnown(fields, filing)) return;
+      CheckRecordValues(type, fields);
+    }
+    filing.items.emplace_back(type, record);
     return;
   }
-  for (const CStdString& key : keysOf(record))
-    addTypedItem(subItemOf(record, key).get(), stringId, depth + 1);
+  for (const FieldSnapshot::Field& field : fields.fields()) {
+    const auto part = recordIn(field);
+    addTypedItem(part.get(), FieldSnapshot(part.get()), stringId, depth + 1, filing);
+  }
 }
 
-void CProject::addComposite(IBrevic* record, bool topLevel, int depth) {
+void CProject::addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  for (const CStdString& key : keysOf(record)) {
-    if (CollectionStringIdFromName(key) != 0 || TypeStringIdFromName(key) != 0)
-      addItem(key, subItemOf(record, key).get(), depth + 1);
-    else if (topLevel)
-      addComposite(subItemOf(record, key).get(), false, depth + 1);
-    else
-      TraceFormat("CProject::AddComposite: dismissed", "c", std::string(key));
+  for (const FieldSnapshot::Field& field : fields.fields()) {
+    const std::string key = com::toUtf8(std::u16string_view(field.key));
+    try {
+      if (CollectionStringIdFromName(key) != 0 || TypeStringIdFromName(key) != 0) {
+        addItem(key, recordIn(field).get(), depth + 1, filing);
+      } else if (topLevel) {
+        const auto part = recordIn(field);
+        addComposite(FieldSnapshot(part.get()), false, depth + 1, filing);
+      } else {
+        TraceFormat("CProject::AddComposite: dismissed", "c", key);
+      }
+    } catch (const com::ComError& failure) {
+      if (!filing.network) throw;
+      RethrowAbout(key, failure);
+    }
   }
+}
+
+bool CProject::endsKnown(const FieldSnapshot& fields, ItemFiling& filing) {
+  for (const char16_t* end : {u"source", u"target"}) {
+    const std::string name = fields.text(end);
+    if (filing.names.count(name)) continue;
+    CStdString line;
+    line.Format(ostrel_resources::IDS_END_UNKNOWN, fields.identity().c_str(), name.c_str());
+    filing.refused.emplace_back(line);
+    return false;
+  }
+  return true;
 }
 
 HRESULT CProject::AddNetwork(IDispatch* pVal) {
-  return com::guarded([&] {
+  return com::guarded([&]() -> HRESULT {
     const auto network = recordOf(pVal);
+    ItemFiling filing;
+    filing.network = true;
+    for (const CStdString& name : keysOf(objects().get())) filing.names.insert(name);
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const int id = NetworkStringIdFromTypeIndex(type);
-      if (id != type) addNetworkType(LoadResString(id), network.get());
+      if (id != type) addNetworkType(LoadResString(id), network.get(), filing);
     }
+    file(filing);
+    if (filing.refused.empty()) return S_OK;
+    for (const std::string& line : filing.refused) feedback_.feedback(line.c_str());
+    CStdString text;
+    text.Format(ostrel_resources::IDS_NOT_FILED, filing.refused.front().c_str(),
+                static_cast<int>(filing.refused.size()));
+    return com::reportError(S_FALSE, IID_IProject, text);
   });
 }
 
-int CProject::addNetworkType(std::string_view name, IBrevic* network) {
-  if (!hasField(network, name)) return 0;
-  const auto group = subItemOf(network, name);
-  const auto registered = objects();
-  LONG size = 0;
-  com::check(group->get_Size(&size), IID_IBrevic);
-  int added = 0;
-  for (LONG i = 0; i < size; ++i) {
-    com::ComVariant value;
-    com::check(group->get_ValueAt(i, value.put()), IID_IBrevic);
-    const auto record = ObjectFromVariant<IUnknown>(value).as<IBrevic>();
-    if (!record) throw com::ComError(DISP_E_TYPEMISMATCH, IID_IBrevic);
-    if (ItemKind(record.get()) == ITEM_KIND_LINK &&
-        !(hasField(registered.get(), ItemEndName(record.get(), 1)) &&
-          hasField(registered.get(), ItemEndName(record.get(), 2))))
-      continue;
-    addItem(name, record.get(), 0);
-    ++added;
+void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing) {
+  if (!hasField(network, name)) return;
+  const FieldSnapshot entries(subItemOf(network, name).get());
+  for (const FieldSnapshot::Field& entry : entries.fields()) {
+    try {
+      addItem(name, recordIn(entry).get(), 0, filing);
+    } catch (const com::ComError& failure) {
+      RethrowAbout(std::string(name) + " '" + com::toUtf8(std::u16string_view(entry.key)) + "'", failure);
+    }
   }
-  return added;
+}
+
+void CProject::file(const ItemFiling& filing) {
+  std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
+  for (const auto& [type, record] : filing.items) counts[static_cast<std::size_t>(type)] = countOf(type);
+  const auto registered = objects();
+  // What the Objects record held under each name before, VT_ERROR for none.
+  std::vector<com::ComVariant> replaced;
+  try {
+    for (const auto& [name, record] : filing.objects) {
+      const com::ComBSTR key(name);
+      com::check(registered->get_Field(key, replaced.emplace_back().put()), IID_IBrevic);
+      com::check(registered->putref_subItem(key, record.get()), IID_IBrevic);
+    }
+    for (const auto& [type, record] : filing.items)
+      com::check(collection(type).Add(record.get()), IID_IBrevics);
+  } catch (...) {
+    for (const auto& [type, record] : filing.items)
+      for (LONG count = countOf(type); count > counts[static_cast<std::size_t>(type)]; --count)
+        collection(type).Remove(count - 1);
+    for (std::size_t i = replaced.size(); i-- > 0;) {
+      const com::ComBSTR key(filing.objects[i].first);
+      if (replaced[i].vt == VT_ERROR)
+        registered->Remove(key);
+      else
+        registered->put_Field(key, replaced[i]);
+    }
+    throw;
+  }
 }
 
 HRESULT CProject::RemoveAll() {

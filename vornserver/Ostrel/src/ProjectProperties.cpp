@@ -1,6 +1,8 @@
 // The Project's run settings by name.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "CProject.h"
@@ -48,6 +50,24 @@ const Setting* findSetting(std::string_view name) {
   return found == std::end(settings) ? nullptr : found;
 }
 
+// Why a value the setting takes cannot be stored: a dimension the engine does
+// not run, or an a-priori deviation of weighted coordinates or rotations that
+// is no positive number (0 would hold every such coordinate).
+std::optional<std::string> refusalOf(const Setting& setting, const com::ComVariant& value) {
+  CStdString text;
+  if (setting.integer == &project::dim && (value.iVal < 1 || value.iVal > 3)) {
+    text.Format(ostrel_resources::IDS_DIMENSION, static_cast<int>(value.iVal));
+    return text;
+  }
+  const bool apriori = setting.weight == &CProject::Weights::stationLocApx ||
+                       setting.weight == &CProject::Weights::stationRotApx;
+  if (apriori && !(value.dblVal > 0.0 && std::isfinite(value.dblVal))) {
+    text.Format(ostrel_resources::IDS_WEIGHT, std::string(setting.name).c_str(), value.toString().c_str());
+    return text;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 HRESULT CProject::get_Property(BSTR name, VARIANT* pVal) {
@@ -81,9 +101,13 @@ HRESULT CProject::put_Property(BSTR name, VARIANT newVal) {
                 type == VT_BSTR ? "a text" : type == VT_I2 ? "a 16-bit integer" : "a number");
     return com::reportError(E_INVALIDARG, IID_IProject, text);
   }
-  if (isFolder)
+  if (isFolder) {
     folder_ = value.toString();
-  else if (setting->integer)
+    return S_OK;
+  }
+  if (const std::optional<std::string> refusal = refusalOf(*setting, value))
+    return com::reportError(E_INVALIDARG, IID_IProject, *refusal);
+  if (setting->integer)
     (*project_).*(setting->integer) = value.iVal;
   else
     weights_.*(setting->weight) = value.dblVal;

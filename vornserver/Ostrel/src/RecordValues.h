@@ -14,5 +14,8 @@ namespace ostrel {
 std::optional<int> ShortValue(IBrevic* record, std::string_view key);
 std::optional<double> DoubleValue(IBrevic* record, std::string_view key);
 std::optional<std::string> TextValue(IBrevic* record, std::string_view key);
+// A coordinate status: "FIX", "FLT", "UNK" or a value that converts to a
+// 16-bit integer (see StatusOf).
+std::optional<int> StatusValue(IBrevic* record, std::string_view key);
 
 }  // namespace ostrel

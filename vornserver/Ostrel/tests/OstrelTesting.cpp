@@ -1,5 +1,6 @@
 #include "OstrelTesting.h"
 
+#include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "com/events.h"
@@ -19,6 +20,13 @@ com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines) {
                               lines.push_back(args.at(0).toString());
                               return S_OK;
                             });
+}
+
+std::string errorText() {
+  com::ComPtr<IErrorInfo> info;
+  com::ComBSTR text;
+  if (GetErrorInfo(0, info.put()) == S_OK) info->GetDescription(text.put());
+  return text.str();
 }
 
 void WithProject::registerModules() {

@@ -14,6 +14,9 @@ namespace ostrel::testing {
 // A sink of the Project's Feedback event that keeps every line it hears.
 com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines);
 
+// The description of the error information the thread holds; empty without one.
+std::string errorText();
+
 // Projects come from the Ostrel module through the class registry, which
 // also serves the records they create; the tests' own texts are the
 // server's table.

@@ -300,4 +300,24 @@ TEST(CalculationThreads, TwoProjectsInTheirOwnFoldersRunAtOnce) {
   CStdString::SetDefaultModule(nullptr);
 }
 
+// A client that installs no UI service gets No to the engine's questions:
+// the approximate values it gave are the ones the run starts from.
+TEST(HeadlessCalculation, TheEngineQuestionsAreAnsweredNo) {
+  ostrel::testing::WithProject::registerModules();
+  const ComPtr<IProject> project = ostrel::testing::WithProject::createProject();
+  const std::string folder = makeFolder("headless");
+  ASSERT_EQ(S_OK, project->put_Property(ComBSTR("folder"), ComVariant(folder.c_str())));
+  addNetwork(project.get(), false);
+  ::testing::internal::CaptureStderr();
+  SHORT code = 1;
+  ASSERT_EQ(S_OK, project->Calculate(2, &code));
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0, code);
+  EXPECT_NE(std::string::npos, written.find(approximationQuestion)) << written;
+  const auto point = itemAt(resultRows(project.get(), 2).get(), 2);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_DOUBLE_EQ(truePoints[0].x[k] + 0.03 * (k + 1), field(point.get(), "x0" + std::to_string(k + 1)).dblVal);
+  CStdString::SetDefaultModule(nullptr);
+}
+
 }  // namespace

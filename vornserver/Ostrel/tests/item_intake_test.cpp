@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "OstrelTesting.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
+#include "com/events.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/MetaFields.h"
 #include "shared/ItemTypes.h"
 #include "shared/util_safearray.h"
 #include "vornserver_util/ItemFields.h"
@@ -137,7 +143,11 @@ TEST_F(ItemIntake, NetworkBuiltFromLooseItemsReachesEveryCollection) {
   ASSERT_EQ(S_OK, NewChildItem(network.get(), "Horizontal Angle")
                       ->putref_subItem(ComBSTR("S1 -> P3"), link("S1", "P3").get()));
 
-  ASSERT_EQ(S_OK, project->AddNetwork(network.get()));
+  // The distance to X9, which no station or point is, is left out, and the
+  // answer says so.
+  ASSERT_EQ(S_FALSE, project->AddNetwork(network.get()));
+  EXPECT_EQ("AddNetwork: S2 -> X9 is not filed: no station or point 'X9' (1 entries were not filed)",
+            ostrel::testing::errorText());
   const std::array<long, 8> expected = {2, 3, 4, 3, 3, 1, 0, 0};
   for (long type = 0; type < 8; ++type) EXPECT_EQ(expected[type], count(type)) << type;
   ComVariant reals;
@@ -146,6 +156,97 @@ TEST_F(ItemIntake, NetworkBuiltFromLooseItemsReachesEveryCollection) {
   double sum = 0.0;
   for (long i = 0; i < distances.GetCount(); ++i) sum += distances.GetAt(i).toDouble();
   EXPECT_DOUBLE_EQ(10.0 + 10.001 + 7.0 + 7.002, sum);
+}
+
+// The angles and distances inside Direction and Triplet entries are checked
+// as plain observations are: one to an unknown point is not filed, and each
+// is named in a feedback line.
+TEST_F(ItemIntake, NetworkEntriesToUnknownPointsAreRefusedWithAMessage) {
+  std::vector<std::string> lines;
+  const auto sink = ostrel::testing::lineSink(lines);
+  const com::EventConnection heard(project.get(), DIID__IProjectEvents, sink.get());
+  ComPtr<IBrevic> network;
+  NetworkBuilder builder(network);
+  for (const char* name : {"S1", "P1"}) ASSERT_TRUE(builder.AddItem(name[0] == 'S' ? "Station" : "Point", object(name).get()));
+  const Fields angles = {{"realH", ComVariant(50.0)}, {"realV", ComVariant(100.0)}};
+  for (const char* target : {"P1", "P7"}) ASSERT_TRUE(builder.AddItem("Direction", link("S1", target, angles).get()));
+  for (const char* target : {"P1", "P8"}) {
+    ASSERT_TRUE(builder.AddItem("Direction", link("S1", target, angles).get()));
+    ASSERT_TRUE(builder.AddItem("Distance", link("S1", target, {{"real", ComVariant(5.0)}}).get()));
+  }
+  ASSERT_TRUE(subItem(network.get(), "Triplet"));
+
+  EXPECT_EQ(S_FALSE, project->AddNetwork(network.get()));
+  // S1 -> P1 twice (once as a direction, once as a triplet); nothing to P7 or P8.
+  const std::array<long, 8> expected = {1, 1, 1, 2, 2, 0, 0, 0};
+  for (long type = 0; type < 8; ++type) EXPECT_EQ(expected[type], count(type)) << type;
+  for (const std::string refused : {"S1 -> P7 is not filed: no station or point 'P7'",
+                                     "S1 -> P8 is not filed: no station or point 'P8'"})
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(refused) != std::string::npos;
+              })) << refused;
+}
+
+// A network is filed whole or not at all: a record whose value cannot be read
+// refuses the network, names the record and field, and changes nothing.
+TEST_F(ItemIntake, ANetworkWithAnUnreadableValueFilesNothing) {
+  ASSERT_EQ(S_OK, project->AddItem(ComBSTR("Station"), object("S0").get()));
+  struct Case {
+    const char* type;
+    const char* key;
+    ComVariant value;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"Point", "X2", ComVariant("3.0F"), "Point 'P1': field 'X2' holds '3.0F', which is not a finite number"},
+      {"Distance", "std", ComVariant(std::nan("")),
+       "Triplet 'S1 -> P1': Distance: field 'std' holds 'NaN', which is not a finite number"},
+      {"Direction", "realV", ComVariant("x0.001"),
+       "Triplet 'S1 -> P1': Vertical Angle: field 'real' holds 'x0.001', which is not a finite number"},
+      {"Station", "sel", ComVariant(70000.0), "Station 'S1': field 'sel' holds '70000', which is not a 16-bit integer"},
+      {"Point", "statX1", ComVariant("FIXED"),
+       "Point 'P1': field 'statX1' holds 'FIXED', which is no coordinate status (FIX, FLT, UNK or a 16-bit integer)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    ComPtr<IBrevic> network;
+    NetworkBuilder builder(network);
+    const auto station = object("S1"), point = object("P1");
+    const auto distance = link("S1", "P1", {{"real", ComVariant(5.0)}, {"std", ComVariant(0.001)}});
+    const auto direction = link("S1", "P1", {{"realH", ComVariant(50.0)}, {"realV", ComVariant(100.0)}});
+    const std::string type = c.type;
+    IBrevic* damaged = type == "Station" ? station.get()
+                       : type == "Point" ? point.get()
+                       : type == "Distance" ? distance.get()
+                                            : direction.get();
+    setField(damaged, c.key, c.value);
+    ASSERT_TRUE(builder.AddItem("Station", station.get()));
+    ASSERT_TRUE(builder.AddItem("Point", point.get()));
+    ASSERT_TRUE(builder.AddItem("Distance", distance.get()));
+    ASSERT_TRUE(builder.AddItem("Height Difference", link("S1", "P1", {{"real", ComVariant(1.0)}}).get()));
+    ASSERT_TRUE(builder.AddItem("Direction", direction.get()));
+
+    EXPECT_EQ(E_INVALIDARG, project->AddNetwork(network.get()));
+    EXPECT_EQ(c.refusal, ostrel::testing::errorText());
+    const std::array<long, 8> before = {1, 0, 0, 0, 0, 0, 0, 0};
+    for (long t = 0; t < 8; ++t) EXPECT_EQ(before[t], count(t)) << t;
+    EXPECT_EQ(1, sizeOf(objects().get()));
+  }
+}
+
+// A record the data connection marked (a value it could not read, a line it
+// read past) is refused with the mark's text.
+TEST_F(ItemIntake, ANetworkWithAMarkedRecordFilesNothing) {
+  ComPtr<IBrevic> network;
+  NetworkBuilder builder(network);
+  ASSERT_TRUE(builder.AddItem("Station", object("S1").get()));
+  const auto point = object("P1");
+  AddProblem(point.get(), "Problem matching token 'X3'");
+  ASSERT_TRUE(builder.AddItem("Point", point.get()));
+  EXPECT_EQ(E_INVALIDARG, project->AddNetwork(network.get()));
+  EXPECT_EQ("Point 'P1': Problem matching token 'X3'", ostrel::testing::errorText());
+  EXPECT_EQ(0, count(0));
+  EXPECT_EQ(0, sizeOf(objects().get()));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,32 @@ TEST_F(ProjectControl, PutConvertsOrRefusesKeepingTheOldValue) {
   EXPECT_EQ(-2, property(project.get(), "istat").iVal);
   EXPECT_EQ(E_INVALIDARG, project->put_Property(ComBSTR("dim"), ComVariant(int32_t{70000})));
   EXPECT_EQ(3, property(project.get(), "dim").iVal);
+
+  // A dimension the engine does not run, and an a-priori deviation of
+  // weighted coordinates or rotations that would hold them, are refused.
+  struct Refusal {
+    const char* name;
+    ComVariant value;
+    const char* description;
+  };
+  const Refusal refusals[] = {
+      {"dim", ComVariant(int16_t{0}), "Property 'dim' is 1, 2 or 3, not 0"},
+      {"dim", ComVariant(int16_t{4}), "Property 'dim' is 1, 2 or 3, not 4"},
+      {"dim", ComVariant(int16_t{-1}), "Property 'dim' is 1, 2 or 3, not -1"},
+      {"weightStationLocApx", ComVariant(0.0),
+       "Property 'weightStationLocApx' is an a-priori deviation above 0, not 0"},
+      {"weightStationRotApx", ComVariant(-0.1),
+       "Property 'weightStationRotApx' is an a-priori deviation above 0, not -0.1"},
+      {"weightStationLocApx", ComVariant(std::numeric_limits<double>::quiet_NaN()),
+       "Property 'weightStationLocApx' is an a-priori deviation above 0, not NaN"},
+  };
+  for (const Refusal& r : refusals) {
+    const ComVariant before = property(project.get(), r.name);
+    EXPECT_EQ(E_INVALIDARG, project->put_Property(ComBSTR(r.name), r.value)) << r.description;
+    EXPECT_EQ(r.description, ostrel::testing::errorText());
+    EXPECT_EQ(before.toString(), property(project.get(), r.name).toString()) << r.description;
+  }
+  for (int16_t dim : {1, 2, 3}) EXPECT_EQ(S_OK, project->put_Property(ComBSTR("dim"), ComVariant(dim)));
 
   // Read-only and unknown names change nothing.
   EXPECT_EQ(S_OK, project->put_Property(ComBSTR("typesOfItems"), ComVariant(int16_t{2})));

@@ -260,4 +260,64 @@ TEST_F(ProjectFiles, TheCursorComesBackWhenTheConnectionCannotBeMade) {
   EXPECT_EQ(0, ui.waitCursorDepth());
 }
 
+// A load files the whole network or changes nothing: every malformed file is
+// refused with a description that names the record and its field, and the
+// Project keeps exactly what it held.
+TEST_F(ProjectFiles, AMalformedFileIsRefusedWithADescriptionAndChangesNothing) {
+  const std::vector<Sighting> all = allSightings();
+  const std::string good = inputFile(all, all);
+  ASSERT_EQ(S_OK, project->LoadFrom(ComBSTR(write("good.inp", good)), nullptr));
+  const std::vector<long> held = counts(project.get());
+  const long objectsHeld = sizeOf(objects().get());
+
+  // The text of `good` with its first `from` replaced by `to`.
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    return text.replace(at, from.size(), to);
+  };
+  std::ostringstream direction, distance;
+  direction.precision(17);
+  distance.precision(17);
+  direction << "S1 P1 " << all[0].h << " " << all[0].v << " 0.0003 0.0003";
+  distance << "S1 P1 " << all[0].distance << " 0.001";
+  const std::string point = "P1 40.030000000000001 ";
+  struct Case {
+    std::string name, text, description;
+  };
+  const Case cases[] = {
+      {"a direction list cut short", edited(direction.str(), "S1 P1 " + std::to_string(all[0].h)),
+       "Triplet 'S1 -> P1': Direction: Problem matching token 'realV'"},
+      {"a sigma missing", edited(distance.str(), "S1 P1 " + std::to_string(all[0].distance)),
+       "Triplet 'S1 -> P1': Distance: Problem matching token 'std'"},
+      {"a station without the empty line after it", edited("0.01\r\n\r\nS2", "0.01\r\nS2"),
+       "Station 'S1': The line after the record, which is skipped, is not empty: 'S2 120f 5f 12f 0f 0f "
+       "0.01'"},
+      {"an upper-case status suffix", edited("S1 0f", "S1 0F"),
+       "Station 'S1': field 'X1' holds '0F', which is not a finite number"},
+      {"inf", edited(point, "P1 inf "), "Point 'P1': field 'X1' holds 'inf', which is not a finite number"},
+      {"nan", edited(point, "P1 nan "), "Point 'P1': field 'X1' holds 'nan', which is not a finite number"},
+      {"a number with letters after it", edited(point, "P1 12.3abc "),
+       "Point 'P1': field 'X1' holds '12.3abc', which is not a finite number"},
+      {"a number with a letter before it", edited(point, "P1 x0.001 "),
+       "Point 'P1': field 'X1' holds 'x0.001', which is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(E_INVALIDARG, project->LoadFrom(ComBSTR(write("bad.inp", c.text)), nullptr));
+    EXPECT_EQ(c.description, ostrel::testing::errorText());
+    EXPECT_EQ(held, counts(project.get()));
+    EXPECT_EQ(objectsHeld, sizeOf(objects().get()));
+  }
+
+  // An observation to an unknown point is left out and named; the rest is filed.
+  project->RemoveAll();
+  EXPECT_EQ(S_FALSE, project->LoadFrom(ComBSTR(write("bad.inp", edited(distance.str(), "S1 P9 12.5 0.001"))),
+                                       nullptr));
+  EXPECT_EQ("AddNetwork: S1 -> P9 is not filed: no station or point 'P9' (1 entries were not filed)",
+            ostrel::testing::errorText());
+  EXPECT_EQ((std::vector<long>{2, 3, 5, 6, 6, 0}), counts(project.get()));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "com/events.h"
 #include "data_util/BrevicObjects.h"
 #include "project/project.h"
+#include "shared/ItemTypes.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ using com::ComVariant;
 
 using Fields = std::initializer_list<std::pair<const char*, ComVariant>>;
 
-ComPtr<IBrevic> record(Fields fields) {
+ComPtr<IBrevic> item(Fields fields) {
   const auto item = CreateBrevic();
   for (const auto& [key, value] : fields) setField(item.get(), key, value);
   return item;
@@ -44,7 +46,7 @@ protected:
   }
 
   void add(const char* type, Fields fields) {
-    ASSERT_EQ(S_OK, project->AddItem(ComBSTR(type), record(fields).get()));
+    ASSERT_EQ(S_OK, project->AddItem(ComBSTR(type), item(fields).get()));
   }
   HRESULT moveAll() { return project->DoInput(ComVariant::missing(), ComVariant::missing()); }
   // The Project's engine project, as the details window gets it.
@@ -98,7 +100,7 @@ TEST_F(ProjectInput, StatusRuleAndExplicitValuesGiveCodesAndSigmas) {
                   {"typ", ComVariant("1")},
                   {"statX1rot", ComVariant(int16_t{1})},
                   {"statX2rot", ComVariant(int16_t{0})},
-                  {"X3", ComVariant("abc")}});
+                  {"statX3rot", ComVariant("FIX")}});
   ASSERT_EQ(S_OK, project->put_Property(ComBSTR("weightTargetLocApx"), ComVariant(7.0)));
   ASSERT_EQ(S_OK, moveAll());
   const edit_tar& point = run().edit_tar[0];
@@ -113,10 +115,57 @@ TEST_F(ProjectInput, StatusRuleAndExplicitValuesGiveCodesAndSigmas) {
 
   const edit_sta& station = run().edit_sta[0];
   EXPECT_EQ(1, station.typ);
-  EXPECT_EQ(0.0, station.X3);  // no number: absent
   EXPECT_EQ(3, station.d1rot);
   EXPECT_EQ(0.1, station.sx1rot);
   EXPECT_EQ(4, station.d2rot);
+  EXPECT_EQ(4, station.d3rot);  // the status text a file reader leaves
+}
+
+// Nothing is computed with a value that could not be read: the input is
+// refused, naming the record and the field, before the project changes.
+TEST_F(ProjectInput, UnreadableValuesAreRefusedAndTheProjectStays) {
+  add("Station", {{"name", ComVariant("S1")}});
+  add("Point", {{"name", ComVariant("P1")}});
+  ASSERT_EQ(S_OK, moveAll());
+  const ::project* before = &run();
+  struct Case {
+    const char* type;
+    const char* key;
+    ComVariant value;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"Station", "X1", ComVariant("3.0F"),
+       "DoInput: Station 1 'S2': field 'X1' holds '3.0F', which is not a finite number"},
+      {"Point", "X3", ComVariant("inf"), "DoInput: Point 1 'P2': field 'X3' holds 'inf', which is not a finite number"},
+      {"Distance", "real", ComVariant(std::numeric_limits<double>::infinity()),
+       "DoInput: Distance 0 'S1 -> P1': field 'real' holds 'Infinity', which is not a finite number"},
+      {"Horizontal Angle", "std", ComVariant("12.3abc"),
+       "DoInput: Horizontal Angle 0 'S1 -> P1': field 'std' holds '12.3abc', which is not a finite number"},
+      {"Height Difference", "sel", ComVariant("x"),
+       "DoInput: Height Difference 0 'S1 -> P1': field 'sel' holds 'x', which is not a 16-bit integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    const bool object = std::string(c.type) == "Station" || std::string(c.type) == "Point";
+    const auto record = object ? item({{"name", ComVariant(c.type[0] == 'S' ? "S2" : "P2")}})
+                               : item({{"source", ComVariant("S1")}, {"target", ComVariant("P1")}});
+    setField(record.get(), c.key, c.value);
+    ASSERT_EQ(S_OK, project->AddItem(ComBSTR(c.type), record.get()));
+    EXPECT_EQ(E_INVALIDARG, moveAll());
+    EXPECT_EQ(c.refusal, ostrel::testing::errorText());
+    SHORT code = 0;
+    EXPECT_EQ(E_INVALIDARG, project->Calculate(2, &code));
+    EXPECT_EQ(before, &run());
+    EXPECT_EQ(1, run().n_sta);
+    EXPECT_EQ(1, run().n_tar);
+    // One record, or one type, is checked before it moves as well.
+    EXPECT_EQ(E_INVALIDARG, project->DoInput(ComVariant(c.type), ComVariant(int16_t{-1})));
+    EXPECT_EQ(E_INVALIDARG, project->DoInput(ComVariant(c.type), ComVariant(int16_t(count(TypeIndexFromStringId(CollectionStringIdFromName(c.type))) - 1))));
+    project->RemoveAll();
+    add("Station", {{"name", ComVariant("S1")}});
+    add("Point", {{"name", ComVariant("P1")}});
+  }
 }
 
 TEST_F(ProjectInput, ObservationsTakeTheirTypesDefaultSelection) {

@@ -12,7 +12,8 @@ namespace {
 
 // Two stations to be placed, four known targets: both are resected at the start
 // and the unknown targets intersected. A target on the line through the two
-// stations cannot be intersected and is left at the origin, not at infinity.
+// stations cannot be intersected and is left at the origin, not at infinity;
+// since that value does not fit its directions, the run stops there.
 TEST_F(Approximation, PlaneStationsAreResectedFromFourKnownTargets) {
   network net;
   net.stations = {{"S1", 10.0, 20.0, 0.0, false, 0.3}, {"S2", 110.0, 35.0, 0.0, false, -1.1}};
@@ -26,8 +27,10 @@ TEST_F(Approximation, PlaneStationsAreResectedFromFourKnownTargets) {
   project run(&feedback_, "run.inp");
   net.fill(run);
   vorn engine(&run);
-  ASSERT_EQ(0, engine.vornstart());  // marked points: no question is asked
-  EXPECT_EQ(0, engine.iapprox);
+  ASSERT_EQ(-4, engine.vornstart());  // marked points: no question is asked
+  EXPECT_NE(std::string::npos,
+            listing_text(run).find("approx: The approximate values do not fit the observations: direction S"));
+  EXPECT_NE(std::string::npos, listing_text(run).find(" L observed "));
   expect_held_untouched(engine, run);
   for (const char* name : {"S1", "S2", "T"}) {
     const site& s = net.find(name);
@@ -85,7 +88,9 @@ TEST_F(Approximation, ScaleBarSeenByThePairGivesTheFreeNetworkItsScale) {
 
 // A station whose orientation is known (free code 1, taken as it stands) and
 // which sees too little to be resected is placed by intersection from two
-// resected stations; it is then fully known and the spreading is done.
+// resected stations; it is then fully known and the spreading is done. The
+// target that only it and one other station see is left unplaced, and the
+// run stops there: its value does not fit the directions to it.
 TEST_F(Approximation, AnOrientedStationPlacedByIntersectionNeedsNoResection) {
   network net;
   net.stations = {{"S1", 0.0, 0.0, 0.0, false, 0.5},
@@ -102,7 +107,8 @@ TEST_F(Approximation, AnOrientedStationPlacedByIntersectionNeedsNoResection) {
   project run(&feedback_, "run.inp");
   net.fill(run);
   vorn engine(&run);
-  ASSERT_EQ(0, engine.vornstart());
+  ASSERT_EQ(-4, engine.vornstart());
+  EXPECT_NE(std::string::npos, listing_text(run).find(" D observed ")) << listing_text(run);
   for (const site& s : net.stations) {
     EXPECT_NEAR(s.x, point(engine, s.name).x0[0], 1e-6) << s.name;
     EXPECT_NEAR(s.y, point(engine, s.name).x0[1], 1e-6) << s.name;

@@ -162,6 +162,8 @@ int approximation::approx(int iapprox) {
     if (debug) listing_printf(listing, "In approx: no need to compute any coordimates\n");
   } else if (spread() != 0) {
     result = -12;
+  } else {
+    result = fit_check();
   }
   std::copy_n(saved_counts, 8, ia1);
   saved->restore();

@@ -126,6 +126,9 @@ public:
 // choices are cancelled, progress is not shown, and no events are pumped.
 UiService& service();
 
+// Whether a service is installed; false while the headless default answers.
+bool serviceInstalled();
+
 // Installs a service (not owned; it must outlive its installation). Null
 // restores the headless default.
 void setService(UiService* installed);

@@ -36,7 +36,9 @@ public:
   // Computes the approximate values: with `iapprox` 9 only those marked 9 or -9,
   // otherwise every free coordinate and orientation. Returns 0 (also when there
   // was nothing to compute); -1 working memory short; -2 no datum can be held;
-  // -12 the network could not be spread. On every path the status codes come
+  // -12 the network could not be spread; -13 the values computed do not fit
+  // the observations (the method takes every instrument as levelled, and a
+  // resection from points in nearly one direction goes astray). On every path the status codes come
   // back as they were (-9 as -1, and with any other `iapprox` free codes as 9)
   // and held coordinates and rotations keep their input values.
   int approx(int iapprox);
@@ -49,6 +51,11 @@ private:
   // Holds a minimal datum (position, orientation, one height) and numbers the
   // unknowns: 0, -2 none possible, -3 negative unknown count.
   int datum_approx();
+  // After the spreading, while the computed values hold their unknown numbers:
+  // 0 when every observation that meets a computed value agrees with the
+  // values within its tolerance, else -13 with the worst misfit listed.
+  int fit_check();
+  bool computed(const engine_point& p) const;
   void dump_statuses(bool with_calibration);
 
   // Spreading from what is known (resection, intersection, polar points).

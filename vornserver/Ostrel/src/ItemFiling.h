@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "brevic/IBrevic.h"
+#include "com/ptr.h"
+
+namespace ostrel {
+
+// What filing records will do, planned before anything changes: the records
+// for the type collections, the objects for the Objects record, in order. A
+// network's filing also knows every object name, registered or planned, so
+// that an observation to an unknown end is left out, and keeps a line for
+// each one left out.
+struct ItemFiling {
+  std::vector<std::pair<int, com::ComPtr<IBrevic>>> items;  // type index, record
+  std::vector<std::pair<std::string, com::ComPtr<IBrevic>>> objects;
+  bool network = false;  // check values and ends as a network's filing does
+  std::unordered_set<std::string> names;
+  std::vector<std::string> refused;
+};
+
+}  // namespace ostrel
