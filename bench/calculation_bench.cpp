@@ -185,6 +185,7 @@ void Check(HRESULT hr) { com::check(hr); }
 // The bridge's stages one by one, as the calculation runs them: export into
 // the Project, the server's Calculate, the read-back.
 struct StageSeconds {
+  double makeRecords = 0.0;
   double exportToProject = 0.0;
   double calculate = 0.0;
   double readBack = 0.0;
@@ -196,7 +197,12 @@ StageSeconds RunStages(BridgedDocument& bridged, const std::filesystem::path& fo
   Check(project->put_Property(com::ComBSTR("istat"), com::ComVariant(SHORT{-2})));
   Check(project->put_Property(com::ComBSTR("dim"), com::ComVariant(SHORT{3})));
   StageSeconds seconds;
+  // The records alone, dropped as they come: the rest of the export is the
+  // server's filing.
   auto start = Clock::now();
+  vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, [](std::string_view, IBrevic*) {});
+  seconds.makeRecords = Seconds(Clock::now() - start);
+  start = Clock::now();
   vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, vesk::ProjectSink(*project));
   seconds.exportToProject = Seconds(Clock::now() - start);
   start = Clock::now();
@@ -218,8 +224,8 @@ void BridgeAgainstEngine(benchmark::State& state) {
   const synthnet::network_spec spec = Spec(static_cast<int>(state.range(0)));
   vesk_bench::scratch_directory scratch;
   std::unique_ptr<BridgedDocument> bridged;
-  double engine = 0.0, writeBack = 0.0, exportToProject = 0.0, server = 0.0, readBack = 0.0,
-         deviation = 0.0, total = 0.0;
+  double engine = 0.0, writeBack = 0.0, makeRecords = 0.0, exportToProject = 0.0, server = 0.0,
+         readBack = 0.0, deviation = 0.0, total = 0.0;
   int run = 0;
   for (auto _ : state) {
     vesk_bench::generated_network generated(spec, scratch.path(), "direct" + std::to_string(run));
@@ -250,6 +256,7 @@ void BridgeAgainstEngine(benchmark::State& state) {
     deviation = std::max(deviation, LargestDeviation(bridged->Results(), EngineResults(rows)));
 
     const StageSeconds stages = RunStages(*bridged, scratch.path());
+    makeRecords += stages.makeRecords;
     exportToProject += stages.exportToProject;
     server += stages.calculate - engineSeconds;
     readBack += stages.readBack;
@@ -260,6 +267,7 @@ void BridgeAgainstEngine(benchmark::State& state) {
   };
   state.counters["engine_s"] = perIteration(engine);
   state.counters["write_back_s"] = perIteration(writeBack);
+  state.counters["records_s"] = perIteration(makeRecords);
   state.counters["export_s"] = perIteration(exportToProject);
   state.counters["server_s"] = perIteration(server);
   state.counters["read_back_s"] = perIteration(readBack);

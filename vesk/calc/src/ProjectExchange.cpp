@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,26 +52,27 @@ com::ComPtr<IBrevic> RecordAt(IBrevics& records, LONG index) {
   return record;
 }
 
-}  // namespace
-
-ItemSink ProjectSink(IProject& project) {
-  return [&project](std::string_view typeName, IBrevic* record) {
-    com::check(project.AddItem(com::ComBSTR(typeName), record), IID_IProject);
-  };
-}
-
-int ExportToItems(const Network& network, const ParameterBlock& block, int typeId,
-                  const ItemSink& sink) {
-  if (typeId == 0) {
-    int count = 0;
-    for (const int type : exportOrder) count += ExportToItems(network, block, type, sink);
-    return count;
+// Which items of the network take part, asked of one list after another.
+class Participation {
+public:
+  explicit Participation(const Network& network)
+      : network_(network), objects_(network.GetObjectsInCalculation()) {}
+  bool operator()(const VeskItem& item) const {
+    return item.IsObject() ? objects_.contains(&item) : network_.IsInCalculation(item);
   }
+
+private:
+  const Network& network_;
+  std::unordered_set<const VeskItem*> objects_;
+};
+
+int ExportListToItems(const Network& network, const Participation& takesPart,
+                      const ParameterBlock& block, int typeId, const ItemSink& sink) {
   const ItemList* list = network.GetListOfType(typeId);
   if (!list) return 0;
   int count = 0;
   for (VeskItem* item : *list) {
-    if (!network.IsInCalculation(*item)) continue;
+    if (!takesPart(*item)) continue;
     if (item->IsObservation() && typeId != IDS_RELATION) {
       for (const auto& component : static_cast<Observation*>(item)->GetComponentList())
         ExportItem(MeasurementKindToTypeId(component->kind), *item, block, sink);
@@ -82,25 +84,15 @@ int ExportToItems(const Network& network, const ParameterBlock& block, int typeI
   return count;
 }
 
-void ExportItem(int typeId, VeskItem& item, const ParameterBlock& block, const ItemSink& sink) {
-  const com::ComPtr<IBrevic> record = CreateBrevic();
-  item.ExportToItem(record.get(), block, typeId);
-  sink(ModelString(typeId), record.get());
-}
-
-int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
-  if (typeId == 0) {
-    int count = 0;
-    for (const int type : resultTypes) count += ImportErrorEllipses(network, project, type);
-    return count;
-  }
+int ImportListErrorEllipses(Network& network, const Participation& takesPart, IProject& project,
+                            int typeId) {
   const ItemList* list = network.GetListOfType(typeId);
   if (!list) return 0;
   std::vector<VeskItem*> excluded;
   std::unordered_map<std::string, VeskItem*> included;
   std::size_t includedCount = 0;
   for (VeskItem* item : *list) {
-    if (network.IsInCalculation(*item)) {
+    if (takesPart(*item)) {
       included.emplace(NameOf(*item), item);
       ++includedCount;
     } else if (item->IsObject()) {
@@ -134,6 +126,39 @@ int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
   for (VeskItem* item : excluded) EllipsesOf(*item).Clear();
   for (const auto& [item, ellipse] : matches) EllipsesOf(*item).ReadFromItem(ellipse.get());
   return static_cast<int>(matches.size());
+}
+
+}  // namespace
+
+ItemSink ProjectSink(IProject& project) {
+  return [&project](std::string_view typeName, IBrevic* record) {
+    com::check(project.AddItem(com::ComBSTR(typeName), record), IID_IProject);
+  };
+}
+
+int ExportToItems(const Network& network, const ParameterBlock& block, int typeId,
+                  const ItemSink& sink) {
+  const Participation takesPart(network);
+  if (typeId != 0) return ExportListToItems(network, takesPart, block, typeId, sink);
+  int count = 0;
+  for (const int type : exportOrder)
+    count += ExportListToItems(network, takesPart, block, type, sink);
+  return count;
+}
+
+void ExportItem(int typeId, VeskItem& item, const ParameterBlock& block, const ItemSink& sink) {
+  const com::ComPtr<IBrevic> record = CreateBrevic();
+  item.ExportToItem(record.get(), block, typeId);
+  sink(ModelString(typeId), record.get());
+}
+
+int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
+  const Participation takesPart(network);
+  if (typeId != 0) return ImportListErrorEllipses(network, takesPart, project, typeId);
+  int count = 0;
+  for (const int type : resultTypes)
+    count += ImportListErrorEllipses(network, takesPart, project, type);
+  return count;
 }
 
 }  // namespace vesk
