@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +83,97 @@ Bytes DocumentWithLists(const std::vector<Objects>& lists) {
   return ar.Bytes();
 }
 
+// Where the value's bytes first stand in the file.
+template <class T>
+std::size_t OffsetOf(const Bytes& bytes, const T& value) {
+  const auto* first = reinterpret_cast<const std::uint8_t*>(&value);
+  const auto found = std::search(bytes.begin(), bytes.end(), first, first + sizeof(T));
+  if (found == bytes.end()) throw std::logic_error("a marker not in the file");
+  return static_cast<std::size_t>(found - bytes.begin());
+}
+
+template <class T>
+void Put(Bytes& bytes, std::size_t at, const T& value) {
+  std::memcpy(bytes.data() + at, &value, sizeof(T));
+}
+
+// Values that mark the fields to forge in MarkedDocument's bytes.
+constexpr double stationX = 1234.5625;
+constexpr Colour stationColour = 0xABCDEF;
+constexpr double distanceValue = 42.125;
+constexpr std::int32_t backEpoch = 0x1234567;
+
+// A station ZQ1, a point P1, a distance from each to the other and a
+// direction, the fields to forge carrying the markers.
+Bytes MarkedDocument() {
+  CVeskDoc source;
+  Point* point = AddPoint(source, "P1");
+  auto newStation = std::make_unique<Station>();
+  newStation->SetName("ZQ1", VeskItem::nameShort);
+  newStation->position.x = stationX;
+  newStation->labelColour = stationColour;
+  Object* station = source.GetNetwork().AddObject(std::move(newStation), 1);
+  auto there = std::make_unique<Distance>(station, point);
+  there->GetComponent(Measurement::kindDistance)->SetValue(distanceValue);
+  source.GetNetwork().AddObservation(std::move(there), 0);
+  auto back = std::make_unique<Distance>(point, station);
+  back->epochIndex = backEpoch;
+  source.GetNetwork().AddObservation(std::move(back), 0);
+  source.GetNetwork().AddObservation(std::make_unique<Direction>(station, point), 0);
+  return DocumentBytes(source);
+}
+
+// The state of X1 among the six that follow the position and the rotation
+// (three doubles, a reference, three states each), the two names, the
+// symbol style and the four ellipse blocks with their int.
+Bytes WithStationState(std::int32_t state) {
+  Bytes bytes = MarkedDocument();
+  constexpr std::size_t location = 3 * sizeof(double) + 2 + 3 * sizeof(std::int32_t);
+  constexpr std::size_t statesAfterX = 2 * location + 2 * 9 + 1 + 4 * 3 * sizeof(double) + sizeof(std::int32_t);
+  Put(bytes, OffsetOf(bytes, stationX) + statesAfterX, state);
+  return bytes;
+}
+
+Bytes WithPresentFlag(std::int32_t flag) {
+  Bytes bytes = MarkedDocument();
+  Put(bytes, OffsetOf(bytes, stationColour) + sizeof(Colour), flag);
+  return bytes;
+}
+
+Bytes WithEmptyStationName() {
+  Bytes bytes = MarkedDocument();
+  const std::string text(bytes.begin(), bytes.end());
+  bytes[text.find("ZQ1")] = 0;
+  return bytes;
+}
+
+// The distance's one component: kind, "no own model", then the value.
+Bytes WithDistanceKind(std::int32_t kind) {
+  Bytes bytes = MarkedDocument();
+  Put(bytes, OffsetOf(bytes, distanceValue) - 2 * sizeof(std::int32_t), kind);
+  return bytes;
+}
+
+// The distance back turned into a second distance from the station: its
+// ends' two back references swapped (they stand before the parallel number
+// and the two marks).
+Bytes WithTwoEqualDistances() {
+  Bytes bytes = MarkedDocument();
+  const std::size_t from = OffsetOf(bytes, backEpoch) - 3 * sizeof(std::int32_t) - 2 * sizeof(std::uint16_t);
+  std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(from + 2),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(from + 2));
+  return bytes;
+}
+
+// The frame's class record: schema word, name length, "PlayGround".
+Bytes WithFrameSchema(std::uint16_t schema) {
+  Bytes bytes = MarkedDocument();
+  const std::string text(bytes.begin(), bytes.end());
+  Put(bytes, text.find("PlayGround") - 2 * sizeof(std::uint16_t), schema);
+  return bytes;
+}
+
 TEST_F(OpenSaveTest, TheOpenDocumentIsReplacedByAGoodFile) {
   CVeskDoc other;
   AddPoint(other, "Other");
@@ -153,10 +247,22 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
   Bytes unknownClass = goodBytes;
   const std::string text(goodBytes.begin(), goodBytes.end());
   unknownClass[text.find("Network") + 3] = 'x';
+  // A direction-distance without the parts it binds.
+  Forged unbound("DirectionDistance", 14, [&](Archive& ar) {
+    ar.WriteObject(&station);
+    ar.WriteObject(&listed);
+    ar.WriteDword(0);
+    for (const std::int32_t value : {-1, -1, 0}) ar.WriteInt(value);
+    ar.WriteDword(VeskItem::flagShown);
+    ar.WriteString("");
+    ar.WriteObject(nullptr);
+    ar.WriteObject(nullptr);
+  });
 
   struct Case {
     const char* name;
     Bytes bytes;
+    const char* reason = "";
   };
   const Case cases[] = {
       {"a point in the stations list",
@@ -174,6 +280,21 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
       {"an unknown class", unknownClass},
       {"a cut file", Slice(goodBytes, 0, goodBytes.size() - 3)},
       {"an empty file", {}},
+      {"data after the drawing", Concat({goodBytes, Bytes(4, 0)}), "after the end"},
+      {"the document twice", Concat({goodBytes, goodBytes}), "after the end"},
+      {"a frame of schema 0", WithFrameSchema(0), "of no version"},
+      {"a current file under the frame schema 1", WithFrameSchema(1), "after the end"},
+      {"a frame of schema 15", WithFrameSchema(15), "newer version"},
+      {"a state 7", WithStationState(7), "unknown state"},
+      {"a state -3", WithStationState(-3), "unknown state"},
+      {"a state 193", WithStationState(193), "unknown state"},
+      {"a present flag 1234567", WithPresentFlag(1234567), "present flag"},
+      {"an empty short name", WithEmptyStationName(), "without a short name"},
+      {"a distance whose component is a horizontal angle", WithDistanceKind(2), "cannot hold"},
+      {"two equal distances", WithTwoEqualDistances(), "already exists"},
+      {"a direction-distance without its parts",
+       DocumentWithLists({{&station, &listed}, {&station}, {&listed}, {}, {&unbound}, {}, {}, {}, {}, {}}),
+       "cannot hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +304,7 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
     EXPECT_FALSE(OpenDocumentFile(document, file.string()));
     ExpectModelUnchanged();
     ExpectDataErrorShown();
+    EXPECT_NE(ui.messageBoxes().back().text.find(c.reason), std::string::npos) << ui.messageBoxes().back().text;
   }
   ui.expectMessageBox(IDOK);
   EXPECT_FALSE(OpenDocumentFile(document, File("missing.vsk").string()));
@@ -211,6 +333,64 @@ TEST_F(OpenSaveTest, AFailedSaveLeavesThePreviousFileAndTheModel) {
   EXPECT_FALSE(SaveDocumentFile(document, (folder / "missing" / "doc.vsk").string()));
   ExpectDataErrorShown();
   EXPECT_EQ(FileCount(), 1u);
+}
+
+}  // namespace
+}  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+// What the reader would refuse is never written: the save fails as any
+// failed save does.
+TEST_F(OpenSaveTest, AModelTheReaderWouldRefuseIsNotSaved) {
+  const fs::path file = File("doc.vsk");
+  ASSERT_TRUE(SaveDocumentFile(document, file.string()));
+  const Bytes saved = ReadFile(file);
+  Object* station = network->AddObject(std::make_unique<Station>(), 0);
+  Observation* distance = network->AddObservation(std::make_unique<Distance>(station, point), 0);
+  Observation* direction = network->AddObservation(std::make_unique<Direction>(station, point), 0);
+  distance->MoveComponents(*direction, 0);
+
+  ui.expectMessageBox(IDOK);
+  EXPECT_FALSE(SaveDocumentFile(document, file.string()));
+  ExpectDataErrorShown();
+  EXPECT_NE(ui.messageBoxes().back().text.find("cannot hold"), std::string::npos);
+  EXPECT_EQ(ReadFile(file), saved);
+  EXPECT_EQ(FileCount(), 1u);
+}
+
+// The views of a document whose model is replaced select nothing of what
+// went: the calculation after it holds their selection by ids.
+TEST_F(OpenSaveTest, ReplacingTheModelForgetsWhatTheViewsSelected) {
+  CalculationDouble calculations;
+  FakePlanView view(document);
+  document.PrepareCalculation();
+  *CVeskDoc::GetThreadedCalculation() = 0;
+  const fs::path file = File("other.vsk");
+  ASSERT_TRUE(SaveDocumentFile(document, file.string()));
+  struct Case {
+    const char* name;
+    std::function<void()> replace;
+  };
+  const Case cases[] = {
+      {"opening a file", [&] { EXPECT_TRUE(OpenDocumentFile(document, file.string())); }},
+      {"replacing the model",
+       [&] {
+         document.ReplaceModel(std::make_unique<PlayGround>(GlobalDefaultParameterBlock()),
+                               std::make_unique<Network>(&document), std::make_unique<Drawing>(&document));
+       }},
+      {"deleting the contents", [&] { document.DeleteContents(); }},
+      {"reading a network", [&] { document.ReadNetwork(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.selection = {AddPoint(document, "Sel")};
+    c.replace();
+    EXPECT_TRUE(view.selection.empty());
+    EXPECT_EQ(document.CalculateDocument(false), 1);
+  }
+  *CVeskDoc::GetThreadedCalculation() = 1;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "DocumentTesting.h"
+#include "ui/MessageBoxTypes.h"
 #include "vesk/model/ClipboardList.h"
 #include "vesk/model/DocumentFile.h"
 #include "vesk/model/Drawing.h"
@@ -153,6 +154,53 @@ TEST_F(DocumentVersionsTest, AVersion1ScaleBarReadsItsOlderFieldOrder) {
   EXPECT_EQ(bar.reserved, 6.5);
   // Top, left, bottom, right.
   EXPECT_EQ(bar.symbolRect, (Rect{2, 1, 4, 3}));
+}
+
+// A distance of a version-7 file: no marks before version 7, no import code
+// before 12, no long name before 8.
+void WriteVersion7Distance(Archive& ar, VeskObject* from, VeskObject* to, int kind, double value) {
+  ar.WriteObject(from);
+  ar.WriteObject(to);
+  ar.WriteDword(0);
+  for (const int field : {-1, -1, 0}) ar.WriteInt(field);  // marks, epoch
+  ar.WriteInt(kind);
+  ar.WriteInt(0);  // no model of its own
+  ar.WriteDouble(value);
+  ar.WriteDword(VeskItem::flagShown | VeskItem::flagInCalculation);
+}
+
+// What an older file may hold and the model cannot costs that observation
+// only, with a message each: the file still opens.
+TEST_F(DocumentVersionsTest, AnOlderFileLeavesOutWhatTheModelCannotHold) {
+  Forged frame("PlayGround", 7, [](Archive& ar) { ar.WriteRaw(Version7Block()); });
+  Forged from("Point", 7, [](Archive& ar) { WriteOldObject(ar, 7, "P7", 0); });
+  Forged to("Point", 7, [](Archive& ar) { WriteOldObject(ar, 7, "F7", 0); });
+  Forged kept("Distance", 7, [&](Archive& ar) { WriteVersion7Distance(ar, &from, &to, 1, 1.5); });
+  Forged again("Distance", 7, [&](Archive& ar) { WriteVersion7Distance(ar, &from, &to, 1, 2.5); });
+  Forged angle("Distance", 7, [&](Archive& ar) { WriteVersion7Distance(ar, &to, &from, 2, 3.5); });
+  Forged network("Network", 7, [&](Archive& ar) {
+    WriteLists(ar, {{&from, &to}, {}, {&from, &to}, {}, {&kept, &again, &angle}, {&kept, &again, &angle},
+                    {}, {}, {}});
+  });
+  Forged drawing("Drawing", 7, [](Archive& ar) { ar.WriteCount(0); });
+  Archive ar;
+  WriteDocumentHeader(ar);
+  for (VeskObject* part : Objects{&frame, &network, &drawing}) ar.WriteObject(part);
+
+  ui.expectMessageBox(IDOK);
+  ui.expectMessageBox(IDOK);
+  CVeskDoc document;
+  ReadDocument(document, ar.Bytes());
+  const Network& read = document.GetNetwork();
+  ASSERT_EQ(read.GetAllObservations().size(), 1u);
+  EXPECT_EQ(read.GetDistances(), read.GetAllObservations());
+  EXPECT_EQ(static_cast<const Observation*>(read.GetDistances()[0])->GetComponent(0)->GetValue(), 1.5);
+  ASSERT_EQ(ui.messageBoxes().size(), 2u);
+  for (const auto& box : ui.messageBoxes())
+    EXPECT_EQ(box.text.rfind("An observation of this older file cannot be kept and was left out: ", 0), 0u)
+        << box.text;
+  EXPECT_NE(ui.messageBoxes()[0].text.find("already exists"), std::string::npos);
+  EXPECT_NE(ui.messageBoxes()[1].text.find("Distance F7 -> P7"), std::string::npos);
 }
 
 TEST_F(DocumentVersionsTest, AClipboardListOfAnObservationWithoutItsEndsIsRefused) {

@@ -83,15 +83,9 @@ TEST(NextFreeName, TakesTheNumberAfterTheGreatestSharingThePrefix) {
 
   auto taken = PointNamed("P03");
   EXPECT_EQ(NextFreeName(*taken, list, true), 0);
-  EXPECT_EQ(NextFreeName(*taken, {}, true), 1);
-  auto unnamed = PointNamed("");
-  EXPECT_EQ(NextFreeName(*unnamed, {}, true), 0);
-}
-
-TEST(NextFreeName, ANumberAtTheNameWidthCutsThePrefix) {
-  auto full = PointNamed("ABCDEFG9");
-  NextFreeName(*full, {}, false);
-  EXPECT_EQ(full->GetShortName(), "ABCDEF10");
+  EXPECT_EQ(NextFreeName(*taken, std::vector<VeskItem*>{}, true), 1);
+  TestItem unnamed;
+  EXPECT_EQ(NextFreeName(unnamed, std::vector<VeskItem*>{}, true), 0);
 }
 
 TEST(NamePrefixes, ReplacingKeepsTheNumberWithinTheWidth) {

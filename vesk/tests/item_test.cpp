@@ -2,8 +2,11 @@
 #include <vector>
 
 #include "ModelTesting.h"
+#include "vesk/model/Archive.h"
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/PlayGround.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/VeskException.h"
 
 namespace vesk::test {
 namespace {
@@ -67,6 +70,49 @@ TEST_F(ItemTest, ShortNamesAreCutBetweenCharacters) {
   TestItem item;
   item.SetName("\u00C4\u00D6\u00DC\u00DF\u00E9\u00E8\u00EA\u00EBx", 2);
   EXPECT_EQ(item.GetShortName(), "\u00C4\u00D6\u00DC\u00DF\u00E9\u00E8\u00EA\u00EB");
+}
+
+// The file keeps short names in its single-byte code page: a name it could
+// not hold is refused where it is set, so that saving never changes it.
+TEST_F(ItemTest, AShortNameTheFileCannotHoldIsRefusedWhereItIsSet) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* kept;  // null: refused
+  };
+  const Case cases[] = {
+      {"omega", "\u03A91", nullptr},
+      {"cyrillic", "\u04161", nullptr},
+      {"ill-formed UTF-8", "P\xC3", nullptr},
+      {"umlaut", "\u00C41", "\u00C41"},
+      {"euro sign", "\u20AC1", "\u20AC1"},
+      {"omega past the width", "ABCDEFGH\u03A9", "ABCDEFGH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Point point;
+    point.SetName("Before", 3);
+    if (!c.kept) {
+      EXPECT_THROW(point.SetName(c.text, 3), VeskException);
+      EXPECT_THROW(point.SetShortName(c.text), VeskException);
+      EXPECT_THROW(point.abbreviation.Set(c.text), VeskException);
+      EXPECT_EQ(point.GetShortName(), "Before");
+      EXPECT_EQ(point.name, "Before") << "the long name stays with the short one";
+      continue;
+    }
+    point.SetName(c.text, 3);
+    EXPECT_EQ(point.GetShortName(), c.kept);
+    Archive out;
+    point.Serialize(out);
+    Archive in(out.Bytes(), TestCatalog());
+    Point read;
+    read.Serialize(in);
+    EXPECT_EQ(read.GetShortName(), c.kept) << "the file gives the name back";
+  }
+  // The long name alone holds any text.
+  Point point;
+  point.SetName("\u03A91", VeskItem::nameLong);
+  EXPECT_EQ(point.name, "\u03A91");
 }
 
 TEST_F(ItemTest, ItemsWithoutShortNameKeepOnlyTheLongName) {

@@ -7,6 +7,7 @@
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/Point.h"
+#include "vesk/model/VeskException.h"
 
 namespace vesk::test {
 namespace {
@@ -98,6 +99,29 @@ TEST_F(NameConflictTest, WithoutAskingTheNextFreeNumberIsTaken) {
   EXPECT_EQ(Add("Q5", 0)->GetShortName(), "Q6");
   EXPECT_EQ(PointNames(), (Names{"P1", "P2", "P3", "Q6"}));
   EXPECT_TRUE(chooser.shown.empty());
+}
+
+// The name a conflict resolves to is always free and keeps its prefix whole.
+TEST_F(NameConflictTest, TheResolvedNameIsFreeAndKeepsItsPrefix) {
+  Add("P5", 1);
+  Add("Q5", 1);
+  chooser.answers = {Pick(choiceChangePrefix, false, "Q")};
+  EXPECT_EQ(Add("P5", 1)->GetShortName(), "Q6") << "a new prefix goes on to its next free number";
+
+  Add("P9999999", 1);
+  chooser.answers = {Pick(choiceAppendNumber, false)};
+  EXPECT_EQ(Add("P9999999", 1)->GetShortName(), "P1") << "the lowest free number that fits";
+  EXPECT_EQ(Add("P9999999", 0)->GetShortName(), "P2");
+
+  Add("ABCDEFGH", 1);
+  chooser.answers = {Pick(choiceAppendNumber, false)};
+  try {
+    Add("ABCDEFGH", 1);
+    ADD_FAILURE() << "no number fits after an eight-character prefix";
+  } catch (const VeskException& refused) {
+    EXPECT_EQ(refused.Text(), "No free name with the prefix 'ABCDEFGH' fits into 8 characters");
+  }
+  EXPECT_EQ(PointNames(), (Names{"P5", "Q5", "Q6", "P9999999", "P1", "P2", "ABCDEFGH"}));
 }
 
 TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsAndTheirObservations) {

@@ -9,6 +9,7 @@
 #include "vesk/model/Point.h"
 #include "vesk/model/ScaleBar.h"
 #include "vesk/model/Station.h"
+#include "vesk/model/VeskException.h"
 
 namespace vesk::test {
 namespace {
@@ -62,11 +63,14 @@ TEST_F(ObjectTest, NamesFollowTheModeAndTrueNames) {
   EXPECT_EQ(station.GetName(0), "XYZ");
 }
 
+// An empty short name is refused where it is set, so no object lacks one.
 TEST_F(ObjectTest, AnObjectNeedsAShortName) {
   Point point;
+  point.SetName("Kept", 3);
+  EXPECT_THROW(point.SetName("", 3), VeskException);
+  EXPECT_EQ(point.GetShortName(), "Kept");
+  EXPECT_EQ(point.name, "Kept");
   EXPECT_TRUE(point.CheckConsistency());
-  point.SetName("", 2);
-  EXPECT_FALSE(point.CheckConsistency());
 }
 
 TEST_F(ObjectTest, SymbolRectanglesComeFromTheBitmapSizes) {

@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "DocumentTesting.h"
 #include "UndoTesting.h"
+#include "shared/ItemTypes.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/Archive.h"
@@ -212,6 +216,107 @@ TEST_F(UndoTest, ComponentMovesGoBackOnUndo) {
   EXPECT_EQ(distance->GetComponent(Measurement::kindHorizontalAngle), nullptr);
   document.OnEditRedo();
   EXPECT_EQ(distance->GetComponent(Measurement::kindHorizontalAngle), moved);
+}
+
+// Undo of a component move gives each observation back exactly its own
+// components, in their order; redo moves the same ones again.
+TEST_F(UndoTest, UndoOfAComponentMoveGivesBackExactlyWhatMoved) {
+  Object* station = AddStation("S1");
+  int points = 0;
+  const auto observation = [&](int typeId, double vertical) {
+    Object* point = AddPoint(("P" + std::to_string(++points)).c_str());
+    std::unique_ptr<Observation> made = Network::NewObservation(typeId);
+    made->SetEndItems(station, point);
+    if (Measurement* angle = made->GetComponent(Measurement::kindVerticalAngle)) {
+      angle->SetValue(vertical);
+      angle->SetStdDev(vertical / 1000);
+    }
+    return network.AddObservation(std::move(made), 0);
+  };
+  struct Case {
+    const char* name;
+    int destination;
+    int source;
+    int kind;
+  };
+  const Case cases[] = {
+      {"every component into an observation that has its own", IDS_DISTANCE, IDS_DIRECTION, 0},
+      {"one kind between two triplets", IDS_DIRDIST, IDS_DIRDIST, Measurement::kindVerticalAngle},
+      {"one kind out of the middle of a triplet", IDS_DIRECTION, IDS_DIRDIST, Measurement::kindHorizontalAngle},
+  };
+  using Components = std::vector<const Measurement*>;
+  const auto components = [](const Observation* of) {
+    Components list;
+    for (const auto& component : of->GetComponentList()) list.push_back(component.get());
+    return list;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observation* destination = observation(c.destination, 111.0);
+    Observation* source = observation(c.source, 222.0);
+    const Components destinationBefore = components(destination);
+    const Components sourceBefore = components(source);
+    destination->MoveComponents(*source, c.kind);
+    const Components destinationAfter = components(destination);
+    const Components sourceAfter = components(source);
+
+    document.OnEditUndo();
+    EXPECT_EQ(components(destination), destinationBefore);
+    EXPECT_EQ(components(source), sourceBefore);
+    CVeskDoc reader;
+    EXPECT_NO_THROW(ReadDocument(reader, DocumentBytes(document))) << "the model undone saves and reads back";
+    SetCurrentDocument(&document);
+    document.OnEditRedo();
+    EXPECT_EQ(components(destination), destinationAfter);
+    EXPECT_EQ(components(source), sourceAfter);
+    document.OnEditUndo();
+  }
+}
+
+// Undo gives back the model the edit started from, byte for byte: places in
+// the lists and parallel numbers included; redo the model after it.
+TEST_F(UndoTest, UndoGivesBackTheModelBeforeTheEditAndRedoTheOneAfter) {
+  // Each case starts from a new network.
+  const auto Net = [this]() -> Network& { return document.GetNetwork(); };
+  struct Case {
+    const char* name;
+    std::function<void(Object* station, Object* first, Object* second)> edit;
+    int showDistances = 1;
+  };
+  const Case cases[] = {
+      {"a point taken out of the middle", [&](Object*, Object* first, Object*) { Net().RemoveObject(first); }},
+      {"a station with its observations",
+       [&](Object* station, Object*, Object*) { Net().RemoveObject(station); }},
+      {"an observation beside a parallel one",
+       [&](Object*, Object*, Object*) { Net().RemoveObservation(Net().GetDirections().front()); }},
+      {"a second observation beside a lone one",
+       [&](Object*, Object* first, Object* second) {
+         Net().AddObservation(std::make_unique<Distance>(first, second), 0);
+       }},
+      {"a triplet whose hidden parts stay",
+       [&](Object*, Object*, Object*) { Net().RemoveObservation(Net().GetTriplets().front()); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document.DeleteContents();
+    Block().showDistances = c.showDistances;
+    Object* station = AddStation("S1");
+    Object* first = AddPoint("P1");
+    Object* second = AddPoint("P2");
+    AddPoint("P3");
+    Net().AddObservation(std::make_unique<Direction>(station, first), 0);
+    Net().AddObservation(std::make_unique<Distance>(station, first), 0);
+    Net().AddObservation(std::make_unique<Triplet>(station, second), 0);
+    Net().AddObservation(std::make_unique<HeightDifference>(second, first), 0);
+    const Bytes before = DocumentBytes(document);
+    c.edit(station, first, second);
+    const Bytes after = DocumentBytes(document);
+    ASSERT_NE(after, before);
+    while (document.CanUndo() && DocumentBytes(document) != before) document.OnEditUndo();
+    EXPECT_EQ(DocumentBytes(document), before);
+    document.OnEditRedo();
+    EXPECT_EQ(DocumentBytes(document), after);
+  }
 }
 
 TEST_F(UndoTest, UndoZoomRestoresThePreviousZoomAndPlaneAndForgetsIt) {

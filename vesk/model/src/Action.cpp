@@ -1,6 +1,7 @@
 #include "vesk/model/Action.h"
 
 #include <string_view>
+#include <utility>
 
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/Archive.h"
@@ -172,6 +173,15 @@ int Action::Execute() {
   return 1;
 }
 
+namespace {
+
+Network* CurrentNetwork() {
+  CVeskDoc* document = GetCurrentDocument();
+  return document ? &document->GetNetwork() : nullptr;
+}
+
+}  // namespace
+
 void Action::ExecuteAdd() {
   RestoreObservationEnds();
   VeskItem* item = ItemOf(Lookup(objectId));
@@ -179,7 +189,12 @@ void Action::ExecuteAdd() {
   if (!item || !document || !RemoveFromModel(item)) {
     ReportFailedCheck("an added item not removed", __FILE__, __LINE__);
   } else {
-    owned_ = document->TakeReleasedItem(item);
+    CVeskDoc::ReleasedItem released = document->TakeReleasedItem(item);
+    owned_ = std::move(released.item);
+    const ItemPlacement before = std::exchange(placement_, std::move(released.where));
+    // Those left between the ends take back the numbers they had before.
+    if (const Observation* observation = ObservationOf(owned_.get()))
+      document->GetNetwork().SetParallelNumbers(observation->from, observation->to, before.parallelNumbers);
   }
   otherId = objectId;
   objectId = 0;
@@ -188,8 +203,13 @@ void Action::ExecuteAdd() {
 void Action::ExecuteRemove() {
   RestoreObservationEnds();
   auto* item = static_cast<VeskItem*>(owned_.release());
-  if (!item || !AddToModel(std::unique_ptr<VeskItem>(item), Network::addRestoring))
+  ItemPlacement without;
+  const Observation* observation = ObservationOf(item);
+  if (Network* network = CurrentNetwork(); network && observation)
+    without.parallelNumbers = network->GetParallelNumbers(observation->from, observation->to);
+  if (!item || !AddToModel(std::unique_ptr<VeskItem>(item), Network::addRestoring, &placement_))
     ReportFailedCheck("a removed item not added back", __FILE__, __LINE__);
+  placement_ = std::move(without);
   objectId = otherId;
   otherId = 0;
 }
@@ -213,6 +233,21 @@ void Action::ExchangeModified() {
   RememberEnds(owned_.get());
 }
 
+std::vector<std::size_t> Action::MovedPositions(const Observation& source) const {
+  if (movedFrom_) return *movedFrom_;
+  // Read from an archive, the action knows the kind only: the component went
+  // to the destination's end and comes back to the source's.
+  if (value == 0) {
+    ReportFailedCheck("a component move of every kind without its positions", __FILE__, __LINE__);
+    return {};
+  }
+  const Observation::ComponentList& components = source.GetComponentList();
+  if (code > 0) return {components.size()};
+  for (std::size_t i = components.size(); i-- > 0;)
+    if (components[i]->kind == value) return {i};
+  return {};
+}
+
 void Action::MoveComponentsBack() {
   Observation* destination = ObservationOf(Lookup(objectId));
   Observation* source = ObservationOf(Lookup(otherId));
@@ -220,10 +255,11 @@ void Action::MoveComponentsBack() {
     ReportFailedCheck("an observation of a component move is gone", __FILE__, __LINE__);
     return;
   }
+  const std::vector<std::size_t> positions = MovedPositions(*source);
   if (code > 0)
-    source->MoveComponents(*destination, value);
+    destination->ReturnComponents(*source, positions);
   else
-    destination->MoveComponents(*source, value);
+    destination->RetakeComponents(*source, positions);
 }
 
 void Action::Serialize(Archive& ar) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "com/bstr.h"
@@ -19,6 +20,9 @@ constexpr std::uint16_t bigObjectTag = 0x7FFF;
 constexpr std::uint32_t bigClassTag = 0x80000000;
 constexpr std::uint16_t wideTextTag = 0xFFFE;
 constexpr std::size_t maxClassNameLength = 63;
+// Below the allocator's first mapping threshold: the pieces come from the
+// heap, and what one save frees serves the next without fresh pages.
+constexpr std::size_t pieceSize = 64 * 1024;
 
 // Counts one level of object nesting for as long as it lives.
 class NestingLevel {
@@ -55,8 +59,41 @@ void Archive::Need(std::size_t count) const {
   if (count > Remaining()) throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
 }
 
+void Archive::Append(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    if (pieces_.empty() || written_ % pieceSize == 0)
+      pieces_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize));
+    const std::size_t used = written_ % pieceSize;
+    const std::size_t taken = std::min(size, pieceSize - used);
+    std::memcpy(pieces_.back().get() + used, data, taken);
+    written_ += taken;
+    data += taken;
+    size -= taken;
+  }
+}
+
+const std::vector<std::uint8_t>& Archive::Bytes() const {
+  if (joined_.size() != written_) {
+    joined_.clear();
+    joined_.reserve(written_);
+    ForEachPiece([this](std::span<const std::uint8_t> piece) { joined_.insert(joined_.end(), piece.begin(), piece.end()); });
+  }
+  return joined_;
+}
+
+void Archive::ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const {
+  for (std::size_t i = 0; i < pieces_.size(); ++i)
+    take({pieces_[i].get(), std::min(pieceSize, written_ - i * pieceSize)});
+}
+
+void Archive::ExpectObjects(std::size_t count) {
+  if (storing_) storedObjects_.reserve(storedObjects_.size() + count);
+}
+
 void Archive::WriteLittleEndian(std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  std::uint8_t bytes[8];
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  Append(bytes, static_cast<std::size_t>(size));
 }
 
 std::uint64_t Archive::ReadLittleEndian(int size) {
@@ -72,7 +109,7 @@ void Archive::WriteInt(std::int32_t value) { WriteLittleEndian(static_cast<std::
 void Archive::WriteDword(std::uint32_t value) { WriteLittleEndian(value, 4); }
 void Archive::WriteDouble(double value) { WriteLittleEndian(std::bit_cast<std::uint64_t>(value), 8); }
 void Archive::WriteFloat(float value) { WriteLittleEndian(std::bit_cast<std::uint32_t>(value), 4); }
-void Archive::WriteRaw(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+void Archive::WriteRaw(std::span<const std::uint8_t> bytes) { Append(bytes.data(), bytes.size()); }
 
 void Archive::WriteRect(const Rect& rect) {
   WriteInt(rect.left);
@@ -214,13 +251,16 @@ void Archive::WriteObject(VeskObject* object) {
     WriteWord(nullTag);
     return;
   }
-  if (const auto it = storedObjects_.find(object); it != storedObjects_.end()) {
-    WriteIndex(it->second, 0);
+  const auto [stored, isNew] = storedObjects_.try_emplace(object, 0);
+  if (!isNew) {
+    WriteIndex(stored->second, 0);
     return;
   }
   const RuntimeClass& rtc = object->GetRuntimeClass();
-  if (rtc.schema == RuntimeClass::notStored)
+  if (rtc.schema == RuntimeClass::notStored) {
+    storedObjects_.erase(stored);
     throw ArchiveError(Cause::notStorable, "objects of class " + std::string(rtc.name) + " are not stored");
+  }
   if (const auto it = storedClasses_.find(&rtc); it != storedClasses_.end()) {
     WriteIndex(it->second, bigClassTag);
   } else {
@@ -230,7 +270,7 @@ void Archive::WriteObject(VeskObject* object) {
     WriteRaw({reinterpret_cast<const std::uint8_t*>(rtc.name.data()), rtc.name.size()});
     storedClasses_[&rtc] = nextIndex_++;
   }
-  storedObjects_[object] = nextIndex_++;
+  stored->second = nextIndex_++;
   const NestingLevel level(depth_);
   object->Serialize(*this);
 }
@@ -253,6 +293,7 @@ const Archive::LoadEntry& Archive::ReadClassRecord() {
     throw ArchiveError(Cause::badClass, "unknown class '" + Windows1252ToUtf8(name) + "'");
   if (schema > currentSchema)
     throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of a newer version");
+  if (schema == 0) throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of no version");
   loaded_.push_back({rtc, schema, nullptr});
   ++nextIndex_;
   return loaded_.back();

@@ -38,6 +38,7 @@ CVeskDoc::~CVeskDoc() {
 
 void CVeskDoc::ReplaceModel(std::unique_ptr<PlayGround> playGround, std::unique_ptr<Network> network,
                             std::unique_ptr<Drawing> drawing) {
+  ForgetSelections();
   playGround_ = std::move(playGround);
   network_ = std::move(network);
   drawing_ = std::move(drawing);
@@ -62,6 +63,7 @@ void CVeskDoc::ClearActionStacks() {
 }
 
 void CVeskDoc::DeleteContents() {
+  ForgetSelections();
   ClearActionStacks();
   network_ = std::make_unique<Network>(this);
   drawing_ = std::make_unique<Drawing>(this);

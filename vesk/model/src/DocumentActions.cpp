@@ -7,6 +7,7 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
 #include "vesk/model/Observation.h"
 #include "vesk/model/PlanViewObserver.h"
 #include "vesk/model/PlayGround.h"
@@ -28,29 +29,32 @@ void CVeskDoc::ModifyWithUndo(VeskObject* object, bool noBracket) {
   MarkModifiedByRecord();
 }
 
-void CVeskDoc::RecordItemChange(int code, VeskItem* item, std::unique_ptr<VeskItem> removed) {
+void CVeskDoc::RecordItemChange(int code, VeskItem* item, std::unique_ptr<VeskItem> removed,
+                                ItemPlacement placement) {
   const VeskItem& subject = removed ? *removed : *item;
   if (subject.IsObservation()) code = code > 0 ? code + Action::observationOffset
                                                : code - Action::observationOffset;
   const bool bracket = playGround_ && playGround_->autoCalculate != 0;
   if (bracket) BeginAction();
-  RecordAction(std::make_unique<Action>(code, item, nullptr, 0, std::move(removed)));
+  auto action = std::make_unique<Action>(code, item, nullptr, 0, std::move(removed));
+  action->SetPlacement(std::move(placement));
+  RecordAction(std::move(action));
   if (bracket) EndAction(true, false);
 }
 
-void CVeskDoc::ObjectAdded(VeskItem* item) {
+void CVeskDoc::ObjectAdded(VeskItem* item, ItemPlacement before) {
   if (!item || GetActionMode() != modeNormal) return;
-  RecordItemChange(Action::codeAdd, item, nullptr);
+  RecordItemChange(Action::codeAdd, item, nullptr, std::move(before));
   MarkModifiedByRecord();
 }
 
-void CVeskDoc::ObjectRemoved(std::unique_ptr<VeskItem> item) {
+void CVeskDoc::ObjectRemoved(std::unique_ptr<VeskItem> item, ItemPlacement where) {
   if (!item) return;
   RemoveFromSelections(item.get());
   MarkModifiedByRecord();
   switch (GetActionMode()) {
-    case modeNormal: RecordItemChange(-Action::codeAdd, nullptr, std::move(item)); break;
-    case modeUndoRedo: released_.push_back(std::move(item)); break;
+    case modeNormal: RecordItemChange(-Action::codeAdd, nullptr, std::move(item), std::move(where)); break;
+    case modeUndoRedo: released_.push_back({std::move(item), std::move(where)}); break;
     default: break;  // nothing keeps it: deleted here
   }
 }
@@ -67,11 +71,20 @@ void CVeskDoc::RemoveFromSelections(const VeskItem* item) {
   }
 }
 
-std::unique_ptr<VeskItem> CVeskDoc::TakeReleasedItem(const VeskItem* item) {
+void CVeskDoc::ForgetSelections() {
+  std::vector<PlanViewObserver*> views;
+  {
+    const std::lock_guard lock(planViewMutex_);
+    views = planViews_;
+  }
+  for (PlanViewObserver* view : views) view->SetSelection({});
+}
+
+CVeskDoc::ReleasedItem CVeskDoc::TakeReleasedItem(const VeskItem* item) {
   const auto found = std::find_if(released_.begin(), released_.end(),
-                                  [item](const auto& released) { return released.get() == item; });
-  if (found == released_.end()) return nullptr;
-  std::unique_ptr<VeskItem> taken = std::move(*found);
+                                  [item](const auto& released) { return released.item.get() == item; });
+  if (found == released_.end()) return {};
+  ReleasedItem taken = std::move(*found);
   released_.erase(found);
   return taken;
 }
@@ -79,13 +92,17 @@ std::unique_ptr<VeskItem> CVeskDoc::TakeReleasedItem(const VeskItem* item) {
 void CVeskDoc::DiscardReleasedItems() {
   // Observations first: they may point at objects released with them.
   std::stable_partition(released_.begin(), released_.end(),
-                        [](const auto& item) { return item->IsObservation(); });
+                        [](const auto& released) { return released.item->IsObservation(); });
   released_.clear();
 }
 
-void CVeskDoc::ComponentsMoved(Observation* target, Observation* source, int kind) {
-  if (GetActionMode() == modeNormal && target && source)
-    RecordAction(std::make_unique<Action>(Action::codeComponentMove, target, source, kind));
+void CVeskDoc::ComponentsMoved(Observation* target, Observation* source, int kind,
+                               std::vector<std::size_t> sourcePositions) {
+  if (GetActionMode() == modeNormal && target && source) {
+    auto action = std::make_unique<Action>(Action::codeComponentMove, target, source, kind);
+    action->SetMovedPositions(std::move(sourcePositions));
+    RecordAction(std::move(action));
+  }
   MarkModifiedByRecord();
 }
 
@@ -140,6 +157,7 @@ void CVeskDoc::UndoRedo(ActionStack& from, ActionStack& to) {
   AbortRunningCalculation();
   const CurrentDocumentScope current(this);
   to.Push(from.PopAndExecute());
+  network_->SyncLists();
   std::ostringstream sizes;
   sizes << "UndoStack " << undoStack_->GetCount() << " RedoStack " << redoStack_->GetCount()
         << "\n";

@@ -108,6 +108,10 @@ void CVeskDoc::Serialize(Archive& ar) {
       return;
     }
     ModelParts parts = ReadModel(*this, ar);
+    // Every version's layout is known field by field: what is left over is
+    // not part of a document, and what was read was read wrongly.
+    if (ar.Remaining() != 0)
+      throw ArchiveError(Cause::badFormat, "data after the end of the document");
     textFont = font;
     textColour = colour;
     ReplaceModel(std::move(parts.frame), std::move(parts.network), std::move(parts.drawing));
@@ -143,13 +147,17 @@ void CVeskDoc::SerializeModel(Archive& ar) {
 void CVeskDoc::ReadNetwork(Archive* ar) {
   const CurrentDocumentScope current(this);
   const ActionModeScope mode(this, modeDocumentFile);
-  network_ = ar ? ReadRequired<Network>(*ar) : std::make_unique<Network>(this);
+  std::unique_ptr<Network> network = ar ? ReadRequired<Network>(*ar) : std::make_unique<Network>(this);
+  ForgetSelections();
+  network_ = std::move(network);
 }
 
 void CVeskDoc::ReadDrawing(Archive* ar) {
   const CurrentDocumentScope current(this);
   const ActionModeScope mode(this, modeDocumentFile);
-  drawing_ = ar ? ReadRequired<Drawing>(*ar) : std::make_unique<Drawing>(this);
+  std::unique_ptr<Drawing> drawing = ar ? ReadRequired<Drawing>(*ar) : std::make_unique<Drawing>(this);
+  ForgetSelections();
+  drawing_ = std::move(drawing);
 }
 
 const ClassCatalog& ModelClassCatalog() {
@@ -164,7 +172,7 @@ const ClassCatalog& ModelClassCatalog() {
 
 bool WriteSnapshotFile(CVeskDoc& document, const std::string& fileName) {
   return WriteObjectFile(fileName, snapshotName,
-                         [&document](Archive& ar) { document.SerializeModel(ar); });
+                         [&document](Archive& ar) { document.SerializeModel(ar); }, Keeping::scratch);
 }
 
 bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName) {
@@ -207,7 +215,7 @@ bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName) {
     return false;  // reported by the document
   }
   try {
-    ReplaceFile(fileName, ar.Bytes());
+    ReplaceFile(fileName, ar);
     return true;
   } catch (const std::exception& exception) {
     ReportException(exception, vesk_resources::IDS_DATA_ERROR);

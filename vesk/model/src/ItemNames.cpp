@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
+#include "vesk/model/NameIndex.h"
 #include "vesk/model/Object.h"
 #include "vesk/model/TextEncoding.h"
+#include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -25,24 +29,11 @@ int CompareNoCase(std::string_view a, std::string_view b, std::size_t count) {
   return 0;
 }
 
-std::string_view StripLeadingZeros(std::string_view digits) {
-  const std::size_t first = digits.find_first_not_of('0');
-  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
-}
-
-// Compares two digit texts as the numbers they spell; empty is 0.
-int CompareNumbers(std::string_view a, std::string_view b) {
-  a = StripLeadingZeros(a);
-  b = StripLeadingZeros(b);
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  const int c = a.compare(b);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 std::string_view DigitsOf(std::string_view name) { return name.substr(TrailingNumber(name)); }
 
-std::string ShortNameOf(const VeskItem& item) {
-  return item.ShortNameWidth() == 0 ? std::string() : item.GetShortName();
+std::string_view WithoutLeadingZeros(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
 
 // Source and target parts of an observation name; no target for others.
@@ -60,6 +51,26 @@ NameParts SplitObservationName(std::string_view name) {
 
 }  // namespace
 
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(Lower(c));
+  return folded;
+}
+
+std::string NumberKey(std::string_view digits) { return std::string(WithoutLeadingZeros(digits)); }
+
+int CompareNumberTexts(std::string_view a, std::string_view b) {
+  const std::string_view left = WithoutLeadingZeros(a);
+  const std::string_view right = WithoutLeadingZeros(b);
+  if (left.size() != right.size()) return left.size() < right.size() ? -1 : 1;
+  const int c = left.compare(right);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string ShortNameOf(const VeskItem& item) {
+  return item.ShortNameWidth() == 0 ? std::string() : item.GetShortName();
+}
+
 std::size_t TrailingNumber(std::string_view text) {
   std::size_t position = text.size();
   while (position > 0 && IsDigit(text[position - 1])) --position;
@@ -71,7 +82,7 @@ std::string NamePrefix(std::string_view name) {
 }
 
 std::string NextNumber(std::string_view digits) {
-  std::string number(StripLeadingZeros(digits));
+  std::string number = NumberKey(digits);
   for (auto it = number.rbegin(); it != number.rend(); ++it) {
     if (*it != '9') {
       ++*it;
@@ -111,7 +122,7 @@ int CompareNamesNumeric(std::string_view a, std::string_view b) {
   const std::size_t bEnd = TrailingNumber(b);
   const int prefixOrder = CompareNoCase(a, b, std::min(aEnd, bEnd));
   if (prefixOrder != 0) return prefixOrder;
-  return CompareNumbers(a.substr(aEnd), b.substr(bEnd));
+  return CompareNumberTexts(a.substr(aEnd), b.substr(bEnd));
 }
 
 int CompareNameTexts(std::string_view a, std::string_view b) { return CompareNamesNumeric(a, b); }
@@ -132,33 +143,35 @@ int CompareItemNames(std::string_view a, std::string_view b) {
   return CompareNameTexts(a, b);
 }
 
-int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly) {
+namespace {
+
+bool FitsWidth(const std::string& name, std::size_t width) {
+  return CutToCharacters(name, width).size() == name.size();
+}
+
+}  // namespace
+
+int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly) {
   const std::string name = ShortNameOf(item);
-  const std::size_t prefixLength = TrailingNumber(name);
-  std::vector<std::string> sharing;
-  for (VeskItem* other : list) {
-    if (!other || other == &item) continue;
-    const std::string otherName = ShortNameOf(*other);
-    const std::size_t otherPrefix = TrailingNumber(otherName);
-    if (checkOnly && otherPrefix != prefixLength) continue;
-    if (CompareNoCase(name, otherName, std::min(prefixLength, otherPrefix)) == 0)
-      sharing.push_back(otherName);
-  }
   if (checkOnly) {
-    if (list.empty()) return name.empty() ? 0 : 1;
-    return std::none_of(sharing.begin(), sharing.end(),
-                        [&](const std::string& other) {
-                          return CompareNamesNumeric(name, other) == 0;
-                        })
-               ? 1
-               : 0;
+    if (names.Empty()) return name.empty() ? 0 : 1;
+    return names.IsTaken(name, &item) ? 0 : 1;
   }
-  const auto greatest = std::max_element(
-      sharing.begin(), sharing.end(),
-      [](const std::string& a, const std::string& b) { return CompareNamesNumeric(a, b) < 0; });
-  const std::string_view digits = sharing.empty() ? DigitsOf(name) : DigitsOf(*greatest);
-  SetNameNumber(item, NextNumber(digits));
+  const std::string prefix = NamePrefix(name);
+  const std::optional<std::string> greatest = names.GreatestNumberSharing(prefix, &item);
+  std::string number = NextNumber(greatest ? std::string_view(*greatest) : DigitsOf(name));
+  if (!FitsWidth(prefix + number, item.ShortNameWidth())) {
+    number = names.LowestFreeNumber(prefix, &item);
+    if (!FitsWidth(prefix + number, item.ShortNameWidth()))
+      throw VeskException::FromString(vesk_resources::IDS_NO_FREE_NAME,
+                                      {prefix, std::to_string(item.ShortNameWidth())});
+  }
+  SetNameNumber(item, number);
   return 1;
+}
+
+int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly) {
+  return NextFreeName(item, ListNames(list), checkOnly);
 }
 
 void InsertSortedByName(std::vector<VeskItem*>& items, VeskItem* item) {

@@ -36,6 +36,10 @@ std::string ItemDescription(const VeskItem& item) {
   return item.GetTypeName();
 }
 
+std::string ObservationLabel(const VeskItem& observation) {
+  return ItemDescription(observation) + " " + observation.GetDisplayName(VeskItem::nameShort);
+}
+
 std::string LengthUnitName(int unit) {
   static constexpr int ids[] = {vesk_resources::IDS_UNIT_M, vesk_resources::IDS_UNIT_MM,
                                 vesk_resources::IDS_UNIT_FEET, vesk_resources::IDS_UNIT_INCHES};

@@ -10,20 +10,23 @@
 
 namespace vesk {
 
-bool AddToModel(std::unique_ptr<VeskItem> item, int flag) {
+bool AddToModel(std::unique_ptr<VeskItem> item, int flag, const ItemPlacement* where) {
   CVeskDoc* document = GetCurrentDocument();
   if (!item || !document) return false;
-  if (item->IsObject())
-    return document->GetNetwork().AddObject(
-               std::unique_ptr<Object>(static_cast<Object*>(item.release())), flag) != nullptr;
-  if (item->IsObservation()) {
-    try {
-      return document->GetNetwork().AddObservation(
-                 std::unique_ptr<Observation>(static_cast<Observation*>(item.release())), 0) !=
-             nullptr;
-    } catch (const VeskException&) {
-      return false;  // a duplicate: refused and deleted
+  Network& network = document->GetNetwork();
+  try {
+    if (item->IsObject()) {
+      std::unique_ptr<Object> object(static_cast<Object*>(item.release()));
+      return (where ? network.RestoreObject(std::move(object), *where)
+                    : network.AddObject(std::move(object), flag)) != nullptr;
     }
+    if (item->IsObservation()) {
+      std::unique_ptr<Observation> observation(static_cast<Observation*>(item.release()));
+      return (where ? network.RestoreObservation(std::move(observation), *where)
+                    : network.AddObservation(std::move(observation), 0)) != nullptr;
+    }
+  } catch (const VeskException&) {
+    return false;  // a duplicate, or no free name: refused and deleted
   }
   if (item->IsDxfElement()) return document->GetDrawing().AddElement(std::move(item)) != nullptr;
   return false;

@@ -9,7 +9,11 @@
 #include "vesk/model/Drawing.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
+#include "vesk/model/ItemTexts.h"
 #include "vesk/model/ObservationClasses.h"
+#include "vesk/model/UserMessages.h"
+#include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -53,15 +57,24 @@ ItemList ItemsOfType(const ItemList& pool, Predicate isOfType) {
   return items;
 }
 
+// The items of a network record's pool, and those of a type among them.
+struct Pool {
+  explicit Pool(ItemList items) : items(std::move(items)), members(this->items.begin(), this->items.end()) {}
+  std::size_t CountOf(Predicate isOfType) const {
+    return static_cast<std::size_t>(std::count_if(items.begin(), items.end(),
+                                                  [isOfType](const VeskItem* item) { return (item->*isOfType)(); }));
+  }
+  ItemList items;
+  ItemSet members;
+};
+
 // A type list must hold exactly the pool's items of its type, each once.
-void CheckTypeList(const ItemList& list, const ItemList& pool, Predicate isOfType,
-                   const char* listName) {
-  const ItemSet inPool(pool.begin(), pool.end());
+void CheckTypeList(const ItemList& list, const Pool& pool, Predicate isOfType, const char* listName) {
   ItemSet seen;
   for (const VeskItem* item : list)
-    if (!(item->*isOfType)() || !inPool.contains(item) || !seen.insert(item).second)
+    if (!(item->*isOfType)() || !pool.members.contains(item) || !seen.insert(item).second)
       throw ArchiveError(Cause::wrongType, std::string("a wrong item in the list of ") + listName);
-  if (seen.size() != ItemsOfType(pool, isOfType).size())
+  if (seen.size() != pool.CountOf(isOfType))
     throw ArchiveError(Cause::wrongType, std::string("an item missing from the list of ") + listName);
 }
 
@@ -77,12 +90,13 @@ ItemList WithBoundParts(const ItemList& observations) {
   return all;
 }
 
-void CheckEnds(const ItemList& observations, const ItemList& objects) {
-  const ItemSet inNetwork(objects.begin(), objects.end());
+// `inNetwork` tells whether an item is an object of the network.
+template <class Membership>
+void CheckEnds(const ItemList& observations, const Membership& inNetwork) {
   for (const VeskItem* item : observations) {
     if (!item->IsObservation()) continue;
     const auto& observation = static_cast<const Observation&>(*item);
-    if (!inNetwork.contains(observation.from) || !inNetwork.contains(observation.to) ||
+    if (!inNetwork(observation.from) || !inNetwork(observation.to) ||
         observation.from == observation.to)
       throw ArchiveError(Cause::wrongType, "an observation whose ends are not two objects of the network");
   }
@@ -92,20 +106,34 @@ void CheckEnds(const ItemList& observations, const ItemList& objects) {
 
 void Network::Serialize(Archive& ar) {
   if (ar.IsStoring()) {
+    CheckBeforeWriting();
+    ar.ExpectObjects(allObjects_.Size() + allObservations_.Size());
     const unsigned v = ar.GetFileVersion();
-    for (const ItemList* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
-                                 &distances_, &directions_, &heightDifferences_})
-      ar.WriteObjectList(AsObjects(*list));
-    if (v > 4) ar.WriteObjectList(AsObjects(triplets_));
-    if (v > 7) ar.WriteObjectList(AsObjects(relations_));
+    for (const ItemSequence* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
+                                     &distances_, &directions_, &heightDifferences_})
+      ar.WriteObjectList(AsObjects(list->Items()));
+    if (v > 4) ar.WriteObjectList(AsObjects(triplets_.Items()));
+    if (v > 7) ar.WriteObjectList(AsObjects(relations_.Items()));
+    FixUpAfterLoad();
   } else {
     ReadLists(ar);
+    ConvertDirectionDistances(ar.GetFileVersion() < Archive::currentSchema);
   }
-  FixUpAfterLoad();
+}
+
+void Network::CheckBeforeWriting() const {
+  CheckEnds(WithBoundParts(allObservations_.Items()),
+            [this](const VeskItem* item) { return allObjects_.Contains(item); });
+  for (const auto& [ends, group] : between_) {
+    for (std::size_t i = 0; i < group.size(); ++i)
+      for (std::size_t j = i + 1; j < group.size(); ++j)
+        if (group[i]->IsDuplicateOf(*group[j]))
+          throw ArchiveError(Cause::notStorable, "two observations " + ObservationLabel(*group[j]));
+  }
 }
 
 void Network::ReadLists(Archive& ar) {
-  if (!allObjects_.empty() || !allObservations_.empty())
+  if (!allObjects_.Empty() || !allObservations_.Empty())
     throw ArchiveError(Cause::unowned, "a network read over one that holds items");
   const unsigned v = ar.GetFileVersion();
   // Declared first, the objects outlive the observations that end at them.
@@ -122,9 +150,9 @@ void Network::ReadLists(Archive& ar) {
   if (v > 4) triplets = ReadMembers(ar);
   if (v > 7) relations = ReadMembers(ar);
 
-  const ItemList objectPool = Borrowed(objects);
-  const ItemList observationPool = WithBoundParts(Borrowed(observations));
-  CheckEnds(observationPool, objectPool);
+  const Pool objectPool(Borrowed(objects));
+  const Pool observationPool(WithBoundParts(Borrowed(observations)));
+  CheckEnds(observationPool.items, [&objectPool](const VeskItem* item) { return objectPool.members.contains(item); });
   CheckTypeList(stations, objectPool, &VeskObject::IsStation, "stations");
   CheckTypeList(points, objectPool, &VeskObject::IsPoint, "points");
   CheckTypeList(scaleBars, objectPool, &VeskObject::IsScaleBar, "scale bars");
@@ -135,23 +163,59 @@ void Network::ReadLists(Archive& ar) {
   if (triplets)
     CheckTypeList(*triplets, observationPool, &VeskObject::IsTriplet, "triplets");
   else
-    triplets = ItemsOfType(observationPool, &VeskObject::IsTriplet);
+    triplets = ItemsOfType(observationPool.items, &VeskObject::IsTriplet);
   if (relations)
     CheckTypeList(*relations, observationPool, &VeskObject::IsRelation, "relations");
   else
-    relations = ItemsOfType(observationPool, &VeskObject::IsRelation);
+    relations = ItemsOfType(observationPool.items, &VeskObject::IsRelation);
 
-  for (std::unique_ptr<VeskItem>& object : objects) allObjects_.push_back(object.release());
-  for (std::unique_ptr<VeskItem>& observation : observations)
-    allObservations_.push_back(observation.release());
-  stations_ = std::move(stations);
-  points_ = std::move(points);
-  scaleBars_ = std::move(scaleBars);
-  distances_ = std::move(distances);
-  directions_ = std::move(directions);
-  heightDifferences_ = std::move(heightDifferences);
-  triplets_ = std::move(*triplets);
-  relations_ = std::move(*relations);
+  // What this version never writes is refused; an older file may hold it,
+  // and loses only that observation.
+  const bool older = v < Archive::currentSchema;
+  ItemSet leftOut;
+  const auto leaveOut = [&](const Observation& observation, const std::exception& why) {
+    if (!older) throw ArchiveError(Cause::badFormat, why.what());
+    ReportException(why, vesk_resources::IDS_OBSERVATION_DROPPED);
+    leftOut.insert(&observation);
+    for (const VeskItem* part : WithBoundParts({const_cast<Observation*>(&observation)})) leftOut.insert(part);
+  };
+
+  for (std::unique_ptr<VeskItem>& object : objects) {
+    auto* filed = static_cast<Object*>(object.release());
+    allObjects_.Append(filed);
+    if (NameIndex* names = NamesOf(*filed)) names->Add(*filed);
+    filed->SetWatcher(this);
+  }
+  for (std::unique_ptr<VeskItem>& item : observations) {
+    auto& observation = static_cast<Observation&>(*item);
+    if (!observation.HoldsItsComponents()) {
+      leaveOut(observation, std::runtime_error("an observation whose components its class cannot hold: " +
+                                               ObservationLabel(observation)));
+      continue;
+    }
+    try {
+      CheckInsertable(observation);
+    } catch (const VeskException& duplicate) {
+      leaveOut(observation, duplicate);
+      continue;
+    }
+    auto* filed = static_cast<Observation*>(item.release());
+    allObservations_.Append(filed);
+    FileEnds(filed, true);
+    filed->SetWatcher(this);
+  }
+  const auto fill = [&leftOut](ItemSequence& sequence, const ItemList& members) {
+    for (VeskItem* member : members)
+      if (!leftOut.contains(member)) sequence.Append(member);
+  };
+  fill(stations_, stations);
+  fill(points_, points);
+  fill(scaleBars_, scaleBars);
+  fill(distances_, distances);
+  fill(directions_, directions);
+  fill(heightDifferences_, heightDifferences);
+  fill(triplets_, *triplets);
+  fill(relations_, *relations);
 }
 
 void Drawing::Serialize(Archive& ar) {
@@ -176,10 +240,15 @@ std::vector<std::unique_ptr<VeskItem>> ReadClipboardList(std::span<const std::ui
   Archive ar(bytes, ModelClassCatalog());
   OwnedItems items = ReadOwnedItems<VeskItem>(ar);
   const ItemList listed = Borrowed(items);
-  for (const VeskItem* item : listed)
+  for (const VeskItem* item : listed) {
     if (!item->IsObject() && !item->IsObservation() && !item->IsDxfElement())
       throw ArchiveError(Cause::wrongType, "a copied item of another class");
-  CheckEnds(WithBoundParts(listed), ItemsOfType(listed, &VeskObject::IsObject));
+    if (item->IsObservation() && !static_cast<const Observation*>(item)->HoldsItsComponents())
+      throw ArchiveError(Cause::badFormat, "a copied observation whose components its class cannot hold");
+  }
+  const ItemList copiedObjects = ItemsOfType(listed, &VeskObject::IsObject);
+  const ItemSet objects(copiedObjects.begin(), copiedObjects.end());
+  CheckEnds(WithBoundParts(listed), [&objects](const VeskItem* item) { return objects.contains(item); });
   return items;
 }
 

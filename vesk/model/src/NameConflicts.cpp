@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vesk/model/ItemNames.h"
+#include "vesk/model/NameIndex.h"
 #include "vesk/model/VeskItem.h"
 
 namespace vesk {
@@ -85,9 +86,8 @@ void ConflictDialog::StoreChoice() {
                                                  changePrefix ? prefix_ : std::string()};
 }
 
-bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
-                                  const std::vector<VeskItem*>& list, bool ask) {
-  bool free = NextFreeName(*item, list, ask) != 0;
+bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask) {
+  bool free = NextFreeName(*item, names, ask) != 0;
   if (!free && ask) {
     ConflictDialog dialog(item->GetShortName());
     const bool accepted = RunDialog(dialog);
@@ -101,14 +101,21 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
       registry.droppedItems.push_back(std::move(item));
       return false;
     }
-    if (answer->second.choice == choiceChangePrefix)
+    if (answer->second.choice == choiceChangePrefix) {
       ReplaceNamePrefix(*item, answer->second.newPrefix);
-    else
-      NextFreeName(*item, list, false);
+      if (NextFreeName(*item, names, true) == 0) NextFreeName(*item, names, false);
+    } else {
+      NextFreeName(*item, names, false);
+    }
     free = true;
   }
   if (free && item->name.empty()) item->name = item->GetShortName();
   return free;
+}
+
+bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
+                                  const std::vector<VeskItem*>& list, bool ask) {
+  return AddObjectsResolvingConflicts(item, ListNames(list), ask);
 }
 
 void ClearObservationRegistries() { Conflicts().conflictChoices.clear(); }

@@ -21,6 +21,7 @@
 #include "vesk/model/Station.h"
 #include "vesk/model/UserMessages.h"
 #include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -37,20 +38,6 @@ constexpr int listTypeIds[] = {IDS_STATION, IDS_POINT,  IDS_SCALEBAR, IDS_DIRECT
 
 Observation* AsObservation(VeskItem* item) { return static_cast<Observation*>(item); }
 
-// The ends that count for an observation: a DirectionDistance's are its
-// bound Direction's.
-const Observation& EndsOf(const Observation& observation) {
-  if (observation.IsDirectionDistance())
-    if (const Direction* direction = static_cast<const DirectionDistance&>(observation).GetDirection())
-      return *direction;
-  return observation;
-}
-
-bool EndsAt(const Observation& observation, const VeskItem* object) {
-  const Observation& ends = EndsOf(observation);
-  return ends.from == object || ends.to == object;
-}
-
 }  // namespace
 
 const RuntimeClass Network::classInfo{"Network", &VeskObject::classInfo, 14,
@@ -65,38 +52,27 @@ Network::Network(CVeskDoc* document, ExactDocument) : document_(document) {
 
 Network::~Network() {
   // Observations first: they point at the objects.
-  for (VeskItem* observation : allObservations_) delete observation;
-  for (VeskItem* object : allObjects_) delete object;
+  for (VeskItem* observation : allObservations_.Items()) delete observation;
+  for (VeskItem* object : allObjects_.Items()) delete object;
 }
 
 const ItemList* Network::GetListOfType(int typeId) const {
   switch (typeId) {
-    case IDS_RELATION: return &relations_;
-    case IDS_STATION: return &stations_;
-    case IDS_POINT: return &points_;
-    case IDS_SCALEBAR: return &scaleBars_;
-    case IDS_DIRECTION: return &directions_;
-    case IDS_DISTANCE: return &distances_;
-    case IDS_HEIGHT: return &heightDifferences_;
-    case IDS_DIRDIST: return &triplets_;
+    case IDS_RELATION: return &relations_.Items();
+    case IDS_STATION: return &stations_.Items();
+    case IDS_POINT: return &points_.Items();
+    case IDS_SCALEBAR: return &scaleBars_.Items();
+    case IDS_DIRECTION: return &directions_.Items();
+    case IDS_DISTANCE: return &distances_.Items();
+    case IDS_HEIGHT: return &heightDifferences_.Items();
+    case IDS_DIRDIST: return &triplets_.Items();
     default: return nullptr;
   }
 }
 
 const ItemList* Network::GetListOf(const VeskItem& item) const {
-  if (item.IsStation()) return &stations_;
-  if (item.IsPoint()) return &points_;
-  if (item.IsScaleBar()) return &scaleBars_;
-  if (item.IsDirection()) return &directions_;
-  if (item.IsDistance()) return &distances_;
-  if (item.IsHeightDifference()) return &heightDifferences_;
-  if (item.IsTriplet()) return &triplets_;
-  if (item.IsRelation()) return &relations_;
-  return nullptr;
-}
-
-ItemList* Network::MutableListOf(const VeskItem& item) {
-  return const_cast<ItemList*>(GetListOf(item));
+  const ItemSequence* list = const_cast<Network*>(this)->SequenceOf(item);
+  return list ? &list->Items() : nullptr;
 }
 
 const ItemList* Network::GetListByTypeName(std::string_view typeName) const {
@@ -106,11 +82,11 @@ const ItemList* Network::GetListByTypeName(std::string_view typeName) const {
 }
 
 std::size_t Network::GetObservationCount() const {
-  return directions_.size() + distances_.size() + heightDifferences_.size() + triplets_.size();
+  return directions_.Size() + distances_.Size() + heightDifferences_.Size() + triplets_.Size();
 }
 
 VeskItem* Network::FindByName(std::string_view typeName, std::string_view name, int mode) const {
-  const ItemList* list = typeName.empty() ? &allObjects_ : GetListByTypeName(typeName);
+  const ItemList* list = typeName.empty() ? &allObjects_.Items() : GetListByTypeName(typeName);
   return list ? FindInList(*list, name, mode) : nullptr;
 }
 
@@ -121,27 +97,23 @@ VeskItem* Network::FindInList(const ItemList& list, std::string_view name, int m
 }
 
 Observation* Network::FindComplement(const Observation& observation) const {
-  const ItemList* candidates = observation.IsDirection()  ? &distances_
-                               : observation.IsDistance() ? &directions_
-                                                          : nullptr;
-  if (!candidates) return nullptr;
-  for (VeskItem* candidate : *candidates)
-    if (observation.IsComplementOf(*AsObservation(candidate))) return AsObservation(candidate);
-  return nullptr;
-}
-
-std::vector<Observation*> Network::GetObservationsBetween(const Observation& observation) const {
-  const Observation& ends = EndsOf(observation);
-  std::vector<Observation*> group;
-  for (VeskItem* item : allObservations_)
-    if (EndsOf(*AsObservation(item)).HasSameEnds(ends)) group.push_back(AsObservation(item));
-  return group;
+  if (!observation.IsDirection() && !observation.IsDistance()) return nullptr;
+  // No two observations of one class share their ends in one direction, so
+  // the group holds at most one complement.
+  const ObservationGroup* group = GroupBetween(observation.from, observation.to);
+  if (!group) return nullptr;
+  const auto found = std::find_if(group->begin(), group->end(), [&](const Observation* candidate) {
+    return !candidate->IsDirectionDistance() && observation.IsComplementOf(*candidate);
+  });
+  return found == group->end() ? nullptr : *found;
 }
 
 ItemList Network::GetObservationsFrom(const VeskItem& item) const {
   ItemList observations;
-  for (VeskItem* entry : allObservations_) {
-    Observation& observation = *AsObservation(entry);
+  const auto at = atObject_.find(&item);
+  if (at == atObject_.end()) return observations;
+  for (Observation* entry : at->second) {
+    Observation& observation = *entry;
     if (EndsOf(observation).from != &item) continue;
     if (observation.IsDirectionDistance()) {
       auto& pair = static_cast<DirectionDistance&>(observation);
@@ -156,7 +128,7 @@ ItemList Network::GetObservationsFrom(const VeskItem& item) const {
 
 ItemList Network::GetAllObjectsList() const {
   ItemList items;
-  for (const ItemList* list : {&stations_, &points_, &scaleBars_}) AppendItems(list, items, true);
+  for (const ItemSequence* list : {&stations_, &points_, &scaleBars_}) AppendItems(&list->Items(), items, true);
   return items;
 }
 
@@ -253,23 +225,41 @@ VeskItem* Network::AddItem(std::unique_ptr<VeskItem> item, int mode) {
 }
 
 Object* Network::AddObject(std::unique_ptr<Object> object, int mode) {
+  return InsertObject(std::move(object), mode, nullptr);
+}
+
+Object* Network::RestoreObject(std::unique_ptr<Object> object, const ItemPlacement& where) {
+  return InsertObject(std::move(object), addRestoring, &where);
+}
+
+Object* Network::InsertObject(std::unique_ptr<Object> object, int mode, const ItemPlacement* where) {
   if (!object) return nullptr;
-  ItemList* list = MutableListOf(*object);
-  if (!list) {
+  NameIndex* names = NamesOf(*object);
+  if (!names || !SequenceOf(*object)) {
     ReportFailedCheck("an object without a type list", __FILE__, __LINE__);
     return nullptr;
   }
   std::unique_ptr<VeskItem> item = std::move(object);
-  const bool keepsName = mode == addRestoring && NextFreeName(*item, *list, true) != 0;
-  if (!keepsName && !AddObjectsResolvingConflicts(item, *list, mode == 1)) return nullptr;
+  // An object put back where it stood keeps its name, as it had it there.
+  const bool keepsName = where || (mode == addRestoring && NextFreeName(*item, *names, true) != 0);
+  if (!keepsName && !AddObjectsResolvingConflicts(item, *names, mode == 1)) return nullptr;
   auto* added = static_cast<Object*>(item.release());
-  list->push_back(added);
-  allObjects_.push_back(added);
+  FileObject(added, where);
   if (document_) document_->ObjectAdded(added);
   return added;
 }
 
 Observation* Network::AddObservation(std::unique_ptr<Observation> observation, int mode) {
+  return InsertObservation(std::move(observation), mode, nullptr);
+}
+
+Observation* Network::RestoreObservation(std::unique_ptr<Observation> observation,
+                                         const ItemPlacement& where) {
+  return InsertObservation(std::move(observation), 0, &where);
+}
+
+Observation* Network::InsertObservation(std::unique_ptr<Observation> observation, int mode,
+                                        const ItemPlacement* where) {
   if (!observation) return nullptr;
   const ConflictRegistry& conflicts = Conflicts();
   if (mode != 0 && (conflicts.IsDropped(observation->from) || conflicts.IsDropped(observation->to))) {
@@ -277,118 +267,90 @@ Observation* Network::AddObservation(std::unique_ptr<Observation> observation, i
     dropped.insert(dropped.begin(), std::move(observation));
     return nullptr;
   }
-  ItemList* list = MutableListOf(*observation);
-  if (!InsertObservation(*observation)) return nullptr;
+  if (!CheckInsertable(*observation)) return nullptr;
+  const Observation& ends = EndsOf(*observation);
+  ItemPlacement before;
+  before.parallelNumbers = GetParallelNumbers(ends.from, ends.to);
   Observation* added = observation.release();
-  if (list) list->push_back(added);
-  if (added->IsDirectionDistance()) {
-    auto* pair = static_cast<DirectionDistance*>(added);
-    if (pair->GetDirection()) directions_.push_back(pair->GetDirection());
-    if (pair->GetDistance()) distances_.push_back(pair->GetDistance());
-  }
-  if (document_) document_->ObjectAdded(added);
+  FileObservation(added, where);
+  const ObservationGroup& group = *GroupBetween(ends.from, ends.to);
+  if (group.size() > 1) Renumber(group);
+  if (where) SetParallelNumbers(ends.from, ends.to, where->parallelNumbers);
+  if (document_) document_->ObjectAdded(added, std::move(before));
   return added;
 }
 
-bool Network::InsertObservation(Observation& observation) {
+bool Network::CheckInsertable(const Observation& observation) const {
   const Observation& ends = EndsOf(observation);
   if (!ends.from || !ends.to) {
     ReportFailedCheck("an observation without both ends", __FILE__, __LINE__);
     return false;
   }
   if (ends.from == ends.to) return false;
-  std::vector<Observation*> group = GetObservationsBetween(observation);
-  for (const Observation* member : group)
-    if (member->IsDuplicateOf(observation) || observation.IsDuplicateOf(*member))
-      throw VeskException::FromString(
-          VeskException::duplicateObservation,
-          {ItemDescription(observation), ends.from->GetName(0), ends.to->GetName(0)});
-  if (!group.empty()) {
-    group.push_back(&observation);
-    Renumber(group);
-  }
-  allObservations_.push_back(&observation);
+  if (const ObservationGroup* group = GroupBetween(ends.from, ends.to))
+    for (const Observation* member : *group)
+      if (member->IsDuplicateOf(observation) || observation.IsDuplicateOf(*member))
+        throw VeskException::FromString(
+            VeskException::duplicateObservation,
+            {ItemDescription(observation), ends.from->GetName(0), ends.to->GetName(0)});
   return true;
 }
 
-void Network::Renumber(const std::vector<Observation*>& group) {
-  const auto count = static_cast<std::uint32_t>(group.size());
-  std::uint32_t position = 0;
-  for (Observation* member : group) member->parallelNumber = (count << 16) | ++position;
-}
-
-bool Network::DetachObservation(Observation& observation) {
-  if (std::find(allObservations_.begin(), allObservations_.end(), &observation) ==
-      allObservations_.end())
-    return false;
-  std::vector<Observation*> group = GetObservationsBetween(observation);
-  std::erase(group, &observation);
-  Renumber(group);
-  TakeOut(allObservations_, &observation);
-  return true;
-}
-
-void Network::TakeOut(ItemList& list, const VeskItem* item) {
-  const auto found = std::find(list.begin(), list.end(), item);
-  if (found != list.end()) list.erase(found);
-}
-
-void Network::DetachFromTypeList(VeskItem& item) {
-  if (item.IsDirectionDistance()) {
-    auto& pair = static_cast<DirectionDistance&>(item);
-    TakeOut(directions_, pair.GetDirection());
-    TakeOut(distances_, pair.GetDistance());
-  } else if (ItemList* list = MutableListOf(item)) {
-    TakeOut(*list, &item);
-  }
-}
-
-void Network::HandRemoved(VeskItem* item) {
+void Network::HandRemoved(VeskItem* item, ItemPlacement where) {
   std::unique_ptr<VeskItem> removed(item);
-  if (document_) document_->ObjectRemoved(std::move(removed));
+  if (document_) document_->ObjectRemoved(std::move(removed), std::move(where));
 }
 
 bool Network::RemoveObject(VeskItem* object) {
   if (document_) document_->BeginAction();
-  const auto found = std::find(allObjects_.begin(), allObjects_.end(), object);
-  const bool removed = object && found != allObjects_.end();
+  const bool removed = object && allObjects_.Contains(object);
   if (removed) {
-    allObjects_.erase(found);
+    ItemPlacement where = PlacementOf(*object);
+    allObjects_.Remove(object);
     RemoveObservationsOf(object);
-    DetachFromTypeList(*object);
-    HandRemoved(object);
+    UnfileObject(*object);
+    HandRemoved(object, std::move(where));
   }
   CloseBracket(!removed);
+  SyncAfterRemoval();
   return removed;
 }
 
+bool Network::KeepsHiddenParts(const Observation& observation) const {
+  if (!observation.IsTriplet()) return false;
+  // Undo and redo give back exactly what was; they leave nothing behind.
+  return !document_ || document_->GetActionMode() != CVeskDoc::modeUndoRedo;
+}
+
 bool Network::RemoveObservation(VeskItem* item) {
-  if (!item || !item->IsObservation()) return false;
-  Observation& observation = *AsObservation(item);
+  if (!item || !item->IsObservation() || !TakeOutObservation(*AsObservation(item), true)) return false;
+  SyncAfterRemoval();
+  return true;
+}
+
+bool Network::TakeOutObservation(Observation& observation, bool keepHiddenParts) {
+  ItemPlacement where = PlacementOf(observation);
   if (!DetachObservation(observation)) return false;
   if (document_) document_->BeginAction();
-  if (observation.IsTriplet()) {
+  DetachFromTypeList(observation);
+  std::vector<std::unique_ptr<Observation>> survivors;
+  if (keepHiddenParts && KeepsHiddenParts(observation)) {
     // What the filters hide of a triplet stays as observations of its own.
     const ParameterBlock* block = GetParameterBlock(document_);
-    const bool keepDistance = block && !block->showDistances;
-    const bool keepDirection = block && !block->showDirections;
-    DetachFromTypeList(observation);
     const CurrentDocumentScope current(document_);
-    std::vector<std::unique_ptr<Observation>> survivors;
-    if (keepDistance) survivors.push_back(Distance::TakingComponentsOf(observation));
-    if (keepDirection) survivors.push_back(Direction::TakingComponentsOf(observation));
-    for (std::unique_ptr<Observation>& survivor : survivors) {
-      survivor->SetEndItems(observation.from, observation.to);
-      try {
-        AddObservation(std::move(survivor), 0);
-      } catch (const VeskException&) {
-        // An observation of that class already joins the ends: it stays alone.
-      }
-    }
-  } else {
-    DetachFromTypeList(observation);
+    if (block && !block->showDistances) survivors.push_back(Distance::TakingComponentsOf(observation));
+    if (block && !block->showDirections) survivors.push_back(Direction::TakingComponentsOf(observation));
   }
-  HandRemoved(&observation);
+  // Handed over before the survivors join, so that undo, newest first, takes
+  // them out before the triplet comes back.
+  HandRemoved(&observation, std::move(where));
+  for (std::unique_ptr<Observation>& survivor : survivors) {
+    try {
+      AddObservation(std::move(survivor), 0);
+    } catch (const VeskException&) {
+      // An observation of that class already joins the ends: it stays alone.
+    }
+  }
   CloseBracket(false);
   return true;
 }
@@ -399,21 +361,31 @@ void Network::CloseBracket(bool discard) {
   document_->EndAction(block && block->autoCalculate != 0, discard);
 }
 
+void Network::SyncAfterRemoval() const {
+  // Undo and redo bring the lists up to date at their end; files read and
+  // written hold no lists of a network they are building.
+  const int mode = document_ ? document_->GetActionMode() : CVeskDoc::modeNormal;
+  if (mode == CVeskDoc::modeNormal || mode == CVeskDoc::modeSnapshot) SyncLists();
+}
+
 void Network::RemoveObservationsOf(const VeskItem* object) {
-  const ItemList observations = allObservations_;
-  for (VeskItem* observation : observations)
-    if (EndsAt(*AsObservation(observation), object)) {
-      if (!RemoveObservation(observation))
-        ReportFailedCheck("an observation of the object not removed", __FILE__, __LINE__);
-    }
+  const auto at = atObject_.find(object);
+  if (at == atObject_.end()) return;
+  const ObservationGroup observations = at->second;
+  // A triplet going with its end leaves nothing: what it would leave ends
+  // there too.
+  for (Observation* observation : observations)
+    if (!TakeOutObservation(*observation, false))
+      ReportFailedCheck("an observation of the object not removed", __FILE__, __LINE__);
 }
 
 bool Network::IsObjectInCalculation(const VeskItem& object) const {
   if (!object.IsInCalculation()) return false;
-  return std::any_of(allObservations_.begin(), allObservations_.end(), [&](VeskItem* item) {
-    const Observation& observation = *AsObservation(item);
-    return EndsAt(observation, &object) && IsInCalculation(observation);
-  });
+  const auto at = atObject_.find(&object);
+  return at != atObject_.end() && std::any_of(at->second.begin(), at->second.end(),
+                                              [this](const Observation* observation) {
+                                                return IsInCalculation(*observation);
+                                              });
 }
 
 std::unordered_set<const VeskItem*> Network::GetObjectsInCalculation() const {
@@ -437,7 +409,7 @@ bool Network::IsInCalculation(const VeskItem& item) const {
 }
 
 void Network::ShiftAll(const Location& vector) {
-  for (VeskItem* object : allObjects_) {
+  for (VeskItem* object : allObjects_.Items()) {
     object->position.x -= vector.x;
     object->position.y -= vector.y;
     object->position.z -= vector.z;
@@ -445,7 +417,7 @@ void Network::ShiftAll(const Location& vector) {
 }
 
 bool Network::GetObjectExtent(Extent& extent, int mode) const {
-  if (allObjects_.empty()) return false;
+  if (allObjects_.Empty()) return false;
   if (mode == 1) {
     BoundaryRecord boundary;
     if (const ParameterBlock* block = GetParameterBlock(document_)) block->GetBoundary(boundary, true);
@@ -454,7 +426,7 @@ bool Network::GetObjectExtent(Extent& extent, int mode) const {
     extent = {DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
   }
   const Extent before = extent;
-  for (const VeskItem* object : allObjects_) {
+  for (const VeskItem* object : allObjects_.Items()) {
     if (!object->IsShown()) continue;
     const double values[] = {object->position.x, object->position.y, object->position.z};
     for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -465,8 +437,13 @@ bool Network::GetObjectExtent(Extent& extent, int mode) const {
   return extent != before;
 }
 
+int Network::BuildTriplets() {
+  ItemList own = allObservations_.Items();
+  return BuildTriplets(own);
+}
+
 int Network::BuildTriplets(ItemList& list) {
-  const bool ownList = &list == &allObservations_;
+  const bool ownList = &list == &allObservations_.Items();
   const ActionModeScope mode(document_, CVeskDoc::modeDocumentFile);
   const CurrentDocumentScope current(document_);
   int made = 0;
@@ -512,8 +489,10 @@ void Network::RenumberItems(const ItemList& list) {
   }
 }
 
-void Network::FixUpAfterLoad() {
-  const ItemList observations = allObservations_;
+void Network::FixUpAfterLoad() { ConvertDirectionDistances(false); }
+
+void Network::ConvertDirectionDistances(bool leaveOutDuplicates) {
+  const ItemList observations = allObservations_.Items();
   for (VeskItem* item : observations) {
     if (!item->IsDirectionDistance()) continue;
     auto& pair = static_cast<DirectionDistance&>(*item);
@@ -521,7 +500,12 @@ void Network::FixUpAfterLoad() {
     // The pair leaves first, or the triplet would duplicate its bound parts.
     if (!RemoveObservation(&pair))
       ReportFailedCheck("a loaded direction-distance not removed", __FILE__, __LINE__);
-    AddObservation(std::move(triplet), 0);
+    try {
+      AddObservation(std::move(triplet), 0);
+    } catch (const VeskException& refused) {
+      if (!leaveOutDuplicates) throw;
+      ReportException(refused, vesk_resources::IDS_OBSERVATION_DROPPED);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "vesk/model/ItemCloning.h"
 #include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
 #include "vesk/model/Observation.h"
 #include "vesk/model/VeskItem.h"
 
@@ -19,13 +20,11 @@ std::unique_ptr<Network> Network::CopyDetached(
     copies[original] = item;
     return item;
   };
-  for (VeskItem* object : allObjects_) {
+  for (VeskItem* object : allObjects_.Items()) {
     VeskItem* item = take(object);
-    if (!item) continue;
-    copy->allObjects_.push_back(item);
-    if (ItemList* list = copy->MutableListOf(*item)) list->push_back(item);
+    if (item) copy->FileObject(static_cast<Object*>(item), nullptr);
   }
-  for (VeskItem* entry : allObservations_) {
+  for (VeskItem* entry : allObservations_.Items()) {
     const auto& original = static_cast<const Observation&>(*entry);
     const auto source = copies.find(original.from);
     const auto target = copies.find(original.to);
@@ -33,8 +32,7 @@ std::unique_ptr<Network> Network::CopyDetached(
     auto* observation = static_cast<Observation*>(take(entry));
     if (!observation) continue;
     observation->SetEndItems(source->second, target->second);
-    copy->allObservations_.push_back(observation);
-    if (ItemList* list = copy->MutableListOf(*observation)) list->push_back(observation);
+    copy->FileObservation(observation, nullptr);
   }
   return copy;
 }

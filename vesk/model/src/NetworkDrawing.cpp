@@ -28,7 +28,7 @@ bool Network::EllipsesMayBeDrawn() const { return !document_ || !document_->IsCa
 Rect Network::GetDeviceExtent(int p, const Rect& r, int q) const {
   Rect extent;
   bool first = true;
-  for (VeskItem* item : allObjects_) {
+  for (VeskItem* item : allObjects_.Items()) {
     if (!r.Contains(DeviceOf(*item, p))) continue;
     const DevicePoint at = DeviceOf(*item, q);
     const Rect symbol = static_cast<Object*>(item)->GetSymbolRect(at.x, at.y, 4.0);
@@ -54,7 +54,7 @@ void Network::AlignToNeighbours(int plane, int otherPlane, Location& location, R
   rect.bottom += at.y;
   double sum = 0.0;
   int count = 0;
-  for (const VeskItem* item : allObjects_) {
+  for (const VeskItem* item : allObjects_.Items()) {
     if (!rect.Contains(DeviceOf(*item, plane))) continue;
     sum += horizontal ? item->position.HorzComponent(plane)
                       : item->position.VertComponent(otherPlane);

@@ -59,7 +59,7 @@ void Object::Assign(const Object& source) {
   rotation = source.rotation;
   std::copy(std::begin(source.componentPresent), std::end(source.componentPresent),
             componentPresent);
-  shortName_ = source.shortName_;
+  ChangeShortName(source.shortName_.Text());
   abbreviation = source.abbreviation;
   lumpIndex = source.lumpIndex;
   primaryFlag = source.primaryFlag;

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -87,7 +86,9 @@ public:
       if (n <= 0) throw std::runtime_error("write failed");
       done += static_cast<std::size_t>(n);
     }
-    if (::fsync(descriptor_) != 0) throw std::runtime_error("sync failed");
+  }
+  void Sync(Keeping keeping) {
+    if (keeping == Keeping::durable && ::fsync(descriptor_) != 0) throw std::runtime_error("sync failed");
   }
   bool Close() {
     if (descriptor_ < 0) return true;
@@ -123,30 +124,51 @@ bool IsAcceptedSchema(std::int32_t schema) {
 
 }  // namespace
 
-void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The file's contents written by `write` into a temporary file beside it,
+// which takes the file's name at the end.
+void ReplaceFileWith(const std::string& fileName, Keeping keeping,
+                     const std::function<void(TemporaryFile&)>& write) {
   const fs::path target(fileName);
   TemporaryFile file((target.parent_path() / (target.filename().string() + ".XXXXXX")).string(),
                      ModeForReplacing(fileName));
-  file.Write(bytes);
+  write(file);
+  file.Sync(keeping);
   file.RenameTo(fileName);
 }
 
+}  // namespace
+
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes, Keeping keeping) {
+  ReplaceFileWith(fileName, keeping, [bytes](TemporaryFile& file) { file.Write(bytes); });
+}
+
+void ReplaceFile(const std::string& fileName, const Archive& written, Keeping keeping) {
+  ReplaceFileWith(fileName, keeping, [&written](TemporaryFile& file) {
+    written.ForEachPiece([&file](std::span<const std::uint8_t> piece) { file.Write(piece); });
+  });
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("file '" + fileName + "' not opened");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("file '" + fileName + "' not read");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw std::runtime_error("file '" + fileName + "' not read");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw std::runtime_error("file '" + fileName + "' not read");
   return bytes;
 }
 
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
-                     const std::function<void(Archive&)>& write) {
+                     const std::function<void(Archive&)>& write, Keeping keeping) {
   try {
     Archive ar;
     ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
     write(ar);
-    ReplaceFile(fileName, ar.Bytes());
+    ReplaceFile(fileName, ar, keeping);
     return true;
   } catch (const std::exception&) {
     TraceProblem("SerializeObjectToFile", fileName, what);

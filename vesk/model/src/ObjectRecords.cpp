@@ -1,3 +1,5 @@
+#include <string>
+
 #include "vesk/model/Archive.h"
 #include "vesk/model/ErrorEllipses.h"
 #include "vesk/model/Object.h"
@@ -17,6 +19,23 @@ int UnpackedState(int packedStates, int component) {
 }
 
 void ExchangeTriple(Archive& ar, double (&values)[3]) { ExchangeAll(ar, values[0], values[1], values[2]); }
+
+// What a file may hold of an object, and the model makes: a short name,
+// states fixed, weighted or unknown, present flags 0 or 1. Null when it holds.
+const char* ObjectDefect(const Object& object) {
+  if (object.GetShortName().empty()) return "an object without a short name";
+  for (const Location* location : {&object.position, &object.rotation})
+    for (const int state : location->state)
+      if (state < Location::stateFixed || state > Location::stateUnknown) return "an object with an unknown state";
+  for (const int present : object.componentPresent)
+    if (present != 0 && present != 1) return "an object with a malformed present flag";
+  return nullptr;
+}
+
+void CheckObject(const Object& object, ArchiveError::Cause cause) {
+  if (const char* defect = ObjectDefect(object))
+    throw ArchiveError(cause, std::string(defect) + ": " + object.GetShortName());
+}
 
 void ExchangeName(Archive& ar, ShortName& name) {
   if (ar.IsStoring())
@@ -38,6 +57,7 @@ void ErrorEllipses::Serialize(Archive& ar) {
 
 void Object::Serialize(Archive& ar) {
   const unsigned v = ar.GetFileVersion();
+  if (ar.IsStoring()) CheckObject(*this, ArchiveError::Cause::notStorable);
   position.Serialize(ar);
   if (ar.HasField(v > 12)) rotation.Serialize(ar);
   ExchangeName(ar, shortName_);
@@ -61,7 +81,9 @@ void Object::Serialize(Archive& ar) {
   if (ar.HasField(v > 13))
     for (int& present : componentPresent) Exchange(ar, present);
   VeskItem::Serialize(ar);
-  if (ar.IsLoading() && v < 8 && name.empty()) name = shortName_.Text();
+  if (ar.IsStoring()) return;
+  CheckObject(*this, ArchiveError::Cause::badFormat);
+  if (v < 8 && name.empty()) name = shortName_.Text();
 }
 
 void Station::Serialize(Archive& ar) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <iterator>
+#include <utility>
 
 #include "ItemFields.h"
 #include "shared/ItemTypes.h"
@@ -62,8 +64,10 @@ std::string NameOf(const VeskItem* item, int mode) {
 const RuntimeClass Observation::classInfo{"Observation", &VeskItem::classInfo};
 
 void Observation::SetEndItems(VeskItem* source, VeskItem* target) {
-  from = source;
-  to = target;
+  VeskItem* const oldFrom = std::exchange(from, source);
+  VeskItem* const oldTo = std::exchange(to, target);
+  if (ItemWatcher* watcher = GetWatcher(); watcher && (oldFrom != from || oldTo != to))
+    watcher->EndsChanged(*this, oldFrom, oldTo);
 }
 
 void Observation::SetEnds(VeskItem* source, VeskItem* target, int sourceMark, int targetMark) {
@@ -91,28 +95,44 @@ void Observation::ApplyToStdDevModels(double factor) {
 
 void Observation::MoveComponents(Observation& source, int kind) {
   ComponentList& taken = source.components;
-  if (kind == 0) {
-    for (std::unique_ptr<Measurement>& component : taken)
-      components.push_back(std::move(component));
-    taken.clear();
-  } else {
-    const auto found =
-        std::find_if(taken.begin(), taken.end(), [kind](const auto& c) { return c->kind == kind; });
-    if (found != taken.end()) {
-      components.push_back(std::move(*found));
-      taken.erase(found);
-    }
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (kind != 0 && taken[i]->kind != kind) continue;
+    positions.push_back(i);
+    if (kind != 0) break;
   }
-  if (CVeskDoc* document = GetCurrentDocument()) document->ComponentsMoved(this, &source, kind);
+  RetakeComponents(source, positions);
+  if (CVeskDoc* document = GetCurrentDocument())
+    document->ComponentsMoved(this, &source, kind, std::move(positions));
 }
 
-void Observation::TakeComponentsOf(Observation& source, std::initializer_list<int> kinds) {
+void Observation::RetakeComponents(Observation& source, const std::vector<std::size_t>& positions) {
+  ComponentList& taken = source.components;
+  for (const std::size_t position : positions)
+    if (position < taken.size() && taken[position]) components.push_back(std::move(taken[position]));
+  std::erase(taken, nullptr);
+}
+
+void Observation::ReturnComponents(Observation& source, const std::vector<std::size_t>& positions) {
+  const std::size_t count = std::min(positions.size(), components.size());
+  const auto first = components.end() - static_cast<std::ptrdiff_t>(count);
+  ComponentList returned(std::make_move_iterator(first), std::make_move_iterator(components.end()));
+  components.erase(first, components.end());
+  // Ascending positions: each lands where it stood before the later ones.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = std::min(positions[i], source.components.size());
+    source.components.insert(source.components.begin() + static_cast<std::ptrdiff_t>(at),
+                             std::move(returned[i]));
+  }
+}
+
+void Observation::TakeComponentsOf(Observation& source, std::span<const int> kinds) {
   components.clear();
   SetEndItems(source.from, source.to);
   for (const int kind : kinds) MoveComponents(source, kind);
 }
 
-void Observation::EnsureComponents(std::initializer_list<int> kinds) {
+void Observation::EnsureComponents(std::span<const int> kinds) {
   for (const int kind : kinds)
     if (!GetComponent(kind)) components.push_back(std::make_unique<Measurement>(kind));
 }
@@ -128,7 +148,7 @@ void Observation::AssignBase(const Observation& source) {
   locateMark = source.locateMark;
 }
 
-void Observation::AssignWithComponents(const Observation& source, std::initializer_list<int> kinds,
+void Observation::AssignWithComponents(const Observation& source, std::span<const int> kinds,
                                        bool check) {
   EnsureComponents(kinds);
   AssignBase(source);
@@ -222,6 +242,15 @@ bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {
 
 std::string Observation::GetDisplayName(int mode) const {
   return RelationName(NameOf(from, mode), NameOf(to, mode));
+}
+
+bool Observation::HoldsItsComponents() const {
+  const std::span<const int> kinds = ComponentKinds();
+  if (components.size() != kinds.size()) return false;
+  return std::all_of(kinds.begin(), kinds.end(), [this](int kind) {
+    return std::count_if(components.begin(), components.end(),
+                         [kind](const auto& component) { return component->kind == kind; }) == 1;
+  });
 }
 
 bool Observation::CheckConsistencyAt(unsigned) const { return true; }

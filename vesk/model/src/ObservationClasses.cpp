@@ -11,7 +11,11 @@ namespace {
 constexpr int kindDistance = Measurement::kindDistance;
 constexpr int kindHorizontal = Measurement::kindHorizontalAngle;
 constexpr int kindVertical = Measurement::kindVerticalAngle;
-constexpr int kindHeight = Measurement::kindHeightDifference;
+
+constexpr int directionKinds[] = {kindHorizontal, kindVertical};
+constexpr int distanceKinds[] = {kindDistance};
+constexpr int heightKinds[] = {Measurement::kindHeightDifference};
+constexpr int tripletKinds[] = {kindDistance, kindHorizontal, kindVertical};
 
 const ParameterBlock& Block() { return CurrentParameterBlock(); }
 
@@ -34,7 +38,7 @@ const RuntimeClass DirectionDistance::classInfo{"DirectionDistance", &Observatio
 
 // Direction
 
-Direction::Direction() { EnsureComponents({kindHorizontal, kindVertical}); }
+Direction::Direction() { EnsureComponents(directionKinds); }
 
 Direction::Direction(VeskItem* source, VeskItem* target) : Direction() {
   SetEndItems(source, target);
@@ -42,15 +46,17 @@ Direction::Direction(VeskItem* source, VeskItem* target) : Direction() {
 }
 
 Direction& Direction::operator=(const Direction& source) {
-  AssignWithComponents(source, {kindHorizontal, kindVertical}, true);
+  AssignWithComponents(source, directionKinds, true);
   return *this;
 }
 
 std::unique_ptr<Direction> Direction::TakingComponentsOf(Observation& source) {
   auto direction = std::make_unique<Direction>();
-  direction->TakeComponentsOf(source, {kindHorizontal, kindVertical});
+  direction->TakeComponentsOf(source, directionKinds);
   return direction;
 }
+
+std::span<const int> Direction::ComponentKinds() const { return directionKinds; }
 
 std::string Direction::ClassTypeName() { return ModelString(IDS_DIRECTION); }
 
@@ -62,20 +68,22 @@ bool Direction::CheckConsistencyAt(unsigned fileVersion) const {
 
 // Distance
 
-Distance::Distance() { EnsureComponents({kindDistance}); }
+Distance::Distance() { EnsureComponents(distanceKinds); }
 
 Distance::Distance(VeskItem* source, VeskItem* target) : Distance() { SetEndItems(source, target); }
 
 Distance& Distance::operator=(const Distance& source) {
-  AssignWithComponents(source, {kindDistance}, true);
+  AssignWithComponents(source, distanceKinds, true);
   return *this;
 }
 
 std::unique_ptr<Distance> Distance::TakingComponentsOf(Observation& source) {
   auto distance = std::make_unique<Distance>();
-  distance->TakeComponentsOf(source, {kindDistance});
+  distance->TakeComponentsOf(source, distanceKinds);
   return distance;
 }
+
+std::span<const int> Distance::ComponentKinds() const { return distanceKinds; }
 
 std::string Distance::ClassTypeName() { return ModelString(IDS_DISTANCE); }
 
@@ -87,16 +95,18 @@ bool Distance::CheckConsistencyAt(unsigned fileVersion) const {
 
 // HeightDifference
 
-HeightDifference::HeightDifference() { EnsureComponents({kindHeight}); }
+HeightDifference::HeightDifference() { EnsureComponents(heightKinds); }
 
 HeightDifference::HeightDifference(VeskItem* source, VeskItem* target) : HeightDifference() {
   SetEndItems(source, target);
 }
 
 HeightDifference& HeightDifference::operator=(const HeightDifference& source) {
-  AssignWithComponents(source, {kindHeight}, false);
+  AssignWithComponents(source, heightKinds, false);
   return *this;
 }
+
+std::span<const int> HeightDifference::ComponentKinds() const { return heightKinds; }
 
 std::string HeightDifference::ClassTypeName() { return ModelString(IDS_HEIGHT); }
 
@@ -108,7 +118,7 @@ bool HeightDifference::CheckConsistencyAt(unsigned fileVersion) const {
 
 // Triplet
 
-Triplet::Triplet() { EnsureComponents({kindDistance, kindHorizontal, kindVertical}); }
+Triplet::Triplet() { EnsureComponents(tripletKinds); }
 
 Triplet::Triplet(VeskItem* source, VeskItem* target) : Triplet() {
   SetEndItems(source, target);
@@ -128,9 +138,11 @@ Triplet::Triplet(Direction& direction, Distance& distance) {
 }
 
 Triplet& Triplet::operator=(const Triplet& source) {
-  AssignWithComponents(source, {kindDistance, kindHorizontal, kindVertical}, true);
+  AssignWithComponents(source, tripletKinds, true);
   return *this;
 }
+
+std::span<const int> Triplet::ComponentKinds() const { return tripletKinds; }
 
 std::string Triplet::ClassTypeName() { return ModelString(IDS_DIRDIST); }
 
@@ -194,6 +206,11 @@ bool DirectionDistance::IsDuplicateOf(const Observation& other) const {
   for (const Observation* part : parts)
     if (part && part->IsDuplicateOf(other)) return true;
   return false;
+}
+
+bool DirectionDistance::HoldsItsComponents() const {
+  return components.empty() && direction_ && distance_ && direction_->HoldsItsComponents() &&
+         distance_->HoldsItsComponents();
 }
 
 bool DirectionDistance::CheckConsistencyAt(unsigned fileVersion) const {

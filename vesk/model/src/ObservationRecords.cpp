@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "vesk/model/Archive.h"
+#include "vesk/model/ItemTexts.h"
 #include "vesk/model/Measurement.h"
 #include "vesk/model/Object.h"
 #include "vesk/model/Observation.h"
@@ -83,6 +84,10 @@ void Measurement::Serialize(Archive& ar) {
 void Observation::Serialize(Archive& ar) {
   const unsigned v = ar.GetFileVersion();
   if (ar.IsStoring()) {
+    // The reader takes as many component records as the class holds kinds.
+    if (!HoldsItsComponents())
+      throw ArchiveError(Cause::notStorable, "an observation whose components its class cannot hold: " +
+                                                 ObservationLabel(*this));
     ar.WriteObject(from);
     ar.WriteObject(to);
   } else {

@@ -8,11 +8,18 @@
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/TextEncoding.h"
+#include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 const RuntimeClass VeskItem::classInfo{"VeskItem", &VeskObject::classInfo};
 
-void ShortName::Set(std::string_view text) { text_ = CutToCharacters(text, width_); }
+void ShortName::Set(std::string_view text) {
+  const std::string_view kept = CutToCharacters(text, width_);
+  if (!Utf8ToWindows1252(kept))
+    throw VeskException::FromString(vesk_resources::IDS_NAME_NOT_STORABLE, {kept});
+  text_ = kept;
+}
 
 bool VeskItem::ImportFromItem(IBrevic*, Network*, int) { return true; }
 
@@ -47,12 +54,11 @@ void VeskItem::DrawAt(DeviceContext&, int, int, int) {}
 
 void VeskItem::SetName(std::string_view text, int mode) {
   const bool trueNames = CurrentParameterBlock().trueNames != 0;
-  if (trueNames || (mode & nameLong)) {
-    name = text;
-    if (mode == nameLong) return;
-  }
-  if (trueNames && !(mode & nameShort)) return;
-  SetShortName(text);
+  const bool setLong = trueNames || (mode & nameLong);
+  const bool setShort = mode != nameLong && (!trueNames || (mode & nameShort));
+  // The short name first: when it is refused, nothing changed.
+  if (setShort) SetShortName(text);
+  if (setLong) name = text;
 }
 
 void VeskItem::SetShortName(std::string_view text) {
@@ -60,7 +66,15 @@ void VeskItem::SetShortName(std::string_view text) {
     ReportFailedCheck("a short name set on a class without one", __FILE__, __LINE__);
     return;
   }
+  if (IsObject() && CutToCharacters(text, shortName_.Width()).empty())
+    throw VeskException::FromString(vesk_resources::IDS_EMPTY_SHORT_NAME, {});
+  ChangeShortName(text);
+}
+
+void VeskItem::ChangeShortName(std::string_view text) {
+  const std::string old = shortName_.Text();
   shortName_.Set(text);
+  if (watcher_.watcher && old != shortName_.Text()) watcher_.watcher->ShortNameChanged(*this, old);
 }
 
 std::string VeskItem::GetName(int mode) const {

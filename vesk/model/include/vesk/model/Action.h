@@ -2,15 +2,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "vesk/model/ItemPlacement.h"
 #include "vesk/model/VeskObject.h"
 
 namespace vesk {
 
 class ActionStack;
 class CVeskDoc;
+class Observation;
 class PointerHolder;
 
 // One undoable change of a document's model. It names model objects by their
@@ -79,6 +83,17 @@ public:
   // state; null for others.
   VeskObject* GetOwnedObject() const { return owned_.get(); }
 
+  // Kept beside the record, which has no room for them (an action read from
+  // an archive has neither): for an add, the parallel numbers the item's ends
+  // had without it; for a remove, where the item stood. Undo and redo give
+  // them back and keep those of the other direction.
+  void SetPlacement(ItemPlacement placement) { placement_ = std::move(placement); }
+  const ItemPlacement& GetPlacement() const { return placement_; }
+  // For a component move, the ascending positions the moved components had
+  // in the source; unknown, a move of one kind returns the destination's last
+  // component of that kind to the end of the source.
+  void SetMovedPositions(std::vector<std::size_t> positions) { movedFrom_ = std::move(positions); }
+
   // Its name and the object it refers to; a group with its stack.
   void Trace(std::ostream& out, int indent) const;
 
@@ -99,11 +114,14 @@ private:
   void ExecuteRemove();
   void ExchangeModified();
   void MoveComponentsBack();
+  std::vector<std::size_t> MovedPositions(const Observation& source) const;
   void RememberEnds(VeskObject* observation);
 
   std::unique_ptr<PointerHolder> holder_;
   std::unique_ptr<VeskObject> owned_;
   bool ownsFile_ = false;
+  ItemPlacement placement_;
+  std::optional<std::vector<std::size_t>> movedFrom_;
 };
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -66,8 +67,14 @@ public:
 
   bool IsStoring() const { return storing_; }
   bool IsLoading() const { return !storing_; }
-  // What a storing archive wrote so far.
-  const std::vector<std::uint8_t>& Bytes() const { return out_; }
+  // What a storing archive wrote so far, joined into one block when asked.
+  const std::vector<std::uint8_t>& Bytes() const;
+  // The same in the pieces it is kept in, in order: a large archive goes to
+  // a file without one block of its whole size.
+  void ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const;
+  // A storing archive about to write `count` more objects makes room to
+  // remember them at once.
+  void ExpectObjects(std::size_t count);
   // Bytes a loading archive has read so far, and those it has not read yet.
   std::size_t ReadPosition() const { return position_; }
   std::size_t Remaining() const { return in_.size() - position_; }
@@ -165,6 +172,7 @@ private:
     VeskObject* object = nullptr;       // set for an object entry
   };
 
+  void Append(const std::uint8_t* data, std::size_t size);
   void Need(std::size_t count) const;
   std::uint64_t ReadLittleEndian(int size);
   void WriteLittleEndian(std::uint64_t value, int size);
@@ -177,7 +185,10 @@ private:
   std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
 
   bool storing_;
-  std::vector<std::uint8_t> out_;
+  // Full pieces of pieceSize bytes, the last one filled to written_.
+  std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
+  std::size_t written_ = 0;
+  mutable std::vector<std::uint8_t> joined_;
   std::span<const std::uint8_t> in_;
   std::size_t position_ = 0;
   const ClassCatalog* catalog_ = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vesk/model/Colour.h"
+#include "vesk/model/ItemPlacement.h"
 #include "vesk/model/LogFont.h"
 #include "vesk/model/PointerHolder.h"
 
@@ -173,19 +174,27 @@ public:
   // action keeps a copy of its values; bracketed when automatic calculation
   // is on, unless `noBracket`.
   void ModifyWithUndo(VeskObject* object, bool noBracket);
-  // After an item entered the network or the drawing.
-  void ObjectAdded(VeskItem* item);
-  // After an item left the model, which hands it over: an undo action keeps
-  // it (mode 0); during undo or redo the action that removed it takes it
-  // (TakeReleasedItem); in other modes it is deleted at once. It leaves the
-  // selections of the 2-D views first.
-  void ObjectRemoved(std::unique_ptr<VeskItem> item);
+  // After an item entered the network or the drawing; `before` holds the
+  // parallel numbers its ends' observations had without it, which undo gives
+  // back.
+  void ObjectAdded(VeskItem* item, ItemPlacement before = {});
+  // After an item left the model, which hands it over with where it stood:
+  // an undo action keeps both (mode 0); during undo or redo the action that
+  // removed it takes them (TakeReleasedItem); in other modes the item is
+  // deleted at once. It leaves the selections of the 2-D views first.
+  void ObjectRemoved(std::unique_ptr<VeskItem> item, ItemPlacement where = {});
   void RemoveFromSelections(const VeskItem* item);
-  // Components of `source` of the kind (0: all) moved into `target`.
-  void ComponentsMoved(Observation* target, Observation* source, int kind);
-  // The item that left the model while undo or redo ran; null when the
-  // document does not hold it.
-  std::unique_ptr<VeskItem> TakeReleasedItem(const VeskItem* item);
+  // Components of `source` of the kind (0: all) moved into `target` from the
+  // ascending positions they had in `source` (empty: not known).
+  void ComponentsMoved(Observation* target, Observation* source, int kind,
+                       std::vector<std::size_t> sourcePositions = {});
+  // The item that left the model while undo or redo ran, with where it stood;
+  // a null item when the document does not hold it.
+  struct ReleasedItem {
+    std::unique_ptr<VeskItem> item;
+    ItemPlacement where;
+  };
+  ReleasedItem TakeReleasedItem(const VeskItem* item);
   // Deletes what undo or redo released and no action took.
   void DiscardReleasedItems();
 
@@ -316,7 +325,10 @@ private:
   void NotifyCalculationEnd(bool success);
   void RemoveSnapshotOf(std::uint32_t holderId);
   void MarkModifiedByRecord() { modified_ = true; }
-  void RecordItemChange(int code, VeskItem* item, std::unique_ptr<VeskItem> removed);
+  void RecordItemChange(int code, VeskItem* item, std::unique_ptr<VeskItem> removed,
+                        ItemPlacement placement);
+  // The 2-D views select nothing: their selections named a model that goes.
+  void ForgetSelections();
 
   std::vector<int> actionModes_;
   std::unique_ptr<ActionStack> savedUndoStack_;
@@ -332,7 +344,7 @@ private:
   std::unique_ptr<Calculation> calculation_;
   std::vector<std::unique_ptr<CalculationRun>> runs_;
   std::unique_ptr<Calculation> lastWorkerCalculation_;
-  std::vector<std::unique_ptr<VeskItem>> released_;
+  std::vector<ReleasedItem> released_;
   std::vector<DocumentObserver*> observers_;
   // Guards the view list against a worker's completion call.
   mutable std::mutex planViewMutex_;

@@ -7,6 +7,7 @@
 
 namespace vesk {
 
+class NameSet;
 class VeskItem;
 
 // Names with trailing numbers ("P9", "S12"). Numbers are kept as digit texts,
@@ -16,6 +17,14 @@ class VeskItem;
 std::size_t TrailingNumber(std::string_view text);
 // The text without its trailing digits.
 std::string NamePrefix(std::string_view name);
+// The text with A-Z as a-z: how prefixes compare.
+std::string FoldCase(std::string_view text);
+// Decimal digits without their leading zeros ("" for 0): how numbers compare.
+std::string NumberKey(std::string_view digits);
+// Negative, 0 or positive as the digit texts order as numbers (empty is 0).
+int CompareNumberTexts(std::string_view a, std::string_view b);
+// The item's short name; empty for classes without one.
+std::string ShortNameOf(const VeskItem& item);
 // The decimal digits one above `digits` (empty counts as 0); leading zeros
 // are dropped as reading the number would drop them.
 std::string NextNumber(std::string_view digits);
@@ -42,7 +51,11 @@ int CompareItemNames(std::string_view a, std::string_view b);
 // Check mode: 1 when no other item of the list carries the item's name
 // (numbers compared as numbers), else 0. Otherwise the item takes the number
 // after the greatest one in use among the items sharing its prefix (its own
-// number plus 1 when none does) and the result is 1.
+// number plus 1 when none does) and the result is 1; when that number does
+// not fit the name's width with the whole prefix, the lowest free number that
+// does. The prefix is never cut: when no number fits, VeskException
+// IDS_NO_FREE_NAME is thrown and the name stays.
+int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly);
 int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly);
 // Inserts the item before the first element whose display name orders after
 // its own by CompareItemNames; at the end when none does.

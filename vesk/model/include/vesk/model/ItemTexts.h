@@ -13,6 +13,9 @@ class VeskItem;
 // The type name of the item's class (a direction-distance reads as a
 // triplet); empty for anything that is neither object nor observation.
 std::string ItemDescription(const VeskItem& item);
+// Its type name and the short names of its ends ("Distance S1 -> P1"), as
+// file errors name an observation.
+std::string ObservationLabel(const VeskItem& observation);
 // "m", "mm", "feet", "inches" for length units 0-3; empty for other codes.
 std::string LengthUnitName(int unit);
 // The length unit's name, " , " and "gon".

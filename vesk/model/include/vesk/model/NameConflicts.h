@@ -8,6 +8,7 @@
 
 namespace vesk {
 
+class NameSet;
 class VeskItem;
 
 // Answers of the conflict dialog.
@@ -79,9 +80,14 @@ class ConflictChooser {
 // settled by appending the next free number.
 void SetConflictChooser(ConflictChooser* chooser);
 
-// Whether the item may join the list, renaming it as needed. When ask is
-// false the item always takes the next free number. A dropped item moves into
-// the registry's dropped items; Cancel deletes it and throws ConflictCancelled.
+// Whether the item may join the list whose names are given, renaming it as
+// needed. When ask is false the item always takes the next free number. A new
+// prefix chosen by the user is followed by the next free number of that
+// prefix when the name it gives is taken, so the name found is always free.
+// A dropped item moves into the registry's dropped items; Cancel deletes it
+// and throws ConflictCancelled; no free name that fits throws VeskException
+// (the item stays with the caller).
+bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask);
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
                                   const std::vector<VeskItem*>& list, bool ask);
 // Forgets the remembered answers; called before an import or paste.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,8 +12,12 @@
 #include <vector>
 
 #include "vesk/model/Geometry.h"
+#include "vesk/model/ItemPlacement.h"
+#include "vesk/model/ItemSequence.h"
 #include "vesk/model/Location.h"
+#include "vesk/model/NameIndex.h"
 #include "vesk/model/RunningStats.h"
+#include "vesk/model/VeskItem.h"
 #include "vesk/model/VeskObject.h"
 
 namespace vesk {
@@ -40,7 +46,13 @@ using Extent = std::array<double, 6>;
 // network owns every item of its all-objects and all-observations lists; the
 // typed lists borrow them. It refuses self-loops and duplicate observations
 // and numbers observations that share their two ends.
-class Network : public VeskObject {
+//
+// It keeps its objects filed by name and its observations by their ends, so
+// that adding, finding and taking out an item costs little more whatever the
+// network's size; the items tell it when their names or ends change. The
+// lists it hands out are current between its operations: one held across a
+// change is brought up to date when a list is asked for again.
+class Network : public VeskObject, private ItemWatcher {
  public:
   static const RuntimeClass classInfo;
 
@@ -51,16 +63,18 @@ class Network : public VeskObject {
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
   CVeskDoc* GetDocument() const { return document_; }
 
-  const ItemList& GetAllObjects() const { return allObjects_; }
-  const ItemList& GetStations() const { return stations_; }
-  const ItemList& GetPoints() const { return points_; }
-  const ItemList& GetScaleBars() const { return scaleBars_; }
-  const ItemList& GetAllObservations() const { return allObservations_; }
-  const ItemList& GetDistances() const { return distances_; }
-  const ItemList& GetDirections() const { return directions_; }
-  const ItemList& GetHeightDifferences() const { return heightDifferences_; }
-  const ItemList& GetTriplets() const { return triplets_; }
-  const ItemList& GetRelations() const { return relations_; }
+  const ItemList& GetAllObjects() const { return allObjects_.Items(); }
+  const ItemList& GetStations() const { return stations_.Items(); }
+  const ItemList& GetPoints() const { return points_.Items(); }
+  const ItemList& GetScaleBars() const { return scaleBars_.Items(); }
+  const ItemList& GetAllObservations() const { return allObservations_.Items(); }
+  const ItemList& GetDistances() const { return distances_.Items(); }
+  const ItemList& GetDirections() const { return directions_.Items(); }
+  const ItemList& GetHeightDifferences() const { return heightDifferences_.Items(); }
+  const ItemList& GetTriplets() const { return triplets_.Items(); }
+  const ItemList& GetRelations() const { return relations_.Items(); }
+  // Brings every list held by reference up to date.
+  void SyncLists() const;
 
   // By item type id (132-135, 138-140, 143); null for others.
   const ItemList* GetListOfType(int typeId) const;
@@ -77,8 +91,15 @@ class Network : public VeskObject {
   // The Distance with the Direction's ends, or the Direction with the
   // Distance's; null otherwise.
   Observation* FindComplement(const Observation& observation) const;
-  // Every observation joining the same two items, either way.
+  // Every observation joining the same two items, either way, in list order.
   std::vector<Observation*> GetObservationsBetween(const Observation& observation) const;
+  // The parallel numbers of the observations joining the two items, in list
+  // order; and setting them, when the count agrees (else nothing changes).
+  std::vector<std::uint32_t> GetParallelNumbers(const VeskItem* a, const VeskItem* b) const;
+  void SetParallelNumbers(const VeskItem* a, const VeskItem* b,
+                          const std::vector<std::uint32_t>& numbers);
+  // The names of the object's type list; null for other items.
+  const NameSet* GetNamesOf(const VeskItem& item) const;
 
   // The observations starting at the item, by name; a DirectionDistance
   // gives its bound parts.
@@ -108,18 +129,30 @@ class Network : public VeskObject {
 
   VeskItem* AddItem(std::unique_ptr<VeskItem> item, int mode);
   // Mode 1 asks the user about a taken name, mode 0 numbers the object on
-  // from the names it shares a prefix with, and addRestoring (an object
-  // coming back by undo) keeps a free name and numbers on only a taken one.
-  // Null when the object was dropped (it then belongs to the dropped items).
+  // from the names it shares a prefix with, and addRestoring keeps a free
+  // name and numbers on only a taken one. Null when the object was dropped
+  // (it then belongs to the dropped items); VeskException when no free name
+  // fits the name's width.
   static constexpr int addRestoring = 2;
   Object* AddObject(std::unique_ptr<Object> object, int mode);
   // Null for a self-loop (deleted) or, with a non-zero mode, an observation
   // to a dropped object (dropped as well); a duplicate throws VeskException
   // 158 and is deleted.
   Observation* AddObservation(std::unique_ptr<Observation> observation, int mode);
+  // An item taken out coming back (undo): at the positions it had, with the
+  // name it had and, for an observation, with the parallel numbers its ends'
+  // observations had.
+  Object* RestoreObject(std::unique_ptr<Object> object, const ItemPlacement& where);
+  Observation* RestoreObservation(std::unique_ptr<Observation> observation,
+                                  const ItemPlacement& where);
+  // Where the item stands now: its positions and its ends' parallel numbers.
+  ItemPlacement PlacementOf(const VeskItem& item) const;
 
-  // Removed items go to the document, which keeps them for undo; each removal
-  // with what it takes along is one action bracket of the document.
+  // Removed items go to the document with where they stood, which keeps
+  // them for undo; each removal with what it takes along is one action
+  // bracket of the document. A triplet removed outside undo and redo leaves
+  // the parts the filters hide as observations of their own, unless it goes
+  // with one of its ends.
   bool RemoveObject(VeskItem* object);
   bool RemoveObservation(VeskItem* observation);
   void RemoveObservationsOf(const VeskItem* object);
@@ -137,7 +170,7 @@ class Network : public VeskObject {
   // Triplet; a list other than the network's own gets the triplets in their
   // place. Returns the number made.
   int BuildTriplets(ItemList& list);
-  int BuildTriplets() { return BuildTriplets(allObservations_); }
+  int BuildTriplets();
   // Each item is named by its type and its position in the list.
   static void RenumberItems(const ItemList& list);
   // Mode 1 starts from the stored boundary, 0 from an empty extent, others
@@ -161,11 +194,15 @@ class Network : public VeskObject {
   void DrawObservation(DeviceContext& dc, Observation& observation, int plane,
                        bool highlighted) const;
 
-  // Every DirectionDistance becomes a Triplet.
+  // Every DirectionDistance becomes a Triplet; one whose triplet duplicates
+  // another throws VeskException 158 (the pair is gone).
   void FixUpAfterLoad();
   // The all-objects, type and all-observations lists (triplets from version
   // 5, relations from 8), then the fix-up. A network is read fresh; a list
-  // that does not match the network's items is refused.
+  // that does not match the network's items, an observation whose components
+  // its class cannot hold and a duplicate observation are refused (an older
+  // file leaves such observations out, with a message). Writing refuses what
+  // reading would.
   void Serialize(Archive& ar) override;
 
   // A copy of every object and observation, the ends joined to the copies, in
@@ -183,27 +220,74 @@ class Network : public VeskObject {
   void ResetImportStatistics();
 
  private:
+  // Observations filed under their two ends, whichever way round.
+  struct EndPair {
+    const VeskItem* first;
+    const VeskItem* second;
+    EndPair(const VeskItem* a, const VeskItem* b) : first(std::min(a, b)), second(std::max(a, b)) {}
+    bool operator==(const EndPair&) const = default;
+  };
+  struct EndPairHash {
+    std::size_t operator()(const EndPair& ends) const;
+  };
+  using ObservationGroup = std::vector<Observation*>;
+
+  // The ends that count for an observation: a DirectionDistance's are its
+  // bound Direction's.
+  static const Observation& EndsOf(const Observation& observation);
   void ReadLists(Archive& ar);
+  void CheckBeforeWriting() const;
+  // FixUpAfterLoad; with `leaveOutDuplicates` a triplet that duplicates
+  // another is left out with a message instead of refused.
+  void ConvertDirectionDistances(bool leaveOutDuplicates);
   // The document exactly as given, also none.
   struct ExactDocument {};
   Network(CVeskDoc* document, ExactDocument);
-  ItemList* MutableListOf(const VeskItem& item);
-  bool InsertObservation(Observation& observation);
+  ItemSequence* SequenceOf(const VeskItem& item);
+  NameIndex* NamesOf(const VeskItem& item);
+  const ObservationGroup* GroupBetween(const VeskItem* a, const VeskItem* b) const;
+  // Into the lists and indexes, at `where` or at the ends; no checks.
+  void FileObject(Object* object, const ItemPlacement* where);
+  void FileObservation(Observation* observation, const ItemPlacement* where);
+  void UnfileObject(VeskItem& object);
+  // The observation filed by its ends; one `appended` to the list goes last.
+  void FileEnds(Observation* observation, bool appended);
+  void UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to);
+  // Whether the observation may join: refuses a self-loop (false) and a
+  // duplicate (VeskException 158).
+  bool CheckInsertable(const Observation& observation) const;
+  Object* InsertObject(std::unique_ptr<Object> object, int mode, const ItemPlacement* where);
+  Observation* InsertObservation(std::unique_ptr<Observation> observation, int mode,
+                                 const ItemPlacement* where);
   bool DetachObservation(Observation& observation);
+  // RemoveObservation; a triplet leaves what the filters hide only with
+  // `keepHiddenParts`.
+  bool TakeOutObservation(Observation& observation, bool keepHiddenParts);
   void DetachFromTypeList(VeskItem& item);
-  void Renumber(const std::vector<Observation*>& group);
-  void TakeOut(ItemList& list, const VeskItem* item);
-  void HandRemoved(VeskItem* item);
+  void Renumber(const ObservationGroup& group);
+  void HandRemoved(VeskItem* item, ItemPlacement where);
+  // Whether removing the triplet leaves what the filters hide.
+  bool KeepsHiddenParts(const Observation& observation) const;
   // Ends the owner's action bracket of a removal, recalculating when the
   // block calculates automatically.
   void CloseBracket(bool discard);
+  // After an operation that took items out: the lists are current again,
+  // unless undo or redo runs, which brings them up to date at its end.
+  void SyncAfterRemoval() const;
   const ParameterBlock& Block() const;
   bool EllipsesMayBeDrawn() const;
 
+  void ShortNameChanged(VeskItem& item, std::string_view oldName) override;
+  void EndsChanged(Observation& observation, VeskItem* oldFrom, VeskItem* oldTo) override;
+
   CVeskDoc* document_;
   DataFileSpec* currentDataFile_ = nullptr;
-  ItemList allObjects_, stations_, points_, scaleBars_;
-  ItemList allObservations_, distances_, directions_, heightDifferences_, triplets_, relations_;
+  ItemSequence allObjects_, stations_, points_, scaleBars_;
+  ItemSequence allObservations_, distances_, directions_, heightDifferences_, triplets_, relations_;
+  NameIndex stationNames_, pointNames_, scaleBarNames_;
+  // Each group and each object's observations in all-observations order.
+  std::unordered_map<EndPair, ObservationGroup, EndPairHash> between_;
+  std::unordered_map<const VeskItem*, ObservationGroup> atObject_;
   std::map<int, RunningStats> importStatistics_;
 };
 

@@ -13,12 +13,16 @@ class Archive;
 class ClassCatalog;
 class VeskObject;
 
+// A durable file reaches the disk before it takes its name; a scratch file
+// (an undo snapshot, read again only by this process) need not.
+enum class Keeping { durable, scratch };
+
 // An object file: the int schema 14, then what `write` writes. The file is
 // replaced only once everything is written: a failure leaves any previous
 // file as it was and no temporary file behind, traces "problem in
 // SerializeObjectToFile" with the file and `what`, and returns false.
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
-                     const std::function<void(Archive&)>& write);
+                     const std::function<void(Archive&)>& write, Keeping keeping = Keeping::durable);
 // Reads the schema (1-14) as the object schema of what follows, then lets
 // `read` read; objects are created from `catalog`. A missing, short or bad
 // file traces "problem in DeserializeObjectFromFile" and returns false.
@@ -41,7 +45,10 @@ void SerializeObject(std::span<VeskObject* const> objects, Archive& ar);
 // Replaces the file's contents: written to a temporary file beside it and
 // renamed at the end, keeping the old file's permissions. A failure throws
 // and leaves the old file and no temporary file behind.
-void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                 Keeping keeping = Keeping::durable);
+// The same with what a storing archive wrote.
+void ReplaceFile(const std::string& fileName, const Archive& written, Keeping keeping = Keeping::durable);
 // The whole file; throws when it cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
 

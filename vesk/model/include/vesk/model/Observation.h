@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +35,8 @@ class Observation : public VeskItem {
 
   VeskItem* GetSource() const { return from; }
   VeskItem* GetTarget() const { return to; }
+  // While the observation is in a network its ends change only here, so that
+  // the network refiles it.
   void SetEndItems(VeskItem* source, VeskItem* target);
   void SetEnds(VeskItem* source, VeskItem* target, int sourceMark, int targetMark);
 
@@ -43,8 +45,15 @@ class Observation : public VeskItem {
   // The first component of the kind; kind 0 the first of all. Null for none.
   Measurement* GetComponent(int kind) const;
   // Kind 0 moves every component of the source behind this one's; any other
-  // kind the source's first component of that kind. The document hears of it.
+  // kind the source's first component of that kind. The document hears of it
+  // with the positions the moved components had in the source.
   void MoveComponents(Observation& source, int kind);
+  // The source's components at the ascending positions move behind this
+  // one's, in that order (a move done again).
+  void RetakeComponents(Observation& source, const std::vector<std::size_t>& positions);
+  // This one's last components, one per position, go back into the source at
+  // the ascending positions they had there (a move undone).
+  void ReturnComponents(Observation& source, const std::vector<std::size_t>& positions);
   // Whether a distance or height-difference component holds a model of its
   // own; those models' lengths times `factor` (angles keep theirs).
   bool HasLengthModels() const;
@@ -103,6 +112,9 @@ class Observation : public VeskItem {
   // The names of the ends joined by " -> ".
   std::string GetDisplayName(int mode) const override;
 
+  // Whether the components are the kinds the class holds, each once, in any
+  // order: what a file may hold of the class.
+  virtual bool HoldsItsComponents() const;
   // Ends set and the class's component count, as files of `fileVersion`
   // require; a failure is reported, never thrown.
   virtual bool CheckConsistencyAt(unsigned fileVersion) const;
@@ -118,14 +130,16 @@ class Observation : public VeskItem {
   int epochIndex = 0;
 
  protected:
+  // The kinds of component the class holds, in the order it makes them.
+  virtual std::span<const int> ComponentKinds() const { return {}; }
   // Takes the ends of `source` and, in place of its own components, the
   // source's of the kinds (0: all of them).
-  void TakeComponentsOf(Observation& source, std::initializer_list<int> kinds);
+  void TakeComponentsOf(Observation& source, std::span<const int> kinds);
   // A class's assignment: its components of the kinds made sure of, then
   // AssignBase, then with `check` the consistency check.
-  void AssignWithComponents(const Observation& source, std::initializer_list<int> kinds, bool check);
+  void AssignWithComponents(const Observation& source, std::span<const int> kinds, bool check);
   // Adds a component of each kind that is missing.
-  void EnsureComponents(std::initializer_list<int> kinds);
+  void EnsureComponents(std::span<const int> kinds);
   // A direction or triplet starts at a station: ends from a point to a station
   // are swapped, and between two non-stations it cannot exist (61284).
   void OrientFromStation(const std::string& className);

@@ -34,6 +34,7 @@ class Direction : public Observation {
   void Serialize(Archive& ar) override;
 
  protected:
+  std::span<const int> ComponentKinds() const override;
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
 };
 
@@ -68,6 +69,7 @@ class Distance : public Observation {
   void Serialize(Archive& ar) override;
 
  protected:
+  std::span<const int> ComponentKinds() const override;
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
 };
 
@@ -92,6 +94,7 @@ class HeightDifference : public Observation {
   void Serialize(Archive& ar) override;
 
  protected:
+  std::span<const int> ComponentKinds() const override;
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
 };
 
@@ -122,6 +125,7 @@ class Triplet : public Observation {
   bool CheckConsistencyAt(unsigned fileVersion) const override;
 
  protected:
+  std::span<const int> ComponentKinds() const override;
   void DrawLegendSymbol(DeviceContext& dc, const Rect& box) const override;
 };
 
@@ -176,6 +180,8 @@ class DirectionDistance : public Observation {
   Colour GetColour() const override;
   int GetLineStyle() const override { return PS_DASHDOT; }
   bool IsDuplicateOf(const Observation& other) const override;
+  // No components of its own, and both bound parts with theirs.
+  bool HoldsItsComponents() const override;
   bool CheckConsistencyAt(unsigned fileVersion) const override;
   // The observation part, then the bound direction and distance, each owned;
   // files before version 5 take the direction's ends.

@@ -15,20 +15,36 @@ namespace vesk {
 
 class DeviceContext;
 class Network;
+class Observation;
 class ParameterBlock;
+class VeskItem;
 
 // A fixed-width short name: at most `width` characters, cut at a character
-// boundary; width 0 stands for no short name.
+// boundary; width 0 stands for no short name. The document file stores it in
+// its single-byte code page, so it holds only characters that page has.
 class ShortName {
 public:
   explicit ShortName(std::size_t width) : width_(width) {}
   const std::string& Text() const { return text_; }
+  // A text with a character the file's code page lacks (within the width) is
+  // refused with VeskException IDS_NAME_NOT_STORABLE, and the name stays.
   void Set(std::string_view text);
   std::size_t Width() const { return width_; }
 
 private:
   std::size_t width_;
   std::string text_;
+};
+
+// Whatever files items by their short names or observations by their ends
+// (the network they are in) hears of every change of them.
+class ItemWatcher {
+public:
+  virtual void ShortNameChanged(VeskItem& item, std::string_view oldName) = 0;
+  virtual void EndsChanged(Observation& observation, VeskItem* oldFrom, VeskItem* oldTo) = 0;
+
+protected:
+  ~ItemWatcher() = default;
 };
 
 // What every item of the model has: two names, a position, a tracker that
@@ -74,14 +90,17 @@ public:
 
   // Mode bit 0 (or True Names on) sets the long name; bit 1 (or True Names
   // off) the short name, cut to the class's width. Classes without a short
-  // name report the short part and change nothing.
+  // name report the short part and change nothing. A short name SetShortName
+  // refuses leaves both names as they were.
   void SetName(std::string_view text, int mode);
   // Mode 1 the long name; 0 the name True Names chooses; others the short.
   std::string GetName(int mode) const;
   // Empty, with a report, for a class without a short name.
   std::string GetShortName() const;
   // The short name alone, cut to the class's width, whatever True Names says;
-  // reported for a class without one.
+  // reported for a class without one. Refused with VeskException, the name
+  // unchanged, when the file could not store it (ShortName::Set) or when it
+  // would leave an object without a short name (IDS_EMPTY_SHORT_NAME).
   void SetShortName(std::string_view text);
   // Characters of the class's short name; 0 for classes without one.
   std::size_t ShortNameWidth() const { return shortName_.Width(); }
@@ -99,6 +118,11 @@ public:
   // Flags (from version 7), the long name (from version 8), the object id part.
   void Serialize(Archive& ar) override;
 
+  // The watcher (borrowed) told of changes of the short name and, for an
+  // observation, of its ends; null for none. A copy of the item has none.
+  void SetWatcher(ItemWatcher* watcher) { watcher_.watcher = watcher; }
+  ItemWatcher* GetWatcher() const { return watcher_.watcher; }
+
   ItemTracker tracker;
   Location position;
   // The list view's row of the item while its sheet edits it; -1 none.
@@ -112,8 +136,22 @@ protected:
   // An item whose class has a short name of `shortNameWidth` characters.
   explicit VeskItem(std::size_t shortNameWidth) : shortName_(shortNameWidth) {}
 
+  // Every change of the short name of an item that may be watched passes
+  // here; the text is checked as ShortName::Set checks it.
+  void ChangeShortName(std::string_view text);
+
   // Width 0 for classes without a short name.
   ShortName shortName_{0};
+
+private:
+  // Not copied: a copy of an item is filed nowhere.
+  struct WatcherLink {
+    WatcherLink() = default;
+    WatcherLink(const WatcherLink&) {}
+    WatcherLink& operator=(const WatcherLink&) { return *this; }
+    ItemWatcher* watcher = nullptr;
+  };
+  WatcherLink watcher_;
 };
 
 }  // namespace vesk

@@ -1,0 +1,99 @@
+// The structures that keep the network's adds and removals cheap, checked
+// against the plain list searches they stand for.
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ModelTesting.h"
+#include "vesk/model/ItemNames.h"
+#include "vesk/model/ItemSequence.h"
+#include "vesk/model/NameIndex.h"
+
+namespace vesk::test {
+namespace {
+
+int Pick(std::mt19937& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
+
+TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {
+  std::vector<std::unique_ptr<VeskItem>> pool;
+  for (int i = 0; i < 3000; ++i) pool.push_back(std::make_unique<VeskItem>());
+  ItemSequence sequence;
+  std::vector<VeskItem*> plain;
+  std::mt19937 random(7);
+  const auto outside = [&]() -> VeskItem* {
+    VeskItem* item = pool[static_cast<std::size_t>(Pick(random, static_cast<int>(pool.size())))].get();
+    return std::find(plain.begin(), plain.end(), item) == plain.end() ? item : nullptr;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const int operation = Pick(random, 3);
+    if (operation == 0 || plain.empty()) {
+      if (VeskItem* item = outside()) {
+        sequence.Append(item);
+        plain.push_back(item);
+      }
+    } else if (operation == 1) {
+      const std::size_t at = static_cast<std::size_t>(Pick(random, static_cast<int>(plain.size())));
+      ASSERT_EQ(sequence.Remove(plain[at]), at);
+      plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (VeskItem* item = outside()) {
+      // Past the end counts as the end.
+      const std::size_t at = static_cast<std::size_t>(Pick(random, static_cast<int>(plain.size()) + 3));
+      sequence.Insert(item, at);
+      plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(std::min(at, plain.size())), item);
+    }
+    ASSERT_EQ(sequence.Size(), plain.size());
+    if (step % 97 == 0) {
+      ASSERT_EQ(sequence.Items(), plain) << "step " << step;
+      if (!plain.empty()) {
+        const std::size_t at = static_cast<std::size_t>(Pick(random, static_cast<int>(plain.size())));
+        EXPECT_EQ(sequence.PositionOf(plain[at]), at);
+      }
+    }
+  }
+  EXPECT_EQ(sequence.Remove(nullptr), ItemSequence::npos);
+}
+
+TEST(NameIndex, AnswersAsASearchOfTheListDoes) {
+  static const char* const prefixes[] = {"", "P", "p", "PT", "Pt1x", "Q", "S", "Station"};
+  static const char* const numbers[] = {"", "0", "00", "1", "01", "2", "7", "9", "10", "12", "99"};
+  std::mt19937 random(11);
+  const auto name = [&] {
+    return std::string(prefixes[Pick(random, 8)]) + numbers[Pick(random, 11)];
+  };
+  std::vector<std::unique_ptr<TestItem>> items;
+  std::vector<VeskItem*> list;
+  NameIndex index;
+  const ListNames search(list);
+  for (int step = 0; step < 3000; ++step) {
+    const int operation = Pick(random, 4);
+    if (operation == 0 || list.empty()) {
+      items.push_back(std::make_unique<TestItem>());
+      items.back()->SetShortName(name());
+      list.push_back(items.back().get());
+      index.Add(*items.back());
+    } else if (operation == 1) {
+      const auto at = list.begin() + Pick(random, static_cast<int>(list.size()));
+      index.Remove(**at);
+      list.erase(at);
+    } else if (operation == 2) {
+      VeskItem* renamed = list[static_cast<std::size_t>(Pick(random, static_cast<int>(list.size())))];
+      const std::string old = renamed->GetShortName();
+      renamed->SetShortName(name());
+      index.Rename(*renamed, old);
+    }
+    const std::string probe = name();
+    const std::string prefix = NamePrefix(probe);
+    const VeskItem* except =
+        list.empty() || Pick(random, 2) == 0 ? nullptr : list[static_cast<std::size_t>(Pick(random, static_cast<int>(list.size())))];
+    SCOPED_TRACE("step " + std::to_string(step) + ", probe " + probe);
+    ASSERT_EQ(index.Empty(), search.Empty());
+    ASSERT_EQ(index.IsTaken(probe, except), search.IsTaken(probe, except));
+    ASSERT_EQ(index.GreatestNumberSharing(prefix, except), search.GreatestNumberSharing(prefix, except));
+    ASSERT_EQ(index.LowestFreeNumber(prefix, except), search.LowestFreeNumber(prefix, except));
+  }
+}
+
+}  // namespace
+}  // namespace vesk::test
