@@ -1,6 +1,5 @@
 #include <cfloat>
 #include <memory>
-#include <unordered_set>
 
 #include "ModelTesting.h"
 #include "vesk/model/ItemLists.h"
@@ -114,33 +113,22 @@ TEST_F(NetworkTest, CreateObservationReportsADuplicateAndGivesNull) {
 }
 
 TEST_F(NetworkTest, AnObjectTakesPartWhenAnyIncludedObservationEndsAtIt) {
-  // The one-pass answer for the whole network agrees with asking each object.
-  const auto expectOnePassAgrees = [this] {
-    const std::unordered_set<const VeskItem*> taking = network.GetObjectsInCalculation();
-    for (const ItemList* list : {&network.GetStations(), &network.GetPoints()})
-      for (const VeskItem* object : *list)
-        EXPECT_EQ(taking.contains(object), network.IsObjectInCalculation(*object))
-            << object->GetShortName();
-  };
   Observation* excluded = Join<Distance>(a, b);
   excluded->flags &= ~VeskItem::flagInCalculation;
   EXPECT_FALSE(network.IsObjectInCalculation(*a));
   Observation* included = Join<Direction>(s1, a);
   EXPECT_TRUE(network.IsObjectInCalculation(*a)) << "a later included observation counts";
   EXPECT_TRUE(network.IsInCalculation(*included));
-  expectOnePassAgrees();
 
   s1->flags &= ~VeskItem::flagInCalculation;
   EXPECT_FALSE(network.IsInCalculation(*included)) << "an observation needs both ends";
   EXPECT_FALSE(network.IsObjectInCalculation(*a));
-  expectOnePassAgrees();
 
   auto lone = std::make_unique<Point>();
   lone->SetName("L", 3);
   Object* alone = network.AddObject(std::move(lone), 1);
   EXPECT_TRUE(alone->IsInCalculation());
   EXPECT_FALSE(network.IsInCalculation(*alone)) << "an object without observations is out";
-  expectOnePassAgrees();
 }
 
 TEST_F(NetworkTest, RemovingATripletKeepsWhatTheFiltersHide) {

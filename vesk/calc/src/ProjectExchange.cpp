@@ -2,7 +2,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,27 +51,13 @@ com::ComPtr<IBrevic> RecordAt(IBrevics& records, LONG index) {
   return record;
 }
 
-// Which items of the network take part, asked of one list after another.
-class Participation {
-public:
-  explicit Participation(const Network& network)
-      : network_(network), objects_(network.GetObjectsInCalculation()) {}
-  bool operator()(const VeskItem& item) const {
-    return item.IsObject() ? objects_.contains(&item) : network_.IsInCalculation(item);
-  }
-
-private:
-  const Network& network_;
-  std::unordered_set<const VeskItem*> objects_;
-};
-
-int ExportListToItems(const Network& network, const Participation& takesPart,
-                      const ParameterBlock& block, int typeId, const ItemSink& sink) {
+int ExportListToItems(const Network& network, const ParameterBlock& block, int typeId,
+                      const ItemSink& sink) {
   const ItemList* list = network.GetListOfType(typeId);
   if (!list) return 0;
   int count = 0;
   for (VeskItem* item : *list) {
-    if (!takesPart(*item)) continue;
+    if (!network.IsInCalculation(*item)) continue;
     if (item->IsObservation() && typeId != IDS_RELATION) {
       for (const auto& component : static_cast<Observation*>(item)->GetComponentList())
         ExportItem(MeasurementKindToTypeId(component->kind), *item, block, sink);
@@ -84,15 +69,14 @@ int ExportListToItems(const Network& network, const Participation& takesPart,
   return count;
 }
 
-int ImportListErrorEllipses(Network& network, const Participation& takesPart, IProject& project,
-                            int typeId) {
+int ImportListErrorEllipses(Network& network, IProject& project, int typeId) {
   const ItemList* list = network.GetListOfType(typeId);
   if (!list) return 0;
   std::vector<VeskItem*> excluded;
   std::unordered_map<std::string, VeskItem*> included;
   std::size_t includedCount = 0;
   for (VeskItem* item : *list) {
-    if (takesPart(*item)) {
+    if (network.IsInCalculation(*item)) {
       included.emplace(NameOf(*item), item);
       ++includedCount;
     } else if (item->IsObject()) {
@@ -138,11 +122,9 @@ ItemSink ProjectSink(IProject& project) {
 
 int ExportToItems(const Network& network, const ParameterBlock& block, int typeId,
                   const ItemSink& sink) {
-  const Participation takesPart(network);
-  if (typeId != 0) return ExportListToItems(network, takesPart, block, typeId, sink);
+  if (typeId != 0) return ExportListToItems(network, block, typeId, sink);
   int count = 0;
-  for (const int type : exportOrder)
-    count += ExportListToItems(network, takesPart, block, type, sink);
+  for (const int type : exportOrder) count += ExportListToItems(network, block, type, sink);
   return count;
 }
 
@@ -153,11 +135,9 @@ void ExportItem(int typeId, VeskItem& item, const ParameterBlock& block, const I
 }
 
 int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
-  const Participation takesPart(network);
-  if (typeId != 0) return ImportListErrorEllipses(network, takesPart, project, typeId);
+  if (typeId != 0) return ImportListErrorEllipses(network, project, typeId);
   int count = 0;
-  for (const int type : resultTypes)
-    count += ImportListErrorEllipses(network, takesPart, project, type);
+  for (const int type : resultTypes) count += ImportListErrorEllipses(network, project, type);
   return count;
 }
 

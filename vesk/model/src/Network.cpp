@@ -388,18 +388,6 @@ bool Network::IsObjectInCalculation(const VeskItem& object) const {
                                               });
 }
 
-std::unordered_set<const VeskItem*> Network::GetObjectsInCalculation() const {
-  std::unordered_set<const VeskItem*> objects;
-  for (VeskItem* item : allObservations_) {
-    const Observation& observation = *AsObservation(item);
-    if (!IsInCalculation(observation)) continue;
-    // Taking part, the observation has both ends, and they take part too.
-    objects.insert(EndsOf(observation).from);
-    objects.insert(EndsOf(observation).to);
-  }
-  return objects;
-}
-
 bool Network::IsInCalculation(const VeskItem& item) const {
   if (!item.IsInCalculation()) return false;
   if (item.IsObject()) return IsObjectInCalculation(item);

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "vesk/model/Geometry.h"
@@ -161,9 +160,6 @@ class Network : public VeskObject, private ItemWatcher {
   // takes part ends at it; an observation when it and both its ends do.
   bool IsInCalculation(const VeskItem& item) const;
   bool IsObjectInCalculation(const VeskItem& object) const;
-  // The objects that take part, found in one pass over the observations, for
-  // work on the whole network, where asking each object would be quadratic.
-  std::unordered_set<const VeskItem*> GetObjectsInCalculation() const;
 
   void ShiftAll(const Location& vector);
   // Every Direction of the list with a Distance of the same ends becomes a
