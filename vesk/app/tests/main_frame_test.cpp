@@ -7,22 +7,26 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "AppTesting.h"
 #include "vesk/app/CommandRouter.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Network.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/ViewAccess.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/RunningImportDialog.h"
 
 namespace vesk::test {
@@ -139,7 +143,7 @@ TEST_F(AppTest, NewWindowNumbersTheNewViewAndTitlesTheWindows) {
   CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
   ASSERT_TRUE(frame.Router().Execute(windowNew));
   ASSERT_TRUE(frame.Router().Execute(windowNew));
-  const std::vector<DocumentFrame*> frames = app->GetDocTemplate().Frames(document);
+  const std::vector<CChildFrame*> frames = app->GetDocTemplate().Frames(document);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[2]->windowTitle(), "Vesk1:3");
   EXPECT_EQ(frames[0]->ActiveView()->WindowNumber(), 0);
@@ -186,6 +190,33 @@ TEST_F(AppTest, ARunningImportDialogIsOfferedItsKeysFirst) {
   QTest::keyClick(edit, Qt::Key_B);
   EXPECT_EQ(dialog.offered.size(), 3u);
   EXPECT_EQ(edit->text(), "ab");
+  Quit(app);
+}
+
+TEST_F(AppTest, FileImportVornFileImportsTheChosenFileIntoTheDocument) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
+  const std::string path = File("points.txt");
+  std::ofstream(path) << "P1 1 2 3\nP2 4 5 6\n";
+  ui.expectFileDialog(path);
+  bool registered = false;
+  // Once the dialog runs modally (its load handles events before): Import, Done.
+  QTimer modal;
+  QObject::connect(&modal, &QTimer::timeout, [&] {
+    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
+    if (!window) return;
+    modal.stop();
+    registered = RunningImportDialog() == window;
+    window->ImportButton()->click();
+    window->DoneButton()->click();
+  });
+  modal.start(5);
+  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(importVornFile));
+
+  EXPECT_TRUE(registered);
+  EXPECT_EQ(document.GetNetwork().GetPoints().size(), 2u);
+  EXPECT_TRUE(document.CanUndo());
+  document.SetModifiedFlag(false);
   Quit(app);
 }
 

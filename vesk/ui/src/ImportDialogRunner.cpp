@@ -4,6 +4,8 @@
 
 #include "ui/MessageBoxTypes.h"
 #include "vesk/import/DataImportDialog.h"
+#include "vesk/import/TextFileImporter.h"
+#include "vesk/import/VornFileImport.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/CVeskDoc.h"
@@ -11,6 +13,7 @@
 #include "vesk/model/ViewAccess.h"
 #include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/MainWindow.h"
+#include "vesk/ui/RunningImportDialog.h"
 
 namespace vesk {
 
@@ -23,7 +26,12 @@ bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* pa
   int result = IDCANCEL;
   try {
     ImportDialogWindow window(importer, parent ? parent : GetMainWindow());
+    // The application hands the running dialog its keys first. The window
+    // watches them itself too; its key filter takes a key twice alike. An
+    // exception unregisters it as the window goes.
+    SetRunningImportDialog(&window);
     result = window.DoModal();
+    SetRunningImportDialog(nullptr);
   } catch (...) {
     document.EndSnapshot(true);
     throw;
@@ -32,6 +40,13 @@ bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* pa
   if (result != IDOK) return false;
   if (const AppView* active = GetActive2DView()) planView->SetPlane(active->GetPlane());
   return true;
+}
+
+bool ImportVornFile(CVeskDoc& document, QWidget* parent) {
+  const std::string path = PromptImportFile(VornFileImportFilter(), false);
+  if (path.empty()) return false;
+  const std::unique_ptr<TextFileImporter> importer = MakeVornFileImporter(path);
+  return RunImportDialog(document, *importer, parent);
 }
 
 }  // namespace vesk

@@ -12,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 #include "ui/MessageBoxTypes.h"
@@ -36,13 +35,6 @@ constexpr auto repaintInterval = std::chrono::milliseconds(50);
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A line as the list shows it: UTF-8 when it is that, else Windows-1252.
-QString LineForDisplay(std::string_view bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return utf8.hasError() ? FromUtf8(Windows1252ToUtf8(bytes)) : text;
 }
 
 int VirtualKey(int qtKey) {
@@ -267,7 +259,7 @@ void ImportDialogWindow::ClearLines() {
 
 int ImportDialogWindow::AppendLine(std::string_view text, ItemData data) {
   SelectionByProgram byProgram(*this);
-  auto* item = new QListWidgetItem(LineForDisplay(text));
+  auto* item = new QListWidgetItem(FromUtf8(FileTextToUtf8(text)));
   item->setData(textRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
   item->setData(dataRole, QVariant::fromValue<qulonglong>(data));
   lines_->addItem(item);

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "ui/ScriptedUiService.h"
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/PlanViewObserver.h"
 #include "vesk/model/Point.h"
+#include "vesk/ui/ImportDialogWindow.h"
+#include "vesk/ui/WaitLoop.h"
 
 namespace vesk::test {
 
@@ -120,6 +130,53 @@ public:
 
 private:
   CVeskDoc& document_;
+};
+
+// The texts of a list's rows, and the rows selected.
+inline std::vector<std::string> Texts(const QListWidget& list) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < list.count(); ++row)
+    texts.push_back(list.item(row)->text().toStdString());
+  return texts;
+}
+
+inline std::vector<int> SelectedRows(const QListWidget& list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list.count(); ++row)
+    if (list.item(row)->isSelected()) rows.push_back(row);
+  return rows;
+}
+
+// Runs the script on the import window once it runs modally (its first load
+// runs before, and handles events too).
+inline void WhenModal(std::function<void(ImportDialogWindow&)> script) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script)] {
+    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
+    if (!window) return;
+    timer->stop();
+    timer->deleteLater();
+    script(*window);
+  });
+  timer->start(5);
+}
+
+// Import dialogs with scripted questions and files in a folder of their own.
+class ImportTest : public ::testing::Test {
+protected:
+  ImportTest() : services_(service) { SetQuitting(false); }
+
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  ui::ScriptedUiService service;
+
+private:
+  ui::ServiceScope services_;
+  QTemporaryDir folder_;
 };
 
 }  // namespace vesk::test

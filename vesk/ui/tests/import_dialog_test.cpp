@@ -9,9 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "ImportTesting.h"
 #include "ui/ScriptedUiService.h"
@@ -27,21 +25,10 @@ namespace vesk {
 namespace {
 
 using test::PlaneView;
+using test::SelectedRows;
+using test::Texts;
 using test::PointImporter;
-
-std::vector<std::string> Texts(const QListWidget& list) {
-  std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row)
-    texts.push_back(list.item(row)->text().toStdString());
-  return texts;
-}
-
-std::vector<int> SelectedRows(const QListWidget& list) {
-  std::vector<int> rows;
-  for (int row = 0; row < list.count(); ++row)
-    if (list.item(row)->isSelected()) rows.push_back(row);
-  return rows;
-}
+using test::WhenModal;
 
 std::vector<std::string> PointNames(const CVeskDoc& document) {
   std::vector<std::string> names;
@@ -49,29 +36,8 @@ std::vector<std::string> PointNames(const CVeskDoc& document) {
   return names;
 }
 
-// Runs the script on the import window once it runs modally (its first load
-// runs before, and handles events too).
-void WhenModal(std::function<void(ImportDialogWindow&)> script) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script)] {
-    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
-    if (!window) return;
-    timer->stop();
-    timer->deleteLater();
-    script(*window);
-  });
-  timer->start(5);
-}
-
-class ImportDialogTest : public ::testing::Test {
+class ImportDialogTest : public test::ImportTest {
 protected:
-  ImportDialogTest() : services_(service) { SetQuitting(false); }
-
-  std::string WriteFile(const std::string& name, const std::string& text) {
-    const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
   // A file of `count` point lines P0, P1, ...
   std::string PointFile(const std::string& name, int count) {
     std::string text;
@@ -84,12 +50,6 @@ protected:
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
-
-  ui::ScriptedUiService service;
-
-private:
-  ui::ServiceScope services_;
-  QTemporaryDir folder_;
 };
 
 TEST_F(ImportDialogTest, ALoadListsTheFilesLinesAndNamesItInTheTitle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "data_util/ProgressDialog.h"
 #include "vesk/import/ImportDialogView.h"
+#include "vesk/import/LineFields.h"
 
 namespace vesk {
 
@@ -29,6 +31,21 @@ struct KeyMessage {
 
   bool down = true;
   int virtualKey = 0;
+};
+
+// Lines a direct pass keeps for later: while `fromList` is on, the file's
+// lines are read from `lines` instead; lines given back by the reader come
+// before the file's next ones.
+struct ImportLines {
+  std::deque<std::string> lines;
+  bool fromList = false;
+  std::deque<std::string> givenBack;
+
+  void Clear() {
+    lines.clear();
+    fromList = false;
+    givenBack.clear();
+  }
 };
 
 // The frame every import (and the writing of an engine input file) runs in:
@@ -187,6 +204,29 @@ protected:
   const std::vector<ItemData>& SelectedItems() const { return selectedItems_; }
   CVeskDoc* GetDocument() const { return document_; }
   std::uint32_t GetOpeningSnapshot() const { return snapshotHolderId_; }
+  // Ends the dialog with IDOK or IDCANCEL.
+  void EndDialog(int result);
+
+  // --- Line sources of the text readers (ImportLineSources.cpp) ---
+  // The next line that is not blank, trimmed, as UTF-8 (a line that is not
+  // UTF-8 is read as Windows-1252): the list's line after currentLineIndex,
+  // which it then names, or in direct mode the file's. ImportFileError
+  // endOfFile when the lines are used up.
+  std::string ReadNextLine();
+  // The next line, untrimmed, into currentLine: from the pending lines while
+  // they are on, else the lines given back, else the file. ImportFileError
+  // endOfFile at the end.
+  void ReadFileLine();
+  // The next line (ReadNextLine), whose first word must be the keyword: else
+  // ImportTextError 61221 naming it, on currentLineIndex. The fields go on
+  // at the second word.
+  LineFields ExpectKeywordLine(std::string_view keyword);
+  // The first list line from `first` whose lower-cased text contains `text`
+  // and not `excluded` (both lower case); -1 for none.
+  int FindLine(std::string_view text, int first, std::string_view excluded = {}) const;
+  // What follows the key in list line `index` (the line compared in lower
+  // case), trimmed, as UTF-8; empty when the key is absent or index is -1.
+  std::string ValueAfterKey(std::string_view key, int index) const;
 
   // --- State ---
   std::string filter;
@@ -216,6 +256,8 @@ protected:
   int selectionMode = -1;
   bool abortFlag = false;
   bool abortAllFlag = false;
+  // Lines a direct pass reads instead of the file's.
+  ImportLines pendingLines;
 
 private:
   class PassScope;
@@ -225,7 +267,6 @@ private:
   void OnSelectAllItems();
   void OnClose();
   void OnLinesSelChange();
-  void EndDialog(int result);
   void CloseFile();
   void CutTitle(std::string_view suffix);
   std::string TitleWord() const;

@@ -19,6 +19,12 @@ std::string Utf8ToWindows1252Lossy(std::string_view utf8);
 // characters of the same number), so this never fails.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool IsWellFormedUtf8(std::string_view bytes);
+// A line of an outside text file as UTF-8: as it stands when it is UTF-8,
+// else read as Windows-1252, the single-byte code page the engine's files use.
+std::string FileTextToUtf8(std::string_view bytes);
 // The text cut to at most `count` characters, never inside a character.
 std::string_view CutToCharacters(std::string_view utf8, std::size_t count);
 

@@ -14,5 +14,10 @@ class DataImportDialog;
 // document has no 2-D view; false too when the dialog did not end with
 // "&Done".
 bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* parent = nullptr);
+// The import of an engine file (command 110): asks for an existing file with
+// VornFileImportFilter and runs the importer its format takes
+// (MakeVornFileImporter). False when no file was chosen, and as
+// RunImportDialog.
+bool ImportVornFile(CVeskDoc& document, QWidget* parent = nullptr);
 
 }  // namespace vesk

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vesk/import/ImportDialogBase.h"
+#include "vesk/import/LineFields.h"
+#include "vesk/import/RecordPatterns.h"
+
+namespace vesk {
+
+class Network;
+class Object;
+class Observation;
+class VeskItem;
+
+// The importer of the engine's text files, and the base of the readers of
+// input files, listings and parameter files. By itself it takes stations and
+// points out of any text file by the generic record patterns
+// (RecordPatterns.h). In the lines list each section takes the first run of
+// lines that fits its records; within a run, a record that fails between two
+// that fit (a line of a record's shape whose fields do not convert, a station
+// cut short by a line that is not its next) is reported on its line and the
+// run goes on. In direct mode the whole file is scanned, its records queued
+// in file order and then imported. Observation records are found but not
+// imported: there is no type to give them here.
+//
+// A record is read whole before anything is added, so one that fails adds
+// nothing. Names are read whole: the long name is the whole word, the short
+// name what the model makes of it (cut to its width, a name taken already
+// settled by the name-conflict handling).
+class TextFileImporter : public ImportDialogBase {
+public:
+  TextFileImporter(std::string_view path, bool exportMode);
+
+  bool IsCommandEnabled(int commandId) const override;
+
+protected:
+  // Reads the rest of an object's record into it (coordinates, rotations):
+  // from the fields of its first line, which are past the name, and from the
+  // lines that follow.
+  using ObjectReader = std::function<void(Object& object, LineFields& fields)>;
+  // Reads the rest of an observation's record into it. For a direction
+  // found by its ends it works on that direction, so it reads every field
+  // before it changes anything.
+  using ObservationReader = std::function<void(Observation& observation, LineFields& fields)>;
+
+  // The lines of one record in the lines list.
+  struct RecordLines {
+    int first;
+    int last;
+  };
+
+  // --- Hooks of the frame ---
+  int AskDirectImport() override { return directMode ? 1 : 0; }
+  // In direct mode, on the file's first line, the whole file is scanned and
+  // its records imported; the load then ends.
+  ItemData LineItemData() override;
+  void ResetImport() override;
+  // After a pass that imported: the document's boundary takes the network's
+  // extent (widened from the current one unless the model was empty) and
+  // the views refresh.
+  void AfterPass() override;
+  // The generic pass: the stations, then the points; a section without
+  // records says nothing. The number of records found; 0 when aborted.
+  int ParseLines() override;
+  // "project", "task" and "date" of the lines' header into the document's
+  // parameter block.
+  void ReadHeader() override;
+  // Without an import the dialog ends as cancelled, with nothing undone.
+  void OnDone() override;
+  // The Import pass. One that imports nothing says "Import canceled" and
+  // deselects every line; what it added when it was aborted is taken back.
+  bool OnImport() override;
+  // "&Properties..." opens the settings.
+  void OnCommand(int commandId) override;
+
+  // --- Hooks of the text readers ---
+  // Reads lines (ReadFileLine) up to the first one that is not blank, holds
+  // textKeywords[a] (any line for a < 0) and not textKeywords[b] (b >= 0),
+  // case counting; with `keep` that line joins the pending lines. A line
+  // holding "number of" sets the count in file of each section whose count
+  // keyword it holds to its last word, when that is a number. ImportFileError
+  // endOfFile at the end of the file.
+  virtual void SkipToKeywordLine(int a, int b, bool keep);
+  // Direct mode: queues the file's records: 1, or 0 when Ctrl+S aborted it;
+  // Ctrl+Shift+S ends it with 1 and what was found. The end of the file ends
+  // it with ImportFileError endOfFile.
+  virtual int ScanFile();
+  // Imports the queued records from the pending lines; one that fails is
+  // reported and the next follows. 1.
+  virtual int ImportQueued();
+
+  // --- Sections, shared with the readers of input files and listings ---
+  // Empties the pending lines, the queue, the counts and the lists of what
+  // the pass added.
+  void ResetSections();
+  // The word of the "number of" lines that counts the section's records.
+  void SetCountKeyword(int section, std::string keyword);
+  int CountInFile(int section) const { return sections_.at(section).countInFile; }
+  // The records of the section's first run in the lines list (see the class
+  // comment); the count in file becomes their number.
+  std::vector<RecordLines> CountSection(int section);
+  // Reads and adds the records, marking their lines (MarkLine); when lines
+  // are selected, only records with a selected line. A record that fails is
+  // reported on the line where it failed. Ends with "%d %s(s) imported".
+  // goOn; stopKeeping after Ctrl+Shift+S, abortPass after Ctrl+S; a cancelled
+  // name conflict ends the section, without the count, with goOn.
+  int ReadRecords(int section, const std::vector<RecordLines>& records);
+  // Reads the record of a station or point section from the next lines
+  // (ReadNextLine) and adds it: false when the name was refused, and for a
+  // record of an observation section, whose line it only reads.
+  bool ReadObjectRecord(int section);
+
+  // --- Model insertion ---
+  // The object of the name: one the running pass added under that long
+  // name, else the network's object of that long name, else of that short
+  // name (names compared case-blind); null for none.
+  VeskItem* FindObjectByName(std::string_view name) const;
+  // Reads a station (133) or point (134): its name from `fields` (of a record
+  // of `fieldCount` fields), then the rest by `readRest`. Added to the
+  // network, a name taken asked about (ConflictCancelled passes on), kept as
+  // added by the pass and counted; a name the model refuses throws its
+  // VeskException. In a dry run it is read and not added. False when the
+  // object was dropped.
+  bool AddObjectFromLine(int type, LineFields& fields, std::size_t fieldCount,
+                         const ObjectReader& readRest);
+  // Reads a direction (138), distance (139) or height difference (140): the
+  // two names, then the rest by `readRest`. False, with nothing added, when
+  // an end does not exist, when neither end was added by the running pass or
+  // when the observation is there already (or was parked with a dropped
+  // end); ImportTextError 61233 for an observation from an object to itself,
+  // VeskException 61284 for a direction between two objects that are no
+  // stations. A direction whose ends have one already fills that one. In a dry run
+  // the names are read and true is the result.
+  bool AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
+                              const ObservationReader& readRest);
+  // The import count: the pass count and each section's count to 0; one more
+  // (section -1: only the pass count); "%d %s(s) imported" for each section
+  // that imported something.
+  void BeginImportCount();
+  void IncrementImportCounter(int section);
+  void ReportAllCounts();
+
+private:
+  struct SectionState {
+    int countInFile = 0;
+    int imported = 0;
+    std::string countKeyword;
+  };
+  struct QueuedRecord {
+    int section;
+    std::size_t lineCount;
+  };
+
+  // The document the import goes into: the dialog's, else the current one.
+  CVeskDoc* TargetDocument() const;
+  // The record starting at currentLine, tried against each section in turn:
+  // a complete one joins the pending lines and the queue; the lines read
+  // beyond it are given back.
+  void ClassifyRecord();
+  void ReadNonBlankFileLine();
+  void TakeCounts(std::string_view line);
+  bool AnyLineSelected(const RecordLines& record) const;
+  std::string SectionTypeName(int section) const;
+
+  std::array<SectionState, sectionCount> sections_;
+  std::deque<QueuedRecord> sectionQueue_;
+  // The objects the running pass added.
+  std::unordered_set<const VeskItem*> addedObjects_;
+  // The objects added by the pass, by lower-cased long name.
+  std::unordered_map<std::string, Object*> addedByName_;
+  // What the running pass added or filled.
+  int itemsThisPass_ = 0;
+};
+
+}  // namespace vesk

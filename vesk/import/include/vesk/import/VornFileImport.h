@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+class TextFileImporter;
+
+// Data formats of the engine's files the importers read.
+inline constexpr int formatInputFile = 3;
+inline constexpr int formatListing = 4;
+inline constexpr int formatParameterFile = 9;
+
+// The file filter of the engine-file import: any file, then the listings,
+// the input files and the parameter files; the first is chosen at first.
+std::string VornFileImportFilter();
+// The data format of the file by its extension, compared whole and
+// case-blind with the extensions of the formats; 0 (any file) for others.
+int VornFileFormat(std::string_view path);
+// The importer of the file by its format, whatever filter chose it: the
+// parameter-file importer for a parameter file, the text importer for any
+// other (input files and listings included, until readers of their own
+// take them).
+std::unique_ptr<TextFileImporter> MakeVornFileImporter(const std::string& path);
+
+}  // namespace vesk

@@ -1,0 +1,125 @@
+// What the text importers add to the network: one object or one observation
+// per record, and the count of what a pass added.
+
+#include <memory>
+
+#include "AsciiText.h"
+#include "vesk/import/ImportErrors.h"
+#include "vesk/import/TextFileImporter.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/Station.h"
+#include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+std::unique_ptr<Object> NewObject(int type) {
+  if (type == vesk_resources::IDS_STATION) return std::make_unique<Station>();
+  return std::make_unique<Point>();
+}
+
+// The observation of the kind between the two objects, a direction turned to
+// start at its station (VeskException 61284 when neither end is one).
+std::unique_ptr<Observation> NewObservation(int kind, VeskItem* from, VeskItem* to) {
+  switch (kind) {
+    case vesk_resources::IDS_DIRECTION: return std::make_unique<Direction>(from, to);
+    case vesk_resources::IDS_DISTANCE: return std::make_unique<Distance>(from, to);
+    case vesk_resources::IDS_HEIGHT: return std::make_unique<HeightDifference>(from, to);
+    default: return nullptr;
+  }
+}
+
+Observation* FindDirectionWithEnds(const Network& network, const Observation& probe) {
+  for (VeskItem* item : network.GetDirections()) {
+    auto* direction = static_cast<Observation*>(item);
+    if (direction->from == probe.from && direction->to == probe.to) return direction;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+VeskItem* TextFileImporter::FindObjectByName(std::string_view name) const {
+  if (const auto added = addedByName_.find(AsciiLowerCase(name)); added != addedByName_.end())
+    return added->second;
+  const CVeskDoc* document = TargetDocument();
+  if (!document) return nullptr;
+  const Network& network = document->GetNetwork();
+  if (VeskItem* object = network.FindByName("", name, VeskItem::nameLong)) return object;
+  return network.FindByName("", name, VeskItem::nameShort);
+}
+
+bool TextFileImporter::AddObjectFromLine(int type, LineFields& fields, std::size_t fieldCount,
+                                         const ObjectReader& readRest) {
+  std::unique_ptr<Object> object = NewObject(type);
+  const std::string name = fields.ReadName(fieldCount);
+  readRest(*object, fields);
+  CVeskDoc* document = TargetDocument();
+  if (dryRun || !document) return dryRun;
+  object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+  Object* added = document->GetNetwork().AddObject(std::move(object), 1);
+  if (!added) return false;
+  addedObjects_.insert(added);
+  addedByName_.emplace(AsciiLowerCase(name), added);
+  IncrementImportCounter(SectionIndex(type));
+  return true;
+}
+
+bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
+                                              const ObservationReader& readRest) {
+  const std::string fromName = fields.ReadName(fieldCount);
+  const std::string toName = fields.ReadName(fieldCount);
+  VeskItem* from = FindObjectByName(fromName);
+  VeskItem* to = FindObjectByName(toName);
+  if (dryRun) return true;
+  if (!from || !to) return false;
+  if (from == to)
+    throw ImportTextError(
+        FormatModelString(vesk_resources::IDS_OBSERVATION_TO_ITSELF, {fromName, toName}));
+  if (!addedObjects_.contains(from) && !addedObjects_.contains(to)) return false;
+  std::unique_ptr<Observation> observation = NewObservation(kind, from, to);
+  if (!observation) return false;
+  Network& network = TargetDocument()->GetNetwork();
+  if (kind == vesk_resources::IDS_DIRECTION) {
+    if (Observation* existing = FindDirectionWithEnds(network, *observation)) {
+      readRest(*existing, fields);
+      IncrementImportCounter(SectionIndex(kind));
+      return true;
+    }
+  }
+  readRest(*observation, fields);
+  try {
+    if (!network.AddObservation(std::move(observation), 1)) return false;
+  } catch (const VeskException& error) {
+    if (error.Code() == VeskException::duplicateObservation) return false;
+    throw;
+  }
+  IncrementImportCounter(SectionIndex(kind));
+  return true;
+}
+
+void TextFileImporter::BeginImportCount() {
+  ResetPassCount();
+  for (SectionState& section : sections_) section.imported = 0;
+}
+
+void TextFileImporter::IncrementImportCounter(int section) {
+  if (section >= 0) ++sections_.at(section).imported;
+  ++passCount;
+  ++itemsThisPass_;
+}
+
+void TextFileImporter::ReportAllCounts() {
+  for (int section = 0; section < sectionCount; ++section) {
+    if (sections_[section].imported <= 0) continue;
+    passCount = sections_[section].imported;
+    ReportCount(SectionTypeName(section));
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,129 @@
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vesk/import/ImportErrors.h"
+#include "vesk/import/LineFields.h"
+#include "vesk/model/Location.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+// The message a read throws, or "" when it throws none.
+template <class Read>
+std::string MessageOf(Read&& read) {
+  try {
+    read();
+  } catch (const ImportTextError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+TEST(LineFields, AMissingOrMalformedValueNamesTheLineAndTheValue) {
+  // The z missing, not a number, a number with text behind it, a number the
+  // C library would take in part or as special, and one no double holds.
+  for (const std::string z : {"", "abc", "12.3abc", "nan", "inf", "1.", "1e999", "1,5"}) {
+    SCOPED_TRACE("z = " + z);
+    LineFields fields("Pillar17 1000.25 2000.5 " + z);
+    fields.SetNextIndex(1);
+    Location location;
+    location.x = 7;
+    EXPECT_EQ(MessageOf([&] { fields.ReadCoordinates(location); }),
+              "'Pillar17 1000.25 200...' Expected 'z' value not found");
+    EXPECT_EQ(location.x, 7) << "a record that fails changes nothing";
+  }
+  LineFields good("Pillar17 1000.25 2000.5 -3e-2");
+  good.SetNextIndex(1);
+  Location location;
+  good.ReadCoordinates(location);
+  EXPECT_EQ(location.x, 1000.25);
+  EXPECT_EQ(location.y, 2000.5);
+  EXPECT_EQ(location.z, -0.03);
+}
+
+TEST(LineFields, FieldsAreReadInTheCLocaleWithoutALimitOfLength) {
+  // 400 characters: a long name and 40 numbers.
+  std::string line = std::string(40, 'N');
+  std::vector<double> numbers;
+  for (int i = 0; i < 40; ++i) {
+    numbers.push_back(i * 1.25e-3 - 2);
+    line += "\t" + std::to_string(numbers.back()).substr(0, 7) + " ";
+  }
+  line.resize(400, ' ');
+  LineFields fields(line);
+  ASSERT_EQ(fields.WordCount(), 41u);
+  EXPECT_EQ(fields.ExpectNameToken(), std::string(40, 'N'));
+  for (const double number : numbers)
+    EXPECT_NEAR(fields.ExpectDouble(-1), number, 1e-4);
+  EXPECT_FALSE(fields.NextWord());
+}
+
+TEST(LineFields, NamesOfTwoDigitGroupsJoinOnlyWhenTheLineHasOneWordMore) {
+  struct Case {
+    const char* line;
+    std::size_t fieldCount;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"12 3 1.0 2.0 3.0", 4, {"12_3"}},
+      // Two blanks apart: two fields.
+      {"12  3 1.0 2.0", 4, {"12"}},
+      // A digit name next to a number stays apart when the count fits.
+      {"12 3 1.0 2.0", 4, {"12"}},
+      {"12 3a 1.0 2.0 3.0", 4, {"12"}},
+      // Two names side by side.
+      {"12 3 45 4.5", 3, {"12_3", "45"}},
+      {"12 45 4.5", 3, {"12", "45"}},
+      {"A1 B2 4.5", 3, {"A1", "B2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineFields fields(c.line);
+    for (const std::string& name : c.names) EXPECT_EQ(fields.ReadName(c.fieldCount), name);
+  }
+  LineFields empty("   ");
+  EXPECT_EQ(MessageOf([&] { empty.ReadName(1); }), "'   ...' Expected name not found");
+}
+
+TEST(LineFields, RotationsInRadiansBecomeGon) {
+  LineFields fields("RxRyRz : 0 -3.14159265358979 1.5707963267949");
+  fields.SetNextIndex(2);
+  Location rotation;
+  fields.ReadRotations(rotation);
+  EXPECT_NEAR(rotation.x, 0, 1e-12);
+  EXPECT_NEAR(rotation.y, -200, 1e-11);
+  EXPECT_NEAR(rotation.z, 100, 1e-11);
+  // An independent figure: a full turn of 2 pi is 400 gon.
+  LineFields turn("2 6.283185307179586 0");
+  Location full;
+  turn.ReadRotations(full);
+  EXPECT_NEAR(full.y, 400, 1e-11);
+}
+
+TEST(LineFields, KeywordsAndCountsAreExact) {
+  LineFields fields("RxRyRz : 12 x");
+  EXPECT_EQ(MessageOf([&] { fields.ExpectWord("RxRy"); }), "Expected text 'RxRy' not found.");
+  fields.SetNextIndex(1);
+  EXPECT_EQ(MessageOf([&] { fields.ExpectWord(":"); }), "");
+  EXPECT_EQ(fields.ExpectInt(), 12);
+  EXPECT_NE(MessageOf([&] { fields.ExpectInt(); }), "");
+  for (const char* count : {"-1", "1.0", "99999999999"}) {
+    LineFields bad(count);
+    EXPECT_NE(MessageOf([&] { bad.ExpectInt(); }), "") << count;
+  }
+}
+
+TEST(LineFields, ExcerptsEndAtACharacterBoundary) {
+  EXPECT_EQ(FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, "äöüäöüäöüäöüäöüäöüäöüäöü", vesk_resources::IDS_NAME_X),
+            "'äöüäöüäöüäöüäöüäöüäö...' Expected 'x' value not found");
+  EXPECT_EQ(FormatLineError(vesk_resources::IDS_EXPECTED_NAME, "short", -1),
+            "'short...' Expected name not found");
+}
+
+}  // namespace
+}  // namespace vesk
