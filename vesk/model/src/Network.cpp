@@ -511,4 +511,8 @@ RunningStats* Network::GetImportStatistics(int kind) {
   return found == importStatistics_.end() ? nullptr : &found->second;
 }
 
+void Network::ResetImportStatistics() {
+  for (auto& [kind, statistics] : importStatistics_) statistics.Reset();
+}
+
 }  // namespace vesk
