@@ -143,7 +143,9 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   for (const unsigned id : {fileNew, fileOpen, fileClose, fileSave, fileSaveAs})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
-  menu.addMenu(tr("&Import"))->addAction(router_->Action(importVornFile));
+  QMenu* imports = menu.addMenu(tr("&Import"));
+  imports->addAction(router_->Action(importVornFile));
+  imports->addAction(router_->Action(importDxfFile));
   menu.addSeparator();
   menu.addAction(router_->Action(loadParameterFile));
   menu.addAction(router_->Action(storeParameterFile));
