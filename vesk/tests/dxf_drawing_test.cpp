@@ -80,5 +80,18 @@ TEST_F(DxfDrawingTest, AnElementDrawnAtAPointStartsThere) {
   EXPECT_GE(ink.right, 300);
 }
 
+TEST_F(DxfDrawingTest, ALocatedElementIsMarkedWhileItsMarkLasts) {
+  DxfElement& line = Add(dxfLine, {{10, 20, 0}, {60, 40, 0}});
+  line.locateMark = 1;
+  Canvas canvas(500, 500);
+  current.document.GetDrawing().DrawMarked(canvas.dc, 0);
+  EXPECT_EQ(line.locateMark, 0);
+  EXPECT_NE(line.tracker.style & RectTracker::resizeOutside, 0u);
+  EXPECT_GT(InkPixels(canvas.Finish()), 0) << "the tracker with its handles";
+  DeviceContext measuring;
+  line.Highlight(measuring, 0, false);
+  EXPECT_EQ(line.tracker.style & RectTracker::resizeOutside, 0u);
+}
+
 }  // namespace
 }  // namespace vesk::test

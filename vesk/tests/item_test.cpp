@@ -127,10 +127,11 @@ TEST_F(ItemTest, SelectWidensTheTrackerAndOnlyTouchesTheSolidBit) {
   TestItem item;
   item.bounds = {10, 10, 20, 20};
   item.tracker.style = RectTracker::hatchedBorder;
-  item.Select(0, true);
+  DeviceContext dc;
+  item.Select(dc, 0, true);
   EXPECT_EQ(item.tracker.rect, (Rect{8, 8, 22, 22}));
   EXPECT_EQ(item.tracker.style, RectTracker::hatchedBorder | RectTracker::solidLine);
-  item.Select(0, false);
+  item.Select(dc, 0, false);
   EXPECT_EQ(item.tracker.style, RectTracker::hatchedBorder);
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include <QLabel>
 #include <QMdiArea>
 
 #include "shared/util_trace.h"
 #include "vesk/app/CVeskApp.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
@@ -25,14 +26,14 @@ bool NotAvailable(const char* what) {
 
 AppView* ApplicationHost::GetActiveView() const {
   const CMainFrame* frame = app_.GetMainFrame();
-  const DocumentFrame* active = frame ? frame->ActiveFrame() : nullptr;
+  const CChildFrame* active = frame ? frame->ActiveFrame() : nullptr;
   return active ? active->ActiveView() : nullptr;
 }
 
 void ApplicationHost::ActivateView(AppView* view) {
   const CMainFrame* mainFrame = app_.GetMainFrame();
   if (!view || !view->GetDocument() || !mainFrame) return;
-  for (DocumentFrame* frame : app_.GetDocTemplate().Frames(*view->GetDocument())) {
+  for (CChildFrame* frame : app_.GetDocTemplate().Frames(*view->GetDocument())) {
     const std::vector<AppView*> views = frame->Views();
     if (std::find(views.begin(), views.end(), view) == views.end()) continue;
     mainFrame->MdiArea().setActiveSubWindow(frame);
@@ -43,7 +44,7 @@ void ApplicationHost::ActivateView(AppView* view) {
 
 std::vector<AppView*> ApplicationHost::GetViews(const CVeskDoc& document) const {
   std::vector<AppView*> views;
-  for (const DocumentFrame* frame : app_.GetDocTemplate().Frames(document))
+  for (const CChildFrame* frame : app_.GetDocTemplate().Frames(document))
     for (AppView* view : frame->Views()) views.push_back(view);
   return views;
 }
@@ -57,6 +58,14 @@ void ApplicationHost::NotifyMainFrame(int wParam, int lParam) {
 void ApplicationHost::ShowStatusMessage(std::string_view text) {
   if (CMainFrame* frame = app_.GetMainFrame())
     frame->ShowStatusMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+bool ApplicationHost::SetPaneText(int paneId, std::string_view text) {
+  const CMainFrame* frame = app_.GetMainFrame();
+  QLabel* pane = frame ? frame->Pane(static_cast<unsigned>(paneId)) : nullptr;
+  if (!pane || paneId == 0) return false;
+  pane->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return true;
 }
 
 void ApplicationHost::SetProgress(double percent, std::string_view text) {

@@ -5,7 +5,7 @@
 #include <QMdiArea>
 
 #include "vesk/app/DocumentFileShell.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
@@ -34,7 +34,7 @@ std::string AbsolutePath(const std::string& path) {
 
 struct DocumentTemplate::Entry {
   std::unique_ptr<CVeskDoc> document;
-  std::vector<DocumentFrame*> frames;
+  std::vector<CChildFrame*> frames;
   CommandTable commands;
   bool closing = false;
 };
@@ -84,7 +84,7 @@ CVeskDoc* DocumentTemplate::OpenDocumentFile(const std::string& path, bool visib
   AddCommands(*entry);
   Entry& added = *entries_.emplace_back(std::move(entry));
   if (frame_) {
-    DocumentFrame* frame = AddFrame(added);
+    CChildFrame* frame = AddFrame(added);
     if (visible) {
       frame->show();
       frame_->MdiArea().setActiveSubWindow(frame);
@@ -106,17 +106,17 @@ CVeskDoc* DocumentTemplate::Activate(const std::string& path) {
   return nullptr;
 }
 
-DocumentFrame* DocumentTemplate::NewWindow(CVeskDoc& document) {
+CChildFrame* DocumentTemplate::NewWindow(CVeskDoc& document) {
   Entry* entry = Find(document);
   if (!entry || !frame_) return nullptr;
-  DocumentFrame* frame = AddFrame(*entry);
+  CChildFrame* frame = AddFrame(*entry);
   frame->show();
   frame_->MdiArea().setActiveSubWindow(frame);
   return frame;
 }
 
-DocumentFrame* DocumentTemplate::AddFrame(Entry& entry) {
-  auto* frame = new DocumentFrame(*this, *entry.document);
+CChildFrame* DocumentTemplate::AddFrame(Entry& entry) {
+  auto* frame = new CChildFrame(*this, *entry.document);
   entry.frames.push_back(frame);
   QMdiArea& area = frame_->MdiArea();
   area.addSubWindow(frame);
@@ -138,7 +138,7 @@ void DocumentTemplate::CloseDocument(Entry& entry) {
   if (!entry.document->SaveModified()) return;
   entry.closing = true;
   // Closing the last window takes the document with it.
-  for (DocumentFrame* frame : std::vector<DocumentFrame*>(entry.frames)) frame->close();
+  for (CChildFrame* frame : std::vector<CChildFrame*>(entry.frames)) frame->close();
 }
 
 std::vector<CVeskDoc*> DocumentTemplate::Documents() const {
@@ -147,9 +147,9 @@ std::vector<CVeskDoc*> DocumentTemplate::Documents() const {
   return documents;
 }
 
-std::vector<DocumentFrame*> DocumentTemplate::Frames(const CVeskDoc& document) const {
+std::vector<CChildFrame*> DocumentTemplate::Frames(const CVeskDoc& document) const {
   const Entry* entry = Find(document);
-  return entry ? entry->frames : std::vector<DocumentFrame*>();
+  return entry ? entry->frames : std::vector<CChildFrame*>();
 }
 
 CommandTarget& DocumentTemplate::DocumentCommands(const CVeskDoc& document) {
@@ -171,7 +171,7 @@ void DocumentTemplate::UpdateTitles(const CVeskDoc& document) {
     entry->frames[i]->setWindowTitle(count == 1 ? title : title + QStringLiteral(":%1").arg(i + 1));
 }
 
-bool DocumentTemplate::CanCloseFrame(const DocumentFrame& frame) {
+bool DocumentTemplate::CanCloseFrame(const CChildFrame& frame) {
   const Entry* entry = Find(frame.Document());
   if (closingAll_ || !entry || entry->closing || entry->frames.size() > 1) return true;
   return entry->document->SaveModified();
@@ -195,7 +195,7 @@ void DocumentTemplate::CloseAllDocuments() {
   closingAll_ = false;
 }
 
-void DocumentTemplate::FrameDestroyed(DocumentFrame* frame) {
+void DocumentTemplate::FrameDestroyed(CChildFrame* frame) {
   for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
     if (std::erase((*entry)->frames, frame) == 0) continue;
     if ((*entry)->frames.empty())

@@ -9,7 +9,7 @@
 #include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/CommandRouter.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
@@ -41,7 +41,7 @@ QString FromUtf8(std::string_view text) {
 CMainFrame::CMainFrame(CVeskApp& app)
     : app_(app), mdiArea_(new QMdiArea(this)), router_(std::make_unique<CommandRouter>([this] {
         std::vector<CommandTarget*> route;
-        if (DocumentFrame* frame = ActiveFrame()) route = frame->CommandTargets();
+        if (CChildFrame* frame = ActiveFrame()) route = frame->CommandTargets();
         route.push_back(&commands_);
         route.push_back(&app_.Commands());
         return route;
@@ -58,6 +58,7 @@ CMainFrame::CMainFrame(CVeskApp& app)
   router_->AddIdleHandler([this] {
     UpdatePanes();
     UpdateTitle();
+    if (CChildFrame* frame = ActiveFrame()) frame->IdleUpdate();
   });
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { router_->ScheduleUpdate(); });
   router_->UpdateCommands();
@@ -65,8 +66,8 @@ CMainFrame::CMainFrame(CVeskApp& app)
 
 CMainFrame::~CMainFrame() = default;
 
-DocumentFrame* CMainFrame::ActiveFrame() const {
-  return dynamic_cast<DocumentFrame*>(mdiArea_->currentSubWindow());
+CChildFrame* CMainFrame::ActiveFrame() const {
+  return dynamic_cast<CChildFrame*>(mdiArea_->currentSubWindow());
 }
 
 QToolBar* CMainFrame::Toolbar(unsigned barId) const {
@@ -138,7 +139,7 @@ void CMainFrame::EndProgress(std::string_view text) {
 }
 
 // Nothing opens a 3-D view yet, so there is no 3-D frame to place.
-int CMainFrame::Position3DFrame(DocumentFrame*, CVeskDoc*) { return 0; }
+int CMainFrame::Position3DFrame(CChildFrame*, CVeskDoc*) { return 0; }
 
 void CMainFrame::Refresh(int wParam, int lParam) {
   CVeskDoc* document = GetCurrentDocument();
@@ -205,6 +206,8 @@ void CMainFrame::UpdatePanes() {
   else
     units = UnitName(CurrentParameterBlock().lengthUnit);
   panes_[paneUnits]->setText(QString::fromStdString(units));
+  // The active 2-D view writes the position pane; without one it is empty.
+  if (!router_->Query(paneCoordinates).IsEnabled()) panes_[paneCoordinates]->clear();
 
   if (isVisible()) {
     std::string title;
@@ -227,7 +230,7 @@ void CMainFrame::UpdatePanes() {
 
 void CMainFrame::UpdateTitle() {
   QString title = QString::fromStdString(ModelString(vesk_resources::IDS_MAINFRAME_TITLE));
-  if (const DocumentFrame* frame = ActiveFrame())
+  if (const CChildFrame* frame = ActiveFrame())
     title += QStringLiteral(" - ") + frame->windowTitle();
   setWindowTitle(title);
 }

@@ -120,7 +120,24 @@ void CMainFrame::CreateMenus() {
   for (const unsigned id : {standardBar, bar3D, testBar}) toolbars->addAction(router_->Action(id));
   view->addAction(router_->Action(statusBarToggle));
   view->addSeparator();
-  for (const unsigned id : {open3DView, boundary}) view->addAction(router_->Action(id));
+  QMenu* filter = view->addMenu(tr("&Filter"));
+  filter->addAction(router_->Action(noFilter));
+  filter->addSeparator();
+  for (const unsigned id :
+       {showObjects, showPoints, showDirections, showDistances, showHeightDiffs, showRelations})
+    filter->addAction(router_->Action(id));
+  for (const unsigned id : {showEllipses, showRelEllipses, boundary, 0u, showNames,
+                            abbreviatedNames, 0u, planView, sideView, endView})
+    if (id == 0)
+      view->addSeparator();
+    else
+      view->addAction(router_->Action(id));
+  QMenu* layouts = view->addMenu(tr("&Layout"));
+  for (const unsigned id : {layoutListAndTree, layoutMinimizedBoth, layoutMinimizedList,
+                            layoutMinimizedTree, layoutMinimizedNetwork})
+    layouts->addAction(router_->Action(id));
+  view->addSeparator();
+  view->addAction(router_->Action(open3DView));
   view->addSeparator();
   view->addAction(router_->Action(properties));
 
@@ -141,6 +158,9 @@ void CMainFrame::CreateMenus() {
 void CMainFrame::FillRecentFiles(QMenu& menu) {
   menu.clear();
   for (const unsigned id : {fileNew, fileOpen, fileClose, fileSave, fileSaveAs})
+    menu.addAction(router_->Action(id));
+  menu.addSeparator();
+  for (const unsigned id : {print, printPreview, printScreen, printPreviewScreen})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
   QMenu* imports = menu.addMenu(tr("&Import"));

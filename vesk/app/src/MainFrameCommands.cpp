@@ -6,7 +6,7 @@
 #include "shared/atlwfile.h"
 #include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
@@ -90,7 +90,7 @@ void CMainFrame::AddCommands() {
 }
 
 void CMainFrame::NewWindow() {
-  const DocumentFrame* active = ActiveFrame();
+  const CChildFrame* active = ActiveFrame();
   if (!active) return;
   CVeskDoc& document = active->Document();
   if (!app_.GetDocTemplate().NewWindow(document)) return;

@@ -1,18 +1,16 @@
 #include "vesk/app/ViewClasses.h"
 
-#include "vesk/app/StandInView.h"
+#include "vesk/views/CVeskView.h"
 #include "vesk/model/AppHost.h"
 
 namespace vesk {
 namespace {
 
-QWidget* MakeStandInView(CVeskDoc& document, QWidget* parent) {
-  return new StandInView(document, parent);
-}
+QWidget* MakePlanView(CVeskDoc& document, QWidget* parent) { return new CVeskView(document, parent); }
 
 // One entry per view type as its view is built.
 constexpr ViewClass viewClasses[] = {
-    {view2D, "CVeskView", &MakeStandInView},
+    {view2D, "CVeskView", &MakePlanView},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "com/ptr.h"
 #include "data_util/DataErrors.h"
 #include "vesk/app/Automation.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/CVeskDoc.h"

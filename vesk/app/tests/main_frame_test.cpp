@@ -17,7 +17,7 @@
 
 #include "AppTesting.h"
 #include "vesk/app/CommandRouter.h"
-#include "vesk/app/DocumentFrame.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/ActionStack.h"
@@ -143,7 +143,7 @@ TEST_F(AppTest, NewWindowNumbersTheNewViewAndTitlesTheWindows) {
   CVeskDoc& document = *app->GetDocTemplate().Documents().at(0);
   ASSERT_TRUE(frame.Router().Execute(windowNew));
   ASSERT_TRUE(frame.Router().Execute(windowNew));
-  const std::vector<DocumentFrame*> frames = app->GetDocTemplate().Frames(document);
+  const std::vector<CChildFrame*> frames = app->GetDocTemplate().Frames(document);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[2]->windowTitle(), "Vesk1:3");
   EXPECT_EQ(frames[0]->ActiveView()->WindowNumber(), 0);

@@ -296,6 +296,13 @@ bool Network::CheckInsertable(const Observation& observation) const {
   return true;
 }
 
+bool Network::MoveToEnd(VeskItem& item) {
+  ItemSequence& list = item.IsObservation() ? allObservations_ : allObjects_;
+  if (list.Remove(&item) == ItemSequence::npos) return false;
+  list.Append(&item);
+  return true;
+}
+
 void Network::HandRemoved(VeskItem* item, ItemPlacement where) {
   std::unique_ptr<VeskItem> removed(item);
   if (document_) document_->ObjectRemoved(std::move(removed), std::move(where));

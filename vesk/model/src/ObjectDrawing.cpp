@@ -66,11 +66,13 @@ Rect Object::GetBoundingRect(int plane) {
   return GetSymbolRect(p.x, p.y, 1.0);
 }
 
-void Object::Highlight(DeviceContext&, int, bool on) {
+void Object::Highlight(DeviceContext& dc, int plane, bool on) {
+  UpdateTracker(plane, nullptr);
   if (on)
     tracker.style |= RectTracker::hatchedBorder;
   else
     tracker.style &= ~RectTracker::hatchedBorder;
+  tracker.Draw(dc, Rgb(0, 0, 0));
 }
 
 void Object::DrawAt(DeviceContext& dc, int x, int y, int) {
@@ -91,7 +93,7 @@ void Object::DrawSymbol(DeviceContext& dc, int plane) {
   dc.Blit(SymbolBitmap(maskBitmap), r, DeviceContext::Combine::andDestination);
   dc.Blit(SymbolBitmap(image), r, DeviceContext::Combine::orDestination);
   Highlight(dc, plane, false);
-  Select(plane, false);
+  Select(dc, plane, false);
 }
 
 void Object::DrawName(DeviceContext& dc, int plane, bool abbreviated) {

@@ -43,7 +43,7 @@ Rect VeskItem::UpdateTracker(int plane, const DeviceContext* dc) {
 bool VeskItem::HitTest(int x, int y, int plane, const DeviceContext* dc) {
   if (!IsShown()) return false;
   UpdateTracker(plane, dc);
-  return tracker.HitTest({x, y}) == RectTracker::hitMiddle;
+  return tracker.HitTestHandles({x, y}) == RectTracker::hitMiddle;
 }
 
 Rect VeskItem::GetBoundingRect(int) { return {}; }
@@ -94,13 +94,14 @@ std::string VeskItem::GetDisplayName(int mode) const {
   return shortName_.Width() == 0 ? std::string() : GetName(mode);
 }
 
-void VeskItem::Select(int plane, bool on) {
+void VeskItem::Select(DeviceContext& dc, int plane, bool on) {
   UpdateTracker(plane, nullptr);
   tracker.rect.Inflate(2);
   if (on)
     tracker.style |= RectTracker::solidLine;
   else
     tracker.style &= ~RectTracker::solidLine;
+  tracker.Draw(dc, Rgb(0, 0, 0));
 }
 
 void VeskItem::DrawInverted(DeviceContext& dc, int x, int y, int plane) {

@@ -88,7 +88,10 @@ void DxfElement::InitName() {
 
 void DxfElement::ResetTracker() {
   tracker.rect = {};
+  tracker.minSize = {0, 0};
+  tracker.handleSize = 6;
   tracker.style = RectTracker::solidLine | RectTracker::resizeOutside;
+  tracker.kind = entityCode_;
 }
 
 bool DxfElement::IsArc() const { return entityCode_ == dxfArc || entityCode_ == dxfCircle; }

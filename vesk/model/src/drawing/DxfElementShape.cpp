@@ -146,7 +146,7 @@ bool DxfElement::HitTest(int x, int y, int plane, const DeviceContext* dc) {
 
 int DxfElement::HitTestHandles(const DeviceContext& dc, int x, int y, int plane) {
   UpdateTracker(plane, &dc);
-  const int handle = tracker.HitTest({x, y});
+  const int handle = tracker.HitTestHandles({x, y});
   if (handle < 0) return RectTracker::hitNothing;
   const DevicePoint logical = dc.DPtoLP(DevicePoint{x, y});
   if (handle == RectTracker::hitMiddle && !HitTest(logical.x, logical.y, plane, &dc)) return RectTracker::hitNothing;
@@ -166,16 +166,19 @@ bool DxfElement::IsInRect(const Rect& rect, int plane) {
   return false;
 }
 
-void DxfElement::Highlight(DeviceContext&, int plane, bool on) {
+void DxfElement::Highlight(DeviceContext& dc, int plane, bool on) {
   UpdateTracker(plane, nullptr);
+  Colour handles = 0;
   if (locateMark >= 1) {
     --locateMark;
+    handles = Rgb(255, 0, 0);
     on = true;
   }
   if (on)
     tracker.style |= RectTracker::resizeOutside;
   else
     tracker.style &= ~RectTracker::resizeOutside;
+  tracker.Draw(dc, handles);
 }
 
 }  // namespace vesk

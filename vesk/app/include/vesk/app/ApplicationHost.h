@@ -21,6 +21,7 @@ public:
 
   void NotifyMainFrame(int wParam, int lParam) override;
   void ShowStatusMessage(std::string_view text) override;
+  bool SetPaneText(int paneId, std::string_view text) override;
   void SetProgress(double percent, std::string_view text) override;
   void StoreDefaultParameterFile() override;
 

@@ -13,7 +13,7 @@ namespace vesk {
 class CMainFrame;
 class CVeskDoc;
 class DocumentFileShell;
-class DocumentFrame;
+class CChildFrame;
 
 // The document template: it makes documents, new or from a file, each with
 // its windows in the main frame, and keeps the list of open documents in the
@@ -36,10 +36,10 @@ public:
   // document left, when the file cannot be opened.
   CVeskDoc* OpenDocumentFile(const std::string& path, bool visible = true);
   // Another window on the document; null when there is no main frame.
-  DocumentFrame* NewWindow(CVeskDoc& document);
+  CChildFrame* NewWindow(CVeskDoc& document);
 
   std::vector<CVeskDoc*> Documents() const;
-  std::vector<DocumentFrame*> Frames(const CVeskDoc& document) const;
+  std::vector<CChildFrame*> Frames(const CVeskDoc& document) const;
   // The framework's commands of the document (Save, Save As, Close).
   CommandTarget& DocumentCommands(const CVeskDoc& document);
   // The document's windows show its title again, with ":<n>" on the n-th
@@ -49,7 +49,7 @@ public:
   // Whether the frame may close: closing a document's last window asks the
   // document whether it may close (SaveModified), unless all documents are
   // closing already.
-  bool CanCloseFrame(const DocumentFrame& frame);
+  bool CanCloseFrame(const CChildFrame& frame);
   // Asks each modified document once whether to save it; false as soon as
   // one answer is Cancel (or its save fails).
   bool SaveAllModified();
@@ -57,13 +57,13 @@ public:
   void CloseAllDocuments();
 
   // A window is gone; the document goes with its last window.
-  void FrameDestroyed(DocumentFrame* frame);
+  void FrameDestroyed(CChildFrame* frame);
 
 private:
   struct Entry;
   Entry* Find(const CVeskDoc& document) const;
   CVeskDoc* Activate(const std::string& path);
-  DocumentFrame* AddFrame(Entry& entry);
+  CChildFrame* AddFrame(Entry& entry);
   void AddCommands(Entry& entry);
   void CloseDocument(Entry& entry);
 

@@ -20,7 +20,7 @@ namespace vesk {
 class CVeskApp;
 class CVeskDoc;
 class CommandRouter;
-class DocumentFrame;
+class CChildFrame;
 
 // The MDI main window: the documents' windows in its MDI area, the menus, the
 // Standard toolbar (and in test mode the Test and 3D toolbars), the status
@@ -39,7 +39,7 @@ public:
   QMdiArea& MdiArea() const { return *mdiArea_; }
   CommandRouter& Router() const { return *router_; }
   // The active document window; null for none.
-  DocumentFrame* ActiveFrame() const;
+  CChildFrame* ActiveFrame() const;
 
   // The toolbars made at creation, and the one a bar command shows.
   int ToolbarCount() const { return static_cast<int>(toolbars_.size()); }
@@ -56,7 +56,7 @@ public:
 
   // The 3-D view's frame placed beside the child's tree pane and activated;
   // 0 as long as no 3-D view exists.
-  int Position3DFrame(DocumentFrame* child, CVeskDoc* document);
+  int Position3DFrame(CChildFrame* child, CVeskDoc* document);
   // The refresh message: the current document's views updated with hint
   // 10000, marked modified when lParam is not 0; with wParam 1 its 2-D view
   // first measures its scroll range anew. Nothing without a document.

@@ -34,6 +34,8 @@ public:
   virtual void UpdateScrollSizes() {}
   // 2-D views: positions are shown in screen pixels rather than world units.
   virtual bool ShowsScreenCoordinates() const { return false; }
+  // 2-D views: the position pane shows where the mouse is again.
+  virtual void UpdatePosition() {}
   virtual void SetCaption(std::string_view text) = 0;
 };
 
@@ -59,6 +61,9 @@ public:
   virtual void NotifyMainFrame(int wParam, int lParam) = 0;
   // Puts the text into the main window's message pane.
   virtual void ShowStatusMessage(std::string_view text) = 0;
+  // Puts the text into the status bar's pane with the id; false when there
+  // is no status bar (or no such pane).
+  virtual bool SetPaneText(int /*paneId*/, std::string_view /*text*/) { return false; }
   // Moves the status bar's progress bar, while one is shown, to the percent
   // and puts the text into the message pane.
   virtual void SetProgress(double /*percent*/, std::string_view /*text*/) {}

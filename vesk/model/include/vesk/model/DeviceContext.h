@@ -62,6 +62,7 @@ public:
   void SetWindowOrg(DevicePoint org) { windowOrg_ = org; }
   void SetWindowExt(DevicePoint ext) { windowExt_ = ext; }
   void SetViewportOrg(DevicePoint org) { viewportOrg_ = org; }
+  DevicePoint GetViewportOrg() const { return viewportOrg_; }
   void SetViewportExt(DevicePoint ext) { viewportExt_ = ext; }
 
   DevicePoint LPtoDP(DevicePoint p) const;

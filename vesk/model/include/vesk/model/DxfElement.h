@@ -107,8 +107,9 @@ public:
   // not normalised; an ARC or CIRCLE its arc box (GetArcMin to GetArcMax).
   // Empty when the element is hidden or has no shape.
   Rect GetBoundingRect(int plane) override;
-  // Counts a located element's mark down and shows it on while it lasts;
-  // the tracker's resize-outside style follows the mark.
+  // Draws the tracker, its resize-outside style following `on`; a located
+  // element counts its mark down and shows on, with red handles, while the
+  // mark lasts.
   void Highlight(DeviceContext& dc, int plane, bool on) override;
   void DrawAt(DeviceContext& dc, int x, int y, int plane) override;
 

@@ -162,6 +162,10 @@ class Network : public VeskObject, private ItemWatcher {
   bool IsObjectInCalculation(const VeskItem& object) const;
 
   void ShiftAll(const Location& vector);
+  // The object (observation) goes to the end of the all-objects (all-
+  // observations) list, so that it is drawn last; false when the network
+  // does not hold it.
+  bool MoveToEnd(VeskItem& item);
   // Every Direction of the list with a Distance of the same ends becomes a
   // Triplet; a list other than the network's own gets the triplets in their
   // place. Returns the number made.

@@ -77,7 +77,7 @@ public:
   // The tracker's rectangle becomes the bounding rectangle, converted to device
   // units when a context is given; returns it.
   virtual Rect UpdateTracker(int plane, const DeviceContext* dc);
-  // Whether a shown item's tracker has (x, y) in its middle.
+  // Whether a shown item's tracker has (x, y) in its middle, not on a handle.
   virtual bool HitTest(int x, int y, int plane, const DeviceContext* dc);
   virtual Rect GetBoundingRect(int plane);
   virtual void Highlight(DeviceContext& dc, int plane, bool on);
@@ -106,8 +106,9 @@ public:
   virtual std::string GetDisplayName(int mode) const;
 
   // The tracker's rectangle from the bounding rectangle, 2 device units wider
-  // on every side, with the solid-outline bit set or cleared.
-  void Select(int plane, bool on);
+  // on every side, with the solid-outline bit set or cleared; the tracker is
+  // drawn.
+  void Select(DeviceContext& dc, int plane, bool on);
   // DrawAt inverting the destination, with no fill (drag images).
   void DrawInverted(DeviceContext& dc, int x, int y, int plane);
   bool IsInCalculation() const { return (flags & flagInCalculation) != 0; }

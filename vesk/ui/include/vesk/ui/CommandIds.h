@@ -12,6 +12,8 @@ inline constexpr unsigned fileSave = 57603;
 inline constexpr unsigned fileSaveAs = 57604;
 inline constexpr unsigned filePrintSetup = 57606;
 inline constexpr unsigned filePrint = 57607;
+inline constexpr unsigned filePrintDirect = 57608;
+inline constexpr unsigned filePrintPreview = 57609;
 // The recent-file list's entries, first to last.
 inline constexpr unsigned fileRecentFirst = 57616;
 inline constexpr unsigned fileRecentLast = 57625;
@@ -31,6 +33,9 @@ inline constexpr unsigned editCopy = 32820;
 inline constexpr unsigned editPaste = 32821;
 inline constexpr unsigned editDelete = 32785;
 inline constexpr unsigned printPreview = 32813;
+inline constexpr unsigned print = 32812;
+inline constexpr unsigned printScreen = 32809;
+inline constexpr unsigned printPreviewScreen = 32810;
 
 // Objects and observations the plan view creates.
 inline constexpr unsigned newStation = 32774;
@@ -58,6 +63,29 @@ inline constexpr unsigned rotate3D = 32848;
 inline constexpr unsigned axes3D = 32852;
 inline constexpr unsigned test = 32818;
 inline constexpr unsigned calculationInfo = 32789;
+
+// The 2-D view's display switches and planes.
+inline constexpr unsigned showNames = 145;
+inline constexpr unsigned abbreviatedNames = 152;
+inline constexpr unsigned showEllipses = 150;
+inline constexpr unsigned showRelEllipses = 32863;
+inline constexpr unsigned showObjects = 144;
+inline constexpr unsigned showPoints = 32815;
+inline constexpr unsigned showDirections = 147;
+inline constexpr unsigned showDistances = 148;
+inline constexpr unsigned showHeightDiffs = 149;
+inline constexpr unsigned showRelations = 32862;
+inline constexpr unsigned noFilter = 32823;
+inline constexpr unsigned planView = 32792;
+inline constexpr unsigned sideView = 32791;
+inline constexpr unsigned endView = 32790;
+
+// The child frame's layouts of its panes.
+inline constexpr unsigned layoutListAndTree = 32801;
+inline constexpr unsigned layoutMinimizedBoth = 32800;
+inline constexpr unsigned layoutMinimizedList = 32798;
+inline constexpr unsigned layoutMinimizedTree = 32799;
+inline constexpr unsigned layoutMinimizedNetwork = 32839;
 
 // Windows and bars.
 inline constexpr unsigned windowNew = 57648;

@@ -1,0 +1,374 @@
+#include "vesk/views/CVeskView.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "shared/stdstring.h"
+#include "ui/GuiThread.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/QtConversions.h"
+#include "vesk/model/RectTracker.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/ui/DocumentWindow.h"
+#include "vesk/views/BufferDC.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+DevicePoint PointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
+
+}  // namespace
+
+CVeskView::CVeskView(CVeskDoc& document, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(document) {
+  const CurrentDocumentScope current(&document_);
+  cursorLocation_ = Location();
+  origin_ = Location();
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  AddCommands();
+  document_.AddObserver(this);
+  document_.AddPlanView(this);
+  UpdateScrollSizes();
+  ScrollToPosition();
+}
+
+CVeskView::~CVeskView() {
+  *alive_ = false;
+  document_.RemovePlanView(this);
+  document_.RemoveObserver(this);
+}
+
+// --- AppView ---
+
+void CVeskView::SetRedrawSuppressed(bool suppressed) {
+  redrawSuppressed_ = suppressed;
+  if (!suppressed) InvalidateView();
+}
+
+void CVeskView::SetCaption(std::string_view text) {
+  setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// --- PlanViewObserver ---
+
+void CVeskView::SetSelection(const std::vector<VeskItem*>& items) {
+  selection_ = items;
+  InvalidateView();
+}
+
+void CVeskView::ReturnToSelectMode(bool modified) {
+  if (document_.IsLocked()) return;
+  pickedObjects_.clear();
+  document_.UpdateViews(modified, CVeskDoc::hintRefresh, nullptr);
+}
+
+void CVeskView::FinishEdit(int hint) {
+  // A locked document keeps its mode, but the views still show the change.
+  if (!document_.IsLocked()) pickedObjects_.clear();
+  document_.UpdateViews(true, hint, nullptr);
+}
+
+void CVeskView::InvalidateView() {
+  pictureValid_ = false;
+  if (!redrawSuppressed_) viewport()->update();
+}
+
+QWidget* CVeskView::Frame() const {
+  for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(widget)) return frame;
+  return nullptr;
+}
+
+bool CVeskView::IsFrameVisible() const {
+  const QWidget* frame = Frame();
+  return frame && frame->isVisible();
+}
+
+void CVeskView::ShowFrame(bool show) {
+  if (QWidget* frame = Frame()) frame->setVisible(show);
+}
+
+void CVeskView::CloseFrame() {
+  if (QWidget* frame = Frame()) frame->close();
+}
+
+void CVeskView::UpdateFrameTitle() {
+  if (auto* window = dynamic_cast<DocumentWindow*>(Frame())) window->UpdateTitle();
+}
+
+void CVeskView::PostCalculationFinished(bool success) {
+  // Called on the worker: the results are taken over on this view's thread,
+  // unless the view has gone by then (its document goes after it).
+  ui::postToGuiThread([this, alive = alive_, success] {
+    if (!*alive) return;
+    document_.CollectCalculationResults();
+    if (success) FinishEdit(CVeskDoc::hintCalculated);
+  });
+}
+
+void CVeskView::OnUpdate(int, VeskObject*) { InvalidateView(); }
+
+void CVeskView::OnCommand(unsigned id) {
+  const CurrentDocumentScope current(&document_);
+  commands_.OnCommand(id);
+}
+
+// --- Mapping and scrolling ---
+
+void CVeskView::OnPrepareDC(DeviceContext& dc) const {
+  PlayGround* frame = document_.GetPlayGround();
+  if (!frame) return;
+  if (!frame->HasDeviceResolution()) frame->SetDeviceResolution(dc);
+  frame->SetMapMode(dc, 0);
+  if (dc.IsPrinting()) return;
+  const DevicePoint s = ScrollPosition();
+  dc.SetViewportOrg({-s.x, -s.y});
+}
+
+DevicePoint CVeskView::ScrollPosition() const {
+  return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+DevicePoint CVeskView::ToLogical(DevicePoint client) const {
+  const DevicePoint s = ScrollPosition();
+  return {client.x + s.x, client.y + s.y};
+}
+
+DevicePoint CVeskView::ToClient(DevicePoint logical) const {
+  const DevicePoint s = ScrollPosition();
+  return {logical.x - s.x, logical.y - s.y};
+}
+
+void CVeskView::UpdateScrollSizes() {
+  PlayGround* frame = document_.GetPlayGround();
+  if (!frame) return;
+  frame->SetFitTargetSize(0, 0);
+  DeviceContext screen(nullptr, logicalDpiX(), logicalDpiY());
+  OnPrepareDC(screen);
+  const DevicePoint total = screen.LPtoDPSize(frame->GetLogicalExtent(viewPlane_));
+  const QSize client = viewport()->size();
+  const auto setUp = [](QScrollBar* bar, int total, int visible) {
+    bar->setRange(0, std::max(0, total - visible));
+    bar->setPageStep(std::max(1, visible));
+    bar->setSingleStep(std::max(1, total / 100));
+  };
+  setUp(horizontalScrollBar(), std::abs(total.x), client.width());
+  setUp(verticalScrollBar(), std::abs(total.y), client.height());
+  InvalidateView();
+}
+
+Location CVeskView::ScrollToPosition(std::optional<DevicePoint> point) {
+  const CurrentDocumentScope current(&document_);
+  if (point) {
+    UpdateScrollSizes();
+    horizontalScrollBar()->setValue(point->x);
+    verticalScrollBar()->setValue(point->y);
+  }
+  if (document_.GetPlayGround()) {
+    const DevicePoint s = ScrollPosition();
+    origin_.SetFromDevice(s.x, s.y, viewPlane_, 0);
+  }
+  return origin_;
+}
+
+void CVeskView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollSizes();
+}
+
+void CVeskView::scrollContentsBy(int dx, int dy) {
+  ScrollToPosition();
+  const QSize client = viewport()->size();
+  if (pictureValid_ && picture_.size() == client) {
+    // What stays visible moves; only the strips that come into view are drawn.
+    QImage moved(client, QImage::Format_RGB32);
+    {
+      QPainter painter(&moved);
+      painter.drawImage(dx, dy, picture_);
+    }
+    const int w = client.width();
+    const int h = client.height();
+    if (dx != 0) RenderInto(moved, dx > 0 ? Rect{0, 0, dx, h} : Rect{w + dx, 0, w, h});
+    if (dy != 0) RenderInto(moved, dy > 0 ? Rect{0, 0, w, dy} : Rect{0, h + dy, w, h});
+    picture_ = moved;
+    pictureScroll_ = ScrollPosition();
+  }
+  viewport()->update();
+}
+
+// --- Drawing ---
+
+void CVeskView::DrawContents(DeviceContext& dc, std::optional<Rect> wanted) {
+  const CurrentDocumentScope current(&document_);
+  PlanDrawingRequest request;
+  request.plane = viewPlane_;
+  request.selection = &selection_;
+  request.picked = &pickedObjects_;
+  request.wanted = wanted;
+  DrawPlanContents(dc, document_, request);
+}
+
+void CVeskView::RenderInto(QImage& picture, const Rect& box) {
+  const CurrentDocumentScope current(&document_);
+  BufferDC buffer(*this, box);
+  const DevicePoint topLeft = ToLogical({box.left, box.top});
+  const DevicePoint bottomRight = ToLogical({box.right, box.bottom});
+  DrawContents(buffer.GetMemoryDC(), Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+  QPainter painter(&picture);
+  buffer.Flush(painter);
+}
+
+const QImage& CVeskView::Picture() {
+  const QSize client = viewport()->size();
+  const bool stale = !pictureValid_ || !(pictureScroll_ == ScrollPosition());
+  if (picture_.size() != client || (stale && !redrawSuppressed_)) {
+    picture_ = QImage(client, QImage::Format_RGB32);
+    RenderInto(picture_, {0, 0, client.width(), client.height()});
+    pictureScroll_ = ScrollPosition();
+    pictureValid_ = true;
+  }
+  return picture_;
+}
+
+void CVeskView::paintEvent(QPaintEvent*) {
+  const QImage& picture = Picture();
+  QPainter painter(viewport());
+  if (drag_ && drag_->Background())
+    painter.drawImage(0, 0, *drag_->Background());
+  else
+    painter.drawImage(0, 0, picture);
+  if (drag_) drag_->DrawFeedback(painter);
+}
+
+// --- Position pane ---
+
+void CVeskView::OnUpdatePosition() {
+  const QPoint client = viewport()->mapFromGlobal(QCursor::pos());
+  const DevicePoint logical = ToLogical({client.x(), client.y()});
+  SetCursorLocation(logical.x, logical.y);
+  UpdatePositionPane();
+}
+
+void CVeskView::SetCursorLocation(int x, int y) {
+  const CurrentDocumentScope current(&document_);
+  if (!document_.GetPlayGround()) return;
+  if (showScreenCoordinates_)
+    cursorLocation_.SetPlaneComponents(x, y, viewPlane_);
+  else
+    cursorLocation_.SetFromDevice(x, y, viewPlane_, 0);
+}
+
+DevicePoint CVeskView::GetCursorDevicePoint() const {
+  const CurrentDocumentScope current(&document_);
+  return cursorLocation_.ToDevice(viewPlane_, 0);
+}
+
+std::string PositionPaneText(double horizontal, double vertical) {
+  CStdString text;
+  text.Format(ModelString(vesk_resources::IDS_POSITION_PANE).c_str(), horizontal, vertical);
+  return text;
+}
+
+void CVeskView::UpdatePositionPane(CommandState* state) {
+  const std::string text = PositionPaneText(cursorLocation_.HorzComponent(viewPlane_),
+                                            cursorLocation_.VertComponent(viewPlane_));
+  AppHost* host = GetAppHost();
+  if (host && host->SetPaneText(vesk_resources::IDS_POSITION_PANE, text) && state) state->Enable();
+}
+
+// --- Tracker drags ---
+
+bool CVeskView::TrackHandle(RectTracker& tracker, int handle, DevicePoint point,
+                            std::optional<QImage> background, DragDone done) {
+  const QWidget* grabber = QWidget::mouseGrabber();
+  if (drag_ || (grabber && grabber != viewport())) return false;
+  const QSize client = viewport()->size();
+  drag_ = std::make_unique<TrackerDrag>(tracker, handle, point,
+                                        DevicePoint{client.width(), client.height()},
+                                        std::move(background));
+  dragDone_ = std::move(done);
+  viewport()->grabMouse();
+  setFocus();
+  viewport()->update();
+  return true;
+}
+
+bool CVeskView::TrackRubberBand(RectTracker& tracker, DevicePoint point, bool allowInvert,
+                                DragDone done) {
+  tracker.allowInvert = allowInvert;
+  const Rect saved = tracker.rect;
+  tracker.rect = {point.x, point.y, point.x, point.y};
+  if (TrackHandle(tracker, RectTracker::hitBottomRight, point, std::nullopt, std::move(done)))
+    return true;
+  tracker.rect = saved;
+  return false;
+}
+
+bool CVeskView::Track(RectTracker& tracker, DevicePoint point, QImage background, DragDone done) {
+  int handle = tracker.HitTestHandles(point);
+  const Rect saved = tracker.rect;
+  if (handle == RectTracker::hitNothing) {
+    handle = RectTracker::hitBottomRight;
+    tracker.rect = {point.x, point.y, point.x, point.y};
+  }
+  tracker.allowInvert = true;
+  if (TrackHandle(tracker, handle, point, std::move(background), std::move(done))) return true;
+  tracker.rect = saved;
+  return false;
+}
+
+void CVeskView::EndDrag(const std::function<bool(TrackerDrag&)>& end) {
+  if (!drag_) return;
+  const bool changed = end(*drag_);
+  drag_.reset();
+  viewport()->releaseMouse();
+  viewport()->update();
+  if (const DragDone done = std::exchange(dragDone_, {})) done(changed);
+}
+
+void CVeskView::mousePressEvent(QMouseEvent* event) {
+  if (drag_ && event->button() == Qt::RightButton) EndDrag(&TrackerDrag::Cancel);
+  event->accept();
+}
+
+void CVeskView::mouseMoveEvent(QMouseEvent* event) {
+  const DevicePoint point = PointOf(event->position());
+  if (drag_) {
+    if (drag_->Move(point)) viewport()->update();
+    return;
+  }
+  const DevicePoint logical = ToLogical(point);
+  SetCursorLocation(logical.x, logical.y);
+  UpdatePositionPane();
+}
+
+void CVeskView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!drag_ || event->button() != Qt::LeftButton) return;
+  const DevicePoint point = PointOf(event->position());
+  EndDrag([point](TrackerDrag& drag) { return drag.Finish(point); });
+}
+
+void CVeskView::keyPressEvent(QKeyEvent* event) {
+  if (drag_ && event->key() == Qt::Key_Escape) {
+    EndDrag(&TrackerDrag::Cancel);
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CVeskView::focusOutEvent(QFocusEvent* event) {
+  EndDrag(&TrackerDrag::Abandon);
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
+}  // namespace vesk

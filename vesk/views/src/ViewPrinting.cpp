@@ -1,0 +1,79 @@
+// Printing the view: the whole drawing of the plane (mode 0) or the visible
+// part of it (mode 1), fitted to the page below the header.
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/InterfaceHelpers.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/views/CVeskView.h"
+#include "vesk/views/PrintDialogs.h"
+
+namespace vesk {
+
+void CVeskView::Print(int mode, bool preview) {
+  printMode_ = mode;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QString::fromStdString(document_.GetTitle()));
+  const auto paint = [this](QPrinter* target) {
+    QPainter painter(target);
+    PrintPage(painter, target->logicalDpiX(), target->logicalDpiY());
+  };
+  PrintDialogs& dialogs = GetPrintDialogs();
+  if (preview)
+    dialogs.ShowPreview(printer, this, paint);
+  else if (dialogs.ChoosePrinter(printer, this))
+    paint(&printer);
+  UpdateScrollSizes();
+}
+
+void CVeskView::PreparePrintDC(DeviceContext& dc) const {
+  PlayGround& frame = *document_.GetPlayGround();
+  const PrintMetrics& metrics = document_.GetPrintMetrics();
+  frame.SetMapMode(dc, 0);
+  dc.SetViewportOrg({0, metrics.headerHeight});
+  const DevicePoint page{dc.DeviceWidth(),
+                         dc.DeviceHeight() - metrics.headerHeight - metrics.footerHeight};
+  const QSize client = viewport()->size();
+  const DevicePoint source = printMode_ == printModeScreen
+                                 ? DevicePoint{client.width(), client.height()}
+                                 : frame.GetLogicalExtent(viewPlane_);
+  frame.SetFitSourceSize(std::max(1, source.x), std::max(1, source.y));
+  frame.SetFitTargetSize(page.x, page.y);
+  if (printMode_ == printModeScreen) {
+    // The window starts at the scroll position as the fitted drawing has it.
+    const double fit = frame.GetFitFactor();
+    const DevicePoint s = ScrollPosition();
+    dc.SetWindowOrg({static_cast<int>(std::trunc(s.x * fit)), static_cast<int>(std::trunc(s.y * fit))});
+  }
+}
+
+void CVeskView::PrintPage(QPainter& painter, double dotsPerInchX, double dotsPerInchY) {
+  const CurrentDocumentScope current(&document_);
+  PlayGround* frame = document_.GetPlayGround();
+  if (!frame) return;
+  if (!frame->HasDeviceResolution()) {
+    // Drawings are laid out in screen pixels and fitted to the page.
+    DeviceContext screen(nullptr, logicalDpiX(), logicalDpiY());
+    OnPrepareDC(screen);
+  }
+  DeviceContext dc(&painter, dotsPerInchX, dotsPerInchY);
+  dc.SetPrinting(true);
+  OnPrepareDC(dc);
+  document_.PreparePrinting(dc);
+  const PrintMetrics& metrics = document_.GetPrintMetrics();
+  if (dc.DeviceWidth() < 1 || dc.DeviceHeight() - metrics.headerHeight - metrics.footerHeight < 1)
+    return;
+  // The drawing comes first, so that the legend tells the largest error
+  // ellipse drawn on this page.
+  PreparePrintDC(dc);
+  DrawContents(dc);
+  if (printMode_ == printModeScreen) origin_.DrawLabel(dc, viewPlane_);
+  frame->SetFitTargetSize(0, 0);
+  ResetDeviceMapping(dc);
+  const PrintInfo page{1, 1};
+  for (const int part : {1, 6, 4, 0}) document_.PrintReportPart(part, dc, viewPlane_, &page);
+}
+
+}  // namespace vesk
