@@ -191,8 +191,6 @@ protected:
                               const ObservationReader& readRest);
   // The observations the running pass added, in the order it added them.
   ItemList& AddedObservations() { return addedObservations_; }
-  // The document the import goes into: the dialog's, else the current one.
-  CVeskDoc* TargetDocument() const;
   // The import count: the pass count and each section's count to 0; one more
   // (section -1: only the pass count); "%d %s(s) imported" for each section
   // that imported something.
