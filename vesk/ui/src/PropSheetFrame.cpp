@@ -65,6 +65,8 @@ void ShowModelessSheet(std::unique_ptr<PropSheet> sheet, int position, const QWi
     sheet.reset();
     frame->Sheet().Refresh(nullptr);
   }
+  // Shown first: the frame's decoration is known only then.
+  frame->show();
   const QSize size = frame->frameGeometry().size();
   if (position == 0) {
     frame->move(QCursor::pos());
@@ -74,7 +76,6 @@ void ShowModelessSheet(std::unique_ptr<PropSheet> sheet, int position, const QWi
   } else {
     frame->move(0, 0);
   }
-  frame->show();
   frame->raise();
 }
 
