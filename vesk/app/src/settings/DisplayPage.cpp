@@ -270,7 +270,8 @@ void DisplayPage::SetupGrid() {
   grid_->Setup(GridCtrl::elementDouble, gridRows, 3, boundaryFormat);
   std::vector<std::string> columns;
   for (int axis = 0; axis < 3; ++axis) columns.push_back(AxisLabel(axis, false, axisOrder_));
-  grid_->Fill(columns, {"Min", "Max", "Def", "Zoom"}, 1050, 650);
+  // Wide enough for a zoom factor in the dialog font.
+  grid_->Fill(columns, {"Min", "Max", "Def", "Zoom"}, 1400, 650);
 }
 
 void DisplayPage::FillGrid() {
