@@ -33,6 +33,12 @@ PropSheetFrame::PropSheetFrame(std::unique_ptr<PropSheet> sheet)
   layout->addWidget(sheet_);
   sheet_->show();
   adjustSize();
+  // Escape ends the hosted sheet like a dialog: the frame goes as its close
+  // box would, with the sheet ready for the next showing.
+  connect(sheet_, &QDialog::finished, this, [this] {
+    sheet_->show();
+    hide();
+  });
 }
 
 PropSheetFrame::~PropSheetFrame() = default;
