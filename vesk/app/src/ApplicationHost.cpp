@@ -13,6 +13,8 @@
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/settings/ParamPropSheet.h"
+#include "vesk/ui/PropSheetFrame.h"
+#include "vesk/views/ThreeDPropSheet.h"
 
 namespace vesk {
 namespace {
@@ -75,7 +77,9 @@ void ApplicationHost::SetProgress(double percent, std::string_view text) {
 
 void ApplicationHost::StoreDefaultParameterFile() { StoreParameterFile(""); }
 
-void ApplicationHost::Open3DProperties(int) { NotAvailable("the 3-D properties sheet"); }
+void ApplicationHost::Open3DProperties(int position) {
+  ShowModelessSheet(std::make_unique<ThreeDPropSheet>(), position, app_.GetMainFrame());
+}
 
 bool ApplicationHost::RunSettingsSheet() { return RunParamPropSheet(app_.GetMainFrame()); }
 

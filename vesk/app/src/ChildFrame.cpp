@@ -12,6 +12,7 @@
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/RunningImportDialog.h"
+#include "vesk/views/CVesk3DView.h"
 
 namespace vesk {
 namespace {
@@ -56,15 +57,25 @@ ImportDialogWindow* RunningImportWindow() {
 
 }  // namespace
 
-CChildFrame::CChildFrame(DocumentTemplate& documentTemplate, CVeskDoc& document)
+CChildFrame::CChildFrame(DocumentTemplate& documentTemplate, CVeskDoc& document, int graphicView)
     : template_(documentTemplate),
       document_(document),
+      graphicView_(graphicView),
       outer_(new QSplitter(Qt::Horizontal)),
       inner_(nullptr) {
   layoutMode = 0;
   setAttribute(Qt::WA_DeleteOnClose);
   outer_->setChildrenCollapsible(true);
   panes_.push_back(MakeView(viewTree, document, outer_));
+  if (graphicView_ == view3D) {
+    panes_.push_back(MakeView(view3D, document, outer_));
+    outer_->addWidget(panes_[0]);
+    outer_->addWidget(panes_[1]);
+    outer_->setStretchFactor(0, 0);
+    outer_->setStretchFactor(1, 1);
+    FinishPanes();
+    return;
+  }
   inner_ = new QSplitter(Qt::Vertical, outer_);
   inner_->setFrameStyle(QFrame::StyledPanel);
   panes_.push_back(MakeView(viewList, document, inner_));
@@ -78,10 +89,14 @@ CChildFrame::CChildFrame(DocumentTemplate& documentTemplate, CVeskDoc& document)
   outer_->setStretchFactor(1, 1);
   inner_->setStretchFactor(0, 0);
   inner_->setStretchFactor(1, 1);
+  FinishPanes();
+}
+
+void CChildFrame::FinishPanes() {
   setWidget(outer_);
-  // The plan view is the active view when the window first gets the focus.
-  panes_[2]->setFocus();
-  activeView_ = dynamic_cast<AppView*>(panes_[2]);
+  // The graphic view is the active view when the window first gets the focus.
+  panes_.back()->setFocus();
+  activeView_ = dynamic_cast<AppView*>(panes_.back());
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     for (QWidget* pane : panes_)
       if (now && (pane == now || pane->isAncestorOf(now)))
@@ -98,6 +113,11 @@ CChildFrame::~CChildFrame() {
   activeView_ = nullptr;
   delete outer_;
   template_.FrameDestroyed(this);
+}
+
+bool CChildFrame::IsViewClass(const char* name) const {
+  const ViewClass* viewClass = GetViewClass(graphicView_);
+  return viewClass && std::string_view(viewClass->name) == name;
 }
 
 std::vector<AppView*> CChildFrame::Views() const {
@@ -134,6 +154,7 @@ void CChildFrame::IdleUpdate() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
+  Detach3DViewFrom(document_);
   if (!template_.CanCloseFrame(*this)) {
     event->ignore();
     return;
@@ -152,7 +173,7 @@ void CChildFrame::resizeEvent(QResizeEvent* event) {
   if (laidOut_ || width() <= 0 || height() <= 0) return;
   laidOut_ = true;
   SetFirstPaneSize(*outer_, TreeWidth(width()));
-  SetFirstPaneSize(*inner_, ListHeight(height()));
+  if (inner_) SetFirstPaneSize(*inner_, ListHeight(height()));
 }
 
 void CChildFrame::SetFirstPaneSize(QSplitter& splitter, int size) {
@@ -170,12 +191,14 @@ void CChildFrame::SetFirstPaneSize(QSplitter& splitter, int size) {
 
 Rect CChildFrame::GetPaneSizes() const {
   const QList<int> columns = outer_->sizes();
-  const QList<int> rows = inner_->sizes();
+  const QList<int> rows = inner_ ? inner_->sizes() : QList<int>();
   // The panes fold away completely, so their minimum is 0.
   return {columns.value(0), rows.value(0), 0, 0};
 }
 
 void CChildFrame::SetLayout(int mode) {
+  // The 3-D layout has nothing to arrange.
+  if (!inner_) return;
   const Rect panes = GetPaneSizes();
   const int cx = width();
   const int cy = height();

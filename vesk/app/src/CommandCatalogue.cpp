@@ -85,6 +85,7 @@ constexpr CommandText commandTexts[] = {
     {open3DView, "3&D view", "3D view", none},
     {rotate3D, "Rotate 3D", "Rotate 3D", none},
     {axes3D, "3-D &axes", "3-D axes", none},
+    {properties3D, "3&D - Properties", "manipulate properties for the 3D View", none},
     {test, "&Test", "Test", none},
     {calculationInfo, "Calculation &information", "Calculation information", none},
     {windowNew, "&New Window", "", none},

@@ -12,6 +12,7 @@
 #include "vesk/model/DocumentFile.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ImportDialogRunner.h"
+#include "vesk/views/CVesk3DView.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -106,17 +107,17 @@ CVeskDoc* DocumentTemplate::Activate(const std::string& path) {
   return nullptr;
 }
 
-CChildFrame* DocumentTemplate::NewWindow(CVeskDoc& document) {
+CChildFrame* DocumentTemplate::NewWindow(CVeskDoc& document, int graphicView) {
   Entry* entry = Find(document);
   if (!entry || !frame_) return nullptr;
-  CChildFrame* frame = AddFrame(*entry);
+  CChildFrame* frame = AddFrame(*entry, graphicView);
   frame->show();
   frame_->MdiArea().setActiveSubWindow(frame);
   return frame;
 }
 
-CChildFrame* DocumentTemplate::AddFrame(Entry& entry) {
-  auto* frame = new CChildFrame(*this, *entry.document);
+CChildFrame* DocumentTemplate::AddFrame(Entry& entry, int graphicView) {
+  auto* frame = new CChildFrame(*this, *entry.document, graphicView);
   entry.frames.push_back(frame);
   QMdiArea& area = frame_->MdiArea();
   area.addSubWindow(frame);
@@ -198,8 +199,10 @@ void DocumentTemplate::CloseAllDocuments() {
 void DocumentTemplate::FrameDestroyed(CChildFrame* frame) {
   for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
     if (std::erase((*entry)->frames, frame) == 0) continue;
-    if ((*entry)->frames.empty())
+    if ((*entry)->frames.empty()) {
+      Detach3DViewFrom(*(*entry)->document);
       entries_.erase(entry);
+    }
     else
       UpdateTitles(*(*entry)->document);
     return;

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 
 #include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
@@ -22,6 +23,7 @@
 #include "vesk/ui/ClientArea.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/WindowPlacement.h"
+#include "vesk/views/CVesk3DView.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -138,8 +140,26 @@ void CMainFrame::EndProgress(std::string_view text) {
   ShowStatusMessage(FromUtf8(text));
 }
 
-// Nothing opens a 3-D view yet, so there is no 3-D frame to place.
-int CMainFrame::Position3DFrame(CChildFrame*, CVeskDoc*) { return 0; }
+int CMainFrame::Position3DFrame(CChildFrame* child, CVeskDoc* document) {
+  auto* view = dynamic_cast<CVesk3DView*>(Get3DView());
+  if (!view) return 0;
+  view->AttachDocument(document ? document : GetCurrentDocument());
+  QMdiSubWindow* frame = nullptr;
+  for (QWidget* widget = view->parentWidget(); widget && !frame; widget = widget->parentWidget())
+    frame = qobject_cast<QMdiSubWindow*>(widget);
+  if (!frame) return 1;
+  if (!child) child = ActiveFrame();
+  // Beside the plan view's window, clear of its tree column.
+  if (child && child != frame && child->IsViewClass("CVeskView")) {
+    QRect placement = child->normalGeometry().isValid() ? child->normalGeometry() : child->geometry();
+    const int frameWidth = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+    placement.setLeft(placement.left() + child->GetPaneSizes().left + 3 * frameWidth / 2);
+    frame->showNormal();
+    frame->setGeometry(placement);
+  }
+  mdiArea_->setActiveSubWindow(frame);
+  return 1;
+}
 
 void CMainFrame::Refresh(int wParam, int lParam) {
   CVeskDoc* document = GetCurrentDocument();

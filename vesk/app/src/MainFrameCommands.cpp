@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "shared/atlwfile.h"
+#include "shared/util_trace.h"
 #include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/ChildFrame.h"
@@ -79,14 +80,27 @@ void CMainFrame::AddCommands() {
       windowCascade, [this] { mdiArea_->cascadeSubWindows(); }, enableWithWindows);
   commands_.On(
       windowTile, [this] { mdiArea_->tileSubWindows(); }, enableWithWindows);
-  // Kept disabled: nothing opens a 3-D view window.
+  // Kept disabled: the program offers no 3-D view window.
   commands_.On(
-      open3DView, [this] { Position3DFrame(nullptr, nullptr); },
-      [](CommandState& state) { state.Enable(false); });
+      open3DView, [this] { Open3DView(); }, [](CommandState& state) { state.Enable(false); });
   commands_.On(
       statusBarToggle,
       [this] { QMainWindow::statusBar()->setVisible(!QMainWindow::statusBar()->isVisible()); },
       [this](CommandState& state) { state.SetCheck(QMainWindow::statusBar()->isVisible()); });
+}
+
+void CMainFrame::Open3DView() {
+  if (Position3DFrame(nullptr, nullptr)) return;
+  CChildFrame* active = ActiveFrame();
+  if (!active) {
+    DebugOutput("Warning: No active document for WindowNew command.\n");
+    return;
+  }
+  if (!app_.GetDocTemplate().NewWindow(active->Document(), view3D)) {
+    DebugOutput("Warning: failed to create new frame.\n");
+    return;
+  }
+  Position3DFrame(active, &active->Document());
 }
 
 void CMainFrame::NewWindow() {

@@ -1,5 +1,6 @@
 #include "vesk/app/ViewClasses.h"
 
+#include "vesk/views/CVesk3DView.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/model/AppHost.h"
 
@@ -8,9 +9,12 @@ namespace {
 
 QWidget* MakePlanView(CVeskDoc& document, QWidget* parent) { return new CVeskView(document, parent); }
 
+QWidget* Make3DView(CVeskDoc& document, QWidget* parent) { return new CVesk3DView(&document, parent); }
+
 // One entry per view type as its view is built.
 constexpr ViewClass viewClasses[] = {
     {view2D, "CVeskView", &MakePlanView},
+    {view3D, "CVesk3DView", &Make3DView},
 };
 
 }  // namespace

@@ -80,6 +80,13 @@ void Drawing::DrawMarked(DeviceContext& dc, int plane) const {
     if (element->locateMark > 0) element->Highlight(dc, plane, true);
 }
 
+bool Drawing::MoveToEnd(VeskItem& element) {
+  const auto found = std::find(elements_.begin(), elements_.end(), &element);
+  if (found == elements_.end()) return false;
+  std::rotate(found, found + 1, elements_.end());
+  return true;
+}
+
 bool Drawing::GetExtent(std::array<double, 6>& extent, int mode) const {
   if (elements_.empty()) return false;
   if (mode == 1) {

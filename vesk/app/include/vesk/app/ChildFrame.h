@@ -18,7 +18,8 @@ class DocumentTemplate;
 
 // The window of a document inside the main frame: an MDI child split into
 // the tree pane on the left and, on the right, the list pane above the plan
-// view. Five layouts minimise or restore the tree and the list. A command
+// view, or in the 3-D layout the 3-D view alone. Five layouts minimise or
+// restore the tree and the list. A command
 // that the active view, the frame and the document do not handle goes to
 // the document's other views. Closing the document's last window asks to
 // save first and, unless the user cancels, closes the document.
@@ -31,14 +32,18 @@ public:
   static constexpr int modeMinimizedTree = 3;
   static constexpr int modeMinimizedNetwork = 4;
 
-  // The layout cycle starts again at mode 0.
-  CChildFrame(DocumentTemplate& documentTemplate, CVeskDoc& document);
+  // The layout cycle starts again at mode 0. The graphic view is the plan
+  // view (view type 0) or the 3-D view (10).
+  CChildFrame(DocumentTemplate& documentTemplate, CVeskDoc& document, int graphicView = 0);
   ~CChildFrame() override;
   CChildFrame(const CChildFrame&) = delete;
   CChildFrame& operator=(const CChildFrame&) = delete;
 
   CVeskDoc& Document() const { return document_; }
-  // The frame's views: tree, list and plan view, as far as they are views.
+  // The class name of the frame's graphic view: "CVeskView" or "CVesk3DView".
+  bool IsViewClass(const char* name) const;
+  // The frame's views: tree, list and plan view (or tree and 3-D view), as
+  // far as they are views.
   std::vector<AppView*> Views() const;
   // The view that had the focus last; at first the plan view.
   AppView* ActiveView() const { return activeView_; }
@@ -64,19 +69,24 @@ public:
   void IdleUpdate();
 
 protected:
+  // A 3-D view showing the document leaves it before the window closes.
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // The panes into the window; the graphic view (the last pane) is active.
+  void FinishPanes();
   void AddLayoutCommands();
   // The first pane of the splitter gets the size, the last the rest.
   static void SetFirstPaneSize(QSplitter& splitter, int size);
 
   DocumentTemplate& template_;
   CVeskDoc& document_;
+  int graphicView_;
   QSplitter* outer_;
+  // Null in the 3-D layout.
   QSplitter* inner_;
-  // Tree, list and plan view panes.
+  // Tree, list and plan view panes; tree and 3-D view in the 3-D layout.
   std::vector<QWidget*> panes_;
   AppView* activeView_ = nullptr;
   CommandTable commands_;

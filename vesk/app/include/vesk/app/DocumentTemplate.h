@@ -35,8 +35,9 @@ public:
   // window activated instead. Null, with the failure reported and no
   // document left, when the file cannot be opened.
   CVeskDoc* OpenDocumentFile(const std::string& path, bool visible = true);
-  // Another window on the document; null when there is no main frame.
-  CChildFrame* NewWindow(CVeskDoc& document);
+  // Another window on the document, showing the plan view (view type 0) or
+  // the 3-D view (10) as its graphic view; null when there is no main frame.
+  CChildFrame* NewWindow(CVeskDoc& document, int graphicView = 0);
 
   std::vector<CVeskDoc*> Documents() const;
   std::vector<CChildFrame*> Frames(const CVeskDoc& document) const;
@@ -63,7 +64,7 @@ private:
   struct Entry;
   Entry* Find(const CVeskDoc& document) const;
   CVeskDoc* Activate(const std::string& path);
-  CChildFrame* AddFrame(Entry& entry);
+  CChildFrame* AddFrame(Entry& entry, int graphicView = 0);
   void AddCommands(Entry& entry);
   void CloseDocument(Entry& entry);
 

@@ -54,8 +54,10 @@ public:
   void EndProgress(std::string_view text);
   QProgressBar* ProgressBar() const { return progress_; }
 
-  // The 3-D view's frame placed beside the child's tree pane and activated;
-  // 0 as long as no 3-D view exists.
+  // The 3-D view attached to the document (null: the current one), its frame
+  // placed over the child's window (null: the active one) right of the
+  // child's tree column when the child shows the plan view, and activated;
+  // 0 when no 3-D view exists.
   int Position3DFrame(CChildFrame* child, CVeskDoc* document);
   // The refresh message: the current document's views updated with hint
   // 10000, marked modified when lParam is not 0; with wParam 1 its 2-D view
@@ -92,6 +94,8 @@ private:
   void UpdatePanes();
   void UpdateTitle();
   void NewWindow();
+  // The 3-D view's window on the active document, made when there is none.
+  void Open3DView();
   void ToggleBoundary();
 
   CVeskApp& app_;

@@ -14,6 +14,7 @@ namespace vesk {
 class CVeskDoc;
 class DeviceContext;
 class DxfElement;
+class RenderSink3D;
 class VeskItem;
 
 // The document's imported DXF elements, which the drawing owns.
@@ -45,6 +46,9 @@ public:
   VeskItem* AddElement(std::unique_ptr<VeskItem> element, bool ask = false, DxfNumberSets* numbering = nullptr);
   // Hands the element to the document; false when it is not in the drawing.
   bool RemoveElement(VeskItem* element);
+  // The element goes to the end of the list, so it is drawn last; false when
+  // it is not in the drawing.
+  bool MoveToEnd(VeskItem& element);
 
   // The elements of an entity-type code, kept until the next call.
   const std::vector<VeskItem*>& SelectByType(int code);
@@ -58,6 +62,10 @@ public:
   void Draw(DeviceContext& dc, int plane) const;
   // The highlight of every element whose located mark is still on.
   void DrawMarked(DeviceContext& dc, int plane) const;
+  // Every element in three dimensions, turned by `degrees` about the axis
+  // when that is not 0; the model-view matrix is kept.
+  void Render3D(RenderSink3D& sink, float degrees = 0.0F,
+                const std::array<float, 3>& axis = {0.0F, 0.0F, 1.0F}) const;
   // World box (min x, y, z, max x, y, z) of every point of the elements and
   // of the boxes of arcs: mode 0 starts from an empty box, 1 from the stored
   // boundary, others from `extent` as it is. Whether anything widened it;

@@ -10,6 +10,7 @@ class DxfPlacement;
 namespace vesk {
 
 class DeviceContext;
+class RenderSink3D;
 
 // One entity of a DXF file as the importer hands it over: the texts of its
 // groups, "#N/A" for a group the entity does not have.
@@ -127,6 +128,10 @@ public:
   // The text dump: the type and layer line, the column line, one line per
   // vertex.
   std::string WriteText() const;
+  // In three dimensions: a LINE as lines, any other type as a polygon of its
+  // points (an ARC or CIRCLE only its centre); white, or red while the
+  // located mark lasts, which counts it down.
+  void Render3D(RenderSink3D& sink);
 
 private:
   // The type text and its code, found once.

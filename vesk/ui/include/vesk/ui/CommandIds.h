@@ -61,6 +61,7 @@ inline constexpr unsigned undoZoom = 32811;
 inline constexpr unsigned open3DView = 32793;
 inline constexpr unsigned rotate3D = 32848;
 inline constexpr unsigned axes3D = 32852;
+inline constexpr unsigned properties3D = 32844;
 inline constexpr unsigned test = 32818;
 inline constexpr unsigned calculationInfo = 32789;
 
