@@ -1,10 +1,13 @@
 #include "vesk/views/COpenGLView.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QSurfaceFormat>
+#include <QVBoxLayout>
 
 #include "QtGlCalls.h"
 
@@ -37,22 +40,80 @@ QSurfaceFormat ViewFormat() {
   return format;
 }
 
+// Whether OpenGL widgets can show here. The offscreen and minimal platforms
+// make no widget compositions (Qt fails on showing one there), and without
+// a context nothing can be drawn.
+bool OpenGlWidgetsAvailable() {
+  static const bool available = [] {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return false;
+    QOpenGLContext probe;
+    probe.setFormat(ViewFormat());
+    return probe.create();
+  }();
+  return available;
+}
+
 }  // namespace
 
-COpenGLView::COpenGLView(QWidget* parent)
-    : QOpenGLWidget(parent), errorString_(ErrorText(noError)) {
-  setFormat(ViewFormat());
+// The OpenGL surface filling the view; the view takes its mouse and keys.
+class COpenGLView::Surface : public QOpenGLWidget {
+public:
+  explicit Surface(COpenGLView& view) : QOpenGLWidget(&view), view_(view) {
+    setFormat(ViewFormat());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+protected:
+  void initializeGL() override { view_.InitializeGL(); }
+  void resizeGL(int w, int h) override { view_.ResizeGL(w, h); }
+  void paintGL() override { view_.PaintGL(); }
+  void paintEvent(QPaintEvent* event) override {
+    QOpenGLWidget::paintEvent(event);
+    // The widget makes its context when first painted; without one it
+    // never calls initializeGL.
+    if (!context() || !context()->isValid()) view_.SetError(createContextFailed);
+  }
+
+private:
+  COpenGLView& view_;
+};
+
+COpenGLView::COpenGLView(QWidget* parent) : QWidget(parent), errorString_(ErrorText(noError)) {
   setFocusPolicy(Qt::StrongFocus);
+  // Black where nothing can be drawn.
+  setAutoFillBackground(true);
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+  if (!OpenGlWidgetsAvailable()) {
+    SetError(createContextFailed);
+    return;
+  }
+  surface_ = new Surface(*this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(surface_);
 }
 
 COpenGLView::~COpenGLView() {
-  // The calls go with the context, which must be current while they do.
-  if (gl_ && context()) {
-    makeCurrent();
+  if (!surface_) return;
+  // The calls go with the context, which must be current while they do;
+  // the surface and its context go while this view still is one.
+  if (gl_ && surface_->context()) {
+    surface_->makeCurrent();
     gl_.reset();
-    doneCurrent();
+    surface_->doneCurrent();
   }
+  delete surface_;
 }
+
+void COpenGLView::Redraw() {
+  if (surface_) surface_->update();
+}
+
+QImage COpenGLView::GrabPicture() { return surface_ ? surface_->grabFramebuffer() : QImage(); }
 
 std::string COpenGLView::ErrorText(int code) {
   if (code < 0 || code >= static_cast<int>(std::size(errorTexts))) return {};
@@ -63,13 +124,13 @@ void COpenGLView::SetError(int code) {
   if (errorString_ == ErrorText(noError)) errorString_ = ErrorText(code);
 }
 
-void COpenGLView::initializeGL() {
+void COpenGLView::InitializeGL() {
   InitializeOpenGL();
   if (gl_) OnInitialUpdate(*gl_);
 }
 
 void COpenGLView::InitializeOpenGL() {
-  QOpenGLContext* glContext = context();
+  QOpenGLContext* glContext = surface_->context();
   if (!glContext || !glContext->isValid()) {
     SetError(createContextFailed);
     return;
@@ -93,24 +154,17 @@ void COpenGLView::InitializeOpenGL() {
   gl_->Enable(GL_DEPTH_TEST);
 }
 
-void COpenGLView::paintEvent(QPaintEvent* event) {
-  QOpenGLWidget::paintEvent(event);
-  // The widget makes its context when it is first painted; without one it
-  // never calls initializeGL.
-  if (!context() || !context()->isValid()) SetError(createContextFailed);
-}
-
-void COpenGLView::resizeGL(int w, int h) {
+void COpenGLView::ResizeGL(int w, int h) {
   if (gl_) OnSize(*gl_, w, h);
 }
 
-void COpenGLView::paintGL() {
+void COpenGLView::PaintGL() {
   if (gl_) OnDraw(*gl_);
 }
 
 void COpenGLView::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_Escape) {
-    QOpenGLWidget::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
     return;
   }
   // Posted, as the frame may take the view with it.

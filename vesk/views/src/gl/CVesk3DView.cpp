@@ -92,7 +92,7 @@ void CVesk3DView::SetCaption(std::string_view text) {
   ParentFrame()->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void CVesk3DView::OnUpdate(int, VeskObject*) { update(); }
+void CVesk3DView::OnUpdate(int, VeskObject*) { Redraw(); }
 
 void CVesk3DView::AddCommands() {
   const auto enableWhenActive = [](CommandState& state) { state.Enable(IsActive3DView()); };
@@ -107,7 +107,7 @@ void CVesk3DView::AddCommands() {
       command::axes3D,
       [this] {
         axes_ = !axes_;
-        update();
+        Redraw();
       },
       [this, enableWhenActive](CommandState& state) {
         enableWhenActive(state);
@@ -126,13 +126,13 @@ void CVesk3DView::AttachDocument(CVeskDoc* document) {
 
 void CVesk3DView::UpdateProjection(bool resize) {
   if (resize) projectionDue_ = true;
-  update();
+  Redraw();
 }
 
 void CVesk3DView::ShowElement(VeskItem& element) {
   if (!document_ || !document_->GetDrawing().MoveToEnd(element)) return;
   element.locateMark = 1;
-  update();
+  Redraw();
 }
 
 void CVesk3DView::SetViewing(int projection, float nearPlane, float farPlane) {
@@ -143,7 +143,7 @@ void CVesk3DView::SetViewing(int projection, float nearPlane, float farPlane) {
 
 // --- Drawing ---
 
-void CVesk3DView::paintGL() {
+void CVesk3DView::PaintGL() {
   if (GlCalls* gl = Gl()) PaintFrame(*gl);
 }
 

@@ -3,24 +3,27 @@
 #include <memory>
 #include <string>
 
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
 
 #include "vesk/views/GlCalls.h"
 
 namespace vesk {
 
-// The base of the OpenGL views: a widget with its own compatibility-profile
-// context (RGBA, 16-bit depth, double buffer), kept for the widget's life,
-// and the hooks of one picture. Each paint draws exactly one picture:
+// The base of the OpenGL views: a widget whose OpenGL surface has its own
+// compatibility-profile context (RGBA, 16-bit depth, double buffer), kept
+// for the widget's life, and the hooks of one picture. Each paint draws exactly one picture:
 // ClearBuffers, PreRenderScene, the stock scene and RenderScene each inside
 // a saved matrix, FinishPicture, PostRenderScene. Escape closes the view's
 // frame.
 //
 // The hooks take the OpenGL calls they draw with, so a test can record them
 // without a context. A failure to set the context up is recorded, not shown:
-// the first failure's text stays in ErrorString and the view then draws
-// nothing.
-class COpenGLView : public QOpenGLWidget {
+// the first failure's text stays in ErrorString and the view stays black.
+// Where the platform cannot show OpenGL widgets at all (no context can be
+// made, or the platform does not compose widgets, as the offscreen one)
+// the view has no surface and records "wglCreateContext failed" at once.
+class COpenGLView : public QWidget {
 public:
   // Failure codes of SetError.
   enum Error {
@@ -50,6 +53,10 @@ public:
   void SetError(int code);
   // Whether the context was set up and the view can draw.
   bool IsReady() const { return gl_ != nullptr; }
+  // Draws the picture again at the next chance.
+  void Redraw();
+  // The last picture as the surface holds it; null without a surface.
+  QImage GrabPicture();
 
   // The frame of one picture.
   virtual void OnDraw(GlCalls& gl);
@@ -90,14 +97,19 @@ protected:
   // top-level window.
   QWidget* ParentFrame() const;
 
-  void initializeGL() override;
-  void resizeGL(int w, int h) override;
-  void paintGL() override;
-  void paintEvent(QPaintEvent* event) override;
+  // Escape closes the frame.
   void keyPressEvent(QKeyEvent* event) override;
+  // What the surface asks: its context's set-up, its size, one picture.
+  virtual void PaintGL();
 
 private:
+  class Surface;
+  friend class Surface;
+  void InitializeGL();
+  void ResizeGL(int w, int h);
   void InitializeOpenGL();
+
+  Surface* surface_ = nullptr;
 
   std::unique_ptr<GlCalls> gl_;
   std::string errorString_;

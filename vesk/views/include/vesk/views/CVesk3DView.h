@@ -93,7 +93,7 @@ public:
 
 protected:
   void OnInitialUpdate(GlCalls& gl) override;
-  void paintGL() override;
+  void PaintGL() override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
