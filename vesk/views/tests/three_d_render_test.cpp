@@ -9,6 +9,8 @@
 #include <QtTest/QTest>
 
 #include "ThreeDTesting.h"
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
 #include "vesk/model/DxfVocabulary.h"
 #include "vesk/views/ThreeDPropSheet.h"
 
@@ -146,6 +148,19 @@ TEST_F(ThreeDPositiveRenderTest, TheIdentityMatrixKeepsThePictureAndTheZeroMatri
   // Every vertex at the origin: at most a dot remains.
   EXPECT_LT(LitPixels(Picture()), 5);
   SharedMatrix3D() = {};
+}
+
+TEST_F(ThreeDPositiveRenderTest, ALineWithAnOddVertexLeavesTheNextLineAlone) {
+  // Lines are drawn in one batch; a third vertex must not pair with the next
+  // line's first.
+  DxfElement& odd = AddElement(dxfLine, {{-8, 2, 0}, {8, 2, 0}, {0, 8, 0}});
+  AddElement(dxfLine, {{-8, -6, 0}, {8, -6, 0}});
+  AddElement(dxfLine, {{0, -8, 0}, {0, 8, 0}});
+  const QImage withThird = Picture();
+  const CurrentDocumentScope current(&document);
+  document.GetDrawing().RemoveElement(&odd);
+  AddElement(dxfLine, {{-8, 2, 0}, {8, 2, 0}});
+  EXPECT_EQ(DifferingPixels(Picture(), withThird), 0);
 }
 
 TEST_F(ThreeDPositiveRenderTest, APictureThatCannotBeShownIsRecordedOnce) {

@@ -7,6 +7,7 @@
 
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/VeskItem.h"
@@ -42,17 +43,32 @@ Extent ProjectionExtent(const CVeskDoc* document) {
   return extent;
 }
 
+void Widen(Extent& extent, std::size_t axis, double value) {
+  extent[axis] = std::min(extent[axis], value);
+  extent[axis + 3] = std::max(extent[axis + 3], value);
+}
+
 // The box the scene is placed by: 10 around the origin, widened by the
-// drawing, or without a document by the default boundary.
+// drawing's vertices (an arc's centre), or without a document by the
+// default boundary. Taken for every picture, so straight from the vertices.
 Extent PlacementExtent(const CVeskDoc* document) {
   Extent extent{-5.0, -5.0, -5.0, 5.0, 5.0, 5.0};
-  if (document) {
-    document->GetDrawing().GetExtent(extent, 2);
-  } else {
+  if (!document) {
     const Extent boundary = BoundaryOf(GetParameterBlock(nullptr));
     for (std::size_t axis = 0; axis < 3; ++axis) {
-      extent[axis] = std::min(extent[axis], boundary[axis]);
-      extent[axis + 3] = std::max(extent[axis + 3], boundary[axis + 3]);
+      Widen(extent, axis, boundary[axis]);
+      Widen(extent, axis, boundary[axis + 3]);
+    }
+    return extent;
+  }
+  for (const VeskItem* item : document->GetDrawing().GetElements()) {
+    const auto& element = static_cast<const DxfElement&>(*item);
+    const std::vector<DxfVertex>& vertices = element.GetVertices();
+    const auto count = static_cast<std::size_t>(element.GetVertexCount());
+    for (std::size_t i = 0; i < count; ++i) {
+      Widen(extent, 0, vertices[i].x);
+      Widen(extent, 1, vertices[i].y);
+      Widen(extent, 2, vertices[i].z);
     }
   }
   return extent;

@@ -10,7 +10,8 @@ class QOpenGLFunctions_1_1;
 namespace vesk {
 
 // The OpenGL calls on a compatibility-profile context, which must be current
-// for every call.
+// for every call. Consecutive line primitives are drawn as one; any other
+// call ends the batch first.
 class QtGlCalls : public GlCalls {
 public:
   // Null when the context offers no OpenGL 1.1 functions.
@@ -51,9 +52,13 @@ public:
 
 private:
   QtGlCalls(QOpenGLContext& context, QOpenGLFunctions_1_1& gl) : context_(context), gl_(gl) {}
+  // Ends an open batch of lines.
+  void Flush();
 
   QOpenGLContext& context_;
   QOpenGLFunctions_1_1& gl_;
+  bool linesOpen_ = false;
+  int openVertices_ = 0;
 };
 
 }  // namespace vesk
