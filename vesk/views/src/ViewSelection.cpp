@@ -120,7 +120,9 @@ void CVeskView::SelectInBand(Rect band, bool hadSelection) {
   const Rect area{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
   const Network& network = document_.GetNetwork();
   for (VeskItem* object : network.GetAllObjects())
-    if (Intersects(object->GetBoundingRect(viewPlane_), area)) SelectItem(object, false);
+    if (const Rect bounds = object->GetBoundingRect(viewPlane_);
+        !bounds.IsEmpty() && Intersects(bounds, area))
+      SelectItem(object, false);
   if (selection_.empty())
     for (VeskItem* item : network.GetAllObservations())
       if (static_cast<Observation*>(item)->IsInRect(area, viewPlane_)) SelectItem(item, false);

@@ -20,8 +20,7 @@ void CVeskView::ZoomToRect(int keys, DevicePoint logical) {
     const QSize client = viewport()->size();
     DPoint scales;
     // A band without width or height has no scale to fit: it is ignored.
-    if (!frame || band.IsEmpty() ||
-        !frame->FitScale(band.right - band.left, band.bottom - band.top, client.width(),
+    if (!frame || !frame->FitScale(band.right - band.left, band.bottom - band.top, client.width(),
                          client.height(), viewPlane_, 0, scales))
       return;
     ApplyZoom(ToLogical({band.left, band.top}), scales);
