@@ -82,6 +82,14 @@ void CVeskView::ResetSelection() {
 void CVeskView::RemoveFromSelection(const VeskItem* item) {
   std::erase(selection_, item);
   std::erase(pickedObjects_, item);
+  if (grab_ && Contains(workList_, item)) EndGrab();
+  InvalidateView();
+}
+
+void CVeskView::ForgetModelItems() {
+  selection_.clear();
+  pickedObjects_.clear();
+  if (grab_) EndGrab();
   InvalidateView();
 }
 

@@ -179,13 +179,24 @@ TEST_F(InteractionTest, ObservationModesConnectPicksToTargets) {
   }
 }
 
-TEST_F(InteractionTest, ShiftKeepsTheModeAndThePick) {
+TEST_F(InteractionTest, ShiftKeepsTheModeAndThePickUntilThePickLeavesTheModel) {
   view->OnCommand(command::newDistance);
   Click(s1);
   Click(p1, Qt::ShiftModifier);
   EXPECT_EQ(view->GetMouseMode(), 139);
   ASSERT_EQ(view->PickedObjects().size(), 1u);
   EXPECT_EQ(view->PickedObjects().front(), s1);
+
+  // A pick that leaves the model leaves the picks.
+  {
+    const CurrentDocumentScope current(&document);
+    Net().RemoveObject(s1);
+  }
+  EXPECT_TRUE(view->PickedObjects().empty());
+  Click(p2);
+  ASSERT_EQ(view->PickedObjects().size(), 1u);
+  document.DeleteContents();
+  EXPECT_TRUE(view->PickedObjects().empty());
 }
 
 TEST_F(InteractionTest, ClicksSelectOnlyWithControlOrABand) {

@@ -91,6 +91,9 @@ public:
   // --- PlanViewObserver ---
   std::vector<VeskItem*> GetSelection() const override { return selection_; }
   void SetSelection(const std::vector<VeskItem*>& items) override;
+  // Also the picks and a waiting grab lose the item.
+  void RemoveFromSelection(const VeskItem* item) override;
+  void ForgetModelItems() override;
   void ReturnToSelectMode(bool modified) override;
   void InvalidateView() override;
   void SetPlane(int plane) override { SetViewPlane(plane); }
@@ -184,7 +187,6 @@ public:
   void ClearPicked();
   // Selects nothing, then select mode (used by "Clear All").
   void ResetSelection();
-  void RemoveFromSelection(const VeskItem* item);
   // After asking: every selected item the filter shows leaves the model.
   void DeleteSelection();
 
