@@ -1,3 +1,4 @@
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ TEST_F(ObjectTest, APointExportsExactlyItsNameCoordinatesAndStates) {
   point.position.SetXYZ(1.5, -2.25, 3);
   point.FixStateRef(1) = 1;
   const com::ComPtr<IBrevic> item = NewRecord();
-  EXPECT_EQ(point.ExportToItem(item.get(), nullptr, 134), 3);
+  EXPECT_EQ(point.ExportToItem(item.get(), GlobalDefaultParameterBlock(), 134), 3);
   EXPECT_EQ(FieldCount(item.get()), 7);
   EXPECT_EQ(VariantToString(Field(item.get(), "name"), ""), "P12");
   EXPECT_EQ(Field(item.get(), "X2").dblVal, -2.25);
@@ -175,10 +176,15 @@ TEST_F(ObjectTest, APointExportsExactlyItsNameCoordinatesAndStates) {
   Station station;
   station.rotation.SetXYZ(0, 0, 250);
   const com::ComPtr<IBrevic> stationItem = NewRecord();
-  EXPECT_EQ(station.ExportToItem(stationItem.get(), nullptr, 133), 6);
+  EXPECT_EQ(station.ExportToItem(stationItem.get(), GlobalDefaultParameterBlock(), 133), 6);
   EXPECT_EQ(FieldCount(stationItem.get()), 13);
-  EXPECT_EQ(Field(stationItem.get(), "X3rot").dblVal, 250.0);
+  // Rotations leave in radians.
+  EXPECT_DOUBLE_EQ(Field(stationItem.get(), "X3rot").dblVal, 1.25 * std::numbers::pi);
   EXPECT_TRUE(HasField(stationItem.get(), "statX1rot"));
+  // ... and come back in gon.
+  Station back;
+  ASSERT_TRUE(back.ImportFromItem(stationItem.get(), nullptr, 133));
+  EXPECT_DOUBLE_EQ(back.rotation.z, 250.0);
 }
 
 TEST_F(ObjectTest, ImportTakesWhatTheItemHoldsAndMarksWhatIsMissing) {

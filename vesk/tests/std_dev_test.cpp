@@ -133,7 +133,7 @@ class ObservationExchangeTest : public StdDevTest {
 TEST_F(ObservationExchangeTest, ExportWritesTheEndsAndTheAddressedComponent) {
   direction->GetComponent(2)->SetValue(123.25);
   const com::ComPtr<IBrevic> horizontal = NewRecord();
-  EXPECT_EQ(direction->ExportToItem(horizontal.get(), &network, 136), 1);
+  EXPECT_EQ(direction->ExportToItem(horizontal.get(), Block(), 136), 1);
   EXPECT_EQ(FieldCount(horizontal.get()), 4);
   EXPECT_EQ(VariantToString(Field(horizontal.get(), "source"), ""), "S1");
   EXPECT_EQ(VariantToString(Field(horizontal.get(), "target"), ""), "P1");
@@ -141,7 +141,7 @@ TEST_F(ObservationExchangeTest, ExportWritesTheEndsAndTheAddressedComponent) {
   EXPECT_EQ(Field(horizontal.get(), "std").dblVal, 0.0005);
 
   const com::ComPtr<IBrevic> distance = NewRecord();
-  EXPECT_EQ(direction->ExportToItem(distance.get(), &network, 139), 0);
+  EXPECT_EQ(direction->ExportToItem(distance.get(), Block(), 139), 0);
   EXPECT_EQ(FieldCount(distance.get()), 2);
   EXPECT_TRUE(HasField(distance.get(), "source"));
   EXPECT_TRUE(HasField(distance.get(), "target"));
@@ -155,7 +155,7 @@ TEST_F(ObservationExchangeTest, ExportedStandardDeviationsAreEvaluatedForTheObse
   Distance distance(station, point);
   distance.GetComponent(1)->SetStdDevModel(linear);
   const com::ComPtr<IBrevic> item = NewRecord();
-  distance.ExportToItem(item.get(), &network, 139);
+  distance.ExportToItem(item.get(), Block(), 139);
   EXPECT_DOUBLE_EQ(Field(item.get(), "std").dblVal, 0.001 + 50 * 0.0001);
 }
 

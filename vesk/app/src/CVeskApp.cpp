@@ -19,6 +19,7 @@
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/RecentFileList.h"
+#include "vesk/calc/VornAXCalcul.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/ui/ApplicationProfile.h"
@@ -71,6 +72,11 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
     return false;
   }
   CStdString::SetDefaultModule(&ApplicationResources());
+  if (options_.installCalculation) {
+    // Documents made from here on calculate through the server.
+    SetCalculationFactory([] { return std::make_unique<VornAXCalcul>(); });
+    calculationInstalled_ = true;
+  }
   QApplication::setWindowIcon(CommandIcon(newStation));
   QCoreApplication::setOrganizationName(QStringLiteral("TOVR Applications"));
   QCoreApplication::setApplicationName(
@@ -125,6 +131,8 @@ int CVeskApp::ExitInstance(int exitCode) {
   // the window.
   if (docTemplate_) docTemplate_->CloseAllDocuments();
   mainFrame_.reset();
+  if (calculationInstalled_) SetCalculationFactory({});
+  calculationInstalled_ = false;
   if (keyFilter_) QCoreApplication::instance()->removeEventFilter(keyFilter_.get());
   keyFilter_.reset();
   if (conflictChooser_) SetConflictChooser(nullptr);

@@ -31,7 +31,7 @@ void AppTest::TearDown() {
 
 std::unique_ptr<CVeskApp> AppTest::Start(const std::vector<std::string>& arguments) {
   auto app = std::make_unique<CVeskApp>(
-      StartupOptions{.initializeComLayer = {}, .installUiService = false});
+      StartupOptions{.initializeComLayer = {}, .installUiService = false, .installCalculation = false});
   EXPECT_TRUE(app->InitInstance(arguments));
   QApplication::processEvents();
   return app;
@@ -66,19 +66,6 @@ std::vector<std::string> ToolbarTitles(const CVeskApp& app) {
 }
 
 }  // namespace vesk::test
-
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its own locks (posted events, its
-// thread pool converting images) are invisible, so the allocations and copies
-// its libraries make would be taken for races. Accesses in our code are still
-// checked, and what our code hands to the user-interface thread goes through
-// standard mutexes.
-extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Gui.so.6\n"
-         "called_from_lib:libQt6Widgets.so.6\n";
-}
-#endif
 
 int main(int argc, char** argv) {
   // The application's profile lives in a folder of the run's own.

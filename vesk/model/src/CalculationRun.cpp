@@ -104,8 +104,9 @@ CalculationRun::State CalculationRun::Wait() {
 void CalculationRun::Work() {
   State state = State::failed;
   try {
-    if (const std::unique_ptr<Calculation> calculation = MakeCalculation()) {
-      const bool success = calculation->Calculate(*network_, *frame_, abortRequested_);
+    calculation_ = MakeCalculation();
+    if (calculation_) {
+      const bool success = calculation_->Calculate(*network_, *frame_, abortRequested_);
       state = !success ? State::failed : abortRequested_ ? State::aborted : State::succeeded;
     }
   } catch (const CalculationAborted&) {
@@ -121,6 +122,8 @@ void CalculationRun::Work() {
   if (onEnd_) onEnd_(state == State::succeeded);
   Forget(this);
 }
+
+std::unique_ptr<Calculation> CalculationRun::TakeCalculation() { return std::move(calculation_); }
 
 void CalculationRun::ApplyResults() const {
   for (const auto& [copy, originalId] : originals_) {

@@ -56,6 +56,7 @@ void CVeskDoc::NotifyCalculationEnd(bool success) {
 }
 
 int CVeskDoc::CalculateDocument(bool wait) {
+  lastWorkerCalculation_.reset();
   BeginSnapshot();
   int result = 1;
   if (threadedCalculation != 0) {
@@ -91,16 +92,22 @@ void CVeskDoc::AbortRunningCalculation() {
 
 bool CVeskDoc::CollectCalculationResults() {
   bool applied = false;
-  std::erase_if(runs_, [&applied](const std::unique_ptr<CalculationRun>& run) {
+  std::erase_if(runs_, [this, &applied](const std::unique_ptr<CalculationRun>& run) {
     const CalculationRun::State state = run->GetState();
     if (state == CalculationRun::State::running) return false;
     if (state == CalculationRun::State::succeeded && !run->IsAbortRequested()) {
       run->ApplyResults();
       applied = true;
     }
+    // An aborted run's object goes at once: a newer run replaces it.
+    if (!run->IsAbortRequested()) lastWorkerCalculation_ = run->TakeCalculation();
     return true;
   });
   return applied;
+}
+
+void CVeskDoc::ShowCalculationDetails() {
+  if (calculation_) calculation_->ShowDetails();
 }
 
 }  // namespace vesk

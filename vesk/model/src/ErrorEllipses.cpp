@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 
+#include "data_util/FieldAccess.h"
 #include "vesk/model/AngleMath.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
@@ -39,6 +41,28 @@ double ItemSine(int index) { return SineTable()[((index % 24) + 24) % 24]; }
 
 void ErrorEllipses::Clear() {
   for (double* values : {major, minor, phi, sx}) std::fill(values, values + 3, 0.0);
+}
+
+bool ErrorEllipses::ReadFromItem(IBrevic* record) {
+  static constexpr std::string_view planes[3] = {"12", "13", "23"};
+  static constexpr std::string_view deviations[3] = {"sx1", "sx2", "sx3"};
+  ErrorEllipses read = *this;
+  bool complete = true;
+  const auto take = [&](std::string_view key, double& value) {
+    complete = GetFieldDouble(record, key, value) && complete;
+  };
+  for (std::size_t p = 0; p < 3; ++p) {
+    take("Major" + std::string(planes[p]), read.major[p]);
+    take("Minor" + std::string(planes[p]), read.minor[p]);
+    double bearing = 0.0;
+    if (GetFieldDouble(record, "Phi" + std::string(planes[p]), bearing))
+      read.phi[p] = bearing * 200.0 / std::numbers::pi;
+    else
+      complete = false;
+  }
+  for (std::size_t axis = 0; axis < 3; ++axis) take(deviations[axis], read.sx[axis]);
+  *this = read;
+  return complete;
 }
 
 ErrorEllipses::Outline ErrorEllipses::OutlineAt(int x, int y, int plane, DPoint scale) const {

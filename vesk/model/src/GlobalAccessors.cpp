@@ -1,8 +1,10 @@
 #include "vesk/model/GlobalAccessors.h"
 
 #include <atomic>
+#include <cassert>
 #include <cmath>
 
+#include "ui/GuiThread.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/PlayGround.h"
@@ -18,6 +20,7 @@ std::atomic<bool> g_bTestMode = false;
 }  // namespace
 
 CVeskDoc* GetCurrentDocument() {
+  assert(ui::onGuiThread() && "the current document belongs to the user-interface thread");
   if (const AppHost* host = GetAppHost())
     if (CVeskDoc* embedded = host->GetEmbeddedDrawingDocument()) return embedded;
   if (g_pCurrentDocument) return g_pCurrentDocument;
@@ -39,6 +42,7 @@ PlayGround* GetPlayGround(CVeskDoc& document) { return document.GetPlayGround();
 Network* GetNetwork(CVeskDoc& document) { return &document.GetNetwork(); }
 
 const ParameterBlock& CurrentParameterBlock() {
+  assert(ui::onGuiThread() && "the current block belongs to the user-interface thread");
   const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
   return block ? *block : GlobalDefaultParameterBlock();
 }

@@ -63,7 +63,10 @@ int Measurement::KindOfTypeId(int typeId) {
 }
 
 const StdDevModel& Measurement::GetDefaultModel(CVeskDoc* document) const {
-  const ParameterBlock& block = BlockOf(document);
+  return GetDefaultModel(BlockOf(document));
+}
+
+const StdDevModel& Measurement::GetDefaultModel(const ParameterBlock& block) const {
   switch (kind) {
     case kindDistance: return block.stdDevDistance;
     case kindHorizontalAngle: return block.stdDevHorzAngle;
@@ -84,8 +87,12 @@ std::string Measurement::GetDefaultModelName(CVeskDoc* document) const {
 }
 
 const StdDevModel& Measurement::GetStdDevModel(CVeskDoc* document) const {
+  return GetStdDevModel(BlockOf(document));
+}
+
+const StdDevModel& Measurement::GetStdDevModel(const ParameterBlock& block) const {
   const StdDevModel* own = Own();
-  return own ? *own : GetDefaultModel(document);
+  return own ? *own : GetDefaultModel(block);
 }
 
 double Measurement::GetStdDev(const Observation* observation, CVeskDoc* document) const {
@@ -108,8 +115,10 @@ StdDevModel& Measurement::ManualModel() {
   return *manualModel_;
 }
 
-void Measurement::SetStdDev(double v) {
-  if (v == GetDefaultStdDev(nullptr, GetCurrentDocument()))
+void Measurement::SetStdDev(double v) { SetStdDev(v, CurrentParameterBlock()); }
+
+void Measurement::SetStdDev(double v, const ParameterBlock& block) {
+  if (v == GetDefaultModel(block).Evaluate(nullptr))
     UseDefaultStdDev();
   else
     ManualModel().SetFixed(v);
@@ -176,16 +185,27 @@ bool Measurement::ImportFromItem(IBrevic* item, Network* network) {
     SetImportModel(std::make_unique<StdDevModel>(FixedStdDevModel(stdDev)), false);
     RestoreImportModel();
   } else {
-    SetStdDev(stdDev);
+    SetStdDev(stdDev, BlockOf(network ? network->GetDocument() : nullptr));
   }
   value = real;
   return true;
 }
 
 void Measurement::ExportToItem(IBrevic* item, const Observation* observation,
-                               CVeskDoc* document) const {
+                               const ParameterBlock& block) const {
   PutFieldDouble(item, "real", value);
-  PutFieldDouble(item, "std", GetStdDev(observation, document));
+  PutFieldDouble(item, "std", GetStdDevModel(block).Evaluate(observation));
+}
+
+int MeasurementKindToTypeId(int kind) {
+  switch (kind) {
+    case Measurement::kindDistance: return IDS_DISTANCE;
+    case Measurement::kindHorizontalAngle: return IDS_HORIZONTAL;
+    case Measurement::kindVerticalAngle: return IDS_VERTICAL;
+    case Measurement::kindHeightDifference: return IDS_HEIGHT;
+    case Measurement::kindRelation: return IDS_RELATION;
+    default: return 0;
+  }
 }
 
 }  // namespace vesk

@@ -509,4 +509,8 @@ RunningStats* Network::GetImportStatistics(int kind) {
   return found == importStatistics_.end() ? nullptr : &found->second;
 }
 
+void Network::ResetImportStatistics() {
+  for (auto& [kind, statistics] : importStatistics_) statistics.Reset();
+}
+
 }  // namespace vesk

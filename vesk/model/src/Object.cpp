@@ -1,6 +1,7 @@
 #include "vesk/model/Object.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "ItemFields.h"
 #include "com/com_bstr.h"
@@ -15,6 +16,11 @@ constexpr const char* stateKeys[6] = {"statX1",    "statX2",    "statX3",
                                       "statX1rot", "statX2rot", "statX3rot"};
 
 bool IsComponent(int component) { return component >= 0 && component < 6; }
+
+// Records carry rotations (components 3-5) in radians, the model gon.
+double RecordUnitsPerModelUnit(int component) {
+  return component >= 3 ? std::numbers::pi / 200.0 : 1.0;
+}
 
 }  // namespace
 
@@ -134,7 +140,7 @@ bool Object::ImportFromItem(IBrevic* item, Network*, int) {
   return true;
 }
 
-int Object::ExportToItem(IBrevic* item, Network*, int) {
+int Object::ExportToItem(IBrevic* item, const ParameterBlock&, int) {
   PutFieldText(item, "name", GetName(nameShort));
   for (int i = 0; i < ComponentCount(); ++i) {
     WriteCoordinateToItem(i, item);
@@ -147,7 +153,8 @@ void Object::ReadCoordinateFromItem(int component, IBrevic* item) {
   if (!IsComponent(component)) return;
   double value = 0.0;
   componentPresent[component] = GetFieldDouble(item, coordinateKeys[component], value) ? 1 : 0;
-  if (componentPresent[component]) SetCoordinate(component, value);
+  if (componentPresent[component])
+    SetCoordinate(component, value / RecordUnitsPerModelUnit(component));
 }
 
 void Object::ReadStatFromItem(int component, IBrevic* item) {
@@ -159,7 +166,8 @@ void Object::ReadStatFromItem(int component, IBrevic* item) {
 
 void Object::WriteCoordinateToItem(int component, IBrevic* item) const {
   if (IsComponent(component))
-    PutFieldDouble(item, coordinateKeys[component], GetCoordinate(component));
+    PutFieldDouble(item, coordinateKeys[component],
+                   GetCoordinate(component) * RecordUnitsPerModelUnit(component));
 }
 
 void Object::WriteStatToItem(int component, IBrevic* item) const {

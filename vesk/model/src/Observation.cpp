@@ -216,13 +216,13 @@ bool Observation::IsComplementOf(const Observation& other) const {
   return pair && from == other.from && to == other.to;
 }
 
-int Observation::ExportToItem(IBrevic* item, Network*, int typeId) {
+int Observation::ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId) {
   PutFieldText(item, "source", NameOf(from, nameShort));
   PutFieldText(item, "target", NameOf(to, nameShort));
   const int kind = Measurement::KindOfTypeId(typeId);
   const Measurement* component = kind != 0 ? GetComponent(kind) : nullptr;
   if (!component) return 0;
-  component->ExportToItem(item, this, GetCurrentDocument());
+  component->ExportToItem(item, this, block);
   return 1;
 }
 

@@ -23,7 +23,7 @@ void ShortName::Set(std::string_view text) {
 
 bool VeskItem::ImportFromItem(IBrevic*, Network*, int) { return true; }
 
-int VeskItem::ExportToItem(IBrevic*, Network*, int) { return 0; }
+int VeskItem::ExportToItem(IBrevic*, const ParameterBlock&, int) { return 0; }
 
 void VeskItem::SetPosition(DevicePoint point, int plane) {
   position.SetFromDevice(point.x, point.y, plane, 0);

@@ -33,6 +33,9 @@ struct StartupOptions {
   std::function<HRESULT()> initializeComLayer;
   // Start-up installs the Qt UI service unless the caller has its own.
   bool installUiService = true;
+  // Start-up installs the calculation through the adjustment server unless
+  // the caller has its own.
+  bool installCalculation = true;
 };
 
 // The application object: start-up and shutdown of the program, its
@@ -99,6 +102,7 @@ private:
   CommandTable commands_;
   CVeskDoc* drawingDocument_ = nullptr;
   bool running_ = false;
+  bool calculationInstalled_ = false;
 };
 
 // The running application object; null when none runs.

@@ -249,8 +249,13 @@ public:
   // A worker of this document runs and was not asked to abort.
   bool IsCalculating() const;
   // User-interface thread: applies the results of workers that succeeded
-  // and forgets every ended worker; whether results were applied.
+  // and forgets every ended worker but the calculation object of the last,
+  // which is kept (with the files of its run) until the next calculation or
+  // the document's end; whether results were applied.
   bool CollectCalculationResults();
+  // The details of the last calculation on this thread (command 32789 runs
+  // it here first).
+  void ShowCalculationDetails();
   // Class-wide switch: calculations run on a worker while it is non-zero.
   static int* GetThreadedCalculation();
 
@@ -341,6 +346,7 @@ private:
   std::unique_ptr<ActionStack> zoomStack_;
   std::unique_ptr<Calculation> calculation_;
   std::vector<std::unique_ptr<CalculationRun>> runs_;
+  std::unique_ptr<Calculation> lastWorkerCalculation_;
   std::vector<ReleasedItem> released_;
   std::vector<DocumentObserver*> observers_;
   // Guards the view list against a worker's completion call.

@@ -26,6 +26,8 @@ public:
   // set.
   virtual bool Calculate(Network& network, const ParameterBlock& block,
                          const std::atomic<bool>& abortRequested) = 0;
+  // Shows the details of the last calculation, where there are any.
+  virtual void ShowDetails() {}
 };
 
 // Makes calculation objects; called on the thread that will use the object.

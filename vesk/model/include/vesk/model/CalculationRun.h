@@ -11,6 +11,7 @@
 
 namespace vesk {
 
+class Calculation;
 class Network;
 class PlayGround;
 class VeskItem;
@@ -49,6 +50,9 @@ public:
   // copy's objects and relations go to the model objects that carry the
   // copied ids, where they still exist.
   void ApplyResults() const;
+  // After the end: the calculation object the worker ran (null for none),
+  // which keeps what its run left, such as its files, while it lives.
+  std::unique_ptr<Calculation> TakeCalculation();
 
   // The id of the holder of the snapshot taken for this run; 0 for none.
   std::uint32_t snapshotHolderId = 0;
@@ -60,6 +64,8 @@ private:
   std::unordered_map<const VeskItem*, std::uint32_t> originals_;
   std::unique_ptr<Network> network_;
   std::unique_ptr<PlayGround> frame_;
+  // Made and run by the worker; kept after its end.
+  std::unique_ptr<Calculation> calculation_;
   std::function<void(bool)> onEnd_;
   std::atomic<bool> abortRequested_{false};
   mutable std::mutex mutex_;

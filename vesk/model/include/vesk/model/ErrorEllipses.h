@@ -5,6 +5,8 @@
 #include "vesk/model/Colour.h"
 #include "vesk/model/Geometry.h"
 
+struct IBrevic;
+
 namespace vesk {
 
 class Archive;
@@ -24,6 +26,11 @@ struct ErrorEllipses {
 
   // Everything but `reserved`.
   void Clear();
+  // Takes the figures of an "ErrorEllipse" record: "Major12" .. "Phi23" (the
+  // bearings in radians, kept in gon) and "sx1" .. "sx3". A missing field
+  // leaves its value; true when all twelve were there. A field that does not
+  // convert throws com::ComError and changes nothing.
+  bool ReadFromItem(IBrevic* record);
   // The plane's ellipse and its two axes centred at device (x, y), magnified
   // by the block's ellipse scale. An ellipse without axes draws nothing;
   // others raise the drawn maxima.

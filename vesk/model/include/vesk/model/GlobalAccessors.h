@@ -12,7 +12,9 @@ class PlayGround;
 
 // The document model code works on, the first that applies: the document of
 // an embedded item being drawn, the one set with SetCurrentDocument, the
-// active view's; else null. User-interface thread only.
+// active view's; else null. User-interface thread only (asserted in debug
+// builds): another thread has no current document and must be handed what it
+// needs.
 CVeskDoc* GetCurrentDocument();
 // Sets (or with null clears) the explicit current document.
 void SetCurrentDocument(CVeskDoc* document);
@@ -25,6 +27,7 @@ ParameterBlock* GetParameterBlock(CVeskDoc* document);
 PlayGround* GetPlayGround(CVeskDoc& document);
 Network* GetNetwork(CVeskDoc& document);
 // The block model code reads: the current document's, else the global one.
+// User-interface thread only, as GetCurrentDocument.
 const ParameterBlock& CurrentParameterBlock();
 // The colour to draw with: `c`, or (r, g, b) when `c` is 0; turned into its
 // grey value while a printing context prints the current document in black

@@ -13,6 +13,7 @@ namespace vesk {
 class CVeskDoc;
 class Network;
 class Observation;
+class ParameterBlock;
 
 // One measured component of an observation: its kind, value and
 // standard-deviation models.
@@ -56,17 +57,22 @@ class Measurement : public VeskObject {
   // The document's default model of the kind (the global block's without a
   // document).
   const StdDevModel& GetDefaultModel(CVeskDoc* document) const;
+  // The block's default model of the kind.
+  const StdDevModel& GetDefaultModel(const ParameterBlock& block) const;
   double GetDefaultStdDev(const Observation* observation, CVeskDoc* document) const;
   std::string GetDefaultModelName(CVeskDoc* document) const;
   // The own model, or the default model when there is none.
   const StdDevModel& GetStdDevModel(CVeskDoc* document) const;
+  const StdDevModel& GetStdDevModel(const ParameterBlock& block) const;
   double GetStdDev(const Observation* observation, CVeskDoc* document) const;
   // The default model's name, "import" or "manual".
   std::string GetStdDevSource(CVeskDoc* document) const;
 
-  // The default value drops the own model; any other becomes a fixed model
-  // set by hand. An import model is never changed by these setters.
+  // The default value (of the current document's block, or of `block`)
+  // drops the own model; any other becomes a fixed model set by hand. An
+  // import model is never changed by these setters.
   void SetStdDev(double v);
+  void SetStdDev(double v, const ParameterBlock& block);
   void SetStdDevValue(double v, bool useDefault);
   void SetStdDevModelOrDefault(const StdDevModel& model, bool useDefault);
   // A copy of the model becomes the model set by hand.
@@ -90,10 +96,12 @@ class Measurement : public VeskObject {
   bool IsKindShown(CVeskDoc* document) const;
 
   // Reads "std" (refused when absent) and "real" (kept when absent); a field
-  // that does not convert throws com::ComError and changes nothing.
+  // that does not convert throws com::ComError and changes nothing. The
+  // default model compared with is that of the network's document.
   bool ImportFromItem(IBrevic* item, Network* network);
-  // Writes "real" and "std".
-  void ExportToItem(IBrevic* item, const Observation* observation, CVeskDoc* document) const;
+  // Writes "real" and "std", the default model taken from `block`.
+  void ExportToItem(IBrevic* item, const Observation* observation,
+                    const ParameterBlock& block) const;
 
   int kind;
   double value = 0.0;
@@ -107,5 +115,10 @@ class Measurement : public VeskObject {
   std::unique_ptr<StdDevModel> manualModel_;
   bool usesImport_ = false;
 };
+
+// The item type id of a component kind: 1 Distance (139), 2 Horizontal Angle
+// (136), 3 Vertical Angle (137), 4 Height Difference (140), 5 Relation (132);
+// 0 for any other kind.
+int MeasurementKindToTypeId(int kind);
 
 }  // namespace vesk

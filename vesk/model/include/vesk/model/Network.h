@@ -216,6 +216,8 @@ class Network : public VeskObject, private ItemWatcher {
   void SetCurrentDataFile(DataFileSpec* dataFile) { currentDataFile_ = dataFile; }
   // The statistics of component kind 1-5; null for other kinds.
   RunningStats* GetImportStatistics(int kind);
+  // Empties the statistics of the five kinds.
+  void ResetImportStatistics();
 
  private:
   // Observations filed under their two ends, whichever way round.

@@ -58,10 +58,12 @@ class Object : public VeskItem {
   void SetCoordinate(int component, double value);
 
   // Brevic exchange: "name", then per component "X1".."X3rot" and
-  // "statX1".."statX3rot". Import refuses an item without "name"; a field
-  // that does not convert throws com::ComError and changes nothing.
+  // "statX1".."statX3rot". Rotations travel in radians (the server's, the
+  // engine's and its files' unit) and are held in gon. Import refuses an item
+  // without "name"; a field that does not convert throws com::ComError and
+  // changes nothing.
   bool ImportFromItem(IBrevic* item, Network* network, int typeId) override;
-  int ExportToItem(IBrevic* item, Network* network, int typeId) override;
+  int ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId) override;
   void ReadCoordinateFromItem(int component, IBrevic* item);
   void ReadStatFromItem(int component, IBrevic* item);
   void WriteCoordinateToItem(int component, IBrevic* item) const;

@@ -102,7 +102,7 @@ class Observation : public VeskItem {
 
   // "source", "target", then the component the type id addresses; returns
   // 1 when a component was written, 0 otherwise.
-  int ExportToItem(IBrevic* item, Network* network, int typeId) override;
+  int ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId) override;
   // Refused (false, nothing changed) when an end is not in the network; a
   // field that does not convert throws com::ComError and changes nothing.
   bool ImportFromItem(IBrevic* item, Network* network, int typeId) override;

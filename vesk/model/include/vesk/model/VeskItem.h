@@ -16,6 +16,7 @@ namespace vesk {
 class DeviceContext;
 class Network;
 class Observation;
+class ParameterBlock;
 class VeskItem;
 
 // A fixed-width short name: at most `width` characters, cut at a character
@@ -67,9 +68,11 @@ public:
   const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
 
   // Brevic exchange; the item itself reads and writes nothing. `ExportToItem`
-  // returns the number of records written.
+  // returns the number of records written; `block` is that of the item's
+  // document (its default models), passed so that an export on another
+  // thread reads no user-interface state.
   virtual bool ImportFromItem(IBrevic* item, Network* network, int typeId);
-  virtual int ExportToItem(IBrevic* item, Network* network, int typeId);
+  virtual int ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId);
   virtual Location& GetLocation() { return position; }
   // Moves the position to a device point of `plane` of the current document.
   virtual void SetPosition(DevicePoint point, int plane);

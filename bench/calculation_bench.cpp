@@ -1,0 +1,300 @@
+// A network calculated through the calculation bridge and the adjustment
+// server, against the engine's own error propagation (istat -2, vornstart and
+// vornL2) on the same rows. The rows come from the close-range generator; the
+// document's network is built from them, so that the server receives what the
+// engine is given directly.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/error.h"
+#include "com/registry.h"
+#include "shared/stdstring.h"
+#include "stages/engine_stages.h"
+#include "vesk/calc/ProjectExchange.h"
+#include "vesk/calc/VornAXCalcul.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/Station.h"
+#include "vesk/model/StdDevModel.h"
+#include "vorn/vorn.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double gonPerRadian = 200.0 / std::numbers::pi;
+constexpr int engineFixed = 4;
+// The generator's names are unique; mode 0 would number them on.
+constexpr int keepName = vesk::Network::addRestoring;
+
+double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+synthnet::network_spec Spec(int points) {
+  synthnet::network_spec spec;
+  spec.kind = synthnet::network_kind::close_range;
+  spec.datum = synthnet::datum_kind::fixed;
+  spec.points = points;
+  spec.stations = 20;
+  spec.statistics = false;
+  return spec;
+}
+
+// The generated rows as the server would make them from the document: every
+// instrument of type 0, error propagation.
+void AsTheServerFillsThem(project& run) {
+  run.istat = -2;
+  for (int i = 0; i < run.n_sta; ++i) run.edit_sta[i].typ = 0;
+}
+
+// The figures the comparison looks at: sx1, sx2, sx3 and the plan ellipse's
+// axes, by object name.
+using Figures = std::array<double, 5>;
+
+template <class Row>
+void Place(vesk::Object& object, const Row& row) {
+  object.SetName(row.name, vesk::VeskItem::nameLong | vesk::VeskItem::nameShort);
+  // Unrounded: SetXYZ keeps millimetres, as screen positions do.
+  object.position.x = row.X1;
+  object.position.y = row.X2;
+  object.position.z = row.X3;
+  const int codes[] = {row.d1, row.d2, row.d3};
+  for (int k = 0; k < 3; ++k)
+    object.FixStateRef(k) =
+        codes[k] == engineFixed ? vesk::Location::stateFixed : vesk::Location::stateUnknown;
+}
+
+// The document's network holding the rows: stations, targets, and per
+// station and target one observation with the components measured there.
+class BridgedDocument {
+public:
+  explicit BridgedDocument(project& run) {
+    vesk::Network& network = document_.GetNetwork();
+    std::map<std::string, vesk::VeskItem*> byName;
+    for (int i = 0; i < run.n_sta; ++i) {
+      const edit_sta& row = run.edit_sta[i];
+      auto station = std::make_unique<vesk::Station>();
+      Place(*station, row);
+      station->rotation.x = row.X1rot * gonPerRadian;
+      station->rotation.y = row.X2rot * gonPerRadian;
+      station->rotation.z = row.X3rot * gonPerRadian;
+      const int codes[] = {row.d1rot, row.d2rot, row.d3rot};
+      for (int k = 0; k < 3; ++k)
+        station->FixStateRef(3 + k) =
+            codes[k] == engineFixed ? vesk::Location::stateFixed : vesk::Location::stateUnknown;
+      byName[row.name] = network.AddObject(std::move(station), keepName);
+    }
+    for (int i = 0; i < run.n_tar; ++i) {
+      auto point = std::make_unique<vesk::Point>();
+      Place(*point, run.edit_tar[i]);
+      byName[run.edit_tar[i].name] = network.AddObject(std::move(point), keepName);
+    }
+    // The rows of one station and target, by component kind.
+    std::map<std::pair<std::string, std::string>, std::map<int, const edit_mes*>> sightings;
+    const std::tuple<const edit_mes*, int, int> arrays[] = {
+        {run.edit_dist, run.n_dist, vesk::Measurement::kindDistance},
+        {run.edit_dir1, run.n_dir1, vesk::Measurement::kindHorizontalAngle},
+        {run.edit_dir2, run.n_dir2, vesk::Measurement::kindVerticalAngle}};
+    for (const auto& [rows, count, kind] : arrays)
+      for (int i = 0; i < count; ++i) sightings[{rows[i].source, rows[i].target}][kind] = &rows[i];
+    for (const auto& [ends, components] : sightings) {
+      std::unique_ptr<vesk::Observation> observation;
+      vesk::VeskItem* from = byName.at(ends.first);
+      vesk::VeskItem* to = byName.at(ends.second);
+      if (components.size() == 3)
+        observation = std::make_unique<vesk::Triplet>(from, to);
+      else if (components.size() == 2)
+        observation = std::make_unique<vesk::Direction>(from, to);
+      else
+        throw std::runtime_error("a sighting with " + std::to_string(components.size()) +
+                                 " components");
+      for (const auto& [kind, row] : components) {
+        vesk::Measurement& component = *observation->GetComponent(kind);
+        component.SetValue(row->real);
+        component.SetStdDevModel(vesk::FixedStdDevModel(row->std));
+      }
+      network.AddObservation(std::move(observation), 0);
+    }
+  }
+
+  vesk::Network& Network() { return document_.GetNetwork(); }
+  const vesk::ParameterBlock& Block() { return *document_.GetPlayGround(); }
+
+  std::map<std::string, Figures> Results() const {
+    std::map<std::string, Figures> figures;
+    const vesk::Network& network = document_.GetNetwork();
+    for (const vesk::ItemList* list : {&network.GetStations(), &network.GetPoints()})
+      for (const vesk::VeskItem* item : *list) {
+        const auto& e = static_cast<const vesk::Object*>(item)->ellipses;
+        figures[item->GetShortName()] = {e.sx[0], e.sx[1], e.sx[2], e.major[0], e.minor[0]};
+      }
+    return figures;
+  }
+
+private:
+  vesk::CVeskDoc document_;
+};
+
+std::map<std::string, Figures> EngineResults(project& run) {
+  std::map<std::string, Figures> figures;
+  const result& r = *run.runresults;
+  for (int i = 0; i < r.ntheo + r.nobj; ++i) {
+    const int index = r.typ[i];
+    const std::string name =
+        index < r.ntheo ? run.edit_sta[index].name : run.edit_tar[index - r.ntheo].name;
+    figures[name] = {r.sx1[i], r.sx2[i], r.sx3[i], r.Major12[i], r.Minor12[i]};
+  }
+  return figures;
+}
+
+// The largest deviation of the bridge's figures from the engine's, relative
+// to the engine's; infinite when an object is missing on either side.
+double LargestDeviation(const std::map<std::string, Figures>& bridged,
+                        const std::map<std::string, Figures>& direct) {
+  if (bridged.size() != direct.size()) return INFINITY;
+  double largest = 0.0;
+  for (const auto& [name, figures] : direct) {
+    const auto found = bridged.find(name);
+    if (found == bridged.end()) return INFINITY;
+    for (std::size_t k = 0; k < figures.size(); ++k)
+      if (figures[k] != 0.0)
+        largest = std::max(largest, std::abs(found->second[k] - figures[k]) / std::abs(figures[k]));
+  }
+  return largest;
+}
+
+void Check(HRESULT hr) { com::check(hr); }
+
+// The bridge's stages one by one, as the calculation runs them: export into
+// the Project, the server's Calculate, the read-back.
+struct StageSeconds {
+  double makeRecords = 0.0;
+  double exportToProject = 0.0;
+  double calculate = 0.0;
+  double readBack = 0.0;
+};
+
+StageSeconds RunStages(BridgedDocument& bridged, const std::filesystem::path& folder) {
+  const com::ComPtr<IProject> project = vesk::VornAXCalcul::CreateProject();
+  Check(project->put_Property(com::ComBSTR("folder"), com::ComVariant(folder.string())));
+  Check(project->put_Property(com::ComBSTR("istat"), com::ComVariant(SHORT{-2})));
+  Check(project->put_Property(com::ComBSTR("dim"), com::ComVariant(SHORT{3})));
+  StageSeconds seconds;
+  // The records alone, dropped as they come: the rest of the export is the
+  // server's filing.
+  auto start = Clock::now();
+  vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, [](std::string_view, IBrevic*) {});
+  seconds.makeRecords = Seconds(Clock::now() - start);
+  start = Clock::now();
+  vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, vesk::ProjectSink(*project));
+  seconds.exportToProject = Seconds(Clock::now() - start);
+  start = Clock::now();
+  SHORT code = 0;
+  Check(project->Calculate(2, &code));
+  if (code != 0) throw std::runtime_error("the server's run returned " + std::to_string(code));
+  seconds.calculate = Seconds(Clock::now() - start);
+  start = Clock::now();
+  vesk::ImportErrorEllipses(bridged.Network(), *project, 0);
+  seconds.readBack = Seconds(Clock::now() - start);
+  return seconds;
+}
+
+// Per iteration: the engine directly on freshly generated rows (vornstart and
+// vornL2 timed as "engine", the write-back apart), then the whole calculation
+// through the bridge (the manual time), then its stages one by one. Counters
+// are seconds per iteration, and the ratio of the bridge to the engine.
+void BridgeAgainstEngine(benchmark::State& state) {
+  const synthnet::network_spec spec = Spec(static_cast<int>(state.range(0)));
+  vesk_bench::scratch_directory scratch;
+  std::unique_ptr<BridgedDocument> bridged;
+  double engine = 0.0, writeBack = 0.0, makeRecords = 0.0, exportToProject = 0.0, server = 0.0,
+         readBack = 0.0, deviation = 0.0, total = 0.0;
+  int run = 0;
+  for (auto _ : state) {
+    vesk_bench::generated_network generated(spec, scratch.path(), "direct" + std::to_string(run));
+    project& rows = generated.run();
+    AsTheServerFillsThem(rows);
+    if (!bridged) bridged = std::make_unique<BridgedDocument>(rows);
+    double engineSeconds = 0.0;
+    {
+      vorn direct(&rows);
+      const auto start = Clock::now();
+      if (direct.vornstart() != 0 || direct.vornL2() != 0)
+        throw std::runtime_error("the engine refused the rows");
+      engineSeconds = Seconds(Clock::now() - start);
+      const auto back = Clock::now();
+      direct.backtoproject();
+      writeBack += Seconds(Clock::now() - back);
+    }
+    engine += engineSeconds;
+
+    const std::atomic<bool> noAbort{false};
+    vesk::VornAXCalcul calcul;
+    const auto start = Clock::now();
+    if (!calcul.Calculate(bridged->Network(), bridged->Block(), noAbort))
+      throw std::runtime_error("the bridge's calculation failed");
+    const double bridgeSeconds = Seconds(Clock::now() - start);
+    state.SetIterationTime(bridgeSeconds);
+    total += bridgeSeconds;
+    deviation = std::max(deviation, LargestDeviation(bridged->Results(), EngineResults(rows)));
+
+    const StageSeconds stages = RunStages(*bridged, scratch.path());
+    makeRecords += stages.makeRecords;
+    exportToProject += stages.exportToProject;
+    server += stages.calculate - engineSeconds;
+    readBack += stages.readBack;
+    ++run;
+  }
+  const auto perIteration = [&state](double seconds) {
+    return benchmark::Counter(seconds / static_cast<double>(state.iterations()));
+  };
+  state.counters["engine_s"] = perIteration(engine);
+  state.counters["write_back_s"] = perIteration(writeBack);
+  state.counters["records_s"] = perIteration(makeRecords);
+  state.counters["export_s"] = perIteration(exportToProject);
+  state.counters["server_s"] = perIteration(server);
+  state.counters["read_back_s"] = perIteration(readBack);
+  state.counters["ratio"] = total / engine;
+  state.counters["largest_rel_dev"] = deviation;
+}
+
+BENCHMARK(BridgeAgainstEngine)
+    ->Arg(1000)
+    ->Arg(5020)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The servers in a class registry of this run's own.
+  const std::filesystem::path registry = std::filesystem::temp_directory_path() /
+                                         ("vesk-calculation-bench-" + std::to_string(::getpid()) +
+                                          ".reg");
+  com::setRegistryPath(registry.string());
+  for (const char* module : {BREVIC_MODULE_PATH, OSTREL_MODULE_PATH})
+    if (com::registerModule(module) != S_OK) return 1;
+  CStdString::SetDefaultModule(&vesk::ApplicationResources());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::filesystem::remove(registry);
+  return 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "com/ptr.h"
+#include "ostrel/IProject.h"
+#include "vesk/calc/FeedbackNotify.h"
+#include "vesk/model/Calculation.h"
+
+namespace vesk {
+
+class RunFolder;
+
+// The calculation that adjusts a network through the adjustment server's
+// Project: error propagation ("istat" -2) in compact least squares, the
+// network handed over as records, the error ellipses read back. One object
+// serves one thread, which also makes it (the Project lives there), and owns
+// one Project with the Feedback sink connected for the object's whole life.
+// The Project's runs write into a folder of the object's own, kept until the
+// object goes, so that concurrent runs never share files and the details of
+// the last run can still be shown.
+class VornAXCalcul : public Calculation {
+public:
+  // Makes the Project; a failure throws com::ComError.
+  using ProjectFactory = std::function<com::ComPtr<IProject>()>;
+  // The Project by its class id, in process, through the class registry.
+  static com::ComPtr<IProject> CreateProject();
+
+  // A Project that cannot be made is not reported here: the first
+  // calculation reports it and fails.
+  explicit VornAXCalcul(const ProjectFactory& makeProject = &CreateProject);
+  ~VornAXCalcul() override;
+  VornAXCalcul(const VornAXCalcul&) = delete;
+  VornAXCalcul& operator=(const VornAXCalcul&) = delete;
+
+  // Empties the Project, puts the run settings of `block`, hands it the items
+  // of `network` in the calculation and runs it; on success the error
+  // ellipses go into the network's items. True on success. A failure of the
+  // server or of the exchange is shown in a message box ("Error in
+  // VornServer: " and its text) and gives false; a run the engine refuses
+  // gives false and puts its code into the status bar. An abort asked for
+  // while the server runs ends the calculation with CalculationAborted after
+  // the server returned success, before the ellipses are taken.
+  bool Calculate(Network& network, const ParameterBlock& block,
+                 const std::atomic<bool>& abortRequested) override;
+  // The server's details window, filled with the last run.
+  void ShowDetails() override;
+
+  // Where the runs write their files; empty before the first calculation.
+  std::filesystem::path RunFolderPath() const;
+
+private:
+  // The Project, or the failure that kept it from being made, thrown.
+  IProject& Project() const;
+  void PutRunSettings(IProject& project, const ParameterBlock& block);
+
+  std::unique_ptr<RunFolder> folder_;
+  std::exception_ptr creationFailure_;
+  com::ComPtr<IProject> project_;
+  // Goes before the Project, so that disconnecting finds it alive.
+  FeedbackNotify feedback_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,123 @@
+#include "vesk/calc/VornAXCalcul.h"
+
+#include <optional>
+#include <string>
+
+#include "RunFolder.h"
+#include "StatusLine.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/error.h"
+#include "com/registry.h"
+#include "ui/GuiThread.h"
+#include "ui/UiService.h"
+#include "vesk/calc/ProjectExchange.h"
+#include "vesk/calc/Stopwatch.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/UserMessages.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+constexpr SHORT errorPropagation = -2;
+constexpr SHORT compactLeastSquares = 2;
+
+void PutProperty(IProject& project, std::string_view name, const com::ComVariant& value) {
+  com::check(project.put_Property(com::ComBSTR(name), value), IID_IProject);
+}
+
+void CheckAbort(const std::atomic<bool>& abortRequested) {
+  if (abortRequested) throw CalculationAborted();
+}
+
+com::ComPtr<IProject> MakeProject(const VornAXCalcul::ProjectFactory& makeProject,
+                                  std::exception_ptr& failure) {
+  try {
+    return makeProject();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+com::ComPtr<IProject> VornAXCalcul::CreateProject() {
+  com::ComPtr<IProject> project;
+  com::check(CoCreateInstance(CLSID_Project, nullptr, CLSCTX_INPROC_SERVER, IID_IProject,
+                              project.putVoid()),
+             IID_IProject);
+  return project;
+}
+
+VornAXCalcul::VornAXCalcul(const ProjectFactory& makeProject)
+    : project_(MakeProject(makeProject, creationFailure_)), feedback_(project_.get()) {}
+
+VornAXCalcul::~VornAXCalcul() = default;
+
+IProject& VornAXCalcul::Project() const {
+  if (creationFailure_) std::rethrow_exception(creationFailure_);
+  if (!project_) throw com::ComError(E_POINTER, IID_IProject);
+  return *project_;
+}
+
+std::filesystem::path VornAXCalcul::RunFolderPath() const {
+  return folder_ ? folder_->Path() : std::filesystem::path();
+}
+
+void VornAXCalcul::PutRunSettings(IProject& project, const ParameterBlock& block) {
+  PutProperty(project, "istat", com::ComVariant(errorPropagation));
+  PutProperty(project, "dim", com::ComVariant(static_cast<SHORT>(block.dim)));
+  PutProperty(project, "weightStationLocApx", com::ComVariant(block.weightStationLocApx));
+  PutProperty(project, "weightStationRotApx", com::ComVariant(block.weightStationRotApx));
+  PutProperty(project, "weightTargetLocApx", com::ComVariant(block.weightTargetLocApx));
+}
+
+bool VornAXCalcul::Calculate(Network& network, const ParameterBlock& block,
+                             const std::atomic<bool>& abortRequested) {
+  Stopwatch stopwatch;
+  // A worker's run leaves the user working: no wait cursor for it.
+  std::optional<ui::WaitCursor> waitCursor;
+  if (ui::onGuiThread()) waitCursor.emplace();
+  SHORT code = 0;
+  try {
+    IProject& project = Project();
+    if (!folder_) {
+      folder_ = std::make_unique<RunFolder>();
+      PutProperty(project, "folder", com::ComVariant(folder_->Path().string()));
+    }
+    // The object serves every run of its thread: nothing of the last one stays.
+    com::check(project.RemoveAll(), IID_IProject);
+    PutRunSettings(project, block);
+    ExportToItems(network, block, 0, ProjectSink(project));
+    stopwatch.Mark(1);
+    com::check(project.Calculate(compactLeastSquares, &code), IID_IProject);
+    if (code == 0) {
+      CheckAbort(abortRequested);
+      stopwatch.Mark(2);
+      ImportErrorEllipses(network, project, 0);
+      CheckAbort(abortRequested);
+    }
+  } catch (const std::exception& error) {
+    ReportException(error, vesk_resources::IDS_VORNSERVER_ERROR);
+    return false;
+  }
+  stopwatch.Mark(3);
+  stopwatch.Trace("VornAX: Result after (ms): ");
+  if (code != 0)
+    ShowStatusLine(
+        FormatModelString(vesk_resources::IDS_CALCULATION_FAILED, {std::to_string(code)}));
+  return code == 0;
+}
+
+void VornAXCalcul::ShowDetails() {
+  try {
+    com::check(Project().ShowDetails(), IID_IProject);
+  } catch (const std::exception& error) {
+    ReportException(error, vesk_resources::IDS_VORNSERVER_ERROR);
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,200 @@
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "CalcTesting.h"
+#include "FakeAppHost.h"
+#include "com/error.h"
+#include "shared/ItemTypes.h"
+#include "ui/ScriptedUiService.h"
+#include "vesk/calc/FeedbackNotify.h"
+#include "vesk/calc/Stopwatch.h"
+#include "vesk/calc/VornAXCalcul.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/Station.h"
+
+namespace vesk::test {
+namespace {
+
+// Two stations sighting one point, calculated on this thread through a
+// scripted Project; the user interface scripted, the status bar recorded.
+class CalculationTest : public ::testing::Test {
+protected:
+  CalculationTest()
+      : s1(AddStation(network, "S1", 0, 0, 0)),
+        s2(AddStation(network, "S2", 10, 0, 0)),
+        p1(AddPoint(network, "P1", 5, 8, 1)) {
+    AddTriplet(network, s1, p1);
+    AddTriplet(network, s2, p1);
+    block.weightStationLocApx = 10000.0;
+    block.weightStationRotApx = 0.5;
+    block.weightTargetLocApx = 1000.0;
+    for (Object* object : {static_cast<Object*>(&s1), static_cast<Object*>(&s2),
+                           static_cast<Object*>(&p1)})
+      object->ellipses.major[0] = 9.0;
+  }
+  void TearDown() override { EXPECT_EQ(ui.pendingAnswers(), 0u); }
+
+  VornAXCalcul Calcul() {
+    return VornAXCalcul([this] { return com::ComPtr<IProject>(project); });
+  }
+  bool Calculate(VornAXCalcul& calcul) { return calcul.Calculate(network, block, noAbort); }
+
+  ui::ScriptedUiService ui;
+  ui::ServiceScope uiScope{ui};
+  FakeAppHost host;
+  CVeskDoc document;
+  Network& network = document.GetNetwork();
+  ParameterBlock& block = *document.GetPlayGround();
+  Station& s1;
+  Station& s2;
+  Point& p1;
+  com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  const std::atomic<bool> noAbort{false};
+};
+
+TEST_F(CalculationTest, EachRunEmptiesTheProjectSetsErrorPropagationAndHandsOverEachItemOnce) {
+  VornAXCalcul calcul = Calcul();
+  ASSERT_TRUE(Calculate(calcul));
+  const std::vector<std::string> settings{
+      "RemoveAll", "Property istat I2 -2", "Property dim I2 3",
+      "Property weightStationLocApx R8 10000", "Property weightStationRotApx R8 0.5",
+      "Property weightTargetLocApx R8 1000"};
+  const std::vector<std::string> items{
+      "AddItem Station S1",         "AddItem Station S2",
+      "AddItem Point P1",           "AddItem Distance S1 -> P1",
+      "AddItem Horizontal Angle S1 -> P1", "AddItem Vertical Angle S1 -> P1",
+      "AddItem Distance S2 -> P1",  "AddItem Horizontal Angle S2 -> P1",
+      "AddItem Vertical Angle S2 -> P1"};
+  std::vector<std::string> run{"Property folder BSTR " + calcul.RunFolderPath().string()};
+  run.insert(run.end(), settings.begin(), settings.end());
+  run.insert(run.end(), items.begin(), items.end());
+  run.push_back("Calculate 2");
+  EXPECT_EQ(project->calls, run);
+  EXPECT_EQ(s2.ellipses.major[0], 0.004);
+  EXPECT_DOUBLE_EQ(p1.ellipses.phi[2], 1.5 * 200.0 / std::numbers::pi);
+  EXPECT_EQ(p1.ellipses.sx[2], 0.0013);
+
+  // The next run of the same object starts from an empty Project.
+  project->calls.clear();
+  ASSERT_TRUE(Calculate(calcul));
+  run.erase(run.begin());
+  EXPECT_EQ(project->calls, run);
+  LONG stations = 0;
+  project->Filed(IDS_STATION)->get_Count(&stations);
+  EXPECT_EQ(stations, 2);
+  EXPECT_EQ(ui.waitCursorsShown(), 2);
+}
+
+TEST_F(CalculationTest, AFailureOfTheServerIsShownAndFailsTheRunWithoutResults) {
+  for (const char* failing : {"RemoveAll", "Property istat", "AddItem Point", "Calculate"}) {
+    SCOPED_TRACE(failing);
+    project = MakeScriptedProject();
+    project->failingCall = failing;
+    VornAXCalcul calcul = Calcul();
+    ui.expectMessageBox(IDOK);
+    EXPECT_FALSE(Calculate(calcul));
+    ASSERT_FALSE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.messageBoxes().back().text, "Error in VornServer: boom");
+    EXPECT_EQ(ui.messageBoxes().back().caption, "Vesk");
+    EXPECT_EQ(ui.messageBoxes().back().type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(s1.ellipses.major[0], 9.0);
+  }
+}
+
+TEST_F(CalculationTest, AProjectThatCannotBeMadeFailsTheFirstRunWithItsReason) {
+  VornAXCalcul calcul([]() -> com::ComPtr<IProject> {
+    throw com::ComError(REGDB_E_CLASSNOTREG, IID_IProject, "no adjustment server");
+  });
+  ui.expectMessageBox(IDOK);
+  EXPECT_FALSE(calcul.Calculate(network, block, noAbort));
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text, "Error in VornServer: no adjustment server");
+}
+
+TEST_F(CalculationTest, ARunTheEngineRefusesPutsItsCodeInTheStatusBarAndKeepsTheEllipses) {
+  project->code = -5;
+  VornAXCalcul calcul = Calcul();
+  EXPECT_FALSE(Calculate(calcul));
+  ASSERT_FALSE(host.statusMessages.empty());
+  EXPECT_EQ(host.statusMessages.back(), "Calculation failed: the engine returned -5.");
+  EXPECT_EQ(s1.ellipses.major[0], 9.0);
+}
+
+TEST_F(CalculationTest, ResultsThatDoNotMatchTheItemsFailTheRunWithAMessage) {
+  // The server drops the point's record, as a refusal would.
+  project->onCalculate = [this]() -> SHORT {
+    project->Filed(IDS_POINT)->RemoveAll();
+    return 0;
+  };
+  VornAXCalcul calcul = Calcul();
+  ui.expectMessageBox(IDOK);
+  EXPECT_FALSE(Calculate(calcul));
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text,
+            "Error in VornServer: The server returned 0 Point records for 1 in the calculation.");
+  EXPECT_EQ(p1.ellipses.major[0], 9.0);
+}
+
+TEST_F(CalculationTest, AnAbortTakesEffectAfterTheServerSucceededAndLeavesTheEllipses) {
+  std::atomic<bool> abort{false};
+  project->onCalculate = [&abort]() -> SHORT {
+    abort = true;
+    return 0;
+  };
+  VornAXCalcul calcul = Calcul();
+  EXPECT_THROW(calcul.Calculate(network, block, abort), CalculationAborted);
+  EXPECT_EQ(s1.ellipses.major[0], 9.0);
+
+  // A run the engine refuses ends as failed, not as aborted.
+  project->onCalculate = [&abort]() -> SHORT { return -3; };
+  EXPECT_FALSE(calcul.Calculate(network, block, abort));
+}
+
+TEST_F(CalculationTest, EachObjectRunsInAFolderOfItsOwnThatGoesWithIt) {
+  std::filesystem::path first;
+  {
+    VornAXCalcul calcul = Calcul();
+    ASSERT_TRUE(Calculate(calcul));
+    first = calcul.RunFolderPath();
+    EXPECT_TRUE(std::filesystem::is_directory(first));
+    EXPECT_EQ(project->folder, first.string());
+    VornAXCalcul other = Calcul();
+    ASSERT_TRUE(Calculate(other));
+    EXPECT_NE(other.RunFolderPath(), first);
+    EXPECT_EQ(Calcul().RunFolderPath(), std::filesystem::path());
+  }
+  EXPECT_FALSE(std::filesystem::exists(first));
+}
+
+TEST_F(CalculationTest, FeedbackLinesOfThisThreadReplaceTheStatusBarMessageAtOnce) {
+  FeedbackNotify sink(static_cast<IProject*>(project.get()));
+  ASSERT_TRUE(sink.IsConnected());
+  project->Fire("abc");
+  ASSERT_FALSE(host.statusMessages.empty());
+  EXPECT_EQ(host.statusMessages.back(), "abc");
+  project->Fire("");
+  EXPECT_EQ(host.statusMessages.back(), "");
+  EXPECT_FALSE(FeedbackNotify(nullptr).IsConnected());
+}
+
+TEST(StopwatchTest, MarksOnlyInTestMode) {
+  const Stopwatch idle;
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(idle.Slot(slot), Stopwatch::unset);
+  SetTestMode(true);
+  Stopwatch timed;
+  timed.Mark(1);
+  timed.Mark(7);
+  SetTestMode(false);
+  EXPECT_NE(timed.Slot(0), Stopwatch::unset);
+  EXPECT_LT(timed.Slot(1), 60000u);
+  EXPECT_EQ(timed.Slot(2), Stopwatch::unset);
+}
+
+}  // namespace
+}  // namespace vesk::test

@@ -1,0 +1,231 @@
+#include <QApplication>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CalcTesting.h"
+#include "FakeAppHost.h"
+#include "shared/ItemTypes.h"
+#include "ui/GuiThread.h"
+#include "vesk/calc/VornAXCalcul.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Calculation.h"
+#include "vesk/model/CalculationRun.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/PlanViewObserver.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/Station.h"
+
+namespace vesk::test {
+namespace {
+
+// A plan view that records each end of a calculation and lets its document
+// collect the results on this thread, as the real view does.
+class RecordingPlanView : public PlanViewObserver {
+public:
+  explicit RecordingPlanView(CVeskDoc& document) : document_(document) {
+    document_.AddPlanView(this);
+  }
+  ~RecordingPlanView() override { document_.RemovePlanView(this); }
+
+  std::vector<VeskItem*> GetSelection() const override { return {}; }
+  void SetSelection(const std::vector<VeskItem*>&) override {}
+  void ReturnToSelectMode(bool) override {}
+  void InvalidateView() override {}
+  void SetPlane(int) override {}
+  void ScrollToDevicePoint(DevicePoint) override {}
+  bool IsFrameVisible() const override { return true; }
+  void ShowFrame(bool) override {}
+  void CloseFrame() override {}
+  void UpdateFrameTitle() override {}
+  void PostCalculationFinished(bool success) override {
+    {
+      const std::lock_guard lock(mutex_);
+      ends_.push_back(success);
+    }
+    ui::postToGuiThread([this] { collected_ += document_.CollectCalculationResults() ? 1 : 0; });
+  }
+
+  std::vector<bool> Ends() const {
+    const std::lock_guard lock(mutex_);
+    return ends_;
+  }
+  // Ends whose results the document took, counted on this thread.
+  int Collected() const { return collected_; }
+
+private:
+  CVeskDoc& document_;
+  mutable std::mutex mutex_;
+  std::vector<bool> ends_;
+  int collected_ = 0;
+};
+
+// Hands the workers' calculation objects the scripted Projects in turn.
+class ScriptedServer {
+public:
+  explicit ScriptedServer(std::vector<com::ComPtr<ScriptedProject>> projects)
+      : projects_(projects.begin(), projects.end()) {
+    SetCalculationFactory([this] {
+      com::ComPtr<IProject> next;
+      {
+        const std::lock_guard lock(mutex_);
+        next = projects_.front();
+        projects_.pop_front();
+      }
+      return std::make_unique<VornAXCalcul>([next] { return next; });
+    });
+  }
+  ~ScriptedServer() { SetCalculationFactory({}); }
+
+private:
+  std::mutex mutex_;
+  std::deque<com::ComPtr<IProject>> projects_;
+};
+
+// A document of two stations and a point that calculates on workers.
+struct WorkerDocument {
+  WorkerDocument() {
+    Station& s1 = AddStation(document.GetNetwork(), "S1", 0, 0, 0);
+    Station& s2 = AddStation(document.GetNetwork(), "S2", 10, 0, 0);
+    Point& p1 = AddPoint(document.GetNetwork(), "P1", 5, 8, 1);
+    AddTriplet(document.GetNetwork(), s1, p1);
+    AddTriplet(document.GetNetwork(), s2, p1);
+    point = &p1;
+  }
+  CVeskDoc document;
+  RecordingPlanView view{document};
+  Point* point = nullptr;
+};
+
+class WorkerTest : public ::testing::Test {
+protected:
+  WorkerTest() { *CVeskDoc::GetThreadedCalculation() = 1; }
+  void TearDown() override {
+    StopAllCalculationThreads();
+    QApplication::processEvents();
+  }
+  FakeAppHost host;
+};
+
+TEST_F(WorkerTest, AFeedbackLineOfAWorkersRunReachesTheStatusBar) {
+  const com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  project->onCalculate = [&project]() -> SHORT {
+    project->Fire("abc");
+    return 0;
+  };
+  const ScriptedServer server({project});
+  WorkerDocument worker;
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  ASSERT_FALSE(host.statusMessages.empty());
+  EXPECT_EQ(host.statusMessages.back(), "abc");
+  EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
+}
+
+TEST_F(WorkerTest, AWorkerHandsTheServerTheDefaultModelsOfItsOwnDocumentWhileAnotherIsActive) {
+  const com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  const ScriptedServer server({project});
+  WorkerDocument worker;
+  worker.document.GetPlayGround()->stdDevDistance = FixedStdDevModel(0.002);
+  CVeskDoc active;
+  active.GetPlayGround()->stdDevDistance = FixedStdDevModel(0.007);
+  SetCurrentDocument(&active);
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  SetCurrentDocument(nullptr);
+  const com::ComPtr<IBrevics> distances = project->Filed(IDS_DISTANCE);
+  LONG count = 0;
+  distances->get_Count(&count);
+  ASSERT_EQ(count, 2);
+  for (LONG i = 0; i < count; ++i) {
+    com::ComPtr<IDispatch> record;
+    distances->Item(i, record.put());
+    EXPECT_EQ(FieldText(record.as<IBrevic>().get(), "std"), "0.002");
+  }
+}
+
+TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAndTheSecondWithItsResults) {
+  const com::ComPtr<ScriptedProject> first = MakeScriptedProject();
+  const com::ComPtr<ScriptedProject> second = MakeScriptedProject();
+  std::atomic<bool> firstRunning{false};
+  std::atomic<bool> releaseFirst{false};
+  first->figures[0] = 1.0;
+  first->onCalculate = [&]() -> SHORT {
+    firstRunning = true;
+    while (!releaseFirst) std::this_thread::yield();
+    return 0;
+  };
+  WorkerDocument worker;
+  // The second ends only after the first, so the order of the ends is known.
+  second->onCalculate = [&worker]() -> SHORT {
+    while (worker.view.Ends().empty()) std::this_thread::yield();
+    return 0;
+  };
+  const ScriptedServer server({first, second});
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return firstRunning.load(); }));
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  releaseFirst = true;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Ends().size() == 2; }));
+  EXPECT_EQ(worker.view.Ends(), (std::vector<bool>{false, true}));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
+}
+
+TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedback) {
+  constexpr int lines = 2000;
+  std::atomic<int> sent{0};
+  std::vector<com::ComPtr<ScriptedProject>> projects;
+  for (int i = 0; i < 3; ++i) {
+    projects.push_back(MakeScriptedProject());
+    projects.back()->onCalculate = [&sent, project = projects.back().get()]() -> SHORT {
+      for (int line = 0; line < lines; ++line) {
+        project->Fire("line " + std::to_string(line));
+        ++sent;
+      }
+      return 0;
+    };
+  }
+  const ScriptedServer server(projects);
+  std::vector<std::unique_ptr<WorkerDocument>> workers;
+  for (int i = 0; i < 3; ++i) {
+    workers.push_back(std::make_unique<WorkerDocument>());
+    ASSERT_EQ(workers.back()->document.CalculateDocument(false), 1);
+  }
+  StopAllCalculationThreads();
+  EXPECT_FALSE(AnyCalculationThreads());
+  EXPECT_EQ(sent, 3 * lines);
+  QApplication::processEvents();
+  ASSERT_FALSE(host.statusMessages.empty());
+  EXPECT_EQ(host.statusMessages.back().rfind("line ", 0), 0u);
+}
+
+TEST_F(WorkerTest, TheLastRunsFolderStaysUntilTheNextRunOrTheDocumentsEnd) {
+  const com::ComPtr<ScriptedProject> first = MakeScriptedProject();
+  const com::ComPtr<ScriptedProject> second = MakeScriptedProject();
+  const ScriptedServer server({first, second});
+  auto worker = std::make_unique<WorkerDocument>();
+  ASSERT_EQ(worker->document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker->view.Collected() == 1; }));
+  const std::filesystem::path firstFolder = first->folder;
+  EXPECT_TRUE(std::filesystem::is_directory(firstFolder));
+
+  ASSERT_EQ(worker->document.CalculateDocument(false), 1);
+  EXPECT_FALSE(std::filesystem::exists(firstFolder));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker->view.Collected() == 2; }));
+  const std::filesystem::path secondFolder = second->folder;
+  EXPECT_TRUE(std::filesystem::is_directory(secondFolder));
+  worker.reset();
+  EXPECT_FALSE(std::filesystem::exists(secondFolder));
+}
+
+}  // namespace
+}  // namespace vesk::test
