@@ -7,6 +7,10 @@
 # reported as failed, so a hang never holds up a run. THREADS adds the label
 # `threads` to a test that runs work on several threads: CI runs those under
 # ThreadSanitizer too.
+#
+# Each test also joins the build target of each of its labels (tests_unit,
+# tests_gui, tests_gl, tests_threads), so that a flavour builds just the tests
+# it runs.
 function(vesk_add_test name)
   cmake_parse_arguments(ARG "THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -31,4 +35,13 @@ function(vesk_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "${environment}")
+  foreach(label IN LISTS labels)
+    add_dependencies(tests_${label} ${name})
+  endforeach()
 endfunction()
+
+if(VESK_BUILD_TESTS)
+  foreach(label unit gui gl threads)
+    add_custom_target(tests_${label})
+  endforeach()
+endif()
