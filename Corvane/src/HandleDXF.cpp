@@ -6,7 +6,6 @@
 #include <string>
 
 #include "CorvaneText.h"
-#include "DxfPlacement.h"
 #include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
@@ -14,6 +13,7 @@
 #include "corvane_strings.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/TreeCopy.h"
+#include "shared/DxfPlacement.h"
 #include "shared/util_text.h"
 #include "shared/util_variant.h"
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "DxfPlacement.h"
 #include "HandleFile.h"
 #include "brevic/IBrevic.h"
 #include "com/ptr.h"
+#include "shared/DxfPlacement.h"
 
 namespace corvane {
 

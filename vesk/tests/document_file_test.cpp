@@ -6,6 +6,8 @@
 #include "vesk/model/DocumentFile.h"
 #include "vesk/model/ObjectFiles.h"
 #include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObjectIdRegistry.h"
 #include "vesk/model/ObservationClasses.h"
@@ -197,6 +199,12 @@ protected:
     relation->relativeEllipse.major[2] = 0.75;
     network.AddObservation(std::move(relation), 0);
     document.textColour = Rgb(1, 2, 3);
+    auto line = std::make_unique<DxfElement>(dxfLine);
+    line->position.SetXYZ(1.5, -2.25, 3);
+    line->StoreVertex(1);
+    line->SetName("a line of the drawing", VeskItem::nameLong);
+    document.GetDrawing().AddElement(std::move(line));
+    document.GetDrawing().AddElement(std::make_unique<DxfElement>(dxfArc));
   }
 
   CVeskDoc document;
@@ -240,6 +248,12 @@ TEST_F(RichDocumentTest, EveryClassAndFieldSurvivesTheDocumentFile) {
   EXPECT_TRUE(heightComponent->UsesImportModel());
   EXPECT_EQ(heightComponent->GetStdDev(nullptr, &read), 0.003);
   EXPECT_EQ(read.textColour, Rgb(1, 2, 3));
+  const ItemList& elements = read.GetDrawing().GetElements();
+  ASSERT_EQ(elements.size(), 2u);
+  const auto& line = static_cast<const DxfElement&>(*elements[0]);
+  EXPECT_EQ(line.GetVertices(), (std::vector<DxfVertex>{{0, 0, 0}, {1.5F, -2.25F, 3}}));
+  EXPECT_EQ(line.GetName(VeskItem::nameLong), "a line of the drawing");
+  EXPECT_EQ(elements[1]->GetShortName(), "ARC_1");
 }
 
 TEST(MeasurementRecord, TheImportCodeTellsWhichModelIsInForce) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/DocumentFile.h"
 #include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlayGround.h"
@@ -137,6 +140,19 @@ Bytes WithStationState(std::int32_t state) {
 Bytes WithPresentFlag(std::int32_t flag) {
   Bytes bytes = MarkedDocument();
   Put(bytes, OffsetOf(bytes, stationColour) + sizeof(Colour), flag);
+  return bytes;
+}
+
+// A document of one LINE whose vertex count, or first X, is `value`.
+template <class T>
+Bytes WithLineField(std::size_t afterName, const T& value) {
+  CVeskDoc source;
+  auto line = std::make_unique<DxfElement>(dxfLine);
+  line->StoreVertex(1);
+  source.GetDrawing().AddElement(std::move(line), true);
+  Bytes bytes = DocumentBytes(source);
+  const std::string text(bytes.begin(), bytes.end());
+  Put(bytes, text.find("LINE_0") + DxfElement::shortNameWidth + 1 + afterName, value);
   return bytes;
 }
 
@@ -292,6 +308,10 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
       {"an empty short name", WithEmptyStationName(), "without a short name"},
       {"a distance whose component is a horizontal angle", WithDistanceKind(2), "cannot hold"},
       {"two equal distances", WithTwoEqualDistances(), "already exists"},
+      {"a drawing element with more vertices than stored", WithLineField(0, std::int32_t{1000}), "more vertices"},
+      {"a drawing element with a negative vertex count", WithLineField(0, std::int32_t{-1}), "more vertices"},
+      {"a drawing element at no number", WithLineField(4, std::numeric_limits<float>::infinity()),
+       "not finite"},
       {"a direction-distance without its parts",
        DocumentWithLists({{&station, &listed}, {&station}, {&listed}, {}, {&unbound}, {}, {}, {}, {}, {}}),
        "cannot hold"},

@@ -6,6 +6,9 @@
 #include "UndoTesting.h"
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/ObservationClasses.h"
 
 namespace vesk::test {
@@ -51,6 +54,27 @@ TEST_F(SnapshotTest, UndoOfASnapshotRestoresTheModelAndRedoTheLaterOne) {
   document.OnEditRedo();
   EXPECT_EQ(PointNames(), (std::vector<std::string>{"P1", "P2"}));
   EXPECT_EQ(Block().ellipseScale, 7.0);
+}
+
+TEST_F(SnapshotTest, UndoOfASnapshotRestoresTheDrawing) {
+  auto line = std::make_unique<DxfElement>(dxfLine);
+  line->position.SetXYZ(4, 5, 6);
+  line->StoreVertex(1);
+  document.GetDrawing().AddElement(std::move(line));
+  document.BeginSnapshot();
+  document.GetDrawing().AddElement(std::make_unique<DxfElement>(dxfCircle));
+  document.GetDrawing().RemoveElement(document.GetDrawing().GetElements().front());
+  document.EndSnapshot(false);
+
+  document.OnEditUndo();
+  const ItemList& elements = document.GetDrawing().GetElements();
+  ASSERT_EQ(elements.size(), 1u);
+  const auto& restored = static_cast<const DxfElement&>(*elements[0]);
+  EXPECT_EQ(restored.GetShortName(), "LINE_1");
+  EXPECT_EQ(restored.GetVertices().back(), (DxfVertex{4, 5, 6}));
+  document.OnEditRedo();
+  ASSERT_EQ(document.GetDrawing().GetElements().size(), 1u);
+  EXPECT_EQ(document.GetDrawing().GetElements()[0]->GetShortName(), "CIRCLE_1");
 }
 
 // A calculation or a reorganization inside an open snapshot bracket (the

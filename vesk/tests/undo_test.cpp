@@ -13,6 +13,8 @@
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/ModelInsertion.h"
 #include "vesk/model/ObjectIdRegistry.h"
 #include "vesk/model/ObservationClasses.h"
@@ -122,17 +124,9 @@ TEST_F(UndoTest, RemovingAnObjectTakesItsObservationsInOneUndoableStep) {
   EXPECT_FALSE(InNetwork(distance));
 }
 
-// Stands in for a DXF element: a drawing element by its class name.
-class DrawingElement : public VeskItem {
-public:
-  static const RuntimeClass classInfo;
-  const RuntimeClass& GetRuntimeClass() const override { return classInfo; }
-};
-const RuntimeClass DrawingElement::classInfo{"DxfElement", &VeskItem::classInfo};
-
 TEST_F(UndoTest, DrawingElementsComeAndGoWithUndo) {
-  auto element = std::make_unique<DrawingElement>();
-  DrawingElement* added = element.get();
+  auto element = std::make_unique<DxfElement>(dxfLine);
+  DxfElement* added = element.get();
   ASSERT_TRUE(AddToModel(std::move(element), 0));
   const Drawing& drawing = document.GetDrawing();
   EXPECT_EQ(drawing.GetElements(), ItemList{added});

@@ -29,6 +29,7 @@ constexpr CommandText commandTexts[] = {
     {loadParameterFile, "&Load Parameter File...", "", none},
     {storeParameterFile, "&Store Parameter File...", "", none},
     {importVornFile, "&Vorn File ...", "Import data from various types of files", none},
+    {importDxfFile, "&DXF File ...", "Import data from a DXF file", none},
     {appAbout, "&About Vesk...", "About", none},
     {appExit, "E&xit", "", none},
     {contextHelp, "&Context Help", "", none},

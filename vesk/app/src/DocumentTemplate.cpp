@@ -131,6 +131,7 @@ void DocumentTemplate::AddCommands(Entry& entry) {
   entry.commands.On(command::fileSaveAs, [this, &document] { shell_.SaveDocumentAs(document); });
   entry.commands.On(command::fileClose, [this, &entry] { CloseDocument(entry); });
   entry.commands.On(command::importVornFile, [this, &document] { ImportVornFile(document, frame_); });
+  entry.commands.On(command::importDxfFile, [this, &document] { ImportDxfFile(document, frame_); });
 }
 
 void DocumentTemplate::CloseDocument(Entry& entry) {

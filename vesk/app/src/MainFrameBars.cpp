@@ -179,7 +179,9 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   for (const unsigned id : {print, printPreview, printScreen, printPreviewScreen})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
-  menu.addMenu(tr("&Import"))->addAction(router_->Action(importVornFile));
+  QMenu* imports = menu.addMenu(tr("&Import"));
+  imports->addAction(router_->Action(importVornFile));
+  imports->addAction(router_->Action(importDxfFile));
   menu.addSeparator();
   menu.addAction(router_->Action(loadParameterFile));
   menu.addAction(router_->Action(storeParameterFile));

@@ -5,9 +5,37 @@
 #include "vesk/model/Action.h"
 #include "vesk/model/ActionStack.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ViewAccess.h"
 
 namespace vesk {
+
+CVeskDoc* ImportDialogBase::TargetDocument() const {
+  return GetDocument() ? GetDocument() : GetCurrentDocument();
+}
+
+void ImportDialogBase::NoteWhetherModelIsEmpty() {
+  const CVeskDoc* document = TargetDocument();
+  modelWasEmpty = !document || document->IsModelEmpty();
+}
+
+void ImportDialogBase::FitBoundaryToImport(int which) {
+  CVeskDoc* document = TargetDocument();
+  if (dryRun || !imported || !document) return;
+  if (document->GetExtent(which, !modelWasEmpty)) {
+    modelWasEmpty = false;
+    document->UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
+  }
+}
+
+void ImportDialogBase::FinishImport() {
+  if (!imported) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  NotifyMainFrame(1, 0);
+  ImportDialogBase::OnDone();
+}
 
 bool ImportDialogBase::BeginProgress(int kind) {
   Set2DViewUpdate(false);

@@ -17,10 +17,6 @@ namespace vesk {
 TextFileImporter::TextFileImporter(std::string_view path, bool exportMode)
     : ImportDialogBase(path, exportMode) {}
 
-CVeskDoc* TextFileImporter::TargetDocument() const {
-  return GetDocument() ? GetDocument() : GetCurrentDocument();
-}
-
 bool TextFileImporter::IsCommandEnabled(int commandId) const {
   return commandId == commandProperties || ImportDialogBase::IsCommandEnabled(commandId);
 }
@@ -34,18 +30,12 @@ void TextFileImporter::OnCommand(int commandId) {
 
 void TextFileImporter::ResetImport() {
   ImportDialogBase::ResetImport();
-  const CVeskDoc* document = TargetDocument();
-  modelWasEmpty = !document || document->IsModelEmpty();
+  NoteWhetherModelIsEmpty();
 }
 
 void TextFileImporter::AfterPass() {
   ImportDialogBase::AfterPass();
-  CVeskDoc* document = TargetDocument();
-  if (dryRun || !imported || !document) return;
-  if (document->GetExtent(1, !modelWasEmpty)) {
-    modelWasEmpty = false;
-    document->UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
-  }
+  FitBoundaryToImport(1);
 }
 
 bool TextFileImporter::OnImport() {
@@ -61,14 +51,7 @@ bool TextFileImporter::OnImport() {
   return false;
 }
 
-void TextFileImporter::OnDone() {
-  if (!imported) {
-    EndDialog(IDCANCEL);
-    return;
-  }
-  NotifyMainFrame(1, 0);
-  ImportDialogBase::OnDone();
-}
+void TextFileImporter::OnDone() { FinishImport(); }
 
 void TextFileImporter::ReadHeader() {
   CVeskDoc* document = TargetDocument();

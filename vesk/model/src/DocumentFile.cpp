@@ -8,6 +8,7 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObjectFiles.h"
@@ -166,7 +167,7 @@ const ClassCatalog& ModelClassCatalog() {
       &Station::classInfo,    &Point::classInfo,            &ScaleBar::classInfo,
       &Direction::classInfo,  &DirectionScaleBar::classInfo, &Distance::classInfo,
       &Triplet::classInfo,    &DirectionDistance::classInfo, &Relation::classInfo,
-      &HeightDifference::classInfo};
+      &HeightDifference::classInfo, &DxfElement::classInfo};
   return catalog;
 }
 

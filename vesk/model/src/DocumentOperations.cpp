@@ -3,6 +3,8 @@
 #include "shared/util_text.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Observation.h"
@@ -20,6 +22,7 @@ void CVeskDoc::ChangeUnits(int unit) {
     position.SetXYZ(RoundTo3(position.x * factor), RoundTo3(position.y * factor),
                     RoundTo3(position.z * factor));
   }
+  for (VeskItem* element : drawing_->GetElements()) static_cast<DxfElement*>(element)->ScaleBy(factor);
   // The block converts the observations' models of the current document.
   const CurrentDocumentScope current(this);
   playGround_->ChangeUnit(unit, false);
@@ -42,8 +45,9 @@ bool CVeskDoc::GetExtent(int which, bool extend) {
   playGround_->GetBoundary(boundary, extend);
   Extent extent;
   std::copy_n(boundary.Extent(), extent.size(), extent.begin());
-  // The drawing's elements carry no coordinates of their own yet.
-  const bool found = (which & 1) != 0 && network_->GetObjectExtent(extent, 2);
+  const bool inNetwork = (which & 1) != 0 && network_->GetObjectExtent(extent, 2);
+  const bool inDrawing = (which & 2) != 0 && drawing_->GetExtent(extent, 2);
+  const bool found = inNetwork || inDrawing;
   if (found) {
     std::copy(extent.begin(), extent.end(), boundary.Extent());
     playGround_->SetReasonableBoundary(boundary, true);

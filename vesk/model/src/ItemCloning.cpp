@@ -1,5 +1,6 @@
 #include "vesk/model/ItemCloning.h"
 
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/ScaleBar.h"
@@ -31,7 +32,7 @@ const ItemCopier* FindCopier(const VeskObject& source) {
       CopierOf<Station>(),  CopierOf<Point>(),    CopierOf<ScaleBar>(),
       CopierOf<Direction>(), CopierOf<DirectionScaleBar>(), CopierOf<Distance>(),
       CopierOf<Relation>(), CopierOf<Triplet>(),  CopierOf<DirectionDistance>(),
-      CopierOf<HeightDifference>()};
+      CopierOf<HeightDifference>(), CopierOf<DxfElement>()};
   for (const ItemCopier& copier : copiers)
     if (copier.classInfo == &source.GetRuntimeClass()) return &copier;
   return nullptr;

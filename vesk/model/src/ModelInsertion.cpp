@@ -25,10 +25,11 @@ bool AddToModel(std::unique_ptr<VeskItem> item, int flag, const ItemPlacement* w
       return (where ? network.RestoreObservation(std::move(observation), *where)
                     : network.AddObservation(std::move(observation), 0)) != nullptr;
     }
+    // An element brought back keeps its name; a new one takes the next free number.
+    if (item->IsDxfElement()) return document->GetDrawing().AddElement(std::move(item), where != nullptr) != nullptr;
   } catch (const VeskException&) {
     return false;  // a duplicate, or no free name: refused and deleted
   }
-  if (item->IsDxfElement()) return document->GetDrawing().AddElement(std::move(item)) != nullptr;
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "vesk/model/ClipboardList.h"
 #include "vesk/model/DocumentFile.h"
 #include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
 #include "vesk/model/ItemTexts.h"
@@ -224,9 +225,7 @@ void Drawing::Serialize(Archive& ar) {
     return;
   }
   if (!elements_.empty()) throw ArchiveError(Cause::unowned, "a drawing read over one that holds elements");
-  OwnedItems elements = ReadOwnedItems<VeskItem>(ar);
-  for (const std::unique_ptr<VeskItem>& element : elements)
-    if (!element->IsDxfElement()) throw ArchiveError(Cause::wrongType, "a drawing element of another class");
+  OwnedItems elements = ReadOwnedItems<DxfElement>(ar);
   for (std::unique_ptr<VeskItem>& element : elements) elements_.push_back(element.release());
 }
 

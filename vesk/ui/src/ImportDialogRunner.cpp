@@ -4,6 +4,7 @@
 
 #include "ui/MessageBoxTypes.h"
 #include "vesk/import/DataImportDialog.h"
+#include "vesk/import/DxfImporter.h"
 #include "vesk/import/TextFileImporter.h"
 #include "vesk/import/VornFileImport.h"
 #include "vesk/model/Action.h"
@@ -47,6 +48,13 @@ bool ImportVornFile(CVeskDoc& document, QWidget* parent) {
   if (path.empty()) return false;
   const std::unique_ptr<TextFileImporter> importer = MakeVornFileImporter(path);
   return RunImportDialog(document, *importer, parent);
+}
+
+bool ImportDxfFile(CVeskDoc& document, QWidget* parent) {
+  const std::string path = PromptImportFile(DxfImportFilter(), false);
+  if (path.empty()) return false;
+  DxfImporter importer(path);
+  return RunImportDialog(document, importer, parent);
 }
 
 }  // namespace vesk

@@ -11,10 +11,23 @@ namespace vesk {
 // document back as it was when the dialog opened.
 class ImportDialogBase : public DataImportDialog {
 public:
-  ImportDialogBase(std::string_view path, bool exportMode)
-      : DataImportDialog(path, "", exportMode) {}
+  // An empty filter gives DefaultImportFilter.
+  ImportDialogBase(std::string_view path, bool exportMode, std::string_view filter = "")
+      : DataImportDialog(path, filter, exportMode) {}
 
 protected:
+  // The document the import goes into: the dialog's, else the current one.
+  CVeskDoc* TargetDocument() const;
+  // Notes, as a pass begins, whether the document's model is empty.
+  void NoteWhetherModelIsEmpty();
+  // After a pass that imported: the document's boundary takes the extent of
+  // the network (which 1) or the drawing (2), widened from the current one
+  // unless the model was empty, and the views refresh.
+  void FitBoundaryToImport(int which);
+  // "&Done": without an import the dialog ends as cancelled, with nothing
+  // undone; otherwise every view refreshes and it ends with OK.
+  void FinishImport();
+
   bool BeginProgress(int kind) override;
   void EndProgress() override;
   void OnCancel() override;

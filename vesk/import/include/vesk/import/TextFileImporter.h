@@ -160,8 +160,6 @@ private:
     std::size_t lineCount;
   };
 
-  // The document the import goes into: the dialog's, else the current one.
-  CVeskDoc* TargetDocument() const;
   // The record starting at currentLine, tried against each section in turn:
   // a complete one joins the pending lines and the queue; the lines read
   // beyond it are given back.

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "vesk/model/DxfNumbering.h"
 #include "vesk/model/VeskObject.h"
 
 namespace vesk {
 
 class CVeskDoc;
+class DeviceContext;
+class DxfElement;
 class VeskItem;
 
-// The document's imported DXF elements, which the drawing owns. It stays
-// empty until DXF elements exist.
+// The document's imported DXF elements, which the drawing owns.
 class Drawing : public VeskObject {
 public:
   static const RuntimeClass classInfo;
@@ -27,16 +32,45 @@ public:
   // each once, are taken.
   void Serialize(Archive& ar) override;
 
+  // Every element is a DxfElement.
   const std::vector<VeskItem*>& GetElements() const { return elements_; }
   bool IsEmpty() const { return elements_.empty(); }
-  // Takes the element; the document hears of it. Null for no element.
-  VeskItem* AddElement(std::unique_ptr<VeskItem> element);
+  // Takes a DxfElement; the document hears of it. With a numbering that has
+  // a list for the element's type name, the element takes its next number;
+  // otherwise a name another element of its entity type carries is settled
+  // as AddObjectsResolvingConflicts does (asking when `ask`). An element
+  // without a long name takes its short name. Null, with the element gone,
+  // for no element, one of another class or one dropped by the user;
+  // ConflictCancelled and VeskException pass on.
+  VeskItem* AddElement(std::unique_ptr<VeskItem> element, bool ask = false, DxfNumberSets* numbering = nullptr);
   // Hands the element to the document; false when it is not in the drawing.
   bool RemoveElement(VeskItem* element);
 
+  // The elements of an entity-type code, kept until the next call.
+  const std::vector<VeskItem*>& SelectByType(int code);
+  // The first element whose display name (by `mode`) is `name`, among the
+  // elements of the entity type `typeName` (all of them for an empty one).
+  VeskItem* FindElement(std::string_view typeName, std::string_view name, int mode) const;
+  // A copy of the list; the elements stay the drawing's.
+  std::vector<VeskItem*> GetElementArray() const { return elements_; }
+
+  // The shape of every shown element.
+  void Draw(DeviceContext& dc, int plane) const;
+  // The highlight of every element whose located mark is still on.
+  void DrawMarked(DeviceContext& dc, int plane) const;
+  // World box (min x, y, z, max x, y, z) of every point of the elements and
+  // of the boxes of arcs: mode 0 starts from an empty box, 1 from the stored
+  // boundary, others from `extent` as it is. Whether anything widened it;
+  // false without elements.
+  bool GetExtent(std::array<double, 6>& extent, int mode) const;
+  // Every element's text dump into the file, replaced whole; false, with a
+  // message, when it cannot be written.
+  bool WriteElementTexts(const std::string& fileName) const;
+
 private:
   CVeskDoc* document_;
-  std::vector<VeskItem*> elements_;  // owned
+  std::vector<VeskItem*> elements_;   // owned
+  std::vector<VeskItem*> selection_;  // of SelectByType
 };
 
 }  // namespace vesk

@@ -6,7 +6,8 @@
 
 namespace vesk {
 
-// The list's first item; null for an empty list.
+// The list's first item; null for an empty list. A drawing element's
+// position is set to its first vertex first, here and in ListNext.
 VeskItem* ListHead(const ItemList& list);
 // The item at `position`, which then moves past it; null at the end.
 VeskItem* ListNext(const ItemList& list, std::size_t& position);

@@ -23,6 +23,7 @@ inline constexpr unsigned contextHelp = 57669;
 inline constexpr unsigned loadParameterFile = 111;
 inline constexpr unsigned storeParameterFile = 32838;
 inline constexpr unsigned importVornFile = 110;
+inline constexpr unsigned importDxfFile = 109;
 
 // Editing.
 inline constexpr unsigned editUndo = 57643;

@@ -19,5 +19,9 @@ bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* pa
 // (MakeVornFileImporter). False when no file was chosen, and as
 // RunImportDialog.
 bool ImportVornFile(CVeskDoc& document, QWidget* parent = nullptr);
+// The import of a DXF drawing (command 109): asks for an existing file with
+// DxfImportFilter and runs the DXF importer on it. False when no file was
+// chosen, and as RunImportDialog.
+bool ImportDxfFile(CVeskDoc& document, QWidget* parent = nullptr);
 
 }  // namespace vesk

@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "vesk/import/DataImportDialog.h"
 #include "vesk/import/ImportDialogView.h"
+#include "vesk/model/Action.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/CVeskDoc.h"
 
 namespace vesk::test {
 
@@ -78,5 +82,16 @@ public:
   // The result EndDialog ended with; 0 while it runs.
   int endedWith = 0;
 };
+
+// Opens the importer's dialog on the document as RunImportDialog does,
+// without a window: inside a snapshot bracket the lines load, or a direct
+// import runs. The caller closes the bracket.
+inline void OpenWithoutWindow(DataImportDialog& importer, CVeskDoc& document, ListImportView& view) {
+  document.BeginSnapshot();
+  importer.SetOpeningSnapshot(&document, document.GetUndoStack().GetHead()->holderId);
+  importer.AttachView(&view);
+  importer.Initialise();
+  importer.FirstShow();
+}
 
 }  // namespace vesk::test

@@ -1,9 +1,8 @@
-#include "DxfPlacement.h"
+#include "shared/DxfPlacement.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace corvane {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
@@ -50,5 +49,3 @@ double DxfPlacement::PlaneScale() const {
 }
 
 bool DxfPlacement::Mirrors() const { return linear_[0] * linear_[4] - linear_[1] * linear_[3] < 0.0; }
-
-}  // namespace corvane

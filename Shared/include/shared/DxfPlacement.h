@@ -2,8 +2,6 @@
 
 #include <array>
 
-namespace corvane {
-
 // Where an INSERT puts the entities of its block: a point p of the block goes
 // to insertion + Rz(rotation) · diag(scales) · (p − base), with the base
 // point of the block definition, the insertion point (codes 10, 20, 30), the
@@ -35,5 +33,3 @@ private:
   std::array<double, 9> linear_{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row by row
   Point offset_{};
 };
-
-}  // namespace corvane

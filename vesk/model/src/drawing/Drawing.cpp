@@ -1,0 +1,121 @@
+#include "vesk/model/Drawing.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <span>
+
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/NameConflicts.h"
+#include "vesk/model/ObjectFiles.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/UserMessages.h"
+
+namespace vesk {
+namespace {
+
+DxfElement& AsElement(VeskItem* item) { return static_cast<DxfElement&>(*item); }
+
+}  // namespace
+
+const RuntimeClass Drawing::classInfo{"Drawing", &VeskObject::classInfo, 14,
+                                      &vesk::CreateObject<Drawing>};
+
+Drawing::Drawing(CVeskDoc* document) : document_(document ? document : GetCurrentDocument()) {}
+
+Drawing::~Drawing() {
+  for (VeskItem* element : elements_) delete element;
+}
+
+VeskItem* Drawing::AddElement(std::unique_ptr<VeskItem> element, bool ask, DxfNumberSets* numbering) {
+  if (!element || !element->IsKindOf(DxfElement::classInfo)) return nullptr;
+  DxfElement& added = AsElement(element.get());
+  NumberRanges* ranges = nullptr;
+  if (numbering)
+    if (const auto found = numbering->find(added.GetTypeName()); found != numbering->end()) ranges = &found->second;
+  if (ranges) {
+    AllocateElementNumber(added, *ranges);
+    if (added.name.empty()) added.name = added.GetShortName();
+  } else if (!AddObjectsResolvingConflicts(element, SelectByType(added.GetEntityType()), ask)) {
+    return nullptr;
+  }
+  elements_.push_back(element.release());
+  if (document_) document_->ObjectAdded(&added);
+  return &added;
+}
+
+bool Drawing::RemoveElement(VeskItem* element) {
+  const auto found = std::find(elements_.begin(), elements_.end(), element);
+  if (!element || found == elements_.end()) return false;
+  elements_.erase(found);
+  std::unique_ptr<VeskItem> removed(element);
+  if (document_) document_->ObjectRemoved(std::move(removed));
+  return true;
+}
+
+const std::vector<VeskItem*>& Drawing::SelectByType(int code) {
+  selection_.clear();
+  std::copy_if(elements_.begin(), elements_.end(), std::back_inserter(selection_),
+               [code](VeskItem* element) { return AsElement(element).GetEntityType() == code; });
+  return selection_;
+}
+
+VeskItem* Drawing::FindElement(std::string_view typeName, std::string_view name, int mode) const {
+  const int code = DxfEntityTypeFromName(typeName);
+  const auto found = std::find_if(elements_.begin(), elements_.end(), [&](VeskItem* element) {
+    return (typeName.empty() || AsElement(element).GetEntityType() == code) && element->GetDisplayName(mode) == name;
+  });
+  return found == elements_.end() ? nullptr : *found;
+}
+
+void Drawing::Draw(DeviceContext& dc, int plane) const {
+  for (VeskItem* element : elements_)
+    if (element->IsShown()) AsElement(element).DrawShape(dc, plane);
+}
+
+void Drawing::DrawMarked(DeviceContext& dc, int plane) const {
+  for (VeskItem* element : elements_)
+    if (element->locateMark > 0) element->Highlight(dc, plane, true);
+}
+
+bool Drawing::GetExtent(std::array<double, 6>& extent, int mode) const {
+  if (elements_.empty()) return false;
+  if (mode == 1) {
+    BoundaryRecord boundary;
+    if (const ParameterBlock* block = GetParameterBlock(document_)) block->GetBoundary(boundary, true);
+    std::copy_n(boundary.Extent(), extent.size(), extent.begin());
+  } else if (mode == 0) {
+    extent = {DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+  }
+  bool widened = false;
+  for (VeskItem* item : elements_) {
+    DxfElement& element = AsElement(item);
+    const int type = element.GetEntityType();
+    if (type == dxfArc || type == dxfCircle) {
+      if (!element.HasShape()) continue;
+      widened = element.GetVertex(0, false).ExtendExtent(extent.data()) || widened;
+      widened = element.GetArcMin().ExtendExtent(extent.data()) || widened;
+      widened = element.GetArcMax().ExtendExtent(extent.data()) || widened;
+      continue;
+    }
+    for (int i = 0; i < element.GetVertexCount(); ++i)
+      widened = element.GetVertex(i, false).ExtendExtent(extent.data()) || widened;
+  }
+  return widened;
+}
+
+bool Drawing::WriteElementTexts(const std::string& fileName) const {
+  std::string text;
+  for (VeskItem* element : elements_) text += AsElement(element).WriteText();
+  try {
+    ReplaceFile(fileName, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return true;
+  } catch (const std::exception& error) {
+    ReportException(error, 0);
+    return false;
+  }
+}
+
+}  // namespace vesk
