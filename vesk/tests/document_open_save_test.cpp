@@ -299,7 +299,7 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
       {"data after the drawing", Concat({goodBytes, Bytes(4, 0)}), "after the end"},
       {"the document twice", Concat({goodBytes, goodBytes}), "after the end"},
       {"a frame of schema 0", WithFrameSchema(0), "of no version"},
-      {"a current file under the frame schema 1", WithFrameSchema(1), "after the end"},
+      {"a current file under the frame schema 1", WithFrameSchema(1), "zoom factor is 0"},
       {"a frame of schema 15", WithFrameSchema(15), "newer version"},
       {"a state 7", WithStationState(7), "unknown state"},
       {"a state -3", WithStationState(-3), "unknown state"},

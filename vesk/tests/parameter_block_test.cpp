@@ -164,6 +164,17 @@ TEST_F(ParameterBlockTest, ATruncatedRecordIsAnArchiveError) {
   EXPECT_THROW(read.Serialize(ar), ArchiveError);
 }
 
+TEST_F(ParameterBlockTest, AZoomFactorOfZeroOrNotANumberIsRefusedOnReading) {
+  for (double zoom : {0.0, std::nan(""), HUGE_VAL}) {
+    ParameterBlock block;
+    block.axisZoom[1] = zoom;
+    const Bytes bytes = Store(block);
+    ParameterBlock read;
+    Archive ar = Reader(bytes);
+    EXPECT_THROW(read.Serialize(ar), ArchiveError) << zoom;
+  }
+}
+
 // Two points `distance` apart and a distance observation between them.
 struct Pair {
   explicit Pair(double distance) {

@@ -12,6 +12,7 @@
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
+#include "vesk/app/settings/ParamPropSheet.h"
 
 namespace vesk {
 namespace {
@@ -76,7 +77,7 @@ void ApplicationHost::StoreDefaultParameterFile() { StoreParameterFile(""); }
 
 void ApplicationHost::Open3DProperties(int) { NotAvailable("the 3-D properties sheet"); }
 
-bool ApplicationHost::RunSettingsSheet() { return NotAvailable("the settings sheet"); }
+bool ApplicationHost::RunSettingsSheet() { return RunParamPropSheet(app_.GetMainFrame()); }
 
 bool ApplicationHost::RunItemPropertySheet(const std::vector<VeskItem*>&, PlayGround*, int, int) {
   return NotAvailable("the item property sheet");

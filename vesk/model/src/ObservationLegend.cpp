@@ -42,42 +42,63 @@ void DrawTripletSymbol(DeviceContext& dc, const Rect& box) {
 
 }  // namespace
 
+void DrawLegendSymbol(DeviceContext& dc, LegendSymbol symbol, const Rect& box) {
+  switch (symbol) {
+    case LegendSymbol::distance:
+      DrawDistanceArrow(dc, box);
+      return;
+    case LegendSymbol::direction:
+      DrawDirectionArrow(dc, box);
+      return;
+    case LegendSymbol::heightDifference:
+      DrawBlackShape(dc, box,
+                     {{8, 0},
+                      {12, 4},
+                      {9, 4},
+                      {9, 11},
+                      {12, 11},
+                      {8, 15},
+                      {4, 11},
+                      {7, 11},
+                      {7, 4},
+                      {4, 4},
+                      {8, 0}});
+      return;
+    case LegendSymbol::triplet:
+      DrawTripletSymbol(dc, box);
+      return;
+    case LegendSymbol::relation: {
+      dc.DrawEllipse(box, Pen{PrintColour(dc, 7, 0, 0, 0), 2}, nullptr);
+      const int h = box.bottom - box.top;
+      dc.DrawLine({box.left, box.top + 3 * h / 4}, {box.right, box.top + h / 4},
+                  Pen{PrintColour(dc, 255, 0, 0, 0)});
+      return;
+    }
+  }
+}
+
 void Distance::DrawLegendSymbol(DeviceContext& dc, const Rect& box) const {
-  DrawDistanceArrow(dc, box);
+  vesk::DrawLegendSymbol(dc, LegendSymbol::distance, box);
 }
 
 void Direction::DrawLegendSymbol(DeviceContext& dc, const Rect& box) const {
-  DrawDirectionArrow(dc, box);
+  vesk::DrawLegendSymbol(dc, LegendSymbol::direction, box);
 }
 
 void HeightDifference::DrawLegendSymbol(DeviceContext& dc, const Rect& box) const {
-  DrawBlackShape(dc, box,
-                 {{8, 0},
-                  {12, 4},
-                  {9, 4},
-                  {9, 11},
-                  {12, 11},
-                  {8, 15},
-                  {4, 11},
-                  {7, 11},
-                  {7, 4},
-                  {4, 4},
-                  {8, 0}});
+  vesk::DrawLegendSymbol(dc, LegendSymbol::heightDifference, box);
 }
 
 void Triplet::DrawLegendSymbol(DeviceContext& dc, const Rect& box) const {
-  DrawTripletSymbol(dc, box);
+  vesk::DrawLegendSymbol(dc, LegendSymbol::triplet, box);
 }
 
 void DirectionDistance::DrawLegendSymbol(DeviceContext& dc, const Rect& box) const {
-  DrawTripletSymbol(dc, box);
+  vesk::DrawLegendSymbol(dc, LegendSymbol::triplet, box);
 }
 
 void Relation::DrawLegendSymbol(DeviceContext& dc, const Rect& box) const {
-  dc.DrawEllipse(box, Pen{PrintColour(dc, 7, 0, 0, 0), 2}, nullptr);
-  const int h = box.bottom - box.top;
-  dc.DrawLine({box.left, box.top + 3 * h / 4}, {box.right, box.top + h / 4},
-              Pen{PrintColour(dc, 255, 0, 0, 0)});
+  vesk::DrawLegendSymbol(dc, LegendSymbol::relation, box);
 }
 
 }  // namespace vesk

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "vesk/model/Archive.h"
@@ -48,6 +50,9 @@ void ParameterBlock::Serialize(Archive& ar) {
   }
   ExchangeAll(ar, marginX, marginY, reservedLength);
   for (double& zoom : axisZoom) Exchange(ar, zoom);
+  // The frame's mapping divides by each factor.
+  if (ar.IsLoading() && !HasUsableZoom())
+    throw ArchiveError(ArchiveError::Cause::badFormat, "a zoom factor is 0 or not a number");
   ExchangeAll(ar, ellipseScale, reservedStepX, reservedStepY, ellipseColour);
   if (ar.HasField(v > 7)) Exchange(ar, relEllipseColour);
   if (ar.HasField(v > 1)) ExchangeAll(ar, directionColour, distanceColour, heightDiffColour, tripletColour);
@@ -125,6 +130,11 @@ void ParameterBlock::SetReasonableBoundary(BoundaryRecord& record, bool widen) {
     range.axisDefault = std::max(range.axisMin, std::min(record.Default(axis), range.axisMax));
     record.Default(axis) = range.axisDefault;
   }
+}
+
+bool ParameterBlock::HasUsableZoom() const {
+  return std::all_of(std::begin(axisZoom), std::end(axisZoom),
+                     [](double zoom) { return std::isfinite(zoom) && zoom != 0.0; });
 }
 
 std::array<double, 3> ParameterBlock::GetZoom() const { return {axisZoom[0], axisZoom[1], axisZoom[2]}; }

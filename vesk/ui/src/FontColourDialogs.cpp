@@ -18,6 +18,8 @@ int ScreenDotsPerInch() {
   return screen ? static_cast<int>(screen->logicalDotsPerInchY()) : 96;
 }
 
+FontColourDialogs* installedDialogs = nullptr;
+
 }  // namespace
 
 QFont FontForDialog(const LogFont& font, int dpi) {
@@ -53,5 +55,17 @@ bool ChooseColour(Colour& colour) {
   colour = Rgb(chosen.red(), chosen.green(), chosen.blue());
   return true;
 }
+
+FontColourDialogs& CurrentFontColourDialogs() {
+  static FontColourDialogs real;
+  return installedDialogs ? *installedDialogs : real;
+}
+
+FontColourDialogsScope::FontColourDialogsScope(FontColourDialogs& dialogs)
+    : previous_(installedDialogs) {
+  installedDialogs = &dialogs;
+}
+
+FontColourDialogsScope::~FontColourDialogsScope() { installedDialogs = previous_; }
 
 }  // namespace vesk

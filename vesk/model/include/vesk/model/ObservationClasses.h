@@ -8,6 +8,11 @@
 
 namespace vesk {
 
+// The legend symbols of the observation classes.
+enum class LegendSymbol { distance, direction, heightDifference, triplet, relation };
+// The symbol drawn into the box, as the observation classes draw theirs.
+void DrawLegendSymbol(DeviceContext& dc, LegendSymbol symbol, const Rect& box);
+
 // A horizontal and a vertical angle (components of kinds 2 and 3).
 class Direction : public Observation {
  public:

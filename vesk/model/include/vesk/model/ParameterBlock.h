@@ -63,6 +63,8 @@ public:
   // range is inverted) in the block and in the record.
   void SetReasonableBoundary(BoundaryRecord& record, bool widen);
   std::array<double, 3> GetZoom() const;
+  // Every zoom factor is finite and not 0, as the frame's mapping needs.
+  bool HasUsableZoom() const;
   void SetZoom(const std::array<double, 3>& zoom);
   // The view filter's switch for the item's kind; false for other objects.
   bool IsItemShown(const VeskObject& item) const;

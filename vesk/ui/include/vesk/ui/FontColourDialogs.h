@@ -19,4 +19,28 @@ bool ChooseFontInPoints(LogFont& font, Colour& colour);
 // The colour dialog opened on the colour; on OK the choice is written back.
 bool ChooseColour(Colour& colour);
 
+// The colour and font dialogs as pages open them; tests install scripted
+// ones with FontColourDialogsScope.
+class FontColourDialogs {
+public:
+  virtual ~FontColourDialogs() = default;
+  virtual bool PickColour(Colour& colour) { return ChooseColour(colour); }
+  virtual bool PickFont(LogFont& font, Colour& colour) { return ChooseFontInPoints(font, colour); }
+};
+
+// The installed dialogs, else the real ones.
+FontColourDialogs& CurrentFontColourDialogs();
+
+// Installs the dialogs for its lifetime (not owned).
+class FontColourDialogsScope {
+public:
+  explicit FontColourDialogsScope(FontColourDialogs& dialogs);
+  ~FontColourDialogsScope();
+  FontColourDialogsScope(const FontColourDialogsScope&) = delete;
+  FontColourDialogsScope& operator=(const FontColourDialogsScope&) = delete;
+
+private:
+  FontColourDialogs* previous_;
+};
+
 }  // namespace vesk

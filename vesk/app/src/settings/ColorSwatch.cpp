@@ -1,0 +1,34 @@
+#include "vesk/app/settings/ColorSwatch.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "vesk/model/DeviceContext.h"
+#include "vesk/model/InterfaceHelpers.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/QtConversions.h"
+
+namespace vesk {
+
+ColorSwatch::ColorSwatch(std::string label, QWidget* parent)
+    : QWidget(parent), font(GlobalDefaultParameterBlock().textFont), label_(std::move(label)) {
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize ColorSwatch::sizeHint() const { return {180, std::max(22, fontMetrics().height() * 2)}; }
+
+void ColorSwatch::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  DeviceContext dc(&painter, logicalDpiX(), logicalDpiY());
+  const QColor background = palette().color(QPalette::Window);
+  dc.FillRect({0, 0, width(), height()}, Rgb(background.red(), background.green(), background.blue()));
+  DrawTextWithFont(dc, 0, 0, " " + label_, &font, colour, 1.0);
+}
+
+void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+    onClick();
+}
+
+}  // namespace vesk
