@@ -1,7 +1,9 @@
 // Files as the text importers read them: the lines list's Select All, an
 // Import of some lines and of all, "&Read Header", and the parameter-file
-// importer's direct scan of the whole file. Every object they add has finite
-// coordinates, and no line gives more than one object.
+// importer's direct scan of the whole file; the readers of input files and
+// listings from the lines list and directly, and the input file written from
+// what they read. Every object they add has finite coordinates, and no line
+// gives more than one object.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
+#include "vesk/import/OutFileImporter.h"
 #include "vesk/import/ParFileImporter.h"
 #include "vesk/import/TextFileImporter.h"
 #include "vesk/model/Action.h"
@@ -44,6 +48,36 @@ void CheckObjects(const vesk::CVeskDoc& document, std::size_t lineCount) {
       if (!std::isfinite(object->GetCoordinate(component))) std::abort();
   }
 }
+
+// The importer's lines list imported whole, then the network written out.
+template <class Importer>
+void ImportListThenWrite(Importer& importer, const std::string& written, std::size_t lineCount) {
+  vesk::CVeskDoc document;
+  vesk::SetCurrentDocument(&document);
+  vesk::test::ListImportView view;
+  Run(importer, document, view);
+  importer.Command(vesk::DataImportDialog::commandSelectAll);
+  view.DeselectAllLines();
+  importer.LinesSelectionChanged();
+  importer.Command(vesk::DataImportDialog::commandImport);
+  CheckObjects(document, lineCount);
+  vesk::InpFileImporter writer(written, true);
+  vesk::test::ListImportView writerView;
+  writer.SetOpeningSnapshot(&document, 0);
+  writer.AttachView(&writerView);
+  writer.Initialise();
+  writer.FirstShow();
+  document.EndSnapshot(true);
+  vesk::SetCurrentDocument(nullptr);
+}
+
+// The input-file reader in direct mode.
+class DirectInpImporter : public vesk::InpFileImporter {
+public:
+  explicit DirectInpImporter(const std::string& path) : InpFileImporter(path, false) {
+    directMode = true;
+  }
+};
 
 }  // namespace
 
@@ -82,6 +116,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document.EndSnapshot(true);
     vesk::SetCurrentDocument(nullptr);
   }
+  const std::string written = path + ".inp";
+  {
+    vesk::InpFileImporter importer(path, false);
+    ImportListThenWrite(importer, written, lineCount);
+  }
+  {
+    vesk::OutFileImporter importer(path);
+    ImportListThenWrite(importer, written, lineCount);
+  }
+  {
+    vesk::CVeskDoc document;
+    vesk::SetCurrentDocument(&document);
+    DirectInpImporter importer(path);
+    vesk::test::ListImportView view;
+    Run(importer, document, view);
+    CheckObjects(document, lineCount);
+    document.EndSnapshot(true);
+    vesk::SetCurrentDocument(nullptr);
+  }
+  unlink(written.c_str());
   unlink(path.c_str());
   return 0;
 }

@@ -1,10 +1,11 @@
 #include "vesk/import/LineFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numbers>
 
 #include "shared/util_text.h"
+#include "vesk/import/EngineNumbers.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/Location.h"
@@ -15,12 +16,15 @@ namespace vesk {
 namespace {
 
 constexpr std::size_t excerptCharacters = 20;
-constexpr double gonPerRadian = 200.0 / std::numbers::pi;
 
 }  // namespace
 
+std::string LineExcerpt(std::string_view line) {
+  return std::string(CutToCharacters(line, excerptCharacters)) + "...";
+}
+
 std::string FormatLineError(int messageId, std::string_view line, int nameId) {
-  const std::string excerpt = std::string(CutToCharacters(line, excerptCharacters)) + "...";
+  const std::string excerpt = LineExcerpt(line);
   const std::string name = nameId < 0 ? std::string() : ModelString(nameId);
   return FormatModelString(messageId, {excerpt, name});
 }
@@ -74,22 +78,33 @@ int LineFields::ExpectInt() {
   return value;
 }
 
-void LineFields::ReadCoordinates(Location& location) {
-  const double x = ExpectDouble(vesk_resources::IDS_NAME_X);
-  const double y = ExpectDouble(vesk_resources::IDS_NAME_Y);
-  const double z = ExpectDouble(vesk_resources::IDS_NAME_Z);
-  location.x = x;
-  location.y = y;
-  location.z = z;
+template <class Read>
+void LineFields::ReadTriple(Location& location, const int (&nameIds)[3], bool stated, Read read) {
+  double values[3];
+  int states[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::optional<std::string_view> word = NextWord();
+    std::string_view number = word.value_or("");
+    states[axis] = stated ? TakeStateLetter(number) : location.state[axis];
+    if (!word || !read(number, values[axis]))
+      throw ImportTextError(FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line_, nameIds[axis]));
+  }
+  location.x = values[0];
+  location.y = values[1];
+  location.z = values[2];
+  std::copy(std::begin(states), std::end(states), location.state);
 }
 
-void LineFields::ReadRotations(Location& location) {
-  const double x = ExpectDouble(vesk_resources::IDS_NAME_X_ROT);
-  const double y = ExpectDouble(vesk_resources::IDS_NAME_Y_ROT);
-  const double z = ExpectDouble(vesk_resources::IDS_NAME_Z_ROT);
-  location.x = x * gonPerRadian;
-  location.y = y * gonPerRadian;
-  location.z = z * gonPerRadian;
+void LineFields::ReadCoordinates(Location& location, bool stated) {
+  ReadTriple(location, {vesk_resources::IDS_NAME_X, vesk_resources::IDS_NAME_Y,
+                        vesk_resources::IDS_NAME_Z},
+             stated, ReadFieldNumber);
+}
+
+void LineFields::ReadRotations(Location& location, bool stated) {
+  ReadTriple(location, {vesk_resources::IDS_NAME_X_ROT, vesk_resources::IDS_NAME_Y_ROT,
+                        vesk_resources::IDS_NAME_Z_ROT},
+             stated, ReadGonOfRadians);
 }
 
 }  // namespace vesk

@@ -12,7 +12,6 @@
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
-#include "vesk/model/VeskException.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -35,10 +34,8 @@ std::unique_ptr<Observation> NewObservation(int kind, VeskItem* from, VeskItem* 
 }
 
 Observation* FindDirectionWithEnds(const Network& network, const Observation& probe) {
-  for (VeskItem* item : network.GetDirections()) {
-    auto* direction = static_cast<Observation*>(item);
-    if (direction->from == probe.from && direction->to == probe.to) return direction;
-  }
+  for (Observation* other : network.GetObservationsBetween(probe))
+    if (other->IsDirection() && other->from == probe.from && other->to == probe.to) return other;
   return nullptr;
 }
 
@@ -70,19 +67,31 @@ bool TextFileImporter::AddObjectFromLine(int type, LineFields& fields, std::size
   return true;
 }
 
-bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
-                                              const ObservationReader& readRest) {
+std::optional<TextFileImporter::ObservationEnds> TextFileImporter::ReadObservationEnds(
+    LineFields& fields, std::size_t fieldCount) {
   const std::string fromName = fields.ReadName(fieldCount);
   const std::string toName = fields.ReadName(fieldCount);
+  if (dryRun) return ObservationEnds{nullptr, nullptr};
   VeskItem* from = FindObjectByName(fromName);
   VeskItem* to = FindObjectByName(toName);
-  if (dryRun) return true;
-  if (!from || !to) return false;
+  for (const auto& [end, name] : {std::pair{from, &fromName}, std::pair{to, &toName}})
+    if (!end)
+      throw ImportTextError(FormatModelString(
+          vesk_resources::IDS_NO_OBJECT_NAMED,
+          {LineExcerpt(fields.Line()), *name}));
   if (from == to)
     throw ImportTextError(
         FormatModelString(vesk_resources::IDS_OBSERVATION_TO_ITSELF, {fromName, toName}));
-  if (!addedObjects_.contains(from) && !addedObjects_.contains(to)) return false;
-  std::unique_ptr<Observation> observation = NewObservation(kind, from, to);
+  if (!addedObjects_.contains(from) && !addedObjects_.contains(to)) return std::nullopt;
+  return ObservationEnds{from, to};
+}
+
+bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
+                                              const ObservationReader& readRest) {
+  const std::optional<ObservationEnds> ends = ReadObservationEnds(fields, fieldCount);
+  if (dryRun) return true;
+  if (!ends) return false;
+  std::unique_ptr<Observation> observation = NewObservation(kind, ends->from, ends->to);
   if (!observation) return false;
   Network& network = TargetDocument()->GetNetwork();
   if (kind == vesk_resources::IDS_DIRECTION) {
@@ -93,12 +102,9 @@ bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std:
     }
   }
   readRest(*observation, fields);
-  try {
-    if (!network.AddObservation(std::move(observation), 1)) return false;
-  } catch (const VeskException& error) {
-    if (error.Code() == VeskException::duplicateObservation) return false;
-    throw;
-  }
+  Observation* added = network.AddObservation(std::move(observation), 1);
+  if (!added) return false;
+  addedObservations_.push_back(added);
   IncrementImportCounter(SectionIndex(kind));
   return true;
 }

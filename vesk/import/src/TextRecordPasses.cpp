@@ -21,6 +21,7 @@ void TextFileImporter::ResetSections() {
   sectionQueue_.clear();
   addedObjects_.clear();
   addedByName_.clear();
+  addedObservations_.clear();
   itemsThisPass_ = 0;
 }
 
@@ -146,7 +147,10 @@ bool TextFileImporter::ReadObjectRecord(int section) {
 }
 
 ItemData TextFileImporter::LineItemData() {
-  if (!directMode) return 1;
+  if (!directMode) {
+    if (filePosition == 0) linesLoaded_ = 0;
+    return ++linesLoaded_;
+  }
   ResetSections();
   SeekFile(0);
   int scanned = 1;

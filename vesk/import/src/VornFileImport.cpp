@@ -5,6 +5,8 @@
 #include "shared/Tokenizer.h"
 #include "shared/util_path.h"
 #include "vesk/import/DataImportDialog.h"
+#include "vesk/import/InpFileImporter.h"
+#include "vesk/import/OutFileImporter.h"
 #include "vesk/import/ParFileImporter.h"
 
 namespace vesk {
@@ -42,9 +44,12 @@ int VornFileFormat(std::string_view path) {
 }
 
 std::unique_ptr<TextFileImporter> MakeVornFileImporter(const std::string& path) {
-  if (VornFileFormat(path) == formatParameterFile)
-    return std::make_unique<ParFileImporter>(path, false);
-  return std::make_unique<TextFileImporter>(path, false);
+  switch (VornFileFormat(path)) {
+    case formatInputFile: return std::make_unique<InpFileImporter>(path, false);
+    case formatListing: return std::make_unique<OutFileImporter>(path);
+    case formatParameterFile: return std::make_unique<ParFileImporter>(path, false);
+    default: return std::make_unique<TextFileImporter>(path, false);
+  }
 }
 
 }  // namespace vesk

@@ -21,6 +21,7 @@
 #include "vesk/model/Object.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/Point.h"
+#include "vesk/model/VeskException.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -209,10 +210,20 @@ TEST_F(TextImportTest, ObservationsJoinObjectsOfThePassOnly) {
   using namespace vesk_resources;
 
   EXPECT_TRUE(importer.AddObservation(IDS_DISTANCE, "P1 P2 1.0"));
-  EXPECT_FALSE(importer.AddObservation(IDS_DISTANCE, "p1 P2 1.0")) << "a duplicate is dropped";
+  try {
+    importer.AddObservation(IDS_DISTANCE, "p1 P2 1.0");
+    ADD_FAILURE() << "a duplicate is refused with its message";
+  } catch (const VeskException& error) {
+    EXPECT_STREQ(error.what(), "An observation of type 'Distance' from 'P1' to 'P2' already exists");
+  }
   EXPECT_TRUE(importer.AddObservation(IDS_DISTANCE, "Q P1 1.0")) << "one end of the pass will do";
   EXPECT_FALSE(importer.AddObservation(IDS_DISTANCE, "Q R 1.0"));
-  EXPECT_FALSE(importer.AddObservation(IDS_DISTANCE, "P1 X 1.0"));
+  try {
+    importer.AddObservation(IDS_DISTANCE, "P1 X 1.0");
+    ADD_FAILURE() << "an end of no object is reported";
+  } catch (const ImportTextError& error) {
+    EXPECT_STREQ(error.what(), "'P1 X 1.0...' No object named 'X'");
+  }
   EXPECT_THROW(importer.AddObservation(IDS_DISTANCE, "P1 P2 abc"), ImportTextError);
   EXPECT_EQ(document.GetNetwork().GetDistances().size(), 2u) << "a line that fails adds nothing";
   try {

@@ -441,10 +441,10 @@ int Network::BuildTriplets(ItemList& list) {
   const bool ownList = &list == &allObservations_.Items();
   const ActionModeScope mode(document_, CVeskDoc::modeDocumentFile);
   const CurrentDocumentScope current(document_);
-  int made = 0;
   const ItemList walk = list;
   // Paired distances later in the walk are gone by the time it reaches them.
   std::unordered_set<const VeskItem*> removed;
+  ItemList made;
   for (VeskItem* item : walk) {
     if (removed.contains(item) || !item->IsDirection()) continue;
     auto* direction = static_cast<Direction*>(item);
@@ -460,17 +460,19 @@ int Network::BuildTriplets(ItemList& list) {
       continue;
     Observation* added = AddObservation(std::make_unique<Triplet>(*direction, *distance), 0);
     if (!added) continue;
-    ++made;
-    if (!ownList) {
-      std::erase(list, direction);
-      std::erase(list, distance);
-      list.insert(list.begin(), added);
-    }
+    made.push_back(added);
     removed.insert(distance);
+    removed.insert(direction);
     if (!RemoveObservation(distance) || !RemoveObservation(direction))
       ReportFailedCheck("a paired observation not removed", __FILE__, __LINE__);
   }
-  return made;
+  // The pairs leave the list in one sweep, the triplets going in front, the
+  // last made first.
+  if (!ownList && !made.empty()) {
+    std::erase_if(list, [&removed](const VeskItem* item) { return removed.contains(item); });
+    list.insert(list.begin(), made.rbegin(), made.rend());
+  }
+  return static_cast<int>(made.size());
 }
 
 void Network::RenumberItems(const ItemList& list) {

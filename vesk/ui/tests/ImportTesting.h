@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,12 @@ public:
 private:
   CVeskDoc& document_;
 };
+
+// The text of a file of the tests' data folder.
+inline std::string ReadTestData(const std::string& name) {
+  std::ifstream in(std::string(VESK_UI_TEST_DATA) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The texts of a list's rows, and the rows selected.
 inline std::vector<std::string> Texts(const QListWidget& list) {

@@ -45,12 +45,19 @@ public:
   double ExpectDouble(int nameId);
   // The next word as a decimal int of digits only: else 61235.
   int ExpectInt();
-  // x, y and z (61238-61240) into the location.
-  void ReadCoordinates(Location& location);
-  // Three rotations in radians (61241-61243) into the location, in gon.
-  void ReadRotations(Location& location);
+  // x, y and z (61238-61240) into the location; `stated`: each may carry a
+  // state letter (ReadStatedNumber), which sets its state.
+  void ReadCoordinates(Location& location, bool stated = false);
+  // Three rotations in radians (61241-61243) into the location, in gon
+  // (ReadGonOfRadians); `stated` as for the coordinates.
+  void ReadRotations(Location& location, bool stated = false);
 
 private:
+  // The three fields named by the ids into the location, each read by
+  // `read`(word, value, state).
+  template <class Read>
+  void ReadTriple(Location& location, const int (&nameIds)[3], bool stated, Read read);
+
   std::string line_;
   std::vector<Word> words_;
   std::size_t next_ = 0;
@@ -59,6 +66,9 @@ private:
 // Whether the word is a number of a field: a whole number (IsNumber) that is
 // finite, `value` receiving it.
 bool ReadFieldNumber(std::string_view word, double& value);
+
+// The line's first 20 characters and "...", as messages name a line.
+std::string LineExcerpt(std::string_view line);
 
 // The message of string `messageId` about a line: the line's first 20
 // characters and "..." for its first "%s", the string of `nameId` (nothing

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,13 +14,22 @@
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/import/LineFields.h"
 #include "vesk/import/RecordPatterns.h"
+#include "vesk/model/Network.h"
 
 namespace vesk {
 
-class Network;
 class Object;
 class Observation;
 class VeskItem;
+
+// A line that is not blank, as a reader's pass sees it: its text (UTF-8),
+// its index in the lines list (-1 in direct mode) and its number in the file
+// (from 1).
+struct PassLine {
+  std::string text;
+  int listIndex;
+  std::size_t fileLine;
+};
 
 // The importer of the engine's text files, and the base of the readers of
 // input files, listings and parameter files. By itself it takes stations and
@@ -58,10 +68,17 @@ protected:
     int last;
   };
 
+  // The two ends an observation record names.
+  struct ObservationEnds {
+    VeskItem* from;
+    VeskItem* to;
+  };
+
   // --- Hooks of the frame ---
   int AskDirectImport() override { return directMode ? 1 : 0; }
   // In direct mode, on the file's first line, the whole file is scanned and
-  // its records imported; the load then ends.
+  // its records imported; the load then ends. In the lines list each line
+  // keeps its number in the file.
   ItemData LineItemData() override;
   void ResetImport() override;
   // After a pass that imported: the document's boundary takes the network's
@@ -119,6 +136,31 @@ protected:
   // record of an observation section, whose line it only reads.
   bool ReadObjectRecord(int section);
 
+  // --- The lines of a reader's pass (PassLines.cpp) ---
+  // The lines list as PassLines.
+  std::vector<PassLine> ListPassLines() const;
+  // Direct mode: reads the rest of the file into `lines`, blank lines left
+  // out, with the file progress: 1, or 0 when Ctrl+S aborted it (Ctrl+Shift+S
+  // ends it with 1 and what was read). The end of the file ends it with
+  // ImportFileError endOfFile.
+  int ReadFilePassLines(std::vector<PassLine>& lines);
+  // A message about a pass line, on its line in the lines list.
+  void AddLineMessage(std::string_view text, const PassLine& line);
+  // The pass's progress at line `index` of `count`, reported every few
+  // lines: goOn; stopKeeping after Ctrl+Shift+S, abortPass after Ctrl+S.
+  int PassProgress(std::size_t index, std::size_t count);
+  // Reads and adds the record from line `at`, moving `at` along the lines it
+  // reads; false when the object was dropped.
+  using RecordReader = std::function<bool(std::size_t& at)>;
+  // Reads the object records of the type that begin at the lines `starts`,
+  // marking their lines (MarkLine); when lines are selected, only records
+  // whose first line is. A record that fails is reported on the line where
+  // it failed. Ends with "%d %s(s) imported". goOn; stopKeeping, abortPass
+  // as PassProgress; a cancelled name conflict ends the list, without the
+  // count, with goOn.
+  int ReadObjectList(int type, const std::vector<PassLine>& lines,
+                     const std::vector<std::size_t>& starts, const RecordReader& read);
+
   // --- Model insertion ---
   // The object of the name: one the running pass added under that long
   // name, else the network's object of that long name, else of that short
@@ -132,16 +174,23 @@ protected:
   // object was dropped.
   bool AddObjectFromLine(int type, LineFields& fields, std::size_t fieldCount,
                          const ObjectReader& readRest);
-  // Reads a direction (138), distance (139) or height difference (140): the
-  // two names, then the rest by `readRest`. False, with nothing added, when
-  // an end does not exist, when neither end was added by the running pass or
-  // when the observation is there already (or was parked with a dropped
-  // end); ImportTextError 61233 for an observation from an object to itself,
-  // VeskException 61284 for a direction between two objects that are no
-  // stations. A direction whose ends have one already fills that one. In a dry run
-  // the names are read and true is the result.
+  // Reads the two names of an observation record and finds their objects
+  // (FindObjectByName). None when neither was added by the running pass: the
+  // record is not taken. ImportTextError for a name of no object and for an
+  // observation from an object to itself (61233). In a dry run the names are
+  // read and the ends are null.
+  std::optional<ObservationEnds> ReadObservationEnds(LineFields& fields, std::size_t fieldCount);
+  // Reads a direction (138), distance (139) or height difference (140): its
+  // ends (ReadObservationEnds), then the rest by `readRest`. False, with
+  // nothing added, when the record is not taken or when the network parks
+  // it (an end dropped); VeskException 158 for an observation that is there
+  // already, 61284 for a direction between two objects that are no
+  // stations. A direction whose ends have one already fills that one. In a
+  // dry run the names are read and true is the result.
   bool AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
                               const ObservationReader& readRest);
+  // The observations the running pass added, in the order it added them.
+  ItemList& AddedObservations() { return addedObservations_; }
   // The import count: the pass count and each section's count to 0; one more
   // (section -1: only the pass count); "%d %s(s) imported" for each section
   // that imported something.
@@ -175,6 +224,9 @@ private:
   std::unordered_set<const VeskItem*> addedObjects_;
   // The objects added by the pass, by lower-cased long name.
   std::unordered_map<std::string, Object*> addedByName_;
+  ItemList addedObservations_;
+  // Lines of the file the load has read.
+  std::size_t linesLoaded_ = 0;
   // What the running pass added or filled.
   int itemsThisPass_ = 0;
 };

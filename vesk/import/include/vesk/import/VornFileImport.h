@@ -20,9 +20,8 @@ std::string VornFileImportFilter();
 // case-blind with the extensions of the formats; 0 (any file) for others.
 int VornFileFormat(std::string_view path);
 // The importer of the file by its format, whatever filter chose it: the
-// parameter-file importer for a parameter file, the text importer for any
-// other (input files and listings included, until readers of their own
-// take them).
+// readers of input files, listings and parameter files, the text importer
+// for any other.
 std::unique_ptr<TextFileImporter> MakeVornFileImporter(const std::string& path);
 
 }  // namespace vesk

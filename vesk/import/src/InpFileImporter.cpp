@@ -1,0 +1,138 @@
+// Reading the engine's input files: the stations and points, then the
+// observations, list by list.
+
+#include "vesk/import/InpFileImporter.h"
+
+#include <span>
+
+#include "ImportedReadings.h"
+#include "InpLists.h"
+#include "data_util/DataFormats.h"
+#include "vesk/import/ImportErrors.h"
+#include "vesk/import/VornFileImport.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/NameConflicts.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/Observation.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/VeskException.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+// Fields of a record, as the reader counts them to join a name of two digit
+// groups.
+constexpr std::size_t stationFields = 7;
+constexpr std::size_t pointFields = 4;
+constexpr std::size_t directionFields = 6;
+constexpr std::size_t valueFields = 4;
+
+}  // namespace
+
+InpFileImporter::InpFileImporter(std::string_view path, bool exportMode)
+    : LinePassImporter(path, exportMode) {
+  AddFilter(FormatFilterByIndex(formatInputFile) + "|", 0);
+  if (exportMode) directMode = true;
+}
+
+int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
+  const InpLists lists = FindInpLists(lines);
+  int found = 0;
+  for (const InpList list : {InpList::stations, InpList::points}) {
+    if (!lists.Has(list)) continue;
+    const std::vector<InpRecord>& records = lists.Of(list);
+    found += static_cast<int>(records.size());
+    std::vector<std::size_t> starts;
+    for (const InpRecord& record : records) {
+      starts.push_back(record.line);
+      if (record.nextLine && !dryRun)
+        AddLineMessage(FormatModelString(vesk_resources::IDS_SECOND_LINE_NOT_READ,
+                                         {LineExcerpt(lines[*record.nextLine].text)}),
+                       lines[*record.nextLine]);
+    }
+    const bool station = list == InpList::stations;
+    const int type = station ? vesk_resources::IDS_STATION : vesk_resources::IDS_POINT;
+    const int step = ReadObjectList(type, lines, starts, [&](std::size_t& at) {
+      LineFields fields(lines[at].text);
+      return AddObjectFromLine(type, fields, station ? stationFields : pointFields,
+                               [station](Object& object, LineFields& rest) {
+                                 rest.ReadCoordinates(object.position, true);
+                                 if (station) rest.ReadRotations(object.rotation, true);
+                               });
+    });
+    if (step == abortPass) return 0;
+    if (step == stopKeeping) return found;
+  }
+  if (dryRun) return found;
+  for (const InpList list : {InpList::distances, InpList::directions, InpList::heights}) {
+    if (!lists.Has(list)) continue;
+    found += static_cast<int>(lists.Of(list).size());
+    const int step = ReadObservationList(list, lines, lists.Of(list));
+    if (step == abortPass) return 0;
+    if (step == stopKeeping) break;
+  }
+  if (const int built = TargetDocument()->GetNetwork().BuildTriplets(AddedObservations()); built > 0) {
+    CStdString text;
+    text.Format(ModelString(vesk_resources::IDS_TRIPLETS_BUILT).c_str(), built);
+    AddMessage(text, -1);
+  }
+  return found;
+}
+
+int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLine>& lines,
+                                         const std::vector<InpRecord>& records) {
+  const bool direction = list == InpList::directions;
+  const int type = direction ? vesk_resources::IDS_DIRECTION
+                   : list == InpList::distances ? vesk_resources::IDS_DISTANCE
+                                                : vesk_resources::IDS_HEIGHT;
+  const int kind = list == InpList::distances ? Measurement::kindDistance
+                                              : Measurement::kindHeightDifference;
+  ParameterBlock& block = *GetParameterBlock(TargetDocument());
+  StdDevAverages averages;
+  BeginImportCount();
+  int step = goOn;
+  for (const InpRecord& record : records) {
+    if ((step = PassProgress(record.line, lines.size())) != goOn) break;
+    const PassLine& line = lines[record.line];
+    MarkLine(line.listIndex, 1);
+    // Read whole before the observation changes: a direction found by its
+    // ends must not be half refilled.
+    double values[4] = {};
+    const auto readRest = [&](Observation& observation, LineFields& rest) {
+      for (double& value : std::span(values, direction ? 4 : 2)) value = rest.ExpectDouble(-1);
+      if (direction) {
+        SetImportedReading(*observation.GetComponent(Measurement::kindHorizontalAngle), values[0], values[2]);
+        SetImportedReading(*observation.GetComponent(Measurement::kindVerticalAngle), values[1], values[3]);
+      } else {
+        SetImportedReading(*observation.GetComponent(kind), values[0], values[1]);
+      }
+    };
+    try {
+      LineFields fields(line.text);
+      if (!AddObservationFromLine(type, fields, direction ? directionFields : valueFields, readRest))
+        continue;
+      MarkLine(line.listIndex, 0);
+      if (direction) {
+        averages.Add(Measurement::kindHorizontalAngle, values[2]);
+        averages.Add(Measurement::kindVerticalAngle, values[3]);
+      } else {
+        averages.Add(kind, values[1]);
+      }
+    } catch (const ImportTextError& error) {
+      AddLineMessage(error.what(), line);
+    } catch (const VeskException& error) {
+      AddLineMessage(error.what(), line);
+    } catch (const ConflictCancelled&) {
+      return goOn;
+    }
+  }
+  if (step == abortPass) return step;
+  if (block.averageOnImport) averages.ApplyTo(block);
+  ReportCount(ModelString(type));
+  return step;
+}
+
+}  // namespace vesk
