@@ -1,14 +1,10 @@
 // Paths a user takes through the running program, on the bundled example,
 // with the real adjustment server on a worker.
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numbers>
 #include <regex>
 
 #include <QApplication>
@@ -20,8 +16,7 @@
 
 #include "AppTesting.h"
 #include "EndToEnd.h"
-#include "feedback/Feedback.h"
-#include "project/project.h"
+#include "stages/network_rows.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DocumentTemplate.h"
@@ -31,14 +26,11 @@
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/Object.h"
 #include "vesk/model/ParameterBlock.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/PrintDialogs.h"
-#include "vorn/vorn.h"
 
 // The X platform's accessibility bridge keeps a buffer of D-Bus's to the end.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -48,111 +40,14 @@ namespace {
 
 using namespace command;
 
-constexpr double radiansPerGon = std::numbers::pi / 200.0;
-
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The twelve figures of an ellipse record: Major, Minor, Phi (gon) of the
-// planes 12, 13, 23, then sx1 to sx3.
-using Figures = std::array<double, 12>;
-
-Figures FiguresOf(const ErrorEllipses& e) {
+vesk_bench::EllipseFigures FiguresOf(const ErrorEllipses& e) {
   return {e.major[0], e.minor[0], e.phi[0], e.major[1], e.minor[1], e.phi[1],
           e.major[2], e.minor[2], e.phi[2], e.sx[0],    e.sx[1],    e.sx[2]};
-}
-
-Figures FiguresOfRow(const result& run, int row) {
-  const auto gon = [](double radians) { return radians / radiansPerGon; };
-  return {run.Major12[row], run.Minor12[row], gon(run.Phi12[row]),
-          run.Major13[row], run.Minor13[row], gon(run.Phi13[row]),
-          run.Major23[row], run.Minor23[row], gon(run.Phi23[row]),
-          run.sx1[row],     run.sx2[row],     run.sx3[row]};
-}
-
-void Name(char* field, std::size_t size, const std::string& name) {
-  ASSERT_LT(name.size(), size);
-  std::strcpy(field, name.c_str());
-}
-
-int StatusCode(int state) { return state == Location::stateFixed ? 4 : 1; }
-
-template <class Row>
-void FillObjectRow(Row& row, Object& object) {
-  Name(row.name, sizeof row.name, object.GetShortName());
-  row.sel = 1;
-  row.X1 = object.position.x;
-  row.X2 = object.position.y;
-  row.X3 = object.position.z;
-  row.d1 = StatusCode(object.FixStateRef(0));
-  row.d2 = StatusCode(object.FixStateRef(1));
-  row.d3 = StatusCode(object.FixStateRef(2));
-}
-
-void FillMeasurementRow(edit_mes& row, const Observation& observation, int kind, int sel,
-                        const ParameterBlock& block) {
-  row.sel = sel;
-  Name(row.source, sizeof row.source, observation.from->GetShortName());
-  Name(row.target, sizeof row.target, observation.to->GetShortName());
-  const Measurement& component = *observation.GetComponent(kind);
-  row.real = component.GetValue();
-  row.std = component.GetStdDevModel(block).Evaluate(&observation);
-}
-
-// The engine's own error propagation of the network, its rows written
-// straight from the model: the figures of the stations, then the points.
-std::vector<Figures> EngineErrorPropagation(const Network& network, const ParameterBlock& block) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("vesk-e2e-engine-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  Feedback feedback;
-  project run(&feedback, (folder / "direct").string().c_str());
-  run.istat = -2;
-  run.dim = 3;
-  const ItemList& triplets = network.GetTriplets();
-  const ItemList& directions = network.GetDirections();
-  const int stations = static_cast<int>(network.GetStations().size());
-  const int points = static_cast<int>(network.GetPoints().size());
-  const int distances = static_cast<int>(triplets.size());
-  const int angles = static_cast<int>(triplets.size() + directions.size());
-  EXPECT_EQ(run.projectalloc(stations, points, distances, 0, angles, angles, 0, 0, 0, 0), 0);
-  for (int i = 0; i < stations; ++i) {
-    auto& station = *static_cast<Station*>(network.GetStations()[i]);
-    edit_sta& row = run.edit_sta[i];
-    FillObjectRow(row, station);
-    row.X1rot = station.rotation.x * radiansPerGon;
-    row.X2rot = station.rotation.y * radiansPerGon;
-    row.X3rot = station.rotation.z * radiansPerGon;
-    row.d1rot = StatusCode(station.FixStateRef(3));
-    row.d2rot = StatusCode(station.FixStateRef(4));
-    row.d3rot = StatusCode(station.FixStateRef(5));
-  }
-  for (int i = 0; i < points; ++i) FillObjectRow(run.edit_tar[i], *static_cast<Point*>(network.GetPoints()[i]));
-  int angle = 0;
-  for (const ItemList* list : {&triplets, &directions})
-    for (const VeskItem* item : *list) {
-      const auto& observation = static_cast<const Observation&>(*item);
-      FillMeasurementRow(run.edit_dir1[angle], observation, Measurement::kindHorizontalAngle,
-                         obs_horizontal_direction, block);
-      FillMeasurementRow(run.edit_dir2[angle], observation, Measurement::kindVerticalAngle,
-                         obs_zenith_angle, block);
-      if (list == &triplets)
-        FillMeasurementRow(run.edit_dist[angle], observation, Measurement::kindDistance, obs_distance, block);
-      ++angle;
-    }
-  {
-    vorn engine(&run);
-    EXPECT_EQ(engine.vornstart(), 0);
-    EXPECT_EQ(engine.vornL2(), 0);
-    EXPECT_EQ(engine.backtoproject(), 0);
-  }
-  std::vector<Figures> figures;
-  if (run.runresults)
-    for (int row = 0; row < stations + points; ++row) figures.push_back(FiguresOfRow(*run.runresults, row));
-  std::filesystem::remove_all(folder);
-  return figures;
 }
 
 // Prints into a PDF file without asking; previews nothing.
@@ -240,18 +135,20 @@ TEST_F(EndToEndTest, TheImportedExampleIsCalculatedAsTheEngineDoesAndItsEllipses
   EXPECT_EQ(network.GetTriplets().size(), 16u);
   EXPECT_EQ(network.GetDirections().size(), 8u);
 
-  const std::vector<Figures> engine = EngineErrorPropagation(network, *GetParameterBlock(&Doc()));
+  const std::vector<vesk_bench::EllipseFigures> engine =
+      vesk_bench::EngineErrorPropagation(network, *GetParameterBlock(&Doc())).figures;
   ASSERT_EQ(engine.size(), 11u);
   std::vector<const Object*> objects;
   for (const ItemList* list : {&network.GetStations(), &network.GetPoints()})
     for (const VeskItem* item : *list) objects.push_back(static_cast<const Object*>(item));
   for (std::size_t i = 0; i < objects.size(); ++i) {
     SCOPED_TRACE(objects[i]->GetName(0));
-    const Figures app = FiguresOf(objects[i]->ellipses);
+    const vesk_bench::EllipseFigures app = FiguresOf(objects[i]->ellipses);
     for (std::size_t k = 0; k < app.size(); ++k)
       EXPECT_NEAR(app[k], engine[i][k], 1e-9 * std::abs(engine[i][k])) << "figure " << k;
   }
-  EXPECT_EQ(FiguresOf(Named("P01").ellipses), Figures{}) << "a control point has no ellipse";
+  EXPECT_EQ(FiguresOf(Named("P01").ellipses), vesk_bench::EllipseFigures{})
+      << "a control point has no ellipse";
   EXPECT_GT(Named("THEO").ellipses.major[0], 1e-5);
 
   // The ellipses are what the picture gains when they are shown.
