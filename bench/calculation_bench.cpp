@@ -47,12 +47,12 @@ constexpr int keepName = vesk::Network::addRestoring;
 
 double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-synthnet::network_spec Spec(int points) {
+synthnet::network_spec Spec(int points, int stations) {
   synthnet::network_spec spec;
   spec.kind = synthnet::network_kind::close_range;
   spec.datum = synthnet::datum_kind::fixed;
   spec.points = points;
-  spec.stations = 20;
+  spec.stations = stations;
   spec.statistics = false;
   return spec;
 }
@@ -221,16 +221,18 @@ StageSeconds RunStages(BridgedDocument& bridged, const std::filesystem::path& fo
 // through the bridge (the manual time), then its stages one by one. Counters
 // are seconds per iteration, and the ratio of the bridge to the engine.
 void BridgeAgainstEngine(benchmark::State& state) {
-  const synthnet::network_spec spec = Spec(static_cast<int>(state.range(0)));
+  const synthnet::network_spec spec =
+      Spec(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   vesk_bench::scratch_directory scratch;
   std::unique_ptr<BridgedDocument> bridged;
   double engine = 0.0, writeBack = 0.0, makeRecords = 0.0, exportToProject = 0.0, server = 0.0,
          readBack = 0.0, deviation = 0.0, total = 0.0;
-  int run = 0;
+  int run = 0, measurementRows = 0;
   for (auto _ : state) {
     vesk_bench::generated_network generated(spec, scratch.path(), "direct" + std::to_string(run));
     project& rows = generated.run();
     AsTheServerFillsThem(rows);
+    measurementRows = rows.n_dist + rows.n_dir1 + rows.n_dir2;
     if (!bridged) bridged = std::make_unique<BridgedDocument>(rows);
     double engineSeconds = 0.0;
     {
@@ -265,6 +267,7 @@ void BridgeAgainstEngine(benchmark::State& state) {
   const auto perIteration = [&state](double seconds) {
     return benchmark::Counter(seconds / static_cast<double>(state.iterations()));
   };
+  state.counters["measurements"] = measurementRows;
   state.counters["engine_s"] = perIteration(engine);
   state.counters["write_back_s"] = perIteration(writeBack);
   state.counters["records_s"] = perIteration(makeRecords);
@@ -275,9 +278,11 @@ void BridgeAgainstEngine(benchmark::State& state) {
   state.counters["largest_rel_dev"] = deviation;
 }
 
+// Points and stations.
 BENCHMARK(BridgeAgainstEngine)
-    ->Arg(1000)
-    ->Arg(5020)
+    ->Args({1000, 20})
+    ->Args({5020, 20})
+    ->Args({20000, 100})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

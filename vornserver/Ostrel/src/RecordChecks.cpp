@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "RecordKeys.h"
+#include "RecordValues.h"
 #include "com/bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -11,6 +13,7 @@
 #include "ostrel/IProject.h"
 #include "ostrel_resources_strings.h"
 #include "shared/stdstring.h"
+#include "shared/util_variant.h"
 #include "vornserver_util/ItemFields.h"
 
 namespace ostrel {
@@ -18,28 +21,50 @@ namespace {
 
 constexpr int stationType = 0, pointType = 1, relationType = 7;
 
-enum class Reading { none, number, integer, status };
+enum class Reading { number, integer, status };
 
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& keys, std::size_t count, std::string_view key) {
-  return std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count), key) !=
-         keys.begin() + static_cast<std::ptrdiff_t>(count);
+struct CheckedField {
+  const RecordKey* key;
+  Reading reading;
+};
+using CheckedFields = std::vector<CheckedField>;
+
+// The fields the engine reads as numbers from records of the type, in the
+// records' key order, so that the first refusal is the one a walk over the
+// record's fields meets first.
+CheckedFields checkedFieldsOf(int typeIndex) {
+  CheckedFields fields;
+  if (typeIndex == relationType || typeIndex < 0) return fields;
+  if (typeIndex != stationType && typeIndex != pointType) {
+    for (const RecordKey* key : {&keys::h1, &keys::h2, &keys::real, &keys::std})
+      fields.push_back({key, Reading::number});
+    fields.push_back({&keys::sel, Reading::integer});
+  } else {
+    const std::size_t components = typeIndex == stationType ? 6 : 3;
+    for (std::size_t k = 0; k < components; ++k) {
+      fields.push_back({&kCoordinateKeys[k], Reading::number});
+      fields.push_back({&kSigmaKeys[k], Reading::number});
+      fields.push_back({&kStatusKeys[k], Reading::status});
+      fields.push_back({&kCodeKeys[k], Reading::integer});
+    }
+    for (const RecordKey* key : {&keys::sel, &keys::ilump, &keys::iprimary})
+      fields.push_back({key, Reading::integer});
+    if (typeIndex == stationType) fields.push_back({&keys::typ, Reading::integer});
+  }
+  std::sort(fields.begin(), fields.end(), [](const CheckedField& a, const CheckedField& b) {
+    return a.key->text() < b.key->text();
+  });
+  return fields;
 }
 
-// How the engine reads the field `key` of a record of the type.
-Reading readingOf(int typeIndex, std::string_view key) {
-  if (typeIndex == relationType || typeIndex < 0) return Reading::none;
-  if (typeIndex != stationType && typeIndex != pointType) {
-    if (key == "h1" || key == "h2" || key == "real" || key == "std") return Reading::number;
-    return key == "sel" ? Reading::integer : Reading::none;
-  }
-  const std::size_t components = typeIndex == stationType ? 6 : 3;
-  if (among(kCoordinateKeys, components, key) || among(kSigmaKeys, components, key)) return Reading::number;
-  if (among(kStatusKeys, components, key)) return Reading::status;
-  if (among(kCodeKeys, components, key) || key == "sel" || key == "ilump" || key == "iprimary" ||
-      (typeIndex == stationType && key == "typ"))
-    return Reading::integer;
-  return Reading::none;
+const CheckedFields& checkedFields(int typeIndex) {
+  static const std::array<CheckedFields, 8> byType = [] {
+    std::array<CheckedFields, 8> fields;
+    for (int type = 0; type < 8; ++type) fields[static_cast<std::size_t>(type)] = checkedFieldsOf(type);
+    return fields;
+  }();
+  static const CheckedFields none;
+  return typeIndex >= 0 && typeIndex < 8 ? byType[static_cast<std::size_t>(typeIndex)] : none;
 }
 
 bool isAbsent(const VARIANT& value) {
@@ -50,13 +75,13 @@ bool readable(Reading reading, const VARIANT& value) {
   com::ComVariant converted;
   switch (reading) {
     case Reading::number:
+      if (value.vt == VT_R8) return std::isfinite(value.dblVal);
       return SUCCEEDED(VariantChangeType(converted.put(), &value, 0, VT_R8)) && std::isfinite(converted.dblVal);
     case Reading::integer:
+      if (value.vt == VT_I2) return true;
       return SUCCEEDED(VariantChangeType(converted.put(), &value, 0, VT_I2));
     case Reading::status:
       return StatusOf(value).has_value();
-    case Reading::none:
-      break;
   }
   return true;
 }
@@ -76,6 +101,7 @@ std::string valueText(const VARIANT& value) {
 }  // namespace
 
 std::optional<int> StatusOf(const VARIANT& value) {
+  if (value.vt == VT_I2) return value.iVal;
   SHORT status = 0;
   if (StatusFromValue(value, status)) return status;
   com::ComVariant converted;
@@ -83,24 +109,26 @@ std::optional<int> StatusOf(const VARIANT& value) {
   return std::nullopt;
 }
 
-void RefuseMarked(const FieldSnapshot& fields) {
-  const VARIANT* count = fields.find(u"problems");
-  if (!count || StatusOf(*count).value_or(0) <= 0) return;
-  const std::string first = fields.text(com::toUtf16(ProblemKey(1)));
-  throw com::ComError(E_INVALIDARG, IID_IProject, first.empty() ? "problems" : first);
+FieldReader ReaderOf(IBrevic* record) {
+  return [record](const RecordKey& key) { return FieldOf(record, key); };
 }
 
-void CheckRecordValues(int typeIndex, const FieldSnapshot& fields) {
-  RefuseMarked(fields);
-  for (const FieldSnapshot::Field& field : fields.fields()) {
-    if (isAbsent(field.value)) continue;
-    const std::string key = com::toUtf8(std::u16string_view(field.key));
-    const Reading reading = readingOf(typeIndex, key);
-    if (readable(reading, field.value)) continue;
-    refuse(reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
-           : reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
-                                         : ostrel_resources::IDS_NOT_STATUS,
-           key, field.value);
+void RefuseMarked(const FieldReader& read) {
+  if (StatusOf(read(keys::problems)).value_or(0) <= 0) return;
+  const com::ComVariant first = read(RecordKey(com::toUtf16(ProblemKey(1))));
+  const std::string text = first.vt == VT_ERROR ? std::string() : std::string(VariantText(first));
+  throw com::ComError(E_INVALIDARG, IID_IProject, text.empty() ? "problems" : text);
+}
+
+void CheckRecordValues(int typeIndex, const FieldReader& read) {
+  RefuseMarked(read);
+  for (const CheckedField& field : checkedFields(typeIndex)) {
+    const com::ComVariant value = read(*field.key);
+    if (isAbsent(value) || readable(field.reading, value)) continue;
+    refuse(field.reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
+           : field.reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
+                                               : ostrel_resources::IDS_NOT_STATUS,
+           com::toUtf8(field.key->text()), value);
   }
 }
 
