@@ -63,6 +63,8 @@ public:
 
   // Replaces the engine project by a fresh one that keeps `istat` and `dim`.
   void NewProject();
+  std::unique_ptr<project> freshProject();
+  void install(std::unique_ptr<project> fresh);
 
   // Weights of the a-priori deviations of approximate and fixed coordinates.
   struct Weights {
@@ -108,9 +110,9 @@ private:
   using TypeRecords = std::vector<com::ComPtr<IBrevic>>;
   int moveAll();
   TypeRecords readType(int type);
-  void moveType(int type, const TypeRecords& records);
-  void moveRecord(int type, LONG index, IBrevic* record);
-  std::pair<edit_mes*, int> measurementRows(int type) const;
+  void moveType(project& run, int type, const TypeRecords& records);
+  void moveRecord(project& run, int type, LONG index, IBrevic* record);
+  static std::pair<edit_mes*, int> measurementRows(const project& run, int type);
   void refuseMergedNames(const TypeRecords& stations, const TypeRecords& points);
   // Refuses (com::ComError naming the record) a record whose values the
   // engine could not read.

@@ -65,38 +65,46 @@ HRESULT CProject::DoInput(VARIANT sType, VARIANT Index) {
     if (index < 0) {
       const TypeRecords records = readType(type);
       checkType(type, records);
-      moveType(type, records);
+      moveType(*project_, type, records);
     } else if (index < countOf(type)) {
       const auto record = recordAt(type, index);
       checkRecord(type, index, record.get());
-      moveRecord(type, index, record.get());
+      moveRecord(*project_, type, index, record.get());
     }
     return S_OK;
   });
 }
 
 int CProject::moveAll() {
-  // Every record is checked before the project is replaced: a refused input
-  // leaves it as it was.
   std::array<TypeRecords, TYPE_COLLECTION_COUNT> records;
   for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
     records[static_cast<std::size_t>(type)] = readType(type);
   refuseMergedNames(records[stationType], records[pointType]);
-  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
-    checkType(type, records[static_cast<std::size_t>(type)]);
-  if (project_->n_sta + project_->n_tar >= 1) NewProject();
-  if (!put_name(project_->name, runName(), &feedback_, "DoInput: run name")) return -3;
+  // The rows are filled in a new project, each record checked as it is moved
+  // (the second look at a record finds it in the cache): a refused input
+  // leaves the Project's as it was.
+  std::unique_ptr<project> fresh = freshProject();
+  if (!put_name(fresh->name, runName(), &feedback_, "DoInput: run name")) {
+    install(std::move(fresh));
+    return -3;
+  }
   const auto rows = [&records](int type) {
     return static_cast<int>(records[static_cast<std::size_t>(type)].size());
   };
-  const int code = project_->projectalloc(rows(stationType), rows(pointType), rows(distanceType),
-                                          rows(heightType), rows(horizontalType),
-                                          rows(verticalType), countOf(unnamedType),
-                                          rows(relationType), 0, 0);
-  if (code != 0) return code;
-  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
-    moveType(type, records[static_cast<std::size_t>(type)]);
-  return 0;
+  const int code = fresh->projectalloc(rows(stationType), rows(pointType), rows(distanceType),
+                                       rows(heightType), rows(horizontalType), rows(verticalType),
+                                       countOf(unnamedType), rows(relationType), 0, 0);
+  if (code == 0) {
+    for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
+      const TypeRecords& ofType = records[static_cast<std::size_t>(type)];
+      for (std::size_t index = 0; index < ofType.size(); ++index) {
+        checkRecord(type, static_cast<LONG>(index), ofType[index].get());
+        moveRecord(*fresh, type, static_cast<LONG>(index), ofType[index].get());
+      }
+    }
+  }
+  install(std::move(fresh));
+  return code;
 }
 
 CProject::TypeRecords CProject::readType(int type) {
@@ -122,13 +130,12 @@ void CProject::checkRecord(int type, LONG index, IBrevic* record) {
   }
 }
 
-void CProject::moveType(int type, const TypeRecords& records) {
+void CProject::moveType(project& run, int type, const TypeRecords& records) {
   for (std::size_t index = 0; index < records.size(); ++index)
-    moveRecord(type, static_cast<LONG>(index), records[index].get());
+    moveRecord(run, type, static_cast<LONG>(index), records[index].get());
 }
 
-void CProject::moveRecord(int type, LONG index, IBrevic* record) {
-  project& run = *project_;
+void CProject::moveRecord(project& run, int type, LONG index, IBrevic* record) {
   const RowSettings settings{weights_.stationLocApx, weights_.stationRotApx, run.dim, &feedback_};
   const RecordPlace where = [type, index] { return recordLabel(type, index); };
   const auto at = static_cast<std::size_t>(index);
@@ -145,14 +152,13 @@ void CProject::moveRecord(int type, LONG index, IBrevic* record) {
     case unnamedType:
       break;
     default: {
-      const auto [rows, count] = measurementRows(type);
+      const auto [rows, count] = measurementRows(run, type);
       if (index < count) FillMeasurement(rows[at], record, defaultSel(type), settings, where);
     }
   }
 }
 
-std::pair<edit_mes*, int> CProject::measurementRows(int type) const {
-  const project& run = *project_;
+std::pair<edit_mes*, int> CProject::measurementRows(const project& run, int type) {
   switch (type) {
     case distanceType: return {run.edit_dist, run.n_dist};
     case horizontalType: return {run.edit_dir1, run.n_dir1};

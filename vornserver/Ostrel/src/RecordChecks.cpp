@@ -101,6 +101,8 @@ std::string valueText(const VARIANT& value) {
 }  // namespace
 
 std::optional<int> StatusOf(const VARIANT& value) {
+  // A missing field (VT_ERROR) is no number; most statuses are 16-bit already.
+  if (value.vt == VT_ERROR) return std::nullopt;
   if (value.vt == VT_I2) return value.iVal;
   SHORT status = 0;
   if (StatusFromValue(value, status)) return status;
