@@ -14,6 +14,7 @@
 #include "com/object.h"
 #include "com/ptr.h"
 #include "corvane/IDataConnection.h"
+#include "EngineFields.h"
 #include "FieldSnapshot.h"
 #include "ItemFiling.h"
 #include "ProjectFeedback.h"
@@ -94,7 +95,8 @@ private:
     int shape = 0;
   };
   NamedType typeNamed(std::string_view name);
-  void addTypedItem(IBrevic* record, int stringId, int depth, ItemFiling& filing);
+  // `kind` is the record's (see KindOf).
+  void addTypedItem(IBrevic* record, int kind, int stringId, int depth, ItemFiling& filing);
   void addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing);
   void addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing);
   // Whether both ends of a network's observation are known; else the
@@ -111,12 +113,12 @@ private:
   int moveAll();
   TypeRecords readType(int type);
   void moveType(project& run, int type, const TypeRecords& records);
-  void moveRecord(project& run, int type, LONG index, IBrevic* record);
+  void moveRecord(project& run, int type, LONG index, const EngineFields& record);
   static std::pair<edit_mes*, int> measurementRows(const project& run, int type);
   void refuseMergedNames(const TypeRecords& stations, const TypeRecords& points);
   // Refuses (com::ComError naming the record) a record whose values the
   // engine could not read.
-  void checkRecord(int type, LONG index, IBrevic* record);
+  void checkRecord(int type, LONG index, const EngineFields& fields, IBrevic* record);
   void checkType(int type, const TypeRecords& records);
   LONG countOf(int type);
   com::ComPtr<IBrevic> recordAt(int type, LONG index);

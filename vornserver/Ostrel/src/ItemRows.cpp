@@ -46,10 +46,10 @@ constexpr int statusUnknown = 2;
 
 // Coordinate k of the row: its value, the status rule, then explicit codes and sigmas.
 template <class Row>
-void fillComponent(Row& row, const Component<Row>& c, std::size_t k, IBrevic* record,
+void fillComponent(Row& row, const Component<Row>& c, std::size_t k, const EngineFields& record,
                    const RowSettings& settings) {
-  row.*c.value = DoubleValue(FieldOf(record, kCoordinateKeys[k])).value_or(0.0);
-  switch (StatusOf(FieldOf(record, kStatusKeys[k])).value_or(statusUnknown)) {
+  row.*c.value = DoubleValue(record[kCoordinateKeys[k]]).value_or(0.0);
+  switch (StatusOf(record[kStatusKeys[k]]).value_or(statusUnknown)) {
     case statusFixed:
       row.*c.code = 4;
       break;
@@ -63,13 +63,13 @@ void fillComponent(Row& row, const Component<Row>& c, std::size_t k, IBrevic* re
     default:
       break;
   }
-  if (const auto code = ShortValue(FieldOf(record, kCodeKeys[k]))) row.*c.code = *code;
-  if (const auto sigma = DoubleValue(FieldOf(record, kSigmaKeys[k]))) row.*c.sigma = *sigma;
+  if (const auto code = ShortValue(record[kCodeKeys[k]])) row.*c.code = *code;
+  if (const auto sigma = DoubleValue(record[kSigmaKeys[k]])) row.*c.sigma = *sigma;
 }
 
 template <class Row, std::size_t N>
 void fillComponents(Row& row, const std::array<Component<Row>, N>& components,
-                    IBrevic* record, const RowSettings& settings) {
+                    const EngineFields& record, const RowSettings& settings) {
   for (std::size_t k = 0; k < N; ++k) {
     row.*components[k].value = 0.0;
     row.*components[k].sigma = 0.0;
@@ -80,10 +80,10 @@ void fillComponents(Row& row, const std::array<Component<Row>, N>& components,
 
 // The record's text under `key`, cut to the engine's names, into the field.
 template <std::size_t N>
-void fillName(char (&field)[N], IBrevic* record, const RecordKey& key,
+void fillName(char (&field)[N], const EngineFields& record, const RecordKey& key,
               const RowSettings& settings, const RecordPlace& where) {
   std::memset(field, 0, N);
-  const auto text = TextValue(FieldOf(record, key));
+  const auto text = TextValue(record[key]);
   if (!text) return;
   // Names nearly always fit: the label is made for a refusal only, which the
   // second attempt reports.
@@ -95,38 +95,38 @@ void fillName(char (&field)[N], IBrevic* record, const RecordKey& key,
 
 }  // namespace
 
-void FillStation(edit_sta& row, IBrevic* record, const RowSettings& settings,
+void FillStation(edit_sta& row, const EngineFields& record, const RowSettings& settings,
                  const RecordPlace& where) {
   fillName(row.name, record, keys::name, settings, where);
-  row.typ = ShortValue(FieldOf(record, keys::typ)).value_or(0);
-  row.sel = ShortValue(FieldOf(record, keys::sel)).value_or(1);
+  row.typ = ShortValue(record[keys::typ]).value_or(0);
+  row.sel = ShortValue(record[keys::sel]).value_or(1);
   fillComponents(row, stationComponents, record, settings);
-  row.ilump = ShortValue(FieldOf(record, keys::ilump)).value_or(0);
-  row.iprimary = ShortValue(FieldOf(record, keys::iprimary)).value_or(0);
+  row.ilump = ShortValue(record[keys::ilump]).value_or(0);
+  row.iprimary = ShortValue(record[keys::iprimary]).value_or(0);
 }
 
-void FillPoint(edit_tar& row, IBrevic* record, const RowSettings& settings,
+void FillPoint(edit_tar& row, const EngineFields& record, const RowSettings& settings,
                const RecordPlace& where) {
   fillName(row.name, record, keys::name, settings, where);
-  row.sel = ShortValue(FieldOf(record, keys::sel)).value_or(1);
+  row.sel = ShortValue(record[keys::sel]).value_or(1);
   fillComponents(row, pointComponents, record, settings);
-  row.ilump = ShortValue(FieldOf(record, keys::ilump)).value_or(0);
-  row.iprimary = ShortValue(FieldOf(record, keys::iprimary)).value_or(0);
+  row.ilump = ShortValue(record[keys::ilump]).value_or(0);
+  row.iprimary = ShortValue(record[keys::iprimary]).value_or(0);
 }
 
-void FillMeasurement(edit_mes& row, IBrevic* record, int defaultSel,
+void FillMeasurement(edit_mes& row, const EngineFields& record, int defaultSel,
                      const RowSettings& settings, const RecordPlace& where) {
   row = edit_mes{};
   fillName(row.source, record, keys::source, settings, where);
   fillName(row.target, record, keys::target, settings, where);
-  row.h1 = DoubleValue(FieldOf(record, keys::h1)).value_or(0.0);
-  row.h2 = DoubleValue(FieldOf(record, keys::h2)).value_or(0.0);
-  row.sel = ShortValue(FieldOf(record, keys::sel)).value_or(defaultSel);
-  row.real = DoubleValue(FieldOf(record, keys::real)).value_or(0.0);
-  row.std = DoubleValue(FieldOf(record, keys::std)).value_or(0.0);
+  row.h1 = DoubleValue(record[keys::h1]).value_or(0.0);
+  row.h2 = DoubleValue(record[keys::h2]).value_or(0.0);
+  row.sel = ShortValue(record[keys::sel]).value_or(defaultSel);
+  row.real = DoubleValue(record[keys::real]).value_or(0.0);
+  row.std = DoubleValue(record[keys::std]).value_or(0.0);
 }
 
-void FillRelation(edit_rel& row, IBrevic* record, const RowSettings& settings,
+void FillRelation(edit_rel& row, const EngineFields& record, const RowSettings& settings,
                   const RecordPlace& where) {
   fillName(row.source, record, keys::source, settings, where);
   fillName(row.target, record, keys::target, settings, where);

@@ -68,8 +68,9 @@ HRESULT CProject::DoInput(VARIANT sType, VARIANT Index) {
       moveType(*project_, type, records);
     } else if (index < countOf(type)) {
       const auto record = recordAt(type, index);
-      checkRecord(type, index, record.get());
-      moveRecord(*project_, type, index, record.get());
+      const EngineFields fields(type, record.get());
+      checkRecord(type, index, fields, record.get());
+      moveRecord(*project_, type, index, fields);
     }
     return S_OK;
   });
@@ -80,9 +81,8 @@ int CProject::moveAll() {
   for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
     records[static_cast<std::size_t>(type)] = readType(type);
   refuseMergedNames(records[stationType], records[pointType]);
-  // The rows are filled in a new project, each record checked as it is moved
-  // (the second look at a record finds it in the cache): a refused input
-  // leaves the Project's as it was.
+  // The rows are filled in a new project, each record checked as it is moved,
+  // so that each is read once: a refused input leaves the Project's as it was.
   std::unique_ptr<project> fresh = freshProject();
   if (!put_name(fresh->name, runName(), &feedback_, "DoInput: run name")) {
     install(std::move(fresh));
@@ -98,8 +98,9 @@ int CProject::moveAll() {
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const TypeRecords& ofType = records[static_cast<std::size_t>(type)];
       for (std::size_t index = 0; index < ofType.size(); ++index) {
-        checkRecord(type, static_cast<LONG>(index), ofType[index].get());
-        moveRecord(*fresh, type, static_cast<LONG>(index), ofType[index].get());
+        const EngineFields fields(type, ofType[index].get());
+        checkRecord(type, static_cast<LONG>(index), fields, ofType[index].get());
+        moveRecord(*fresh, type, static_cast<LONG>(index), fields);
       }
     }
   }
@@ -119,12 +120,13 @@ CProject::TypeRecords CProject::readType(int type) {
 
 void CProject::checkType(int type, const TypeRecords& records) {
   for (std::size_t index = 0; index < records.size(); ++index)
-    checkRecord(type, static_cast<LONG>(index), records[index].get());
+    checkRecord(type, static_cast<LONG>(index), EngineFields(type, records[index].get()),
+                records[index].get());
 }
 
-void CProject::checkRecord(int type, LONG index, IBrevic* record) {
+void CProject::checkRecord(int type, LONG index, const EngineFields& fields, IBrevic* record) {
   try {
-    CheckRecordValues(type, ReaderOf(record));
+    CheckRecordValues(fields, record);
   } catch (const com::ComError& failure) {
     RethrowAbout(recordLabel(type, index) + " '" + IdentityOf(record) + "'", failure);
   }
@@ -132,10 +134,10 @@ void CProject::checkRecord(int type, LONG index, IBrevic* record) {
 
 void CProject::moveType(project& run, int type, const TypeRecords& records) {
   for (std::size_t index = 0; index < records.size(); ++index)
-    moveRecord(run, type, static_cast<LONG>(index), records[index].get());
+    moveRecord(run, type, static_cast<LONG>(index), EngineFields(type, records[index].get()));
 }
 
-void CProject::moveRecord(project& run, int type, LONG index, IBrevic* record) {
+void CProject::moveRecord(project& run, int type, LONG index, const EngineFields& record) {
   const RowSettings settings{weights_.stationLocApx, weights_.stationRotApx, run.dim, &feedback_};
   const RecordPlace where = [type, index] { return recordLabel(type, index); };
   const auto at = static_cast<std::size_t>(index);

@@ -80,16 +80,17 @@ HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  if (filing.network) RefuseMarked(ReaderOf(record));
+  if (filing.network) RefuseMarked(record);
   HRESULT result = S_OK;
+  const int kind = KindOf(record);
   const NamedType named = typeNamed(type);
   if (named.collection != 0)
-    addTypedItem(record, named.collection, depth, filing);
+    addTypedItem(record, kind, named.collection, depth, filing);
   else if (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST)
     addComposite(FieldSnapshot(record), true, depth, filing);
   else
     result = S_FALSE;
-  if (KindOf(record) == ITEM_KIND_OBJECT) {
+  if (kind == ITEM_KIND_OBJECT) {
     std::string name = TextOf(record, keys::name);
     filing.names.insert(name);
     filing.objects.emplace_back(std::move(name), record);
@@ -97,21 +98,23 @@ HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, Ite
   return result;
 }
 
-void CProject::addTypedItem(IBrevic* record, int stringId, int depth, ItemFiling& filing) {
+void CProject::addTypedItem(IBrevic* record, int kind, int stringId, int depth,
+                            ItemFiling& filing) {
   checkDepth(depth);
-  const int kind = KindOf(record);
   if (kind != ITEM_KIND_NONE) {
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
       if (kind == ITEM_KIND_LINK && !endsKnown(record, filing)) return;
-      CheckRecordValues(type, ReaderOf(record));
+      CheckRecordValues(EngineFields(type, record), record);
     }
     filing.items.emplace_back(type, record);
     return;
   }
   const FieldSnapshot parts(record);
-  for (const FieldSnapshot::Field& field : parts.fields())
-    addTypedItem(recordIn(field).get(), stringId, depth + 1, filing);
+  for (const FieldSnapshot::Field& field : parts.fields()) {
+    const auto part = recordIn(field);
+    addTypedItem(part.get(), KindOf(part.get()), stringId, depth + 1, filing);
+  }
 }
 
 void CProject::addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing) {
@@ -190,7 +193,8 @@ void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFilin
 void CProject::file(const ItemFiling& filing) {
   std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
   for (const auto& [type, record] : filing.items) counts[static_cast<std::size_t>(type)] = countOf(type);
-  const auto registered = objects();
+  // Most filings hold one observation and no object.
+  const auto registered = filing.objects.empty() ? com::ComPtr<IBrevic>() : objects();
   // What the Objects record held under each name before, VT_ERROR for none.
   std::vector<com::ComVariant> replaced;
   try {

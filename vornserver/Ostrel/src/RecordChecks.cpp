@@ -1,8 +1,6 @@
 #include "RecordChecks.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "RecordKeys.h"
 #include "RecordValues.h"
@@ -19,53 +17,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int stationType = 0, pointType = 1, relationType = 7;
-
-enum class Reading { number, integer, status };
-
-struct CheckedField {
-  const RecordKey* key;
-  Reading reading;
-};
-using CheckedFields = std::vector<CheckedField>;
-
-// The fields the engine reads as numbers from records of the type, in the
-// records' key order, so that the first refusal is the one a walk over the
-// record's fields meets first.
-CheckedFields checkedFieldsOf(int typeIndex) {
-  CheckedFields fields;
-  if (typeIndex == relationType || typeIndex < 0) return fields;
-  if (typeIndex != stationType && typeIndex != pointType) {
-    for (const RecordKey* key : {&keys::h1, &keys::h2, &keys::real, &keys::std})
-      fields.push_back({key, Reading::number});
-    fields.push_back({&keys::sel, Reading::integer});
-  } else {
-    const std::size_t components = typeIndex == stationType ? 6 : 3;
-    for (std::size_t k = 0; k < components; ++k) {
-      fields.push_back({&kCoordinateKeys[k], Reading::number});
-      fields.push_back({&kSigmaKeys[k], Reading::number});
-      fields.push_back({&kStatusKeys[k], Reading::status});
-      fields.push_back({&kCodeKeys[k], Reading::integer});
-    }
-    for (const RecordKey* key : {&keys::sel, &keys::ilump, &keys::iprimary})
-      fields.push_back({key, Reading::integer});
-    if (typeIndex == stationType) fields.push_back({&keys::typ, Reading::integer});
-  }
-  std::sort(fields.begin(), fields.end(), [](const CheckedField& a, const CheckedField& b) {
-    return a.key->text() < b.key->text();
-  });
-  return fields;
-}
-
-const CheckedFields& checkedFields(int typeIndex) {
-  static const std::array<CheckedFields, 8> byType = [] {
-    std::array<CheckedFields, 8> fields;
-    for (int type = 0; type < 8; ++type) fields[static_cast<std::size_t>(type)] = checkedFieldsOf(type);
-    return fields;
-  }();
-  static const CheckedFields none;
-  return typeIndex >= 0 && typeIndex < 8 ? byType[static_cast<std::size_t>(typeIndex)] : none;
-}
+using Reading = EngineFields::Reading;
 
 bool isAbsent(const VARIANT& value) {
   return value.vt == VT_EMPTY || value.vt == VT_NULL || value.vt == VT_ERROR;
@@ -82,6 +34,8 @@ bool readable(Reading reading, const VARIANT& value) {
       return SUCCEEDED(VariantChangeType(converted.put(), &value, 0, VT_I2));
     case Reading::status:
       return StatusOf(value).has_value();
+    case Reading::text:
+      break;
   }
   return true;
 }
@@ -111,26 +65,29 @@ std::optional<int> StatusOf(const VARIANT& value) {
   return std::nullopt;
 }
 
-FieldReader ReaderOf(IBrevic* record) {
-  return [record](const RecordKey& key) { return FieldOf(record, key); };
-}
+namespace {
 
-void RefuseMarked(const FieldReader& read) {
-  if (StatusOf(read(keys::problems)).value_or(0) <= 0) return;
-  const com::ComVariant first = read(RecordKey(com::toUtf16(ProblemKey(1))));
+void refuseMarked(const VARIANT& problems, IBrevic* record) {
+  if (StatusOf(problems).value_or(0) <= 0) return;
+  const com::ComVariant first = FieldOf(record, RecordKey(com::toUtf16(ProblemKey(1))));
   const std::string text = first.vt == VT_ERROR ? std::string() : std::string(VariantText(first));
   throw com::ComError(E_INVALIDARG, IID_IProject, text.empty() ? "problems" : text);
 }
 
-void CheckRecordValues(int typeIndex, const FieldReader& read) {
-  RefuseMarked(read);
-  for (const CheckedField& field : checkedFields(typeIndex)) {
-    const com::ComVariant value = read(*field.key);
-    if (isAbsent(value) || readable(field.reading, value)) continue;
-    refuse(field.reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
-           : field.reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
-                                               : ostrel_resources::IDS_NOT_STATUS,
-           com::toUtf8(field.key->text()), value);
+}  // namespace
+
+void RefuseMarked(IBrevic* record) { refuseMarked(FieldOf(record, keys::problems), record); }
+
+void CheckRecordValues(const EngineFields& fields, IBrevic* record) {
+  refuseMarked(fields[keys::problems], record);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const VARIANT& value = fields.valueAt(i);
+    const Reading reading = fields.readingAt(i);
+    if (isAbsent(value) || readable(reading, value)) continue;
+    refuse(reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
+           : reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
+                                         : ostrel_resources::IDS_NOT_STATUS,
+           com::toUtf8(fields.keyAt(i).text()), value);
   }
 }
 
