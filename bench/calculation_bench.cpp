@@ -316,13 +316,19 @@ void BridgeAgainstEngine(benchmark::State& state) {
   state.counters["largest_rel_dev"] = deviation;
 }
 
+// Points and stations. At 20,000 points and 100 stations every target is seen
+// from many stations (1.6 million rows): its one run takes minutes.
 BENCHMARK(BridgeAgainstEngine)
     ->Args({1000, 20})
     ->Args({5020, 20})
-    ->Args({20000, 100})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BridgeAgainstEngine)
+    ->Args({20000, 100})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

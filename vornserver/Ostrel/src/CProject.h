@@ -64,8 +64,6 @@ public:
 
   // Replaces the engine project by a fresh one that keeps `istat` and `dim`.
   void NewProject();
-  std::unique_ptr<project> freshProject();
-  void install(std::unique_ptr<project> fresh);
 
   // Weights of the a-priori deviations of approximate and fixed coordinates.
   struct Weights {
@@ -107,6 +105,10 @@ private:
   void file(const ItemFiling& filing);
   HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
 
+  // A new engine project that keeps `istat` and `dim`, and putting one in
+  // place of the current.
+  std::unique_ptr<project> freshProject();
+  void install(std::unique_ptr<project> fresh);
   // Moving records into the engine project (all types: 0, or the failing
   // allocation's code), one type, or one record.
   using TypeRecords = std::vector<com::ComPtr<IBrevic>>;
