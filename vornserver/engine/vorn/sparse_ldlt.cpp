@@ -309,7 +309,14 @@ double sparse_ldlt::pivot_tolerance() const {
   return 1e-14;
 }
 
-int sparse_ldlt::factor(std::vector<double>& pivot) {
+int sparse_ldlt::factor(std::vector<double>& pivot) { return factor(pivot, true); }
+
+bool sparse_ldlt::try_factor() {
+  std::vector<double> pivot(static_cast<std::size_t>(size()));
+  return factor(pivot, false) == 0;
+}
+
+int sparse_ldlt::factor(std::vector<double>& pivot, bool diagnose) {
   const double tolerance = pivot_tolerance();
   const int m = leading(), t = trailing_;
   // The factor's values, its pivots and A^-1 B, the Schur complement and its
@@ -327,7 +334,7 @@ int sparse_ldlt::factor(std::vector<double>& pivot) {
     return std::all_of(d.begin(), d.end(),
                        [&](double p) { return usable_pivot(p, tolerance, true); });
   });
-  if (!factorised) return failed_pivot(pivot, tolerance, d);
+  if (!factorised) return diagnose ? failed_pivot(pivot, tolerance, d) : -1;
   for (int k = 0; k < m; ++k) pivot[order_[k]] = d[k];
   return factor_trailing(pivot, tolerance);
 }

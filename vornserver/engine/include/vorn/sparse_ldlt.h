@@ -68,9 +68,13 @@ public:
   // Returns 0, or unknown + 1 of the first pivot in elimination order whose
   // size is below the tolerance (or not a number); a pivot of the leading
   // block must also be positive.
-  // These three throw an allocation_failure, named and sized, when their work
+  // These throw an allocation_failure, named and sized, when their work
   // vectors do not fit.
   int factor(std::vector<double>& pivot);
+  // Factorises as factor() does, without finding which pivot failed, which
+  // takes a second, plain elimination of the whole matrix: whether it
+  // succeeded.
+  bool try_factor();
   // Solves with the last successful factorisation, x in place (size() values).
   void solve(double* x) const;
   // Solves for unit column `position` of the renumbered matrix; the result is
@@ -103,6 +107,9 @@ private:
   // Writes B's elements into b, leading() x trailing() by columns and
   // zero elsewhere.
   void coupling(double* b) const;
+  // factor(); without `diagnose` a failure in the leading block returns -1,
+  // its pivots unreported.
+  int factor(std::vector<double>& pivot, bool diagnose);
   // After the leading block's factorisation failed or left a pivot the test
   // refuses: what factor() returns, with the pivots it reports.
   int failed_pivot(std::vector<double>& pivot, double tolerance,
