@@ -48,7 +48,8 @@ l1_normal::l1_normal(const l1_problem& problem)
   // one unknown of each condition.
   const std::vector<int> followers = independent_unknowns(terms, d.count(), n);
   last.insert(last.end(), followers.begin(), followers.end());
-  matrix_.shape(couplings.adjacency(), last);
+  // Factorised at every step of the interior point.
+  matrix_.shape(couplings.adjacency(), last, sparse_ldlt::supernodes::wide);
 }
 
 bool l1_normal::fits(const l1_problem& problem) const {

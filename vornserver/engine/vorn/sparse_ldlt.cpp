@@ -119,14 +119,14 @@ sparse_ldlt::sparse_ldlt(sparse_ldlt&&) noexcept = default;
 sparse_ldlt& sparse_ldlt::operator=(sparse_ldlt&&) noexcept = default;
 
 void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
-                        const std::vector<int>& last) {
+                        const std::vector<int>& last, supernodes layout) {
   const int n = static_cast<int>(couplings.size());
   const adjacency g = symmetric(couplings);
   order_ = elimination_order(g, last);
   trailing_ = static_cast<int>(last.size());
   position_.assign(static_cast<std::size_t>(n), 0);
   for (int k = 0; k < n; ++k) position_[order_[k]] = k;
-  leading_factor_ = std::make_unique<supernodal_cholesky>();
+  leading_factor_ = std::make_unique<supernodal_cholesky>(layout == supernodes::wide);
 
   // Every coupling once, and the diagonal.
   const std::size_t entries = g.index.size() / 2 + static_cast<std::size_t>(n);

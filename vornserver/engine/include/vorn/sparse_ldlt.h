@@ -29,13 +29,19 @@ public:
   sparse_ldlt(sparse_ldlt&&) noexcept;
   sparse_ldlt& operator=(sparse_ldlt&&) noexcept;
 
+  // How the leading block's factor is laid out in supernodes: as CHOLMOD
+  // merges columns by default, or `wide` (see supernodal_cholesky), for a
+  // matrix factorised many times over.
+  enum class supernodes { standard, wide };
+
   // Sizes the matrix for couplings.size() unknowns: couplings[i] lists the
   // unknowns unknown i is coupled with (either direction; repeats and i itself
   // allowed). `last` unknowns are eliminated after all others, in that order.
   // All elements are 0. Throws std::bad_alloc when memory is short, an
   // allocation_failure naming the pattern or the factor with its size when
   // one of those does not fit.
-  void shape(const std::vector<std::vector<int>>& couplings, const std::vector<int>& last);
+  void shape(const std::vector<std::vector<int>>& couplings, const std::vector<int>& last,
+             supernodes layout = supernodes::standard);
   // Releases the storage.
   void release();
 
