@@ -35,9 +35,13 @@ bool MayChangeCommands(QEvent::Type type) {
 
 CommandRouter::CommandRouter(Route route) : route_(std::move(route)) {
   QCoreApplication::instance()->installEventFilter(this);
+  SetApplicationCommands(this);
 }
 
-CommandRouter::~CommandRouter() { QCoreApplication::instance()->removeEventFilter(this); }
+CommandRouter::~CommandRouter() {
+  if (ApplicationCommands() == this) SetApplicationCommands(nullptr);
+  QCoreApplication::instance()->removeEventFilter(this);
+}
 
 QAction* CommandRouter::Action(unsigned id) {
   if (const auto found = actions_.find(id); found != actions_.end()) return found->second;

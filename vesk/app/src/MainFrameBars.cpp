@@ -115,6 +115,22 @@ void CMainFrame::CreateMenus() {
   connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(*file); });
   FillRecentFiles(*file);
 
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  for (const unsigned id : {editUndo, editRedo, 0u, editCut, editCopy, editPaste, editDelete})
+    if (id == 0)
+      edit->addSeparator();
+    else
+      edit->addAction(router_->Action(id));
+
+  QMenu* insert = menuBar()->addMenu(tr("&Insert"));
+  for (const unsigned id : {newStation, newPoint, newScaleBar, 0u, newDirection, newDistance,
+                            newTriplet, newHeightDifference, newRelation, 0u, zoomMode, zoomTotal,
+                            undoZoom, 0u, lock, calculate})
+    if (id == 0)
+      insert->addSeparator();
+    else
+      insert->addAction(router_->Action(id));
+
   QMenu* view = menuBar()->addMenu(tr("&View"));
   QMenu* toolbars = view->addMenu(tr("&Toolbars"));
   for (const unsigned id : {standardBar, bar3D, testBar}) toolbars->addAction(router_->Action(id));

@@ -67,6 +67,8 @@ void CVeskDoc::DeleteContents() {
   ClearActionStacks();
   network_ = std::make_unique<Network>(this);
   drawing_ = std::make_unique<Drawing>(this);
+  for (DocumentObserver* observer : std::vector<DocumentObserver*>(observers_))
+    observer->OnContentsDeleted();
 }
 
 void CVeskDoc::SetTitle(std::string_view title) {

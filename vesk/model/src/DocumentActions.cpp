@@ -65,10 +65,7 @@ void CVeskDoc::RemoveFromSelections(const VeskItem* item) {
     const std::lock_guard lock(planViewMutex_);
     views = planViews_;
   }
-  for (PlanViewObserver* view : views) {
-    std::vector<VeskItem*> selection = view->GetSelection();
-    if (std::erase(selection, item) > 0) view->SetSelection(selection);
-  }
+  for (PlanViewObserver* view : views) view->RemoveFromSelection(item);
 }
 
 void CVeskDoc::ForgetSelections() {
@@ -77,7 +74,7 @@ void CVeskDoc::ForgetSelections() {
     const std::lock_guard lock(planViewMutex_);
     views = planViews_;
   }
-  for (PlanViewObserver* view : views) view->SetSelection({});
+  for (PlanViewObserver* view : views) view->ForgetModelItems();
 }
 
 CVeskDoc::ReleasedItem CVeskDoc::TakeReleasedItem(const VeskItem* item) {

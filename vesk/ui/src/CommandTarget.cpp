@@ -1,6 +1,18 @@
 #include "vesk/ui/CommandTarget.h"
 
 namespace vesk {
+namespace {
+
+CommandTarget*& InstalledApplicationCommands() {
+  static CommandTarget* route = nullptr;
+  return route;
+}
+
+}  // namespace
+
+void SetApplicationCommands(CommandTarget* route) { InstalledApplicationCommands() = route; }
+
+CommandTarget* ApplicationCommands() { return InstalledApplicationCommands(); }
 
 void CommandTable::On(unsigned id, Run run, Update update) {
   handlers_[id] = {[run = std::move(run)](unsigned) { run(); }, std::move(update)};

@@ -14,6 +14,11 @@ std::map<int, std::vector<MenuEntry>>& MenuResources() {
 }
 
 void AddEntry(QMenu& menu, const MenuEntry& entry, const MenuItemStates* states) {
+  if (!entry.popup.empty()) {
+    QMenu* popup = menu.addMenu(QString::fromStdString(entry.text));
+    for (const MenuEntry& item : entry.popup) AddEntry(*popup, item, states);
+    return;
+  }
   if (entry.commandId == 0) {
     menu.addSeparator();
     return;

@@ -1,7 +1,9 @@
 #include "vesk/views/CVeskView.h"
 
 #include <QCursor>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,12 +20,11 @@
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/DocumentWindow.h"
 #include "vesk/views/BufferDC.h"
+#include "vesk/views/VeskDataHelper.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
-
-DevicePoint PointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
 
 }  // namespace
 
@@ -34,8 +35,16 @@ CVeskView::CVeskView(CVeskDoc& document, QWidget* parent)
   origin_ = Location();
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
+  viewport()->setAcceptDrops(true);
+  dataHelper_ = VeskDataHelper::For(document_);
+  dragRunner_ = [this](std::unique_ptr<QMimeData> data, Qt::DropActions allowed) {
+    auto* drag = new QDrag(viewport());
+    drag->setMimeData(data.release());
+    return drag->exec(allowed, Qt::MoveAction);
+  };
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   AddCommands();
+  AddEditingCommands();
   document_.AddObserver(this);
   document_.AddPlanView(this);
   UpdateScrollSizes();
@@ -64,18 +73,6 @@ void CVeskView::SetCaption(std::string_view text) {
 void CVeskView::SetSelection(const std::vector<VeskItem*>& items) {
   selection_ = items;
   InvalidateView();
-}
-
-void CVeskView::ReturnToSelectMode(bool modified) {
-  if (document_.IsLocked()) return;
-  pickedObjects_.clear();
-  document_.UpdateViews(modified, CVeskDoc::hintRefresh, nullptr);
-}
-
-void CVeskView::FinishEdit(int hint) {
-  // A locked document keeps its mode, but the views still show the change.
-  if (!document_.IsLocked()) pickedObjects_.clear();
-  document_.UpdateViews(true, hint, nullptr);
 }
 
 void CVeskView::InvalidateView() {
@@ -110,9 +107,7 @@ void CVeskView::PostCalculationFinished(bool success) {
   // Called on the worker: the results are taken over on this view's thread,
   // unless the view has gone by then (its document goes after it).
   ui::postToGuiThread([this, alive = alive_, success] {
-    if (!*alive) return;
-    document_.CollectCalculationResults();
-    if (success) FinishEdit(CVeskDoc::hintCalculated);
+    if (*alive) OnCalculationFinished(success);
   });
 }
 
@@ -153,18 +148,25 @@ void CVeskView::UpdateScrollSizes() {
   PlayGround* frame = document_.GetPlayGround();
   if (!frame) return;
   frame->SetFitTargetSize(0, 0);
-  DeviceContext screen(nullptr, logicalDpiX(), logicalDpiY());
-  OnPrepareDC(screen);
-  const DevicePoint total = screen.LPtoDPSize(frame->GetLogicalExtent(viewPlane_));
+  const DevicePoint total = TotalSize();
   const QSize client = viewport()->size();
   const auto setUp = [](QScrollBar* bar, int total, int visible) {
     bar->setRange(0, std::max(0, total - visible));
     bar->setPageStep(std::max(1, visible));
     bar->setSingleStep(std::max(1, total / 100));
   };
-  setUp(horizontalScrollBar(), std::abs(total.x), client.width());
-  setUp(verticalScrollBar(), std::abs(total.y), client.height());
+  setUp(horizontalScrollBar(), total.x, client.width());
+  setUp(verticalScrollBar(), total.y, client.height());
   InvalidateView();
+}
+
+DevicePoint CVeskView::TotalSize() const {
+  const PlayGround* frame = document_.GetPlayGround();
+  if (!frame) return {};
+  DeviceContext screen(nullptr, logicalDpiX(), logicalDpiY());
+  OnPrepareDC(screen);
+  const DevicePoint total = screen.LPtoDPSize(frame->GetLogicalExtent(viewPlane_));
+  return {std::abs(total.x), std::abs(total.y)};
 }
 
 Location CVeskView::ScrollToPosition(std::optional<DevicePoint> point) {
@@ -248,6 +250,11 @@ void CVeskView::paintEvent(QPaintEvent*) {
   else
     painter.drawImage(0, 0, picture);
   if (drag_) drag_->DrawFeedback(painter);
+  if (const std::optional<DevicePoint> feedback = dataHelper_->FeedbackPosition()) {
+    DeviceContext dc(&painter, logicalDpiX(), logicalDpiY());
+    OnPrepareDC(dc);
+    dataHelper_->DrawPending(dc, *feedback);
+  }
 }
 
 // --- Position pane ---
@@ -336,34 +343,14 @@ void CVeskView::EndDrag(const std::function<bool(TrackerDrag&)>& end) {
   if (const DragDone done = std::exchange(dragDone_, {})) done(changed);
 }
 
-void CVeskView::mousePressEvent(QMouseEvent* event) {
-  if (drag_ && event->button() == Qt::RightButton) EndDrag(&TrackerDrag::Cancel);
-  event->accept();
-}
-
-void CVeskView::mouseMoveEvent(QMouseEvent* event) {
-  const DevicePoint point = PointOf(event->position());
-  if (drag_) {
-    if (drag_->Move(point)) viewport()->update();
-    return;
-  }
-  const DevicePoint logical = ToLogical(point);
-  SetCursorLocation(logical.x, logical.y);
-  UpdatePositionPane();
-}
-
-void CVeskView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!drag_ || event->button() != Qt::LeftButton) return;
-  const DevicePoint point = PointOf(event->position());
-  EndDrag([point](TrackerDrag& drag) { return drag.Finish(point); });
-}
-
 void CVeskView::keyPressEvent(QKeyEvent* event) {
-  if (drag_ && event->key() == Qt::Key_Escape) {
+  if (event->key() != Qt::Key_Escape) {
+    QAbstractScrollArea::keyPressEvent(event);
+  } else if (drag_) {
     EndDrag(&TrackerDrag::Cancel);
-    return;
+  } else {
+    SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
   }
-  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CVeskView::focusOutEvent(QFocusEvent* event) {

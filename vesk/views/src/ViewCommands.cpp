@@ -21,7 +21,7 @@ void CVeskView::ChangeDisplay(const std::function<void(ParameterBlock&)>& change
   if (!block) return;
   document_.ModifyWithUndo(nullptr, true);
   change(*block);
-  FinishEdit(CVeskDoc::hintChanged);
+  FinishEdit(0, CVeskDoc::hintChanged, nullptr);
 }
 
 void CVeskView::ToggleDisplayFlag(int ParameterBlock::*flag) {

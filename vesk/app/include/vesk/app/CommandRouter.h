@@ -18,8 +18,9 @@ namespace vesk {
 // toolbars and shortcuts. The idle update, after the events that may change
 // what a command can do (input, focus, queued calls), gives every action the
 // state its handler sets (disabled when nobody handles the command) and then
-// runs the idle handlers (status panes, titles).
-class CommandRouter : public QObject {
+// runs the idle handlers (status panes, titles). While it lives it is the
+// application's command route for menus that views show themselves.
+class CommandRouter : public QObject, public CommandTarget {
 public:
   using Route = std::function<std::vector<CommandTarget*>()>;
 
@@ -34,6 +35,11 @@ public:
   CommandState Query(unsigned id) const;
   // Runs the command; false when nobody handles it or it is disabled.
   bool Execute(unsigned id);
+
+  // --- CommandTarget: the whole route ---
+  bool HandlesCommand(unsigned id) const override { return Handler(id) != nullptr; }
+  void OnCommand(unsigned id) override { Execute(id); }
+  void OnUpdateCommand(CommandState& state) override { state = Query(state.Id()); }
 
   // Runs at the end of every idle update.
   void AddIdleHandler(std::function<void()> handler);

@@ -49,6 +49,9 @@ class DocumentObserver {
 public:
   virtual ~DocumentObserver() = default;
   virtual void OnUpdate(int hint, VeskObject* object) = 0;
+  // Network and drawing were replaced by empty ones (DeleteContents): what
+  // the observer kept of the old ones must go.
+  virtual void OnContentsDeleted() {}
 };
 
 // What the application's document framework does for a document: asking
@@ -126,7 +129,7 @@ public:
   // Empties the three stacks, deleting their actions (after a save).
   void ClearActionStacks();
   // Empties the stacks, replaces network and drawing by empty ones; the frame
-  // and its settings stay.
+  // and its settings stay. The observers hear of it.
   void DeleteContents();
 
   // The document file: header, frame, network and drawing, in action mode 4.

@@ -19,6 +19,14 @@ public:
   // The selection list, in order; the items are borrowed.
   virtual std::vector<VeskItem*> GetSelection() const = 0;
   virtual void SetSelection(const std::vector<VeskItem*>& items) = 0;
+  // The item left the model: the view keeps it in no list of its own (the
+  // selection, the picks of its mouse mode).
+  virtual void RemoveFromSelection(const VeskItem* item) {
+    std::vector<VeskItem*> selection = GetSelection();
+    if (std::erase(selection, item) > 0) SetSelection(selection);
+  }
+  // The model was replaced: the view keeps none of the old one's items.
+  virtual void ForgetModelItems() { SetSelection({}); }
   // Back to select mode (mouse mode 1), then the document's views refreshed
   // with hint 10000, marking the document modified when asked.
   virtual void ReturnToSelectMode(bool modified) = 0;

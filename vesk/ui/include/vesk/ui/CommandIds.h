@@ -31,6 +31,8 @@ inline constexpr unsigned editRedo = 57644;
 inline constexpr unsigned editCut = 32822;
 inline constexpr unsigned editCopy = 32820;
 inline constexpr unsigned editPaste = 32821;
+// Paste from the 2-D view's context menu, at the mouse.
+inline constexpr unsigned pasteHere = 32825;
 inline constexpr unsigned editDelete = 32785;
 inline constexpr unsigned printPreview = 32813;
 inline constexpr unsigned print = 32812;
@@ -52,12 +54,16 @@ inline constexpr unsigned newRelation = 32860;
 inline constexpr unsigned lock = 32783;
 inline constexpr unsigned calculate = 189;
 inline constexpr unsigned properties = 32788;
+// Properties of what lies under the mouse in a 2-D view.
+inline constexpr unsigned propertiesAtMouse = 32824;
 inline constexpr unsigned boundary = 32814;
 inline constexpr unsigned layoutCycle = 32802;
 inline constexpr unsigned planeCycle = 32804;
 inline constexpr unsigned zoomMode = 32803;
 inline constexpr unsigned zoomTotal = 32805;
 inline constexpr unsigned undoZoom = 32811;
+// Esc in a 2-D view: back to select mode.
+inline constexpr unsigned selectMode = 32853;
 inline constexpr unsigned open3DView = 32793;
 inline constexpr unsigned rotate3D = 32848;
 inline constexpr unsigned axes3D = 32852;
@@ -76,6 +82,7 @@ inline constexpr unsigned showDistances = 148;
 inline constexpr unsigned showHeightDiffs = 149;
 inline constexpr unsigned showRelations = 32862;
 inline constexpr unsigned noFilter = 32823;
+inline constexpr unsigned showDrawing = 32857;
 inline constexpr unsigned planView = 32792;
 inline constexpr unsigned sideView = 32791;
 inline constexpr unsigned endView = 32790;
@@ -106,5 +113,8 @@ inline constexpr unsigned paneCalc = 59147;
 
 // The toolbars' context menu.
 inline constexpr int toolbarMenu = 195;
+// The 2-D view's context menus: over empty space, over a selected item.
+inline constexpr int viewMenu = 162;
+inline constexpr int selectionMenu = 171;
 
 }  // namespace vesk::command

@@ -79,4 +79,10 @@ public:
   virtual std::vector<CommandTarget*> CommandTargets() = 0;
 };
 
+// The application's whole command route, for widgets that show menus of
+// their own: the router installs it (borrowed; null removes it). Null when
+// none is installed.
+void SetApplicationCommands(CommandTarget* route);
+CommandTarget* ApplicationCommands();
+
 }  // namespace vesk

@@ -22,12 +22,14 @@ struct MenuItemState {
 // By command identifier.
 using MenuItemStates = std::map<unsigned, MenuItemState>;
 
-// One item of a menu resource's first pop-up; command 0 is a separator.
+// One item of a menu resource's first pop-up; command 0 is a separator,
+// unless the entry holds a pop-up of its own, shown under its text.
 struct MenuEntry {
   unsigned commandId = 0;
   std::string text;
   bool enabled = true;
   bool checked = false;
+  std::vector<MenuEntry> popup = {};
 };
 
 // Menu resources by identifier: the items of each menu's first pop-up. The

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QImage>
 
 #include "vesk/model/AppHost.h"
@@ -17,12 +18,16 @@
 #include "vesk/ui/CommandTarget.h"
 #include "vesk/views/PlanDrawing.h"
 #include "vesk/views/TrackerDrag.h"
+#include "vesk/views/VeskDataHelper.h"
 
+class QMenu;
+class QMimeData;
 class QPainter;
 
 namespace vesk {
 
 class RectTracker;
+class VeskDataHelper;
 
 // The text of the position pane: "%8.3lf; %8.3lf" of the two values.
 std::string PositionPaneText(double horizontal, double vertical);
@@ -39,9 +44,15 @@ std::string PositionPaneText(double horizontal, double vertical);
 //
 // Its commands: the display switches of the document's parameter block (each
 // undoable), the plane commands and printing (mode 0 the whole drawing, 1 the
-// visible part). Mouse and key handling beyond a running tracker drag belongs
-// to the view's editing interaction, which adds its commands to the same
-// table.
+// visible part), and the editing ones: the mouse modes that create items,
+// zoom, lock, calculate, properties, copy, cut and paste.
+//
+// The mouse edits in its mode: select mode grabs items to drag them (a plain
+// click never selects) and selects with Ctrl or a rubber band; an object mode
+// places a new object where the button goes up; an observation mode picks
+// sources and connects them to the next object clicked. Every finished edit
+// returns to select mode unless Shift is held. A locked document ignores
+// them all.
 class CVeskView : public QAbstractScrollArea,
                   public AppView,
                   public PlanViewObserver,
@@ -51,6 +62,12 @@ public:
   // Print modes.
   static constexpr int printModePage = 0;
   static constexpr int printModeScreen = 1;
+  // Mouse modes besides the add modes, which are the item type ids.
+  static constexpr int modeSelect = 1;
+  static constexpr int modeZoom = 3;
+  // Key flags of the mouse handling.
+  static constexpr int keyShift = 4;
+  static constexpr int keyControl = 8;
 
   // Registers with the document as its observer and 2-D view, and starts in
   // select mode, plan view, at the scroll position (0, 0).
@@ -74,6 +91,9 @@ public:
   // --- PlanViewObserver ---
   std::vector<VeskItem*> GetSelection() const override { return selection_; }
   void SetSelection(const std::vector<VeskItem*>& items) override;
+  // Also the picks and a waiting grab lose the item.
+  void RemoveFromSelection(const VeskItem* item) override;
+  void ForgetModelItems() override;
   void ReturnToSelectMode(bool modified) override;
   void InvalidateView() override;
   void SetPlane(int plane) override { SetViewPlane(plane); }
@@ -103,6 +123,8 @@ public:
   // origin becomes the model point at the scroll position; a copy of it.
   Location ScrollToPosition(std::optional<DevicePoint> point = std::nullopt);
   const Location& Origin() const { return origin_; }
+  // The size of the plane's whole drawing in logical units.
+  DevicePoint TotalSize() const;
   // Client pixels to logical units, and back.
   DevicePoint ToLogical(DevicePoint client) const;
   DevicePoint ToClient(DevicePoint logical) const;
@@ -139,6 +161,67 @@ public:
   // every view of the document is updated with hint 2 as modified.
   void ChangeDisplay(const std::function<void(ParameterBlock&)>& change);
   void ToggleDisplayFlag(int ParameterBlock::*flag);
+
+  // --- Mouse modes (ViewModes.cpp) ---
+  int GetMouseMode() const { return mouseMode_; }
+  // Nothing while the document is locked. The picks are cleared; select
+  // mode updates the views with the hint; other modes make this view the
+  // active one.
+  void SetMouseMode(int mode, bool modified, int hint, VeskObject* object);
+  // A second time on the same mode returns to select mode.
+  void ToggleMouseMode(int mode);
+  // The cursor the mode shows over the drawing area.
+  const QCursor& ModeCursor() const { return modeCursor_; }
+  // Sources picked for the observations of the mode, in order.
+  const std::vector<VeskItem*>& PickedObjects() const { return pickedObjects_; }
+
+  // --- Selection (ViewSelection.cpp); points are logical ---
+  VeskItem* HitObject(DevicePoint point) const;
+  VeskItem* HitObservation(DevicePoint point) const;
+  // The first selected object under the point.
+  VeskItem* FindSelectedAt(DevicePoint point) const;
+  // Nothing for a kind the filter hides; an item already selected leaves
+  // only with `toggle`.
+  void SelectItem(VeskItem* item, bool toggle);
+  void ClearSelection();
+  void ClearPicked();
+  // Selects nothing, then select mode (used by "Clear All").
+  void ResetSelection();
+  // After asking: every selected item the filter shows leaves the model.
+  void DeleteSelection();
+
+  // --- Zoom (ViewZoom.cpp) ---
+  // The whole drawing into the client area; undoable by "Undo zoom".
+  void ZoomTotal();
+  void UndoZoom();
+
+  // --- Clipboard (ViewClipboard.cpp) ---
+  // The selected objects, the one under the mouse first, and the
+  // observations between them, as format "VeskObjects"; a cut also takes
+  // them out of the model, as one undo step.
+  void CopySelection(bool cut);
+  // Adds what the clipboard holds, renamed where names are taken, and
+  // selects it; `atCursor` puts the first object at the cursor location.
+  void Paste(bool atCursor);
+  static bool ClipboardHasObjects();
+
+  // --- Properties, calculation and context menu (ViewEditing.cpp) ---
+  // The sheet of the object or observation at the client point, else the
+  // settings sheet.
+  void ShowPropertiesAt(DevicePoint client);
+  // With success the views show the results (hint 10002).
+  void OnCalculationFinished(bool success);
+  // Menu 171 when a selected item lies at the client point, else 162, with
+  // each command's state; the view becomes the active one.
+  std::unique_ptr<QMenu> BuildViewContextMenu(DevicePoint client);
+  // A command of the whole route: the application's when it installed a
+  // dispatcher, else this view's.
+  void RunRoutedCommand(unsigned id);
+
+  // --- Drag and drop (ViewDragDrop.cpp) ---
+  VeskDataHelper& DataHelper() const { return *dataHelper_; }
+  // Tests and the application replace how a drag runs (QDrag by default).
+  void SetDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
 
   // --- Drawing ---
   // The network with this view's marks into the context (prepared by the
@@ -178,16 +261,47 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void AddCommands();
+  void AddEditingCommands();
+  // Mouse handling by mode; points are client pixels, keys the key flags.
+  void OnLButtonDown(int keys, DevicePoint client);
+  void OnLButtonUp(int keys, DevicePoint client);
+  void OnRButtonDown(int keys, DevicePoint client);
+  void OnMouseMove(DevicePoint client);
+  bool IsInDrawingArea(DevicePoint logical) const;
+  // With Shift the mode stays and the views update; else select mode.
+  void FinishEdit(int keys, int hint, VeskObject* object);
+  void PickOrConnect(int keys, DevicePoint logical);
+  bool PickObjectAt(int keys, DevicePoint logical, bool refreshLater);
+  void RefreshPicked();
+  void SelectAt(int keys, DevicePoint logical);
+  void SelectInBand(Rect band, bool hadSelection);
+  void ZoomToRect(int keys, DevicePoint logical);
+  // Pushes the present zoom on the zoom stack, then shows the plane at the
+  // scales from the logical point.
+  void ApplyZoom(DevicePoint from, DPoint scales);
+  // Starts a grab of the item under the point; its drag begins once the
+  // mouse leaves the drag distance.
+  void GrabAt(int keys, DevicePoint logical);
+  void StartGrabDrag();
+  void EndGrab();
+  bool ApplyDrop(bool copy);
+  // The selected objects, `head` first, and the observations between them.
+  std::vector<VeskItem*> CollectCopyList(VeskItem* head) const;
   void AddDisplayCommand(unsigned id, int ParameterBlock::*flag,
                          const std::function<void(ParameterBlock&)>& then = {});
   void AddPrintCommand(unsigned id, int mode, bool preview);
   ParameterBlock* Block() const;
-  void FinishEdit(int hint);
   QWidget* Frame() const;
   // Draws the box (client pixels) of the picture anew.
   void RenderInto(QImage& picture, const Rect& box);
@@ -203,6 +317,21 @@ private:
   Location cursorLocation_;
   std::vector<VeskItem*> selection_;
   std::vector<VeskItem*> pickedObjects_;
+  // The items of one drag, copy, cut or paste; empty outside them.
+  std::vector<VeskItem*> workList_;
+  int mouseMode_ = modeSelect;
+  QCursor modeCursor_;
+  // The rubber band or zoom band of a running tracker drag.
+  std::unique_ptr<RectTracker> bandTracker_;
+  // A grab waiting for the mouse to leave the drag distance.
+  struct Grab {
+    int keys = 0;
+    QPoint start;
+    DevicePoint logical;
+  };
+  std::optional<Grab> grab_;
+  DragRunner dragRunner_;
+  std::shared_ptr<VeskDataHelper> dataHelper_;
   int printMode_ = printModePage;
   int viewPlane_ = 0;
   Location origin_;

@@ -1,0 +1,156 @@
+// Copy, cut and paste of the 2-D view through the clipboard format
+// "VeskObjects".
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include "vesk/model/Archive.h"
+#include "vesk/model/ClipboardList.h"
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/ModelInsertion.h"
+#include "vesk/model/NameConflicts.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/Observation.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/UserMessages.h"
+#include "vesk/views/CVeskView.h"
+
+namespace vesk {
+namespace {
+
+bool Holds(const std::vector<VeskItem*>& items, const VeskItem* item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// Closes what a paste opened on every way out of it.
+class PasteScope {
+public:
+  explicit PasteScope(CVeskDoc& document) : document_(document) {
+    document_.BeginAction();
+    ClearObservationRegistries();
+  }
+  ~PasteScope() {
+    if (open_) document_.EndAction(false, false);
+    DeletePendingObservations();
+  }
+  PasteScope(const PasteScope&) = delete;
+  PasteScope& operator=(const PasteScope&) = delete;
+  int End(bool recalculate) {
+    open_ = false;
+    return document_.EndAction(recalculate, false);
+  }
+
+private:
+  CVeskDoc& document_;
+  bool open_ = true;
+};
+
+}  // namespace
+
+bool CVeskView::ClipboardHasObjects() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  return data && data->hasFormat(objectsMimeType);
+}
+
+std::vector<VeskItem*> CVeskView::CollectCopyList(VeskItem* head) const {
+  std::vector<VeskItem*> items;
+  if (head) items.push_back(head);
+  for (VeskItem* item : selection_)
+    if (item != head && (item->IsObject() || item->IsDxfElement())) items.push_back(item);
+  for (VeskItem* item : document_.GetNetwork().GetAllObservations()) {
+    const auto* observation = static_cast<const Observation*>(item);
+    if (Holds(items, observation->GetSource()) && Holds(items, observation->GetTarget()))
+      items.push_back(item);
+  }
+  return items;
+}
+
+void CVeskView::CopySelection(bool cut) {
+  if (selection_.empty() || (cut && document_.IsLocked())) return;
+  const CurrentDocumentScope current(&document_);
+  workList_ = CollectCopyList(FindSelectedAt(GetCursorDevicePoint()));
+  try {
+    const std::vector<std::uint8_t> bytes = WriteClipboardList(workList_);
+    auto data = std::make_unique<QMimeData>();
+    data->setData(objectsMimeType,
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size())));
+    QApplication::clipboard()->setMimeData(data.release());
+  } catch (const std::exception& error) {
+    // Nothing reached the clipboard, so a cut takes nothing away.
+    workList_.clear();
+    ReportException(error, 0);
+    return;
+  }
+  if (cut) {
+    const ParameterBlock* block = Block();
+    document_.BeginAction();
+    for (auto item = workList_.rbegin(); item != workList_.rend(); ++item) RemoveFromModel(*item);
+    if (document_.EndAction(block && block->autoCalculate != 0, false))
+      FinishEdit(keyShift, CVeskDoc::hintChanged, nullptr);
+  }
+  workList_.clear();
+}
+
+void CVeskView::Paste(bool atCursor) {
+  if (document_.IsLocked()) return;
+  const CurrentDocumentScope current(&document_);
+  ClearSelection();
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data || !data->hasFormat(objectsMimeType)) return;
+  const QByteArray bytes = data->data(objectsMimeType);
+  std::vector<std::unique_ptr<VeskItem>> items;
+  try {
+    items = ReadClipboardList(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                        static_cast<std::size_t>(bytes.size())));
+  } catch (const ArchiveError& error) {
+    ReportException(error, 0);
+    return;
+  }
+  if (items.empty()) return;
+
+  // The first item goes to the cursor location (where the context menu
+  // opened) in the view's plane; depths stay as copied, since the cursor
+  // has none.
+  const Location& reference = items.front()->GetLocation();
+  const double across = cursorLocation_.HorzComponent(viewPlane_) - reference.HorzComponent(viewPlane_);
+  const double up = cursorLocation_.VertComponent(viewPlane_) - reference.VertComponent(viewPlane_);
+  PasteScope scope(document_);
+  std::vector<VeskItem*> added;
+  Network& network = document_.GetNetwork();
+  try {
+    for (std::unique_ptr<VeskItem>& item : items) {
+      if (item->IsObservation()) {
+        auto* observation = static_cast<Observation*>(item.get());
+        // An end that did not join leaves its observations out.
+        if (!Holds(added, observation->GetSource()) || !Holds(added, observation->GetTarget()))
+          continue;
+        std::unique_ptr<Observation> owned(static_cast<Observation*>(item.release()));
+        network.AddObservation(std::move(owned), 0);
+        continue;
+      }
+      if (!item->IsObject()) continue;
+      if (atCursor) {
+        Location& position = item->GetLocation();
+        position.HorzComponent(viewPlane_) += across;
+        position.VertComponent(viewPlane_) += up;
+      }
+      item->SetName("", VeskItem::nameLong);
+      std::unique_ptr<Object> owned(static_cast<Object*>(item.release()));
+      Object* object = network.AddObject(std::move(owned), 0);
+      if (!object) continue;
+      added.push_back(object);
+      SelectItem(object, false);
+    }
+  } catch (const ConflictCancelled&) {
+    // The items added so far stay.
+  } catch (const std::exception& error) {
+    ReportException(error, 0);
+  }
+  const ParameterBlock* block = Block();
+  if (scope.End(block && block->autoCalculate != 0))
+    FinishEdit(keyShift, CVeskDoc::hintChanged, added.empty() ? nullptr : added.front());
+}
+
+}  // namespace vesk

@@ -1,0 +1,138 @@
+// Grabbing items of the 2-D view and dropping them: the drag source and the
+// drop target.
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/ItemCloning.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk/views/CVeskView.h"
+
+namespace vesk {
+namespace {
+
+DevicePoint ClientPointOf(const QDropEvent& event) {
+  return {static_cast<int>(event.position().x()), static_cast<int>(event.position().y())};
+}
+
+Qt::DropAction ActionFor(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+}
+
+}  // namespace
+
+void CVeskView::GrabAt(int keys, DevicePoint logical) {
+  if (keys & keyControl) {
+    SelectAt(keys, logical);
+    return;
+  }
+  VeskItem* grabbed = HitObject(logical);
+  if (!grabbed) {
+    SelectAt(keys, logical);
+    return;
+  }
+  workList_ = {grabbed};
+  if (std::find(selection_.begin(), selection_.end(), grabbed) != selection_.end())
+    for (VeskItem* item : selection_)
+      if (item != grabbed && (item->IsObject() || item->IsDxfElement())) workList_.push_back(item);
+  const DevicePoint client = ToClient(logical);
+  grab_ = Grab{keys, QPoint(client.x, client.y), logical};
+}
+
+void CVeskView::StartGrabDrag() {
+  const Grab grab = *grab_;
+  grab_.reset();
+  const int effect = dataHelper_->WriteSelection(workList_, grab.logical, viewPlane_, mouseMode_,
+                                                 dragRunner_);
+  if (effect == VeskDataHelper::effectNone) {
+    pickedObjects_.clear();
+  } else if (ApplyDrop(effect == VeskDataHelper::effectCopy)) {
+    FinishEdit(grab.keys | keyShift, CVeskDoc::hintChanged, workList_.front());
+  }
+  workList_.clear();
+  viewport()->update();
+}
+
+void CVeskView::EndGrab() {
+  grab_.reset();
+  pickedObjects_.clear();
+  workList_.clear();
+}
+
+bool CVeskView::ApplyDrop(bool copy) {
+  const CurrentDocumentScope current(&document_);
+  const DevicePoint landing = dataHelper_->DropPoint();
+  // A drop outside the drawing area changes nothing.
+  if (!IsInDrawingArea(landing)) return false;
+  document_.BeginAction();
+  const DevicePoint reference = workList_.front()->GetLocation().ToDevice(viewPlane_, 0);
+  for (VeskItem*& item : workList_) {
+    if (copy) {
+      std::unique_ptr<VeskObject> clone = CloneItem(item, 0);
+      auto* object = dynamic_cast<Object*>(clone.get());
+      if (!object) continue;
+      clone.release();
+      object->SetName("", VeskItem::nameLong);
+      item = document_.GetNetwork().AddObject(std::unique_ptr<Object>(object), 0);
+      if (!item) continue;
+    }
+    const DevicePoint at = item->GetLocation().ToDevice(viewPlane_, 0);
+    const DevicePoint offset{at.x - reference.x, at.y - reference.y};
+    document_.ModifyWithUndo(item, true);
+    item->SetPosition(landing, viewPlane_);
+    item->MoveBy(offset, viewPlane_);
+  }
+  std::erase(workList_, nullptr);
+  const ParameterBlock* block = Block();
+  return document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
+}
+
+// --- The view as the drop target ---
+
+void CVeskView::dragEnterEvent(QDragEnterEvent* event) {
+  const DevicePoint logical = ToLogical(ClientPointOf(*event));
+  if (dataHelper_->ReadPlacement(event->mimeData(), logical)) {
+    event->setDropAction(ActionFor(event->modifiers()));
+    event->accept();
+  } else {
+    ActivateView(this);
+    event->ignore();
+  }
+}
+
+void CVeskView::dragMoveEvent(QDragMoveEvent* event) {
+  OnUpdatePosition();
+  if (!dataHelper_->HasPending() || !ReadDragHeader(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  if (dataHelper_->IsDropPoint(ToLogical(ClientPointOf(*event)))) viewport()->update();
+  event->setDropAction(ActionFor(event->modifiers()));
+  event->accept();
+}
+
+void CVeskView::dragLeaveEvent(QDragLeaveEvent* event) {
+  dataHelper_->Drop(mouseMode_ == modeSelect);
+  viewport()->update();
+  event->accept();
+}
+
+void CVeskView::dropEvent(QDropEvent* event) {
+  dataHelper_->Drop(true);
+  viewport()->update();
+  if (!dataHelper_->ReadHeader(event->mimeData(), ToLogical(ClientPointOf(*event)))) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(ActionFor(event->modifiers()));
+  event->accept();
+}
+
+}  // namespace vesk
