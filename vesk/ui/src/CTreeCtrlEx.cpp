@@ -125,9 +125,10 @@ void CTreeCtrlEx::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CTreeCtrlEx::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  // After the base, which may treat the double click as a press.
   editLabelPending_ = false;
   editTimer_.stop();
-  QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 void CTreeCtrlEx::StartLabelEdit() {
