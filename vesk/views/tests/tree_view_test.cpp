@@ -1,6 +1,9 @@
 // The tree view driven through its widget, the document's hints and drags
 // from the plan view.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -227,16 +230,31 @@ TEST_F(TreeViewTest, TheDefineMenuOfAStationOpensTheDialogAndTheCommandElseToggl
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title(), "&Define");
   std::vector<std::string> texts;
-  QAction* distance = nullptr;
-  for (QAction* action : menu->actions()) {
-    texts.push_back(action->text().toStdString());
-    if (action->text() == "Di&stance") distance = action;
-  }
+  for (QAction* action : menu->actions()) texts.push_back(action->text().toStdString());
   EXPECT_EQ(texts, (std::vector<std::string>{"&Triplet", "Di&stance", "Di&rection", "&Height Difference"}));
-  ASSERT_NE(distance, nullptr);
-  tree->OnCommand(distance->data().toUInt());
+
+  // The context menu as the user sees it: the action is chosen or the menu closed.
+  const auto rightClick = [this](int chosen) {
+    QTimer::singleShot(0, [chosen] {
+      auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(shown, nullptr);
+      if (chosen < 0) {
+        shown->close();
+        return;
+      }
+      shown->setActiveAction(shown->actions()[chosen]);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(shown, &enter);
+    });
+    const QPoint at = At(Leaf("Station", "S1"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+  };
+  rightClick(1);
   EXPECT_EQ(host.observationDialogs, (std::vector<std::pair<int, VeskItem*>>{{139, s1}}));
   EXPECT_EQ(tree->MenuObject(), nullptr);
+  rightClick(-1);
+  EXPECT_EQ(tree->MenuObject(), nullptr) << "a closed menu leaves no object behind";
 
   tree->OnCommand(command::newDistance);
   EXPECT_EQ(view->GetMouseMode(), 139);
