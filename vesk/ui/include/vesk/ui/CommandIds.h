@@ -24,6 +24,8 @@ inline constexpr unsigned loadParameterFile = 111;
 inline constexpr unsigned storeParameterFile = 32838;
 inline constexpr unsigned importVornFile = 110;
 inline constexpr unsigned importDxfFile = 109;
+inline constexpr unsigned importTrgFile = 32864;
+inline constexpr unsigned exportInpFile = 32858;
 
 // Editing.
 inline constexpr unsigned editUndo = 57643;
@@ -116,5 +118,7 @@ inline constexpr int toolbarMenu = 195;
 // The 2-D view's context menus: over empty space, over a selected item.
 inline constexpr int viewMenu = 162;
 inline constexpr int selectionMenu = 171;
+// The tree view's context menu on an object: "&Define" observations from it.
+inline constexpr int treeMenu = 217;
 
 }  // namespace vesk::command
