@@ -7,6 +7,7 @@
 
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
+#include "vesk/model/Drawing.h"
 #include "vesk/model/ErrorEllipses.h"
 #include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/Network.h"
@@ -105,6 +106,8 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   if (request.selection) selected.insert(request.selection->begin(), request.selection->end());
 
   if (frame->showBoundary) frame->DrawFrame(dc, p);
+  const Drawing& drawing = document.GetDrawing();
+  if (frame->showDrawing) drawing.Draw(dc, p, request.wanted);
   for (VeskItem* item : network.GetAllObservations()) {
     auto& observation = static_cast<Observation&>(*item);
     if (wanted(ink.OfObservation(observation)))
@@ -118,6 +121,7 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
     if (request.picked)
       for (VeskItem* item : *request.picked) item->Select(dc, p, true);
   }
+  drawing.DrawMarked(dc, p);
   for (VeskItem* item : network.GetAllObjects()) {
     auto& object = static_cast<Object&>(*item);
     if (wanted(ink.OfObject(object))) network.DrawObjectExtras(dc, object, p, false);

@@ -25,10 +25,12 @@ struct PlanDrawingRequest {
 };
 
 // The picture of the document's network in the plane, in this order: the
-// boundary frame (when the block shows it), every observation, the marks of
-// the view (not when printing), then every object with its symbol, error
-// ellipses and name, as the document's parameter block filters them. The
-// running maxima of drawn ellipses (the printed legend's) start anew.
+// boundary frame (when the block shows it), the DXF drawing (when the block
+// shows it), every observation, the marks of the view (not when printing),
+// the highlight of located drawing elements, then every object with its
+// symbol, error ellipses and name, as the document's parameter block filters
+// them. The running maxima of drawn ellipses (the printed legend's) start
+// anew.
 void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRequest& request);
 
 }  // namespace vesk
