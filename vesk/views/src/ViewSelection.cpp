@@ -94,6 +94,8 @@ void CVeskView::RemoveFromSelection(const VeskItem* item) {
   std::erase(selection_, item);
   std::erase(pickedObjects_, item);
   if (grab_ && Contains(workList_, item)) EndGrab();
+  // A handle drag of the element ends without touching it again.
+  if (activeTracker_ == &item->tracker) EndDrag(&TrackerDrag::Cancel);
   InvalidateView();
 }
 
@@ -101,6 +103,7 @@ void CVeskView::ForgetModelItems() {
   selection_.clear();
   pickedObjects_.clear();
   if (grab_) EndGrab();
+  if (activeTracker_ && !newElement_) EndDrag(&TrackerDrag::Cancel);
   InvalidateView();
 }
 

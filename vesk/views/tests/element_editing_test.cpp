@@ -134,6 +134,19 @@ TEST_F(ElementEditingTest, AHandleOfASelectedLineMovesOneEnd) {
   EXPECT_EQ(document.GetUndoStack().GetCount(), 1u);
   document.OnEditUndo();
   ExpectNear(VertexAt(line, 1), end);
+
+  // An element that leaves the model while its handle is dragged ends the drag.
+  QTest::mouseMove(view->viewport(), end);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, end);
+  QTest::mouseMove(view->viewport(), end + QPoint(20, 20));
+  ASSERT_TRUE(view->IsTracking());
+  {
+    const CurrentDocumentScope current(&document);
+    document.GetDrawing().RemoveElement(&line);
+  }
+  EXPECT_FALSE(view->IsTracking());
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end + QPoint(20, 20));
+  EXPECT_TRUE(Elements().empty());
 }
 
 TEST_F(ElementEditingTest, TheMiddleOfAnElementGrabsItToMoveOrCopy) {
