@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "vesk/app/CVeskApp.h"
+#include "vesk/app/RunAid.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
   for (qsizetype i = 1; i < given.size(); ++i) arguments.push_back(given[i].toStdString());
   vesk::CVeskApp app;
   if (!app.InitInstance(arguments)) return app.ExitInstance(1);
+  vesk::StartRunAid(app, vesk::RunAidFromEnvironment());
   return app.ExitInstance(QApplication::exec());
 }

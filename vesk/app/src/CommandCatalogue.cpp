@@ -30,6 +30,8 @@ constexpr CommandText commandTexts[] = {
     {storeParameterFile, "&Store Parameter File...", "", none},
     {importVornFile, "&Vorn File ...", "Import data from various types of files", none},
     {importDxfFile, "&DXF File ...", "Import data from a DXF file", none},
+    {importTrgFile, "&TRG File...", "Import target files", none},
+    {exportInpFile, "Vorn &INP File ...", "Export the network as an engine input file", none},
     {appAbout, "&About Vesk...", "About", none},
     {appExit, "E&xit", "", none},
     {contextHelp, "&Context Help", "", none},

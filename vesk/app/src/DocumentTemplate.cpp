@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 
+#include "vesk/app/DocumentFileCommands.h"
 #include "vesk/app/DocumentFileShell.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/MainFrame.h"
@@ -132,6 +133,14 @@ void DocumentTemplate::AddCommands(Entry& entry) {
   entry.commands.On(command::fileClose, [this, &entry] { CloseDocument(entry); });
   entry.commands.On(command::importVornFile, [this, &document] { ImportVornFile(document, frame_); });
   entry.commands.On(command::importDxfFile, [this, &document] { ImportDxfFile(document, frame_); });
+  entry.commands.On(
+      command::editUndo, [&document] { document.OnEditUndo(); },
+      [&document](CommandState& state) { state.Enable(document.CanUndo()); });
+  entry.commands.On(
+      command::editRedo, [&document] { document.OnEditRedo(); },
+      [&document](CommandState& state) { state.Enable(document.CanRedo()); });
+  entry.commands.On(command::importTrgFile, [&document] { ImportTargetFile(document); });
+  entry.commands.On(command::exportInpFile, [this, &document] { ExportInputFile(document, frame_); });
 }
 
 void DocumentTemplate::CloseDocument(Entry& entry) {

@@ -182,6 +182,9 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   QMenu* imports = menu.addMenu(tr("&Import"));
   imports->addAction(router_->Action(importVornFile));
   imports->addAction(router_->Action(importDxfFile));
+  imports->addAction(router_->Action(importTrgFile));
+  QMenu* exports = menu.addMenu(tr("&Export"));
+  exports->addAction(router_->Action(exportInpFile));
   menu.addSeparator();
   menu.addAction(router_->Action(loadParameterFile));
   menu.addAction(router_->Action(storeParameterFile));

@@ -40,7 +40,8 @@ public:
 
   std::vector<CVeskDoc*> Documents() const;
   std::vector<CChildFrame*> Frames(const CVeskDoc& document) const;
-  // The framework's commands of the document (Save, Save As, Close).
+  // The document's own commands (Save, Save As, Close, Undo, Redo, the
+  // imports and exports of files).
   CommandTarget& DocumentCommands(const CVeskDoc& document);
   // The document's windows show its title again, with ":<n>" on the n-th
   // when it has several.

@@ -24,6 +24,8 @@ inline constexpr unsigned loadParameterFile = 111;
 inline constexpr unsigned storeParameterFile = 32838;
 inline constexpr unsigned importVornFile = 110;
 inline constexpr unsigned importDxfFile = 109;
+inline constexpr unsigned importTrgFile = 32864;
+inline constexpr unsigned exportInpFile = 32858;
 
 // Editing.
 inline constexpr unsigned editUndo = 57643;

@@ -1,0 +1,240 @@
+// The application on a large network, as a person uses it: the program starts
+// and imports an engine input file through File > Import (Import, then Done
+// in its dialog) until the plan view is first painted; Insert > Calculate
+// until its ellipses are painted, against the engine's own error propagation
+// of the same network; Save As; then a second start that opens the saved
+// document until its plan view is painted. Prints seconds of wall time, the
+// process's CPU seconds across each step and its peak memory. Run it under
+// xvfb-run without a display.
+//
+//   vesk_application_bench [--points N]   (100 stations; default 20,000 points)
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "stages/network_rows.h"
+#include "stages/resource_usage.h"
+#include "ui/ScriptedUiService.h"
+#include "vesk/app/CVeskApp.h"
+#include "vesk/app/ChildFrame.h"
+#include "vesk/app/CommandRouter.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/CalculationRun.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ImportDialogWindow.h"
+#include "vesk/views/CVeskView.h"
+
+namespace {
+
+using namespace vesk;
+
+constexpr int stationCount = 100;
+constexpr double gonPerRadian = 200.0 / std::numbers::pi;
+
+// Stations on a line beside a grid of points; point p is sighted from
+// station p % 100 (distance, direction and zenith angle: a triplet) and has a
+// height difference to the next point: three observations per point. The
+// stations and the first two points of each are held; the readings agree
+// with the coordinates.
+void WriteInputFile(const std::filesystem::path& path, int points) {
+  std::ofstream out(path, std::ios::binary);
+  const auto station = [](int s) { return std::array<double, 3>{s * 1.5, -20.0, 1.5}; };
+  const auto point = [](int p) {
+    return std::array<double, 3>{(p % 200) * 0.75, (p / 200) * 0.5, 0.5 + (p % 7) * 0.1};
+  };
+  out.precision(17);
+  out << "Theodolite Stations\n";
+  for (int s = 0; s < stationCount; ++s) {
+    const auto x = station(s);
+    out << "S" << s << " " << x[0] << "f " << x[1] << "f " << x[2] << "f 0f 0f 0\n\n";
+  }
+  out << "END\n\nObject Points\n";
+  for (int p = 0; p < points; ++p) {
+    const auto x = point(p);
+    const char* held = p < 2 * stationCount ? "f" : "";
+    out << "P" << p << " " << x[0] << held << " " << x[1] << held << " " << x[2] << held << "\n\n";
+  }
+  out << "END\n\nDistances\n";
+  for (int p = 0; p < points; ++p) {
+    const auto a = station(p % stationCount), b = point(p);
+    out << "S" << p % stationCount << " P" << p << " "
+        << std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) << " 0.0001\n";
+  }
+  out << "END\n\nObservations\n";
+  for (int p = 0; p < points; ++p) {
+    const auto a = station(p % stationCount), b = point(p);
+    const double east = b[0] - a[0], north = b[1] - a[1];
+    const double anticlockwise = std::atan2(north, east);
+    const double direction = (anticlockwise > 0.0 ? 2.0 * std::numbers::pi - anticlockwise
+                                                  : -anticlockwise) * gonPerRadian;
+    const double zenith =
+        (std::numbers::pi / 2.0 - std::atan2(b[2] - a[2], std::hypot(east, north))) * gonPerRadian;
+    out << "S" << p % stationCount << " P" << p << " " << direction << " " << zenith
+        << " 0.0003 0.0003\n";
+  }
+  out << "END\n\nHeight differences\n";
+  for (int p = 0; p + 1 < points; ++p)
+    out << "P" << p << " P" << p + 1 << " " << point(p + 1)[2] - point(p)[2] << " 0.001\n";
+  out << "END\n";
+}
+
+struct Figures {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
+Figures Measure(const std::function<void()>& step) {
+  const double wall = vesk_bench::wall_seconds(), cpu = vesk_bench::cpu_seconds();
+  step();
+  return {vesk_bench::wall_seconds() - wall, vesk_bench::cpu_seconds() - cpu};
+}
+
+void WaitUntil(const std::function<bool()>& condition) {
+  while (!condition()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+CChildFrame& ActiveFrame(CVeskApp& app) { return *app.GetMainFrame()->ActiveFrame(); }
+
+// The active document's plan view painted on the screen.
+void PaintPlanView(CVeskApp& app) {
+  auto& view = dynamic_cast<CVeskView&>(*ActiveFrame(app).ActiveView());
+  view.viewport()->repaint();
+}
+
+std::unique_ptr<CVeskApp> Start(const std::vector<std::string>& arguments) {
+  auto app = std::make_unique<CVeskApp>(StartupOptions{
+      .initializeComLayer = {}, .installUiService = false, .installCalculation = true});
+  if (!app->InitInstance(arguments)) std::abort();
+  app->GetMainFrame()->resize(1280, 900);
+  return app;
+}
+
+// Clicks Import, then Done, in the import dialog once it shows.
+void ImportAllWhenTheDialogShows() {
+  auto* poll = new QTimer(QApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    window->ImportButton()->click();
+    window->DoneButton()->click();
+  });
+  poll->start(5);
+}
+
+class Watch : public DocumentObserver {
+public:
+  void OnUpdate(int hint, VeskObject*) override { calculated += hint == CVeskDoc::hintCalculated; }
+  int calculated = 0;
+};
+
+void Row(const char* step, const Figures& figures, const char* goal) {
+  std::printf("%-46s %8.3f %8.3f   %s\n", step, figures.wall, figures.cpu, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int points = 20000;
+  if (argc == 3 && std::string_view(argv[1]) == "--points") {
+    const std::string_view value = argv[2];
+    if (std::from_chars(value.data(), value.data() + value.size(), points).ec != std::errc() ||
+        points < 2 * stationCount + 1) {
+      std::fputs("usage: vesk_application_bench [--points N]   (N > 200)\n", stderr);
+      return 2;
+    }
+  } else if (argc != 1) {
+    std::fputs("usage: vesk_application_bench [--points N]\n", stderr);
+    return 2;
+  }
+  QTemporaryDir folder;
+  // The application's profile in a folder of the run's own.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+  QApplication application(argc, argv);
+  ui::ScriptedUiService service;
+  const ui::ServiceScope scope(service);
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  const std::filesystem::path input = folder.filePath("network.inp").toStdString();
+  const std::string document = folder.filePath("network.vsk").toStdString();
+  WriteInputFile(input, points);
+
+  std::printf("%d points, %d stations, %d observations\n", points, stationCount, 3 * points - 1);
+  std::printf("%-46s %8s %8s   %s\n", "step", "wall s", "CPU s", "goal");
+  std::unique_ptr<CVeskApp> app;
+  Row("start-up, import of the input file, painted", Measure([&] {
+        app = Start({"-n"});
+        service.expectFileDialog(input.string());
+        ImportAllWhenTheDialogShows();
+        app->GetMainFrame()->Router().Execute(command::importVornFile);
+        PaintPlanView(*app);
+      }),
+      "< 3 s");
+  CVeskDoc& imported = ActiveFrame(*app).Document();
+  if (imported.GetNetwork().GetPoints().size() != static_cast<std::size_t>(points)) {
+    std::fputs("the input file was not imported whole\n", stderr);
+    return 1;
+  }
+  Watch watch;
+  imported.AddObserver(&watch);
+  const Figures calculated = Measure([&] {
+    app->GetMainFrame()->Router().Execute(command::calculate);
+    WaitUntil([&] { return watch.calculated > 0 && !imported.IsCalculating(); });
+    PaintPlanView(*app);
+  });
+  imported.RemoveObserver(&watch);
+  Row("calculate (error propagation), painted", calculated, "< 1.5 x engine");
+  vesk_bench::ErrorPropagation engine;
+  const Figures direct = Measure(
+      [&] { engine = vesk_bench::EngineErrorPropagation(imported.GetNetwork(), *GetParameterBlock(&imported)); });
+  Row("  the engine's own error propagation", {engine.seconds, direct.cpu}, "");
+  std::printf("%-46s %8.2f\n", "  ratio application / engine", calculated.wall / engine.seconds);
+  double deviation = 0.0;
+  std::size_t row = 0;
+  for (const ItemList* list : {&imported.GetNetwork().GetStations(), &imported.GetNetwork().GetPoints()})
+    for (const VeskItem* item : *list) {
+      const ErrorEllipses& e = static_cast<const Object*>(item)->ellipses;
+      const double mine[] = {e.major[0], e.minor[0], e.sx[0], e.sx[1], e.sx[2]};
+      const vesk_bench::EllipseFigures& theirs = engine.figures.at(row++);
+      const double reference[] = {theirs[0], theirs[1], theirs[9], theirs[10], theirs[11]};
+      for (int k = 0; k < 5; ++k)
+        if (reference[k] != 0.0)
+          deviation = std::max(deviation, std::abs(mine[k] - reference[k]) / std::abs(reference[k]));
+    }
+  std::printf("%-46s %8.1e\n", "  largest relative deviation from the engine", deviation);
+
+  service.expectFileDialog(document);
+  Row("save as", Measure([&] { app->GetMainFrame()->Router().Execute(command::fileSaveAs); }), "< 0.5 s");
+  StopAllCalculationThreads();
+  app->GetDocTemplate().CloseAllDocuments();
+  app.reset();
+  Row("start-up, opening the document, painted", Measure([&] {
+        app = Start({document});
+        PaintPlanView(*app);
+      }),
+      "< 1 s (reopen < 0.5 s)");
+  app->GetDocTemplate().CloseAllDocuments();
+  app.reset();
+  std::printf("%-46s %8.0f MiB\n", "peak memory of the process", vesk_bench::peak_rss_mib());
+  return 0;
+}

@@ -1,0 +1,96 @@
+#include "EndToEnd.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/Observation.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/ui/ImportDialogWindow.h"
+
+namespace vesk::test {
+namespace {
+
+// Runs the action on the next import dialog once it is the modal window.
+void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action) {
+  auto* poll = new QTimer(QApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll, action] {
+    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action(*window);
+  });
+  poll->start(10);
+}
+
+std::string Figures(const char* format, std::initializer_list<double> values) {
+  std::string text;
+  char number[40];
+  for (const double value : values) {
+    std::snprintf(number, sizeof number, format, value);
+    text += number;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::seconds patience) {
+  const auto end = std::chrono::steady_clock::now() + patience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+void ImportAllWhenTheDialogShows() {
+  WhenTheDialogShows([](ImportDialogWindow& window) {
+    QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+    QTest::mouseClick(window.DoneButton(), Qt::LeftButton);
+  });
+}
+
+void CloseTheDialogWhenItShows() {
+  WhenTheDialogShows([](ImportDialogWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+}
+
+std::string NetworkText(const Network& network) {
+  std::string text;
+  for (const VeskItem* item : network.GetAllObjects()) {
+    const auto& object = static_cast<const Object&>(*item);
+    const ErrorEllipses& e = object.ellipses;
+    text += std::string(object.GetRuntimeClass().name) + " " + object.GetName(0) +
+            Figures(" %.17g", {object.position.x, object.position.y, object.position.z,
+                               object.rotation.x, object.rotation.y, object.rotation.z}) +
+            Figures(" %g", {double(object.position.state[0]), double(object.position.state[1]),
+                            double(object.position.state[2]), double(object.rotation.state[0]),
+                            double(object.rotation.state[1]), double(object.rotation.state[2])}) +
+            " ellipses" +
+            Figures(" %.17g", {e.major[0], e.minor[0], e.phi[0], e.major[1], e.minor[1], e.phi[1],
+                               e.major[2], e.minor[2], e.phi[2], e.sx[0], e.sx[1], e.sx[2]}) +
+            "\n";
+  }
+  const ParameterBlock& block = *GetParameterBlock(network.GetDocument());
+  for (const VeskItem* item : network.GetAllObservations()) {
+    const auto& observation = static_cast<const Observation&>(*item);
+    text += std::string(observation.GetRuntimeClass().name) + " " + observation.from->GetName(0) +
+            " " + observation.to->GetName(0);
+    for (int kind = Measurement::kindDistance; kind <= Measurement::kindHeightDifference; ++kind)
+      if (const Measurement* component = observation.GetComponent(kind))
+        text += Figures(" %.17g", {component->GetValue(),
+                                   component->GetStdDevModel(block).Evaluate(&observation)});
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace vesk::test

@@ -1,0 +1,139 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "AppTesting.h"
+#include "vesk/app/DocumentFileCommands.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/NameConflicts.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/PlanViewObserver.h"
+#include "vesk/model/Point.h"
+#include "vesk/ui/ImportDialogWindow.h"
+
+namespace vesk::test {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Cancels every name conflict it is asked about.
+class CancellingChooser : public ConflictChooser {
+public:
+  bool Choose(ConflictDialog&) override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+
+// A document with a 2-D view and the point P2, current as for a command.
+struct Document {
+  Document() {
+    SetCurrentDocument(&document);
+    auto point = std::make_unique<Point>();
+    point->SetName("P2", VeskItem::nameLong | VeskItem::nameShort);
+    document.GetNetwork().AddObject(std::move(point), 0);
+    document.ClearActionStacks();
+  }
+  ~Document() { SetCurrentDocument(nullptr); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const VeskItem* item : document.GetNetwork().GetAllObjects()) names.push_back(item->GetName(0));
+    return names;
+  }
+  CVeskDoc document;
+};
+
+using DocumentFileCommandsTest = AppTest;
+
+TEST_F(DocumentFileCommandsTest, TheInputFileExportProposesTheTitleUpToItsFirstDot) {
+  const struct {
+    const char* title;
+    const char* proposed;
+  } cases[] = {{"net.vsk", "net.inp"}, {"Vesk1", "Vesk1.inp"}, {"a.b.vsk", "a.inp"}};
+  for (const auto& c : cases) {
+    CVeskDoc document;
+    document.SetTitle(c.title);
+    EXPECT_EQ(ProposedInputFileName(document), c.proposed) << c.title;
+  }
+}
+
+TEST_F(DocumentFileCommandsTest, TheExportAsksForANewOrExistingFileAndReplacesItOnceAgreed) {
+  Document source;
+  source.document.SetTitle("net.vsk");
+  const std::string path = File("old.inp");
+  Write(path, "kept until replaced\n");
+  ui.expectFileDialog(path);
+  // The writer's dialog shows what it wrote; Esc closes it.
+  QTimer::singleShot(0, [] {
+    if (auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget()))
+      QTest::keyClick(window, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(ExportInputFile(source.document));
+  ASSERT_EQ(ui.fileDialogs().size(), 1u);
+  const ui::FileDialogRequest& request = ui.fileDialogs()[0];
+  EXPECT_EQ(request.mode, ui::FileDialogMode::Save);
+  EXPECT_EQ(request.initialName, "net.inp");
+  EXPECT_FALSE(request.fileMustExist);
+  EXPECT_TRUE(request.confirmOverwrite);
+  const std::string written = ReadWhole(path);
+  EXPECT_NE(written.find("Object Points\nP2 "), std::string::npos) << written;
+  EXPECT_EQ(source.document.GetUndoStack().GetCount(), 0u);
+
+  ui.expectFileDialog(std::nullopt);
+  EXPECT_FALSE(ExportInputFile(source.document));
+  EXPECT_EQ(ReadWhole(path), written);
+}
+
+TEST_F(DocumentFileCommandsTest, ATargetFileImportIsOneUndoStepAndAFailedOneLeavesNothing) {
+  Document target;
+  const std::string good = File("good.trg");
+  Write(good, "POINT\tP1\t1 FIX\t2 FIX\t3 FIX\n");
+  EXPECT_TRUE(ImportTargetFile(target.document, "Target", good));
+  EXPECT_EQ(target.Names(), (std::vector<std::string>{"P2", "P1"}));
+  EXPECT_EQ(target.document.GetUndoStack().GetCount(), 1u);
+  EXPECT_EQ(target.document.GetActionMode(), CVeskDoc::modeNormal);
+  target.document.OnEditUndo();
+  EXPECT_EQ(target.Names(), (std::vector<std::string>{"P2"}));
+
+  // P3 is added before P2's name conflict is cancelled: P3 goes again.
+  const std::string conflicting = File("conflict.trg");
+  Write(conflicting, "POINT\tP3\t1 FIX\t2 FIX\t3 FIX\nPOINT\tP2\t4 FIX\t5 FIX\t6 FIX\n");
+  CancellingChooser chooser;
+  SetConflictChooser(&chooser);
+  const std::size_t undoSteps = target.document.GetUndoStack().GetCount();
+  EXPECT_FALSE(ImportTargetFile(target.document, "Target", conflicting));
+  SetConflictChooser(nullptr);
+  EXPECT_EQ(chooser.asked, 1);
+  EXPECT_EQ(target.Names(), (std::vector<std::string>{"P2"}));
+  EXPECT_EQ(target.document.GetUndoStack().GetCount(), undoSteps);
+  EXPECT_EQ(target.document.GetActionMode(), CVeskDoc::modeNormal);
+
+  // A file the connection cannot read is reported and changes nothing.
+  const std::string unreadable = File("folder.trg");
+  std::filesystem::create_directory(unreadable);
+  ui.expectMessageBox(IDOK);
+  EXPECT_FALSE(ImportTargetFile(target.document, "Target", unreadable));
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_NE(ui.messageBoxes()[0].text.find("folder.trg"), std::string::npos) << ui.messageBoxes()[0].text;
+  EXPECT_EQ(target.Names(), (std::vector<std::string>{"P2"}));
+  EXPECT_EQ(target.document.GetUndoStack().GetCount(), undoSteps);
+  EXPECT_EQ(target.document.GetActionMode(), CVeskDoc::modeNormal);
+}
+
+}  // namespace
+}  // namespace vesk::test
