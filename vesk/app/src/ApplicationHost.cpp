@@ -13,6 +13,7 @@
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/settings/ParamPropSheet.h"
+#include "vesk/ui/ObjectDialogs.h"
 
 namespace vesk {
 namespace {
@@ -89,8 +90,9 @@ bool ApplicationHost::RunObservationSheet(VeskItem&) {
   return NotAvailable("the observation sheet");
 }
 
-bool ApplicationHost::RunObservationDialog(int, VeskItem*) {
-  return NotAvailable("the observation dialog");
+bool ApplicationHost::RunObservationDialog(int value, VeskItem* observation) {
+  ObservationDialog dialog(observation, value, nullptr);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace vesk

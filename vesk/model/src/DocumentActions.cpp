@@ -66,6 +66,8 @@ void CVeskDoc::RemoveFromSelections(const VeskItem* item) {
     views = planViews_;
   }
   for (PlanViewObserver* view : views) view->RemoveFromSelection(item);
+  for (DocumentObserver* observer : std::vector<DocumentObserver*>(observers_))
+    observer->OnItemsLeaving(item);
 }
 
 void CVeskDoc::ForgetSelections() {
@@ -75,6 +77,8 @@ void CVeskDoc::ForgetSelections() {
     views = planViews_;
   }
   for (PlanViewObserver* view : views) view->ForgetModelItems();
+  for (DocumentObserver* observer : std::vector<DocumentObserver*>(observers_))
+    observer->OnItemsLeaving(nullptr);
 }
 
 CVeskDoc::ReleasedItem CVeskDoc::TakeReleasedItem(const VeskItem* item) {

@@ -100,7 +100,9 @@ int VeskDataHelper::WriteSelection(const std::vector<VeskItem*>& items, DevicePo
   auto data = std::make_unique<QMimeData>();
   data->setData(documentMimeType, EncodeDragHeader({Minus(start, reference), plane, dataTag}));
   received_ = false;
+  dragged_ = items;
   const Qt::DropAction action = run(std::move(data), Qt::CopyAction | Qt::MoveAction);
+  dragged_.clear();
   if (!received_) return effectNone;
   switch (action) {
     case Qt::CopyAction: return effectCopy;
@@ -147,6 +149,13 @@ int VeskDataHelper::GetDataTag(const QMimeData* data) {
   if (const std::optional<DragHeader> header = ReadDragHeader(data))
     CachedDataTag() = header->dataTag;
   return CachedDataTag();
+}
+
+void VeskDataHelper::OnItemsLeaving(const VeskItem* item) {
+  if (item)
+    std::erase(dragged_, item);
+  else
+    dragged_.clear();
 }
 
 void VeskDataHelper::ClearPending() {

@@ -32,13 +32,22 @@ public:
   bool RunItemPropertySheet(const std::vector<VeskItem*>&, PlayGround*, int, int) override {
     return false;
   }
-  bool RunObjectSheet(VeskItem&) override { return false; }
+  bool RunObjectSheet(VeskItem& object) override {
+    objectSheets.push_back(&object);
+    return false;
+  }
   bool RunObservationSheet(VeskItem&) override { return false; }
-  bool RunObservationDialog(int, VeskItem*) override { return false; }
+  bool RunObservationDialog(int value, VeskItem* source) override {
+    observationDialogs.emplace_back(value, source);
+    return false;
+  }
 
   AppView* active = nullptr;
   std::vector<AppView*> views;
   std::map<int, std::string> panes;
+  // The sheets and dialogs asked for, in order.
+  std::vector<VeskItem*> objectSheets;
+  std::vector<std::pair<int, VeskItem*>> observationDialogs;
 };
 
 // A document whose frame spans 0..100 on every axis, shown in a plan view

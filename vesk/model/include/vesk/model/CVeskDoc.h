@@ -52,6 +52,9 @@ public:
   // Network and drawing were replaced by empty ones (DeleteContents): what
   // the observer kept of the old ones must go.
   virtual void OnContentsDeleted() {}
+  // The item (null: every item of the model) leaves the model and may be
+  // freed: the observer must no longer reach it. User-interface thread.
+  virtual void OnItemsLeaving(const VeskItem* /*item*/) {}
 };
 
 // What the application's document framework does for a document: asking

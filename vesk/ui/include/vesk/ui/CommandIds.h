@@ -118,5 +118,7 @@ inline constexpr int toolbarMenu = 195;
 // The 2-D view's context menus: over empty space, over a selected item.
 inline constexpr int viewMenu = 162;
 inline constexpr int selectionMenu = 171;
+// The tree view's context menu on an object: "&Define" observations from it.
+inline constexpr int treeMenu = 217;
 
 }  // namespace vesk::command

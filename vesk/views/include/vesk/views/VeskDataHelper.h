@@ -91,6 +91,8 @@ public:
   static int GetDataTag(const QMimeData* data);
   void ClearPending();
   bool HasPending() const { return !pending_.empty(); }
+  // The items themselves of the drag that runs now; empty between drags.
+  const std::vector<VeskItem*>& DraggedItems() const { return dragged_; }
   // Where the first pending item is drawn while the feedback shows.
   std::optional<DevicePoint> FeedbackPosition() const;
   // The position of the first dragged item after the last drop received.
@@ -103,6 +105,7 @@ public:
   // --- DocumentObserver ---
   void OnUpdate(int, VeskObject*) override {}
   void OnContentsDeleted() override { ClearPending(); }
+  void OnItemsLeaving(const VeskItem* item) override;
 
 private:
   CVeskDoc& document_;
@@ -112,6 +115,7 @@ private:
   bool feedbackShown_ = false;
   DevicePoint lastPoint_;
   std::vector<std::unique_ptr<VeskItem>> pending_;
+  std::vector<VeskItem*> dragged_;
   bool received_ = false;
   DevicePoint dropPoint_;
 };
