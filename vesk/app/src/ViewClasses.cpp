@@ -1,5 +1,6 @@
 #include "vesk/app/ViewClasses.h"
 
+#include "vesk/views/CVeskListView.h"
 #include "vesk/views/CVeskTreeView.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/model/AppHost.h"
@@ -8,11 +9,13 @@ namespace vesk {
 namespace {
 
 QWidget* MakePlanView(CVeskDoc& document, QWidget* parent) { return new CVeskView(document, parent); }
+QWidget* MakeListView(CVeskDoc& document, QWidget* parent) { return new CVeskListView(document, parent); }
 QWidget* MakeTreeView(CVeskDoc& document, QWidget* parent) { return new CVeskTreeView(document, parent); }
 
 // One entry per view type as its view is built.
 constexpr ViewClass viewClasses[] = {
     {view2D, "CVeskView", &MakePlanView},
+    {viewList, "CVeskListView", &MakeListView},
     {viewTree, "CVeskTreeView", &MakeTreeView},
 };
 
