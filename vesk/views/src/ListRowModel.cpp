@@ -17,6 +17,14 @@ void ListRowModel::Sort(int cell, int direction) {
   emit layoutChanged();
 }
 
+void ListRowModel::ReplaceRow(int index, ListRow row) {
+  if (index < 0 || index >= rowCount()) return;
+  ListRow& old = rows_[static_cast<std::size_t>(index)];
+  row.vertex = old.vertex;
+  old = std::move(row);
+  emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+}
+
 void ListRowModel::ForgetItem(const VeskItem* item) {
   for (ListRow& row : rows_)
     if (!item || row.item == item) {

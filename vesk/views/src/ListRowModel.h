@@ -16,6 +16,8 @@ public:
   void Reset(std::vector<ListColumn> columns, std::vector<ListRow> rows, bool singleItem);
   // Orders the rows as SortListRows does.
   void Sort(int cell, int direction);
+  // The row at the index takes the new values; its vertex stays.
+  void ReplaceRow(int index, ListRow row);
   // Rows whose item is the given one (all rows for null) forget it.
   void ForgetItem(const VeskItem* item);
 

@@ -1,17 +1,25 @@
 // The list view shown as the tree's paths choose, its cells and its sorting.
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 #include "ViewTesting.h"
+#include "ui/MessageBoxTypes.h"
+#include "ui/ScriptedUiService.h"
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/DxfElement.h"
 #include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/Measurement.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
+#include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskListView.h"
 
 namespace vesk::test {
@@ -40,7 +48,7 @@ private:
 
 class ListViewTest : public ViewTest {
 protected:
-  ListViewTest() {
+  ListViewTest() : serviceScope(service) {
     list = std::make_unique<CVeskListView>(document, nullptr);
     list->resize(900, 300);
     list->show();
@@ -84,6 +92,28 @@ protected:
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
   }
 
+  // The client point of the cell.
+  QPoint At(int row, int column) const { return list->visualRect(list->model()->index(row, column)).center(); }
+  void SelectRows(std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (const int row : rows)
+      list->selectionModel()->select(list->model()->index(row, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  // The menu's entries as "text" with "-" for a greyed one and "*" for a
+  // checked one.
+  Texts MenuAt(QPoint client) {
+    Texts entries;
+    const std::unique_ptr<QMenu> menu = list->BuildListMenu(client);
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator())
+        entries.push_back(action->text().toStdString() + (action->isEnabled() ? "" : "-") +
+                          (action->isChecked() ? "*" : ""));
+    return entries;
+  }
+
+  ui::ScriptedUiService service;
+  ui::ServiceScope serviceScope;
   std::unique_ptr<CVeskListView> list;
 };
 
@@ -243,6 +273,115 @@ TEST_F(ListViewTest, ChangesFillTheListAgainAndItemsThatLeaveAreNotRead) {
   list->OnItemsLeaving(nullptr);
   list->viewport()->repaint();
   EXPECT_EQ(Cell(0, 1), "") << "a forgotten item's cells are not read";
+}
+
+TEST_F(ListViewTest, TheMenuOffersWhatTheListAndThePointAllow) {
+  Add<Point>("P1", 1, 2);
+  Show("Network\\Point");
+  const QPoint empty(5, list->viewport()->height() - 5);
+  EXPECT_EQ(MenuAt(empty), (Texts{"Coordinates...", "List Ellipses", "Print Preview &List", "Print &List ...",
+                                  "&Delete-"}));
+  EXPECT_EQ(MenuAt(At(0, 0))[4], "&Delete");
+  list->ToggleEllipseMode();
+  EXPECT_EQ(MenuAt(empty)[1], "List Ellipses*");
+  Show("Network");
+  EXPECT_EQ(MenuAt(empty)[0], "Coordinates...-");
+  Show("Drawing");
+  EXPECT_EQ(MenuAt(empty)[0], "Standard deviations...-");
+  Show("Network\\Distance");
+  EXPECT_EQ(MenuAt(empty)[0], "Standard deviations...");
+  EXPECT_EQ(MenuAt(empty)[1], "List Ellipses-*");
+}
+
+TEST_F(ListViewTest, DeleteAsksAndTakesTheSelectedItemsOutInOneUndoStep) {
+  VeskItem* p1 = Add<Point>("P1", 1, 2);
+  VeskItem* p2 = Add<Point>("P2", 5, 2);
+  Add<Point>("P3", 9, 2);
+  Observe(139, p1, p2);
+  Show("Network");
+  // P1, its distance and P2: the distance goes with P1 as well.
+  SelectRows({0, 1, 2});
+  service.expectMessageBox(IDCANCEL);
+  list->OnCommand(command::editDelete);
+  EXPECT_EQ(Net().GetPoints().size(), 3U);
+  EXPECT_EQ(Net().GetDistances().size(), 1U);
+  SelectRows({0, 1, 2});
+  service.expectMessageBox(IDOK);
+  list->OnCommand(command::editDelete);
+  EXPECT_EQ(service.messageBoxes().size(), 2U);
+  EXPECT_EQ(Net().GetPoints().size(), 1U);
+  EXPECT_EQ(Net().GetDistances().size(), 0U);
+  EXPECT_EQ(Column(0), Texts{"P3"});
+  {
+    const CurrentDocumentScope current(&document);
+    document.OnEditUndo();
+  }
+  EXPECT_EQ(Net().GetPoints().size(), 3U);
+  EXPECT_EQ(Net().GetDistances().size(), 1U);
+}
+
+TEST_F(ListViewTest, TheSheetEditsTheSelectedItemsAndTheirRowsShowWhatItLeft) {
+  VeskItem* p1 = Add<Point>("P1", 1, 2);
+  VeskItem* p2 = Add<Point>("P2", 5, 2);
+  Observation* first = Observe(139, p1, p2);
+  Observe(139, p2, p1);
+  Show("Network\\Distance");
+  SelectRows({0});
+  std::vector<VeskItem*> edited;
+  host.itemSheet = [&](const std::vector<VeskItem*>& items) {
+    edited = items;
+    EXPECT_EQ(items.front()->listViewMark, 0);
+    document.ModifyWithUndo(first, false);
+    first->GetComponent(Measurement::kindDistance)->SetStdDev(0.125);
+    // The document's refills wait while the sheet runs.
+    Add<Point>("P0", 9, 9);
+    document.UpdateViews(true, CVeskDoc::hintChanged, first);
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0));
+    return true;
+  };
+  list->OnCommand(command::stdDeviations);
+  EXPECT_EQ(edited, std::vector<VeskItem*>{first});
+  EXPECT_EQ(Cell(0, 2), "0.125000");
+  EXPECT_EQ(Cell(0, 3), "manual");
+  EXPECT_EQ(first->listViewMark, -1);
+
+  // A double click opens the item's properties.
+  Show("Network\\Point");
+  ASSERT_EQ(Column(0), (Texts{"P0", "P1", "P2"}));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, At(2, 0));
+  EXPECT_EQ(host.objectSheets, std::vector<VeskItem*>{p2});
+}
+
+TEST_F(ListViewTest, AVertexOfAnElementOfUnknownTypeIsEditedInPlaceAndUndone) {
+  DxfElement* element = AddElement({{"0", "SPLINE"}, {"8", "0"}, {"10", "1"}, {"20", "2"}, {"30", "3"},
+                                    {"11", "4"}, {"21", "5"}, {"31", "6"}});
+  ASSERT_NE(element, nullptr);
+  ASSERT_EQ(element->GetVertices().size(), 2U);
+  const std::string name = element->GetName(0);
+  const auto editWith = [&](const std::string& text, int row, int column) {
+    Show("Drawing\\unknown\\" + name);
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QLineEdit*>()->setText(QString::fromStdString(text));
+      dialog->accept();
+    });
+    return list->EditVertexAt(At(row, column));
+  };
+  EXPECT_TRUE(editWith("9.5", 2, 2));
+  EXPECT_EQ(element->GetVertices()[1], (DxfVertex{4, 9.5F, 6}));
+  EXPECT_EQ(element->GetVertices()[0], (DxfVertex{1, 2, 3}));
+  EXPECT_TRUE(editWith("not a number", 1, 1));
+  EXPECT_EQ(element->GetVertices()[0], (DxfVertex{1, 2, 3}));
+  {
+    const CurrentDocumentScope current(&document);
+    document.OnEditUndo();
+  }
+  DxfElement* restored = static_cast<DxfElement*>(document.GetDrawing().GetElementArray().front());
+  EXPECT_EQ(restored->GetVertices()[1], (DxfVertex{4, 5, 6}));
+  Show("Drawing\\unknown\\" + name);
+  EXPECT_FALSE(list->EditVertexAt(At(0, 1))) << "the element's own row has no vertex";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QTreeView>
 
+class QMenu;
+
 #include "vesk/model/AppHost.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/ui/CommandTarget.h"
@@ -85,6 +87,29 @@ public:
   // A click on a column's heading: in a category or summary the sort
   // direction flips; the network summary sorts by the column.
   void OnColumnClick(int column);
+
+  // The items of the selected rows in selection order, each marked with its
+  // row's index (listViewMark); vertex rows give none.
+  std::vector<VeskItem*> GetSelectedItems();
+  // After asking, the selected items leave the model in one undo step.
+  void DeleteSelected();
+  // The item property sheet on the selected items; their rows show the
+  // values it leaves.
+  void EditStdDevs();
+  // The rows at the items' marks are made again; with `reset` the marks are
+  // cleared.
+  void RefreshRows(const std::vector<VeskItem*>& items, bool reset);
+  // The context menu for the client point of the viewport.
+  std::unique_ptr<QMenu> BuildListMenu(QPoint client);
+  // The properties of the item of the row at the client point.
+  void OpenPropertiesAt(QPoint client);
+  // The vertex coordinate at the client point edited in place, for a vertex
+  // row of an element of no known entity type; false when none is there.
+  bool EditVertexAt(QPoint client);
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void AddCommands();
