@@ -1,7 +1,8 @@
 // Generates one synthetic network, runs it through the engine as the
 // adjustment server does (preparation, one solver, write-back) and prints the
-// wall time, CPU time and peak resident set after each stage. Meant for one
-// network per process, e.g. under /usr/bin/time -v.
+// wall time, CPU time and peak resident set after each stage, and the L1
+// solver's passes. Meant for one network per process, e.g. under
+// /usr/bin/time -v.
 //
 //   vesk_bench_network --kind geodetic-2d --datum free --points 5000
 
@@ -119,6 +120,16 @@ private:
   double total_wall_ = 0.0, total_cpu_ = 0.0;
 };
 
+// The L1 solver's pass lines as it feeds them back: its least-squares start
+// passes, and the pivots and norm of each programme.
+class pass_lines : public feedback::FeedbackSink {
+public:
+  void sendFeedback(std::string_view line) override {
+    if (line.starts_with("Least-squares start pass") || line.starts_with("Simplex pass"))
+      std::printf("pass     %.*s\n", static_cast<int>(line.size()), line.data());
+  }
+};
+
 int adjust(vorn& engine, solver_kind solver) {
   switch (solver) {
     case solver_kind::compact:
@@ -156,6 +167,8 @@ int run(const run_options& options) {
               "%d directions, %d zenith angles\n",
               run.n_sta, run.n_tar, run.n_dist, run.n_difh, run.n_dir1, run.n_dir2);
 
+  pass_lines passes;
+  network.feedback().setSink(&passes);
   vorn engine(&run);
   clock.start();
   const int prepared = engine.vornstart();

@@ -36,6 +36,7 @@ public:
   generated_network& operator=(const generated_network&) = delete;
 
   project& run() { return *run_; }
+  Feedback& feedback() { return feedback_; }
   const synthnet::network_truth& truth() const { return truth_; }
   // Observation rows of all four kinds.
   int observation_rows() const;

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,32 @@ TEST_F(L1Optimum, NoisyPlaneGridsReachTheL1MinimumBelowLeastSquares) {
     ASSERT_EQ(0, l2->vornL2());
     EXPECT_LE(l1_norm, weighted_norm(*l2));
   }
+}
+
+TEST_F(L1Optimum, PassesStartFromLeastSquaresAndOnlyTheFirstProgrammeStartsAfresh) {
+  std::unique_ptr<vorn> engine = prepared(100, true, "start.inp");
+  ASSERT_EQ(0, adjust_l1(*engine)) << listing_text(*runs_.back());
+  const std::string listing = listing_text(*runs_.back());
+  // The approximate values lie 0.1 m off: the start passes go on until the
+  // least-squares corrections reach the stop value, then the L1 passes
+  // linearise near their minimum and each one after the first starts from
+  // the last basis.
+  int start_passes = 0;
+  double last_start = -1.0;
+  std::vector<std::string> programmes;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::sscanf(line.c_str(), "Least-squares start pass %*d: largest correction %lf",
+                    &last_start) == 1)
+      ++start_passes;
+    if (line.rfind("Simplex pass ", 0) == 0) programmes.push_back(line);
+  }
+  EXPECT_GE(start_passes, 2);
+  EXPECT_LE(last_start, engine->valstop);
+  ASSERT_GE(programmes.size(), 2u);
+  EXPECT_EQ(std::string::npos, programmes[0].find("from the last basis")) << programmes[0];
+  for (std::size_t k = 1; k < programmes.size(); ++k)
+    EXPECT_NE(std::string::npos, programmes[k].find("from the last basis")) << programmes[k];
 }
 
 TEST_F(L1Optimum, ErrorFreeGridsReturnToTheTruth) {

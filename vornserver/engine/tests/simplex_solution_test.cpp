@@ -26,6 +26,9 @@ public:
   using simplex_solution::prepare;
   using simplex_solution::resolution;
 
+  // The next pass is an L1 pass from the values as they are, without the
+  // least-squares start passes a run makes first.
+  void without_start() { starting_ = false; }
   const std::vector<double>& corrections() const { return delta; }
   const std::vector<double>& weights() const { return pd; }
   const std::vector<double>& initial_weights() const { return t; }
@@ -54,6 +57,7 @@ protected:
     solver.banner();
     const int prepared = solver.prepare();
     if (prepared != 0) return prepared;
+    solver.without_start();
     solver.init_normal();
     form_geodetic_rows(solver, setup);
     return solver.resolution();
@@ -95,6 +99,13 @@ TEST_F(SimplexSolver, PassesGoOnToConvergenceWithinTheIterationLimit) {
     const int result = solver.run();
     for (int p = 1; p < 5; ++p) EXPECT_NEAR(true_heights[p], net_.point(p).xpt[2], 1e-9);
     const std::string listing = listing_text(*run_).substr(before);
+    // The least-squares start passes come first, at most itermax + 1 of
+    // them, and are not counted: the second finds nothing left to move.
+    EXPECT_NE(std::string::npos, listing.find("\nLeast-squares start pass 0: largest correction "))
+        << listing;
+    EXPECT_EQ(itermax == 1, listing.find("\nLeast-squares start pass 1: largest correction "
+                                         "0.0000000\n") != std::string::npos)
+        << listing;
     if (itermax == 0) {
       EXPECT_EQ(-4, result);
       EXPECT_NE(std::string::npos, listing.find("\nNo convergence after 0 iterations\n"));
@@ -162,6 +173,7 @@ TEST_F(SimplexSolver, RowsBeyondTheObservationsWidenTheTableau) {
   feedback_.expectDecision(0, balance_question);
   solver.banner();
   ASSERT_EQ(0, solver.prepare());
+  solver.without_start();
   solver.init_normal();
   form_geodetic_rows(solver, setup);
   solver.norm_weight();

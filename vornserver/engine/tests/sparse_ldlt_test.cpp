@@ -98,9 +98,10 @@ std::vector<double> dense_solve(std::vector<double> a, std::vector<double> b) {
   return x;
 }
 
-sparse_ldlt shaped(const bordered_case& c, const std::vector<int>& last) {
+sparse_ldlt shaped(const bordered_case& c, const std::vector<int>& last,
+                   sparse_ldlt::supernodes layout = sparse_ldlt::supernodes::standard) {
   sparse_ldlt m;
-  m.shape(c.couplings, last);
+  m.shape(c.couplings, last, layout);
   for (int i = 0; i <= c.n; ++i)
     for (int j = 0; j <= i; ++j) {
       const double v = c.dense[static_cast<std::size_t>(i) * (c.n + 1) + j];
@@ -139,6 +140,14 @@ bool has_wide_supernode(const sparse_ldlt& m) {
   return false;
 }
 
+// Columns of the factor's widest supernode.
+int widest_supernode(const sparse_ldlt& m) {
+  const supernodal_blocks blocks = m.blocks();
+  int widest = 0;
+  for (std::size_t s = 0; s < blocks.count; ++s) widest = std::max(widest, blocks.columns(s));
+  return widest;
+}
+
 TEST(SparseLdlt, BorderedMatricesSolveAndInvertAsTheDenseElimination) {
   struct matrix_case {
     const char* name;
@@ -163,10 +172,20 @@ TEST(SparseLdlt, BorderedMatricesSolveAndInvertAsTheDenseElimination) {
 
     std::vector<double> b(static_cast<std::size_t>(size));
     for (int i = 0; i < size; ++i) b[i] = i < c.n ? std::sin(0.7 * i) : 0.0;
-    std::vector<double> x = b;
-    m.solve(x.data());
     const std::vector<double> expected = dense_solve(c.dense, b);
-    for (int i = 0; i < size; ++i) EXPECT_NEAR(expected[i], x[i], 1e-12) << mc.name << ": " << i;
+    // The wide layout merges more columns into supernodes and solves the
+    // same.
+    sparse_ldlt wide = shaped(c, {c.n, 17}, sparse_ldlt::supernodes::wide);
+    ASSERT_TRUE(wide.try_factor()) << mc.name;
+    // A factor too small for supernodes (the chain) has none to merge.
+    if (mc.supernodes) {
+      EXPECT_GT(widest_supernode(wide), widest_supernode(m)) << mc.name;
+    }
+    for (const sparse_ldlt* factorised : {&m, &wide}) {
+      std::vector<double> x = b;
+      factorised->solve(x.data());
+      for (int i = 0; i < size; ++i) EXPECT_NEAR(expected[i], x[i], 1e-12) << mc.name << ": " << i;
+    }
 
     // Every element of the inverse, on the factor's pattern or off it.
     const std::vector<double> inverse = dense_inverse(c.dense, size);
@@ -202,6 +221,7 @@ TEST(SparseLdlt, APivotTheFactorisationCannotTakeIsReportedAtItsUnknown) {
     std::vector<double> pivot(static_cast<std::size_t>(c.n + 1), -1.0);
     EXPECT_EQ(5 + 1, m.factor(pivot)) << diagonal;
     EXPECT_EQ(diagonal, pivot[5]);
+    EXPECT_FALSE(m.try_factor()) << diagonal;
   }
 }
 

@@ -5,10 +5,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "vorn/coupling_graph.h"
-#include "vorn/datum_border.h"
+#include "l1_normal.h"
 #include "vorn/l1_program.h"
-#include "vorn/sparse_ldlt.h"
 
 namespace {
 
@@ -25,65 +23,6 @@ constexpr double step_share = 0.9995;
 // overflow in the normal matrix.
 constexpr double largest_theta = 1e14;
 
-// The normal matrix A^T Theta A of the scaled rows, bordered by the datum
-// conditions, and the solves with it.
-class bordered_normal {
-public:
-  explicit bordered_normal(const l1_problem& problem) : problem_(problem) {
-    const int n = problem.unknowns;
-    const sparse_rows& a = problem.rows;
-    const sparse_rows& d = problem.conditions;
-    coupling_graph couplings(n + d.count());
-    std::vector<int> group;
-    for (int r = 0; r < a.count(); ++r) {
-      group.assign(a.column.begin() + a.start[r], a.column.begin() + a.start[r + 1]);
-      couplings.add_group(group);
-    }
-    std::vector<datum_term> terms;
-    std::vector<int> last;
-    for (int c = 0; c < d.count(); ++c) {
-      for (int k = d.start[c]; k < d.start[c + 1]; ++k) {
-        couplings.couple(n + c, d.column[k]);
-        terms.push_back({c, d.column[k], d.value[k]});
-      }
-      last.push_back(n + c);
-    }
-    // The border rows have no diagonal: they are eliminated after all but
-    // one unknown of each condition.
-    const std::vector<int> followers = independent_unknowns(terms, d.count(), n);
-    last.insert(last.end(), followers.begin(), followers.end());
-    matrix_.shape(couplings.adjacency(), last);
-    pivot_.assign(static_cast<std::size_t>(n + d.count()), 0.0);
-  }
-
-  // Forms and factorises the matrix with row weights theta; false when a
-  // pivot fails.
-  bool factor(const std::vector<double>& theta) {
-    const sparse_rows& a = problem_.rows;
-    const sparse_rows& d = problem_.conditions;
-    const int n = problem_.unknowns;
-    matrix_.zero();
-    std::vector<double> c;
-    for (int r = 0; r < a.count(); ++r) {
-      const double f = std::sqrt(theta[r]) * problem_.weight[r];
-      c.clear();
-      for (int k = a.start[r]; k < a.start[r + 1]; ++k) c.push_back(f * a.value[k]);
-      matrix_.add_outer(&a.column[a.start[r]], c.data(), static_cast<int>(c.size()));
-    }
-    for (int k = 0; k < d.count(); ++k)
-      for (int e = d.start[k]; e < d.start[k + 1]; ++e) matrix_.set(n + k, d.column[e], d.value[e]);
-    return matrix_.factor(pivot_) == 0;
-  }
-
-  // Solves in place: the unknowns' part, then the border's.
-  void solve(std::vector<double>& x) const { matrix_.solve(x.data()); }
-
-private:
-  const l1_problem& problem_;
-  sparse_ldlt matrix_;
-  std::vector<double> pivot_;
-};
-
 // The iterate: corrections x, border multipliers z, and per scaled row the
 // residual parts u, w >= 0 and the dual y in (-1, 1).
 struct iterate {
@@ -97,12 +36,12 @@ struct direction {
 
 class interior_method {
 public:
-  explicit interior_method(const l1_problem& problem)
+  interior_method(const l1_problem& problem, l1_normal& normal)
       : problem_(problem),
         rows_(problem.rows.count()),
         n_(problem.unknowns),
         d_(problem.conditions.count()),
-        normal_(problem) {}
+        normal_(normal) {}
 
   l1_interior_point run() {
     l1_interior_point point;
@@ -136,7 +75,7 @@ private:
       const double s = 1.0 - it_.y[r], t = 1.0 + it_.y[r];
       theta[r] = std::clamp(1.0 / (it_.u[r] / s + it_.w[r] / t), 1.0 / largest_theta, largest_theta);
     }
-    return normal_.factor(theta);
+    return normal_.factor(problem_, theta);
   }
 
   // One step of Mehrotra's method from the factorised matrix; mu is the mean
@@ -194,21 +133,11 @@ private:
   // The least-squares solution, its residuals split into parts a little off
   // the boundary, and y = 0: feasible for both sides.
   void start() {
-    it_.x.assign(static_cast<std::size_t>(n_) + d_, 0.0);
+    it_.x = least_squares(problem_, normal_);
+    it_.x.resize(static_cast<std::size_t>(n_), 0.0);
     it_.z.assign(static_cast<std::size_t>(d_), 0.0);
     it_.y.assign(static_cast<std::size_t>(rows_), 0.0);
-    const std::vector<double> unit(static_cast<std::size_t>(rows_), 1.0);
     std::vector<double> residual(static_cast<std::size_t>(rows_));
-    if (normal_.factor(unit)) {
-      for (int r = 0; r < rows_; ++r) {
-        const double l = problem_.weight[r] * problem_.misclosure[r];
-        add_row_transposed(r, l, it_.x);
-      }
-      normal_.solve(it_.x);
-    } else {
-      std::fill(it_.x.begin(), it_.x.end(), 0.0);
-    }
-    it_.x.resize(static_cast<std::size_t>(n_));
     double mean = 0.0;
     for (int r = 0; r < rows_; ++r) {
       residual[r] = problem_.weight[r] * problem_.misclosure[r] - row_times(r, it_.x);
@@ -339,7 +268,7 @@ private:
 
   const l1_problem& problem_;
   const int rows_, n_, d_;
-  bordered_normal normal_;
+  l1_normal& normal_;
   iterate it_;
   direction affine_, step_;
   std::vector<double> primal_, dual_, border_;
@@ -347,6 +276,6 @@ private:
 
 }  // namespace
 
-l1_interior_point l1_interior(const l1_problem& problem) {
-  return interior_method(problem).run();
+l1_interior_point l1_interior(const l1_problem& problem, l1_normal& normal) {
+  return interior_method(problem, normal).run();
 }

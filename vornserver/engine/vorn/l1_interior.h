@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class l1_normal;
 struct l1_problem;
 
 struct l1_interior_point {
@@ -24,7 +25,7 @@ struct l1_interior_point {
   bool converged = false;  // false: stopped early; the point is still interior
 };
 
-// Throws an allocation_failure naming the normal matrix or its factor when
-// memory is short. Never throws for numerical trouble: it stops at the last
-// interior point it reached.
-l1_interior_point l1_interior(const l1_problem& problem);
+// With `normal` shaped for `problem`. Throws an allocation_failure naming the
+// factorisation when memory is short. Never throws for numerical trouble: it
+// stops at the last interior point it reached.
+l1_interior_point l1_interior(const l1_problem& problem, l1_normal& normal);

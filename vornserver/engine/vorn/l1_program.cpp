@@ -11,6 +11,7 @@
 #include <string>
 
 #include "l1_interior.h"
+#include "l1_normal.h"
 #include "project/fault_points.h"
 
 void sparse_rows::add(const int* columns, const double* values, int n) {
@@ -111,13 +112,69 @@ void start_from(ClpSimplex& model, const std::vector<unsigned char>& basis) {
   }
 }
 
+// Completes the basis where the interior point lies inside a face of minima.
+// Where the minimum is not unique (a station whose orientation may turn
+// anywhere between two medians) fewer duals than unknowns are off their
+// bounds, and the unknowns the face leaves free are those that no such dual
+// touches. Each such unknown goes to the point of the face nearest to its
+// current value: it keeps that value (its row's logical is basic) where every
+// residual it touches keeps its sign there, and otherwise moves only as far
+// as the first of them to reach zero, whose row is made basic. Without this
+// the simplex takes a pivot for every one of them.
+void complete_basis(ClpSimplex& model, const l1_problem& problem,
+                    const l1_interior_point& point, std::size_t basic, std::size_t room) {
+  const sparse_rows& a = problem.rows;
+  const int unknowns = problem.unknowns;
+  std::vector<char> covered(static_cast<std::size_t>(unknowns), 0);
+  const auto cover = [&](int r) {
+    for (int k = a.start[r]; k < a.start[r + 1]; ++k) covered[a.column[k]] = 1;
+  };
+  for (int r = 0; r < a.count(); ++r)
+    if (model.getColumnStatus(r) == ClpSimplex::basic) cover(r);
+  // Per free unknown, the row that reaches zero first on its way from its
+  // current value to the interior point's, and how far along that is (0 to
+  // 1); -1: none does, it may keep its value.
+  std::vector<int> first(static_cast<std::size_t>(unknowns), -1);
+  std::vector<double> along(static_cast<std::size_t>(unknowns), 1.0);
+  for (int r = 0; r < a.count(); ++r) {
+    if (model.getColumnStatus(r) == ClpSimplex::basic) continue;
+    const double v = point.residuals[r];
+    for (int k = a.start[r]; k < a.start[r + 1]; ++k) {
+      const int u = a.column[k];
+      if (covered[u]) continue;
+      // The residual at the unknown's current value: the part of v its
+      // correction made taken back.
+      const double moved = problem.weight[r] * a.value[k] * point.corrections[u];
+      const double kept = v + moved;
+      if (kept * v > 0.0) continue;
+      const double t = moved != 0.0 ? kept / moved : 0.0;
+      if (first[u] < 0 || t < along[u]) {
+        first[u] = r;
+        along[u] = t;
+      }
+    }
+  }
+  for (int u = 0; u < unknowns && basic < room; ++u) {
+    if (covered[u]) continue;
+    if (first[u] < 0) {
+      model.setRowStatus(u, ClpSimplex::basic);
+    } else {
+      model.setColumnStatus(first[u], ClpSimplex::basic);
+      cover(first[u]);
+    }
+    ++basic;
+  }
+}
+
 // Starts the simplex at an interior point near the optimum, from which the
 // primal simplex's values pass moves to a vertex (the crossover): the duals
 // farthest from their bounds are basic, as many as the basis has room for,
 // the other ones off their bounds superbasic, the rest at the bound they are
-// at. The datum conditions' columns are free, and basic.
-void start_from(ClpSimplex& model, const l1_interior_point& point, int observations) {
+// at; the basis is then completed where the point lies inside a face of
+// minima. The datum conditions' columns are free, and basic.
+void start_from(ClpSimplex& model, const l1_problem& problem, const l1_interior_point& point) {
   const int unknowns = model.numberRows();
+  const int observations = problem.rows.count();
   const double near_bound = model.primalTolerance();
   double* y = model.primalColumnSolution();
   std::vector<int> inside;
@@ -136,8 +193,9 @@ void start_from(ClpSimplex& model, const l1_interior_point& point, int observati
     model.setColumnStatus(c, ClpSimplex::basic);
   }
   for (int r = 0; r < unknowns; ++r) model.setRowStatus(r, ClpSimplex::superBasic);
-  const int room = std::max(0, unknowns - (model.numberColumns() - observations));
-  const std::size_t basic = std::min(inside.size(), static_cast<std::size_t>(room));
+  const std::size_t room =
+      static_cast<std::size_t>(std::max(0, unknowns - (model.numberColumns() - observations)));
+  const std::size_t basic = std::min(inside.size(), room);
   // The farthest from a bound first; ties to the earlier row, so that the
   // basis never depends on the sort.
   std::partial_sort(inside.begin(), inside.begin() + basic, inside.end(), [&](int i, int k) {
@@ -145,6 +203,7 @@ void start_from(ClpSimplex& model, const l1_interior_point& point, int observati
     return a < b || (a == b && i < k);
   });
   for (std::size_t b = 0; b < basic; ++b) model.setColumnStatus(inside[b], ClpSimplex::basic);
+  complete_basis(model, problem, point, basic, room);
 }
 
 // Pivots a warm start may take before starting afresh pays better.
@@ -154,6 +213,25 @@ int warm_pivot_budget(int unknowns) { return 100 + unknowns / 20; }
 
 l1_program::l1_program() = default;
 l1_program::~l1_program() = default;
+
+void l1_program::forget_basis() {
+  basis_.clear();
+  last_residuals_.clear();
+  normal_.reset();
+}
+
+l1_normal& l1_program::normal_for(const l1_problem& problem) {
+  if (!normal_ || !normal_->fits(problem)) {
+    normal_.reset();
+    normal_ = std::make_unique<l1_normal>(problem);
+  }
+  return *normal_;
+}
+
+std::vector<double> l1_program::least_squares(const l1_problem& problem) {
+  if (problem.unknowns == 0 || problem.rows.count() == 0) return {};
+  return ::least_squares(problem, normal_for(problem));
+}
 
 bool l1_program::warm_start_pays(const l1_problem& problem, std::size_t statuses) const {
   if (basis_.size() != statuses || last_residuals_.size() != problem.misclosure.size())
@@ -200,7 +278,7 @@ l1_outcome l1_program::solve(const l1_problem& problem) {
     if (!outcome.warm_start) {
       model = std::make_unique<ClpSimplex>();
       load(*model, form, unknowns);
-      start_from(*model, l1_interior(problem), observations);
+      start_from(*model, problem, l1_interior(problem, normal_for(problem)));
       model->primal(1);
       outcome.iterations += model->numberIterations();
     }

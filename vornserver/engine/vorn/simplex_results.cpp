@@ -17,6 +17,16 @@ int simplex_solution::resolution() {
     return rows_missing;
   }
   if (ndatum != 0) append_datum_conditions();
+  if (starting_) {
+    delta = program_.least_squares(problem_);
+    if (!delta.empty()) {
+      for (int j = 0; j < total; ++j) moved_[j] += delta[j];
+      return 0;
+    }
+    listing_printf(listing, "\nLeast-squares start: the normal matrix is singular; the L1 "
+                            "passes start from the current values\n");
+    starting_ = false;
+  }
   if (debug && pass_ == 0) print_unknowns();
   const l1_outcome outcome = program_.solve(problem_);
   list_pass(outcome);
@@ -35,6 +45,17 @@ int simplex_solution::resolution() {
     for (int i = 0; i < count; ++i) obs[i].res = residuals[row++];
   }
   return 0;
+}
+
+bool simplex_solution::start_pass_done(double largest) {
+  if (!starting_) return false;
+  const std::string text =
+      format_text("Least-squares start pass %d: largest correction %.7lf", start_pass_, largest);
+  listing_printf(listing, "\n%s\n", text.c_str());
+  if (feedback != nullptr) feedback->feedback(text.c_str());
+  ++start_pass_;
+  if (largest <= valstop || start_pass_ > itermax) starting_ = false;
+  return true;
 }
 
 void simplex_solution::list_pass(const l1_outcome& outcome) {

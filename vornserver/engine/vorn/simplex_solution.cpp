@@ -46,6 +46,8 @@ int simplex_solution::prepare() {
   pd = t;
   moved_.assign(static_cast<std::size_t>(total), 0.0);
   pass_ = 0;
+  starting_ = true;
+  start_pass_ = 0;
 
   if (feedback != nullptr &&
       feedback->decision("Do you want to balance the observations?", "Simplex Choice")) {

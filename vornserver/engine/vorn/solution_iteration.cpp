@@ -62,6 +62,7 @@ int solution::iterate(failure_stage& stage) {
         return -4;
       }
     }
+    if (start_pass_done(largest)) continue;
     if (feedback) feedback->feedback(format_text("      Iteration %2d %22.7lf", pass, largest).c_str());
     converged = largest <= valstop;
     if (converged || pass >= itermax) break;

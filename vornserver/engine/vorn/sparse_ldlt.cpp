@@ -119,14 +119,14 @@ sparse_ldlt::sparse_ldlt(sparse_ldlt&&) noexcept = default;
 sparse_ldlt& sparse_ldlt::operator=(sparse_ldlt&&) noexcept = default;
 
 void sparse_ldlt::shape(const std::vector<std::vector<int>>& couplings,
-                        const std::vector<int>& last) {
+                        const std::vector<int>& last, supernodes layout) {
   const int n = static_cast<int>(couplings.size());
   const adjacency g = symmetric(couplings);
   order_ = elimination_order(g, last);
   trailing_ = static_cast<int>(last.size());
   position_.assign(static_cast<std::size_t>(n), 0);
   for (int k = 0; k < n; ++k) position_[order_[k]] = k;
-  leading_factor_ = std::make_unique<supernodal_cholesky>();
+  leading_factor_ = std::make_unique<supernodal_cholesky>(layout == supernodes::wide);
 
   // Every coupling once, and the diagonal.
   const std::size_t entries = g.index.size() / 2 + static_cast<std::size_t>(n);
@@ -309,7 +309,14 @@ double sparse_ldlt::pivot_tolerance() const {
   return 1e-14;
 }
 
-int sparse_ldlt::factor(std::vector<double>& pivot) {
+int sparse_ldlt::factor(std::vector<double>& pivot) { return factor(pivot, true); }
+
+bool sparse_ldlt::try_factor() {
+  std::vector<double> pivot(static_cast<std::size_t>(size()));
+  return factor(pivot, false) == 0;
+}
+
+int sparse_ldlt::factor(std::vector<double>& pivot, bool diagnose) {
   const double tolerance = pivot_tolerance();
   const int m = leading(), t = trailing_;
   // The factor's values, its pivots and A^-1 B, the Schur complement and its
@@ -327,7 +334,7 @@ int sparse_ldlt::factor(std::vector<double>& pivot) {
     return std::all_of(d.begin(), d.end(),
                        [&](double p) { return usable_pivot(p, tolerance, true); });
   });
-  if (!factorised) return failed_pivot(pivot, tolerance, d);
+  if (!factorised) return diagnose ? failed_pivot(pivot, tolerance, d) : -1;
   for (int k = 0; k < m; ++k) pivot[order_[k]] = d[k];
   return factor_trailing(pivot, tolerance);
 }

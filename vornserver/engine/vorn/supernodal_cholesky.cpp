@@ -39,7 +39,7 @@ void without_openmp_threads() { omp_set_max_active_levels(0); }
 
 }  // namespace
 
-supernodal_cholesky::supernodal_cholesky() {
+supernodal_cholesky::supernodal_cholesky(bool wide) {
   cholmod_start(&common_);
   common_.print = 0;
   common_.supernodal = CHOLMOD_AUTO;
@@ -54,6 +54,12 @@ supernodal_cholesky::supernodal_cholesky() {
   common_.method[0].ordering = CHOLMOD_NATURAL;
   common_.postorder = 0;
   common_.quick_return_if_not_posdef = 1;
+  if (wide) {
+    // Measured on the L1 adjustment's plane grids: 2 and 8 times gave less.
+    for (int k = 0; k < 3; ++k) common_.nrelax[k] *= 4;
+    common_.zrelax[1] *= 4;
+    common_.zrelax[2] *= 4;
+  }
 }
 
 supernodal_cholesky::~supernodal_cholesky() {

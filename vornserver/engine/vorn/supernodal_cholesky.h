@@ -18,7 +18,13 @@
 
 class supernodal_cholesky {
 public:
-  supernodal_cholesky();
+  // `wide`: columns are merged into supernodes four times as widely as
+  // CHOLMOD does by default, trading explicit zeros in the factor for fewer,
+  // larger blocks. That pays for a pattern factorised many times over, where
+  // the fixed cost of each block and each update between two (CHOLMOD enters
+  // OpenMP regions there, each a system call, and calls the BLAS) outweighs
+  // the zeros.
+  explicit supernodal_cholesky(bool wide = false);
   ~supernodal_cholesky();
   supernodal_cholesky(const supernodal_cholesky&) = delete;
   supernodal_cholesky& operator=(const supernodal_cholesky&) = delete;

@@ -17,7 +17,10 @@
 // its results never depend on the engine's thread count.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+class l1_normal;
 
 // Rows of a sparse matrix: row r holds the entries start[r] .. start[r + 1] - 1.
 struct sparse_rows {
@@ -63,11 +66,14 @@ public:
   // short, and std::runtime_error when the solver fails inside.
   l1_outcome solve(const l1_problem& problem);
 
-  // Forgets the last basis: the next programme starts from scratch.
-  void forget_basis() {
-    basis_.clear();
-    last_residuals_.clear();
-  }
+  // The weighted least-squares corrections of the same rows (weights p^2,
+  // the datum conditions met), from which the passes of a nonlinear network
+  // may start; empty when the normal matrix is singular. Throws as solve().
+  std::vector<double> least_squares(const l1_problem& problem);
+
+  // Forgets the last basis and the normal matrix's analysis: the next
+  // programme starts from scratch.
+  void forget_basis();
 
 private:
   // Whether to start from the last basis: a programme of the same shape whose
@@ -81,6 +87,11 @@ private:
   void finish_outcome(const l1_problem& problem, const std::vector<char>& on_vertex,
                       l1_outcome& outcome);
 
+  // The normal matrix shaped for `problem`: the last one when the pattern is
+  // the same.
+  l1_normal& normal_for(const l1_problem& problem);
+
   std::vector<unsigned char> basis_;  // the solver's status of every column and row
   std::vector<double> last_residuals_;
+  std::unique_ptr<l1_normal> normal_;
 };

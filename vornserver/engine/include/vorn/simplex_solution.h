@@ -8,6 +8,15 @@
 // value, as in least squares. There is no inversion and no statistics
 // (istat -1).
 //
+// The L1 passes start from the least-squares solution of the same rows and
+// weights: least-squares start passes come first, until their largest
+// correction is at most the stop value, or itermax + 1 of them have run. They
+// are listed as such and count neither as iterations nor against itermax.
+// From approximate values far off, the first L1 correction moves the optimal
+// vertex far and the next programme must start afresh; from the least-squares
+// solution the L1 minimum is near, the linearisation hardly moves, and every
+// programme after the first starts from the last basis.
+//
 // Rows: the geodetic observations (distances, height differences, horizontal
 // and vertical directions) are held unweighted, their weights pd entering the
 // costs; every further row the observation loop forms (special heights,
@@ -55,6 +64,9 @@ protected:
   void add_row(int ncoef, int nother_coef, double l) override;
   int inverse_normal() override { return 0; }
   bool tests_convergence() const override { return true; }
+  // Lists a least-squares start pass and ends the start passes once they
+  // have converged or run out.
+  bool start_pass_done(double largest) override;
 
   // Balances the weights pd of the geodetic rows so that their redundancy
   // numbers lie near their mean: 0; -5 a direction without extent; -7 memory
@@ -71,6 +83,7 @@ protected:
   std::vector<double> residuals;  // per row, after resolution
   int m = 0;                      // observation rows added in this pass
   int M = 0;                      // geodetic and special-height rows expected
+  bool starting_ = false;         // the passes are least-squares start passes
 
 private:
   void take_away_calibration();
@@ -82,7 +95,8 @@ private:
   l1_problem problem_;
   l1_program program_;
   std::vector<double> moved_;  // corrections summed over the passes
-  int pass_ = 0;
+  int pass_ = 0;  // L1 passes
+  int start_pass_ = 0;
   // While the balancing forms its design matrix, rows go here (unit weight,
   // only the non-zero elements, by increasing unknown) instead of into the
   // programme.

@@ -171,6 +171,15 @@ protected:
   // squares when adjusting (istat 0 and 1); a single pass of istat -1 is not
   // tested.
   virtual bool tests_convergence() const { return istat >= 0; }
+  // Called after each tested pass with its largest coordinate correction:
+  // true when that pass was one of the solver's start passes, which bring the
+  // values near the solution before its own passes begin and count neither
+  // as an iteration nor towards convergence. The solver ends them within a
+  // bounded number of passes. None by default.
+  virtual bool start_pass_done(double largest) {
+    (void)largest;
+    return false;
+  }
   // The inverse after inverse_normal, until finish: by default the full
   // row-major `inverse`.
   virtual cofactor_matrix cofactors() const;

@@ -29,13 +29,19 @@ public:
   sparse_ldlt(sparse_ldlt&&) noexcept;
   sparse_ldlt& operator=(sparse_ldlt&&) noexcept;
 
+  // How the leading block's factor is laid out in supernodes: as CHOLMOD
+  // merges columns by default, or `wide` (see supernodal_cholesky), for a
+  // matrix factorised many times over.
+  enum class supernodes { standard, wide };
+
   // Sizes the matrix for couplings.size() unknowns: couplings[i] lists the
   // unknowns unknown i is coupled with (either direction; repeats and i itself
   // allowed). `last` unknowns are eliminated after all others, in that order.
   // All elements are 0. Throws std::bad_alloc when memory is short, an
   // allocation_failure naming the pattern or the factor with its size when
   // one of those does not fit.
-  void shape(const std::vector<std::vector<int>>& couplings, const std::vector<int>& last);
+  void shape(const std::vector<std::vector<int>>& couplings, const std::vector<int>& last,
+             supernodes layout = supernodes::standard);
   // Releases the storage.
   void release();
 
@@ -68,9 +74,13 @@ public:
   // Returns 0, or unknown + 1 of the first pivot in elimination order whose
   // size is below the tolerance (or not a number); a pivot of the leading
   // block must also be positive.
-  // These three throw an allocation_failure, named and sized, when their work
+  // These throw an allocation_failure, named and sized, when their work
   // vectors do not fit.
   int factor(std::vector<double>& pivot);
+  // Factorises as factor() does, without finding which pivot failed, which
+  // takes a second, plain elimination of the whole matrix: whether it
+  // succeeded.
+  bool try_factor();
   // Solves with the last successful factorisation, x in place (size() values).
   void solve(double* x) const;
   // Solves for unit column `position` of the renumbered matrix; the result is
@@ -103,6 +113,9 @@ private:
   // Writes B's elements into b, leading() x trailing() by columns and
   // zero elsewhere.
   void coupling(double* b) const;
+  // factor(); without `diagnose` a failure in the leading block returns -1,
+  // its pivots unreported.
+  int factor(std::vector<double>& pivot, bool diagnose);
   // After the leading block's factorisation failed or left a pivot the test
   // refuses: what factor() returns, with the pivots it reports.
   int failed_pivot(std::vector<double>& pivot, double tolerance,
