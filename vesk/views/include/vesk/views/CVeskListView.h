@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 class QMenu;
+class QPagedPaintDevice;
 
 #include "vesk/model/AppHost.h"
 #include "vesk/model/CVeskDoc.h"
@@ -107,6 +108,19 @@ public:
   // row of an element of no known entity type; false when none is there.
   bool EditVertexAt(QPoint client);
 
+  // --- Printing (started by the 2-D view) ---
+  // The rows that print: every object followed by its observations for the
+  // network summary, else the network's items of the category; a drawing
+  // list prints none.
+  std::vector<VeskItem*> PrintedItems() const;
+  // The page count of the list on the context's page (at least 1); the
+  // document's print metrics must be prepared.
+  int PreparePrintList(DeviceContext& dc);
+  // One page: header, the page's rows as a table, unit and legend, footer.
+  void OnPrint(DeviceContext& dc, const PrintInfo& info);
+  // Every page into the device, each after the first on a new page.
+  void PrintList(QPagedPaintDevice& device);
+
 protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -120,6 +134,10 @@ private:
   void SortRows(int cell);
   // The categories' words joined: station, point and scale-bar type names.
   static std::string ObjectTypeNames();
+  void PrintListPage(DeviceContext& dc, int page);
+  // The table's header lines (with the column rules) from y on; returns the
+  // number of lines when `dc` is null, drawing nothing.
+  int PrintHeader(DeviceContext* dc, int y);
 
   CVeskDoc& document_;
   CommandTable commands_;
@@ -130,6 +148,9 @@ private:
   std::string subText_;
   // The factor of every sort; flipped by each accepted column click.
   int sortDirection_ = 1;
+  // Rows per printed page, and the items that print (PreparePrintList).
+  int printLinesPerPage_ = 1;
+  std::vector<VeskItem*> printItems_;
   // While the standard deviations are edited, the document's refills wait.
   bool updatesSuppressed_ = false;
 };
