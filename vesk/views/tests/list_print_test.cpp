@@ -66,12 +66,11 @@ protected:
     if (firstPage) *firstPage = page;
     return pages;
   }
-  static int DarkPixelsInRows(const QImage& image, int top, int bottom) {
-    int count = 0;
-    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 128) ++count;
-    return count;
+  // Pixels that are not white between the two rows of the page.
+  static int InkInRows(const QImage& image, int top, int bottom) {
+    const QRect rows(0, top, image.width(), bottom - top);
+    return rows.intersected(image.rect()).width() * rows.intersected(image.rect()).height() -
+           CountColour(image, rows, qRgb(255, 255, 255));
   }
 
   CVeskListView list;
@@ -83,14 +82,14 @@ TEST_F(ListPrintTest, AnEmptyPointListPrintsOnePageWithHeaderAndFooter) {
   EXPECT_EQ(PrintOnPage(584, &page), 1);
   const PrintMetrics& metrics = document.GetPrintMetrics();
   ASSERT_GT(metrics.lineHeight, 0);
-  EXPECT_GT(DarkPixelsInRows(page, 3 * metrics.lineHeight, 4 * metrics.lineHeight), 0) << "header";
+  EXPECT_GT(InkInRows(page, 3 * metrics.lineHeight, 4 * metrics.lineHeight), 0) << "header";
   const int footer = page.height() - metrics.footerHeight;
-  EXPECT_GT(DarkPixelsInRows(page, footer + 6 * metrics.lineHeight, footer + 7 * metrics.lineHeight), 0)
+  EXPECT_GT(InkInRows(page, footer + 6 * metrics.lineHeight, footer + 7 * metrics.lineHeight), 0)
       << "page numbers";
   // The table's heading and rule, but no rows below them.
   const int rows = metrics.headerHeight + 2 * metrics.lineHeight;
-  EXPECT_GT(DarkPixelsInRows(page, metrics.headerHeight, rows), 0);
-  EXPECT_EQ(DarkPixelsInRows(page, rows + 1, footer), 0);
+  EXPECT_GT(InkInRows(page, metrics.headerHeight, rows), 0);
+  EXPECT_EQ(InkInRows(page, rows + 1, footer), 0);
 }
 
 TEST_F(ListPrintTest, EveryRowOfANetworkWithRelationsAndTripletsPrintsOnce) {
