@@ -2,7 +2,8 @@
 // and imports an engine input file through File > Import (Import, then Done
 // in its dialog) until the plan view is first painted; Insert > Calculate
 // until its ellipses are painted, against the engine's own error propagation
-// of the same network; Save As; then a second start that opens the saved
+// of the same network and the calculation bridge alone (the server, no
+// worker, no view); Save As; then a second start that opens the saved
 // document until its plan view is painted. Prints seconds of wall time, the
 // process's CPU seconds across each step and its peak memory. Run it under
 // xvfb-run without a display.
@@ -10,6 +11,7 @@
 //   vesk_application_bench [--points N]   (100 stations; default 20,000 points)
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -35,6 +37,7 @@
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/calc/VornAXCalcul.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/CalculationRun.h"
 #include "vesk/model/GlobalAccessors.h"
@@ -197,13 +200,22 @@ int main(int argc, char** argv) {
   }
   Watch watch;
   imported.AddObserver(&watch);
+  Figures painted;
   const Figures calculated = Measure([&] {
     app->GetMainFrame()->Router().Execute(command::calculate);
     WaitUntil([&] { return watch.calculated > 0 && !imported.IsCalculating(); });
-    PaintPlanView(*app);
+    painted = Measure([&] { PaintPlanView(*app); });
   });
   imported.RemoveObserver(&watch);
   Row("calculate (error propagation), painted", calculated, "< 1.5 x engine");
+  Row("  of it the plan view painted with the ellipses", painted, "");
+  const Figures bridged = Measure([&] {
+    const std::atomic<bool> noAbort{false};
+    VornAXCalcul calculation;
+    if (!calculation.Calculate(imported.GetNetwork(), *GetParameterBlock(&imported), noAbort))
+      std::abort();
+  });
+  Row("  the same through the bridge alone, no view", bridged, "");
   vesk_bench::ErrorPropagation engine;
   const Figures direct = Measure(
       [&] { engine = vesk_bench::EngineErrorPropagation(imported.GetNetwork(), *GetParameterBlock(&imported)); });

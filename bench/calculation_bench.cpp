@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,12 +48,12 @@ constexpr int keepName = vesk::Network::addRestoring;
 
 double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-synthnet::network_spec Spec(int points) {
+synthnet::network_spec Spec(int points, int stations) {
   synthnet::network_spec spec;
   spec.kind = synthnet::network_kind::close_range;
   spec.datum = synthnet::datum_kind::fixed;
   spec.points = points;
-  spec.stations = 20;
+  spec.stations = stations;
   spec.statistics = false;
   return spec;
 }
@@ -182,105 +183,152 @@ double LargestDeviation(const std::map<std::string, Figures>& bridged,
 
 void Check(HRESULT hr) { com::check(hr); }
 
-// The bridge's stages one by one, as the calculation runs them: export into
-// the Project, the server's Calculate, the read-back.
-struct StageSeconds {
-  double makeRecords = 0.0;
-  double exportToProject = 0.0;
-  double calculate = 0.0;
-  double readBack = 0.0;
+// Wall and CPU seconds of a piece of work: the CPU of this thread for the
+// stages that run on it alone, of the whole process where the engine's threads
+// work too. The CPU figures hold up while other programs load the machine.
+struct Span {
+  double wall = 0.0;
+  double cpu = 0.0;
+  Span& operator+=(const Span& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    return *this;
+  }
 };
 
-StageSeconds RunStages(BridgedDocument& bridged, const std::filesystem::path& folder) {
+double CpuSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+template <class Work>
+Span Measure(clockid_t cpuClock, Work&& work) {
+  const double cpu = CpuSeconds(cpuClock);
+  const auto start = Clock::now();
+  work();
+  return {Seconds(Clock::now() - start), CpuSeconds(cpuClock) - cpu};
+}
+
+// The bridge's stages one by one, as the calculation runs them, on this
+// thread: the records made and dropped, the records made and filed (the
+// difference is the server's filing), the records moved into the engine's
+// rows with their checks (the server's input stage, apart), the server's
+// Calculate, the read-back.
+struct StageSpans {
+  Span makeRecords, exportToProject, moveToRows, readBack;
+  double calculate = 0.0;
+};
+
+StageSpans RunStages(BridgedDocument& bridged, const std::filesystem::path& folder) {
   const com::ComPtr<IProject> project = vesk::VornAXCalcul::CreateProject();
   Check(project->put_Property(com::ComBSTR("folder"), com::ComVariant(folder.string())));
   Check(project->put_Property(com::ComBSTR("istat"), com::ComVariant(SHORT{-2})));
   Check(project->put_Property(com::ComBSTR("dim"), com::ComVariant(SHORT{3})));
-  StageSeconds seconds;
-  // The records alone, dropped as they come: the rest of the export is the
-  // server's filing.
-  auto start = Clock::now();
-  vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, [](std::string_view, IBrevic*) {});
-  seconds.makeRecords = Seconds(Clock::now() - start);
-  start = Clock::now();
-  vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, vesk::ProjectSink(*project));
-  seconds.exportToProject = Seconds(Clock::now() - start);
-  start = Clock::now();
-  SHORT code = 0;
-  Check(project->Calculate(2, &code));
-  if (code != 0) throw std::runtime_error("the server's run returned " + std::to_string(code));
-  seconds.calculate = Seconds(Clock::now() - start);
-  start = Clock::now();
-  vesk::ImportErrorEllipses(bridged.Network(), *project, 0);
-  seconds.readBack = Seconds(Clock::now() - start);
-  return seconds;
+  StageSpans spans;
+  spans.makeRecords = Measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+    vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, [](std::string_view, IBrevic*) {});
+  });
+  spans.exportToProject = Measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+    vesk::ExportToItems(bridged.Network(), bridged.Block(), 0, vesk::ProjectSink(*project));
+  });
+  spans.moveToRows = Measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+    Check(project->DoInput(com::ComVariant(""), com::ComVariant(int32_t{-1})));
+  });
+  spans.calculate = Measure(CLOCK_PROCESS_CPUTIME_ID, [&] {
+                      SHORT code = 0;
+                      Check(project->Calculate(2, &code));
+                      if (code != 0)
+                        throw std::runtime_error("the server's run returned " +
+                                                 std::to_string(code));
+                    }).wall;
+  spans.readBack = Measure(CLOCK_THREAD_CPUTIME_ID,
+                           [&] { vesk::ImportErrorEllipses(bridged.Network(), *project, 0); });
+  return spans;
 }
 
 // Per iteration: the engine directly on freshly generated rows (vornstart and
 // vornL2 timed as "engine", the write-back apart), then the whole calculation
 // through the bridge (the manual time), then its stages one by one. Counters
-// are seconds per iteration, and the ratio of the bridge to the engine.
+// are seconds per iteration, wall and CPU ("_cpu"), and the ratio of the
+// bridge to the engine in wall time and in CPU time.
 void BridgeAgainstEngine(benchmark::State& state) {
-  const synthnet::network_spec spec = Spec(static_cast<int>(state.range(0)));
+  const synthnet::network_spec spec =
+      Spec(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   vesk_bench::scratch_directory scratch;
   std::unique_ptr<BridgedDocument> bridged;
-  double engine = 0.0, writeBack = 0.0, makeRecords = 0.0, exportToProject = 0.0, server = 0.0,
-         readBack = 0.0, deviation = 0.0, total = 0.0;
-  int run = 0;
+  Span engine, bridge, makeRecords, exportToProject, moveToRows, readBack;
+  double writeBack = 0.0, server = 0.0, deviation = 0.0;
+  int run = 0, measurementRows = 0;
   for (auto _ : state) {
     vesk_bench::generated_network generated(spec, scratch.path(), "direct" + std::to_string(run));
     project& rows = generated.run();
     AsTheServerFillsThem(rows);
+    measurementRows = rows.n_dist + rows.n_dir1 + rows.n_dir2;
     if (!bridged) bridged = std::make_unique<BridgedDocument>(rows);
-    double engineSeconds = 0.0;
+    Span direct;
     {
-      vorn direct(&rows);
-      const auto start = Clock::now();
-      if (direct.vornstart() != 0 || direct.vornL2() != 0)
-        throw std::runtime_error("the engine refused the rows");
-      engineSeconds = Seconds(Clock::now() - start);
-      const auto back = Clock::now();
-      direct.backtoproject();
-      writeBack += Seconds(Clock::now() - back);
+      vorn engineRun(&rows);
+      direct = Measure(CLOCK_PROCESS_CPUTIME_ID, [&] {
+        if (engineRun.vornstart() != 0 || engineRun.vornL2() != 0)
+          throw std::runtime_error("the engine refused the rows");
+      });
+      writeBack += Measure(CLOCK_THREAD_CPUTIME_ID, [&] { engineRun.backtoproject(); }).wall;
     }
-    engine += engineSeconds;
+    engine += direct;
 
     const std::atomic<bool> noAbort{false};
     vesk::VornAXCalcul calcul;
-    const auto start = Clock::now();
-    if (!calcul.Calculate(bridged->Network(), bridged->Block(), noAbort))
-      throw std::runtime_error("the bridge's calculation failed");
-    const double bridgeSeconds = Seconds(Clock::now() - start);
-    state.SetIterationTime(bridgeSeconds);
-    total += bridgeSeconds;
+    const Span bridgeRun = Measure(CLOCK_PROCESS_CPUTIME_ID, [&] {
+      if (!calcul.Calculate(bridged->Network(), bridged->Block(), noAbort))
+        throw std::runtime_error("the bridge's calculation failed");
+    });
+    state.SetIterationTime(bridgeRun.wall);
+    bridge += bridgeRun;
     deviation = std::max(deviation, LargestDeviation(bridged->Results(), EngineResults(rows)));
 
-    const StageSeconds stages = RunStages(*bridged, scratch.path());
+    const StageSpans stages = RunStages(*bridged, scratch.path());
     makeRecords += stages.makeRecords;
     exportToProject += stages.exportToProject;
-    server += stages.calculate - engineSeconds;
+    moveToRows += stages.moveToRows;
+    server += stages.calculate - direct.wall;
     readBack += stages.readBack;
     ++run;
   }
   const auto perIteration = [&state](double seconds) {
     return benchmark::Counter(seconds / static_cast<double>(state.iterations()));
   };
-  state.counters["engine_s"] = perIteration(engine);
+  const auto report = [&](const std::string& name, const Span& span) {
+    state.counters[name + "_s"] = perIteration(span.wall);
+    state.counters[name + "_cpu_s"] = perIteration(span.cpu);
+  };
+  state.counters["measurements"] = measurementRows;
+  report("engine", engine);
+  report("bridge", bridge);
+  report("records", makeRecords);
+  report("export", exportToProject);
+  report("rows", moveToRows);
+  report("read_back", readBack);
   state.counters["write_back_s"] = perIteration(writeBack);
-  state.counters["records_s"] = perIteration(makeRecords);
-  state.counters["export_s"] = perIteration(exportToProject);
   state.counters["server_s"] = perIteration(server);
-  state.counters["read_back_s"] = perIteration(readBack);
-  state.counters["ratio"] = total / engine;
+  state.counters["ratio"] = bridge.wall / engine.wall;
+  state.counters["cpu_ratio"] = bridge.cpu / engine.cpu;
   state.counters["largest_rel_dev"] = deviation;
 }
 
+// Points and stations. At 20,000 points and 100 stations every target is seen
+// from many stations (1.6 million rows): its one run takes minutes.
 BENCHMARK(BridgeAgainstEngine)
-    ->Arg(1000)
-    ->Arg(5020)
+    ->Args({1000, 20})
+    ->Args({5020, 20})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BridgeAgainstEngine)
+    ->Args({20000, 100})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -44,6 +44,7 @@ public:
     document_.AddObserver(this);
     QTimer::singleShot(patienceMs, this, [this] { Finish(false); });
     connect(&window, &QObject::destroyed, this, [this] {
+      if (finished_) return;
       finished_ = true;
       QCoreApplication::exit(1);
     });

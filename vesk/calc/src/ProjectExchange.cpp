@@ -115,8 +115,14 @@ int ImportListErrorEllipses(Network& network, IProject& project, int typeId) {
 }  // namespace
 
 ItemSink ProjectSink(IProject& project) {
-  return [&project](std::string_view typeName, IBrevic* record) {
-    com::check(project.AddItem(com::ComBSTR(typeName), record), IID_IProject);
+  // Records come in runs of one type: its name is converted once a run.
+  return [&project, name = std::string(), text = com::ComBSTR()](std::string_view typeName,
+                                                                 IBrevic* record) mutable {
+    if (text.isNull() || typeName != name) {
+      name = typeName;
+      text = com::ComBSTR(typeName);
+    }
+    com::check(project.AddItem(text, record), IID_IProject);
   };
 }
 

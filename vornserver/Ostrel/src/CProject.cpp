@@ -47,15 +47,21 @@ HRESULT CProject::queryOther(REFIID riid, void** ppv) {
   return ObjectBase::queryOther(riid, ppv);
 }
 
-void CProject::NewProject() {
+void CProject::NewProject() { install(freshProject()); }
+
+std::unique_ptr<project> CProject::freshProject() {
   auto fresh = std::make_unique<project>(&feedback_, runName().c_str());
   if (project_) {
-    withdrawFromDetails(project_.get());
     fresh->istat = project_->istat;
     fresh->dim = project_->dim;
   }
   fresh->n_sta = 0;
   fresh->n_tar = 0;
+  return fresh;
+}
+
+void CProject::install(std::unique_ptr<project> fresh) {
+  if (project_) withdrawFromDetails(project_.get());
   project_ = std::move(fresh);
 }
 

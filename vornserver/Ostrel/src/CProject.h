@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "brevic/IBrevic.h"
 #include "com/dispatch_table.h"
@@ -13,6 +14,7 @@
 #include "com/object.h"
 #include "com/ptr.h"
 #include "corvane/IDataConnection.h"
+#include "EngineFields.h"
 #include "FieldSnapshot.h"
 #include "ItemFiling.h"
 #include "ProjectFeedback.h"
@@ -83,29 +85,43 @@ private:
   IBrevics& collection(int typeIndex);
   // Plans what AddItem files; `depth` guards against records that hold themselves.
   HRESULT addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing);
-  void addTypedItem(IBrevic* record, const FieldSnapshot& fields, int stringId, int depth,
-                    ItemFiling& filing);
+  // The collection's and the shape's string ids a type name stands for (0 for
+  // none). Clients file thousands of records under a handful of names: the
+  // names of types are looked up once.
+  struct NamedType {
+    int collection = 0;
+    int shape = 0;
+  };
+  NamedType typeNamed(std::string_view name);
+  // `kind` is the record's (see KindOf).
+  void addTypedItem(IBrevic* record, int kind, int stringId, int depth, ItemFiling& filing);
   void addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing);
   void addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing);
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.
-  static bool endsKnown(const FieldSnapshot& fields, ItemFiling& filing);
+  static bool endsKnown(IBrevic* record, ItemFiling& filing);
   // Files what was planned, all of it or, when a record call fails on the
   // way, none of it.
   void file(const ItemFiling& filing);
   HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
 
+  // A new engine project that keeps `istat` and `dim`, and putting one in
+  // place of the current.
+  std::unique_ptr<project> freshProject();
+  void install(std::unique_ptr<project> fresh);
   // Moving records into the engine project (all types: 0, or the failing
   // allocation's code), one type, or one record.
+  using TypeRecords = std::vector<com::ComPtr<IBrevic>>;
   int moveAll();
-  void moveType(int type);
-  void moveRecord(int type, LONG index);
-  std::pair<edit_mes*, int> measurementRows(int type) const;
-  void refuseMergedNames();
+  TypeRecords readType(int type);
+  void moveType(project& run, int type, const TypeRecords& records);
+  void moveRecord(project& run, int type, LONG index, const EngineFields& record);
+  static std::pair<edit_mes*, int> measurementRows(const project& run, int type);
+  void refuseMergedNames(const TypeRecords& stations, const TypeRecords& points);
   // Refuses (com::ComError naming the record) a record whose values the
   // engine could not read.
-  void checkRecord(int type, LONG index);
-  void checkType(int type);
+  void checkRecord(int type, LONG index, const EngineFields& fields, IBrevic* record);
+  void checkType(int type, const TypeRecords& records);
   LONG countOf(int type);
   com::ComPtr<IBrevic> recordAt(int type, LONG index);
   // The run name: "Vorn" in the Project's folder, where the run writes its files.
@@ -128,6 +144,7 @@ private:
   com::ComPtr<IUnknown> collectionInner_;
   com::ConnectionPoint* events_ = nullptr;
   com::ComPtr<IDataConnection> connection_;
+  std::vector<std::pair<std::string, NamedType>> typeNames_;
 };
 
 }  // namespace ostrel

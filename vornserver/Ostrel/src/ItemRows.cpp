@@ -5,8 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#include "RecordChecks.h"
 #include "RecordKeys.h"
 #include "RecordValues.h"
+#include "com/bstr.h"
 #include "com/error.h"
 #include "ostrel/IProject.h"
 #include "project/names.h"
@@ -44,10 +46,10 @@ constexpr int statusUnknown = 2;
 
 // Coordinate k of the row: its value, the status rule, then explicit codes and sigmas.
 template <class Row>
-void fillComponent(Row& row, const Component<Row>& c, std::size_t k, IBrevic* record,
+void fillComponent(Row& row, const Component<Row>& c, std::size_t k, const EngineFields& record,
                    const RowSettings& settings) {
-  row.*c.value = DoubleValue(record, kCoordinateKeys[k]).value_or(0.0);
-  switch (StatusValue(record, kStatusKeys[k]).value_or(statusUnknown)) {
+  row.*c.value = DoubleValue(record[kCoordinateKeys[k]]).value_or(0.0);
+  switch (StatusOf(record[kStatusKeys[k]]).value_or(statusUnknown)) {
     case statusFixed:
       row.*c.code = 4;
       break;
@@ -61,13 +63,13 @@ void fillComponent(Row& row, const Component<Row>& c, std::size_t k, IBrevic* re
     default:
       break;
   }
-  if (const auto code = ShortValue(record, kCodeKeys[k])) row.*c.code = *code;
-  if (const auto sigma = DoubleValue(record, kSigmaKeys[k])) row.*c.sigma = *sigma;
+  if (const auto code = ShortValue(record[kCodeKeys[k]])) row.*c.code = *code;
+  if (const auto sigma = DoubleValue(record[kSigmaKeys[k]])) row.*c.sigma = *sigma;
 }
 
 template <class Row, std::size_t N>
-void fillComponents(Row& row, const std::array<Component<Row>, N>& components, IBrevic* record,
-                    const RowSettings& settings) {
+void fillComponents(Row& row, const std::array<Component<Row>, N>& components,
+                    const EngineFields& record, const RowSettings& settings) {
   for (std::size_t k = 0; k < N; ++k) {
     row.*components[k].value = 0.0;
     row.*components[k].sigma = 0.0;
@@ -78,53 +80,56 @@ void fillComponents(Row& row, const std::array<Component<Row>, N>& components, I
 
 // The record's text under `key`, cut to the engine's names, into the field.
 template <std::size_t N>
-void fillName(char (&field)[N], IBrevic* record, const char* key, const RowSettings& settings,
-              const std::string& what) {
+void fillName(char (&field)[N], const EngineFields& record, const RecordKey& key,
+              const RowSettings& settings, const RecordPlace& where) {
   std::memset(field, 0, N);
-  const auto text = TextValue(record, key);
+  const auto text = TextValue(record[key]);
   if (!text) return;
-  const std::string label = what + " " + key;
-  if (!put_name(field, CutName(*text), settings.feedback, label.c_str()))
-    throw com::ComError(E_INVALIDARG, IID_IProject, label + ": " + *text);
+  // Names nearly always fit: the label is made for a refusal only, which the
+  // second attempt reports.
+  if (put_name(field, CutName(*text), nullptr, "")) return;
+  const std::string label = where() + " " + com::toUtf8(key.text());
+  put_name(field, CutName(*text), settings.feedback, label.c_str());
+  throw com::ComError(E_INVALIDARG, IID_IProject, label + ": " + *text);
 }
 
 }  // namespace
 
-void FillStation(edit_sta& row, IBrevic* record, const RowSettings& settings,
-                 const std::string& what) {
-  fillName(row.name, record, "name", settings, what);
-  row.typ = ShortValue(record, "typ").value_or(0);
-  row.sel = ShortValue(record, "sel").value_or(1);
+void FillStation(edit_sta& row, const EngineFields& record, const RowSettings& settings,
+                 const RecordPlace& where) {
+  fillName(row.name, record, keys::name, settings, where);
+  row.typ = ShortValue(record[keys::typ]).value_or(0);
+  row.sel = ShortValue(record[keys::sel]).value_or(1);
   fillComponents(row, stationComponents, record, settings);
-  row.ilump = ShortValue(record, "ilump").value_or(0);
-  row.iprimary = ShortValue(record, "iprimary").value_or(0);
+  row.ilump = ShortValue(record[keys::ilump]).value_or(0);
+  row.iprimary = ShortValue(record[keys::iprimary]).value_or(0);
 }
 
-void FillPoint(edit_tar& row, IBrevic* record, const RowSettings& settings,
-               const std::string& what) {
-  fillName(row.name, record, "name", settings, what);
-  row.sel = ShortValue(record, "sel").value_or(1);
+void FillPoint(edit_tar& row, const EngineFields& record, const RowSettings& settings,
+               const RecordPlace& where) {
+  fillName(row.name, record, keys::name, settings, where);
+  row.sel = ShortValue(record[keys::sel]).value_or(1);
   fillComponents(row, pointComponents, record, settings);
-  row.ilump = ShortValue(record, "ilump").value_or(0);
-  row.iprimary = ShortValue(record, "iprimary").value_or(0);
+  row.ilump = ShortValue(record[keys::ilump]).value_or(0);
+  row.iprimary = ShortValue(record[keys::iprimary]).value_or(0);
 }
 
-void FillMeasurement(edit_mes& row, IBrevic* record, int defaultSel, const RowSettings& settings,
-                     const std::string& what) {
+void FillMeasurement(edit_mes& row, const EngineFields& record, int defaultSel,
+                     const RowSettings& settings, const RecordPlace& where) {
   row = edit_mes{};
-  fillName(row.source, record, "source", settings, what);
-  fillName(row.target, record, "target", settings, what);
-  row.h1 = DoubleValue(record, "h1").value_or(0.0);
-  row.h2 = DoubleValue(record, "h2").value_or(0.0);
-  row.sel = ShortValue(record, "sel").value_or(defaultSel);
-  row.real = DoubleValue(record, "real").value_or(0.0);
-  row.std = DoubleValue(record, "std").value_or(0.0);
+  fillName(row.source, record, keys::source, settings, where);
+  fillName(row.target, record, keys::target, settings, where);
+  row.h1 = DoubleValue(record[keys::h1]).value_or(0.0);
+  row.h2 = DoubleValue(record[keys::h2]).value_or(0.0);
+  row.sel = ShortValue(record[keys::sel]).value_or(defaultSel);
+  row.real = DoubleValue(record[keys::real]).value_or(0.0);
+  row.std = DoubleValue(record[keys::std]).value_or(0.0);
 }
 
-void FillRelation(edit_rel& row, IBrevic* record, const RowSettings& settings,
-                  const std::string& what) {
-  fillName(row.source, record, "source", settings, what);
-  fillName(row.target, record, "target", settings, what);
+void FillRelation(edit_rel& row, const EngineFields& record, const RowSettings& settings,
+                  const RecordPlace& where) {
+  fillName(row.source, record, keys::source, settings, where);
+  fillName(row.target, record, keys::target, settings, where);
 }
 
 }  // namespace ostrel

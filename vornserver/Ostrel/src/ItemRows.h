@@ -1,8 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "brevic/IBrevic.h"
+#include "EngineFields.h"
 #include "project/project.h"
 
 namespace ostrel {
@@ -15,17 +16,21 @@ struct RowSettings {
   Feedback* feedback = nullptr;  // hears why a name was refused
 };
 
-// Clear a row and fill it from a record. A value that does not convert to its
-// field's type counts as absent; a failing record call throws com::ComError,
-// and so does a name that does not fit its field (after a feedback line that
-// names `what`, the record's place in the Project).
-void FillStation(edit_sta& row, IBrevic* record, const RowSettings& settings,
-                 const std::string& what);
-void FillPoint(edit_tar& row, IBrevic* record, const RowSettings& settings,
-               const std::string& what);
-void FillMeasurement(edit_mes& row, IBrevic* record, int defaultSel, const RowSettings& settings,
-                     const std::string& what);
-void FillRelation(edit_rel& row, IBrevic* record, const RowSettings& settings,
-                  const std::string& what);
+// The record's place in the Project, for messages; asked for only when a
+// message is made.
+using RecordPlace = std::function<std::string()>;
+
+// Clear a row and fill it from a record's fields. A value that does not
+// convert to its field's type counts as absent; a name that does not fit its
+// field throws com::ComError (after a feedback line that names the record's
+// place and the key).
+void FillStation(edit_sta& row, const EngineFields& record, const RowSettings& settings,
+                 const RecordPlace& where);
+void FillPoint(edit_tar& row, const EngineFields& record, const RowSettings& settings,
+               const RecordPlace& where);
+void FillMeasurement(edit_mes& row, const EngineFields& record, int defaultSel,
+                     const RowSettings& settings, const RecordPlace& where);
+void FillRelation(edit_rel& row, const EngineFields& record, const RowSettings& settings,
+                  const RecordPlace& where);
 
 }  // namespace ostrel

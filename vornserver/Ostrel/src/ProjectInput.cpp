@@ -1,4 +1,5 @@
 // Moving the records of the type collections into the engine project's rows.
+#include <array>
 #include <map>
 #include <string>
 
@@ -59,87 +60,107 @@ HRESULT CProject::DoInput(VARIANT sType, VARIANT Index) {
     const LONG index = VariantToInt(Index, -1);
     if (id == 0) return moveAll() == 0 ? S_OK : S_FALSE;
     const int type = TypeIndexFromStringId(id);
-    if (type == stationType || type == pointType) refuseMergedNames();
+    if (type == stationType || type == pointType)
+      refuseMergedNames(readType(stationType), readType(pointType));
     if (index < 0) {
-      checkType(type);
-      moveType(type);
-    } else {
-      if (index < countOf(type)) checkRecord(type, index);
-      moveRecord(type, index);
+      const TypeRecords records = readType(type);
+      checkType(type, records);
+      moveType(*project_, type, records);
+    } else if (index < countOf(type)) {
+      const auto record = recordAt(type, index);
+      const EngineFields fields(type, record.get());
+      checkRecord(type, index, fields, record.get());
+      moveRecord(*project_, type, index, fields);
     }
     return S_OK;
   });
 }
 
 int CProject::moveAll() {
-  refuseMergedNames();
-  // Every record is checked before the project is replaced: a refused input
-  // leaves it as it was.
-  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) checkType(type);
-  if (project_->n_sta + project_->n_tar >= 1) NewProject();
-  if (!put_name(project_->name, runName(), &feedback_, "DoInput: run name")) return -3;
-  const int code = project_->projectalloc(
-      countOf(stationType), countOf(pointType), countOf(distanceType), countOf(heightType),
-      countOf(horizontalType), countOf(verticalType), countOf(unnamedType),
-      countOf(relationType), 0, 0);
-  if (code != 0) return code;
+  std::array<TypeRecords, TYPE_COLLECTION_COUNT> records;
   for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
-    if (type != unnamedType) moveType(type);
-  return 0;
+    records[static_cast<std::size_t>(type)] = readType(type);
+  refuseMergedNames(records[stationType], records[pointType]);
+  // The rows are filled in a new project, each record checked as it is moved,
+  // so that each is read once: a refused input leaves the Project's as it was.
+  std::unique_ptr<project> fresh = freshProject();
+  if (!put_name(fresh->name, runName(), &feedback_, "DoInput: run name")) {
+    install(std::move(fresh));
+    return -3;
+  }
+  const auto rows = [&records](int type) {
+    return static_cast<int>(records[static_cast<std::size_t>(type)].size());
+  };
+  const int code = fresh->projectalloc(rows(stationType), rows(pointType), rows(distanceType),
+                                       rows(heightType), rows(horizontalType), rows(verticalType),
+                                       countOf(unnamedType), rows(relationType), 0, 0);
+  if (code == 0) {
+    for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
+      const TypeRecords& ofType = records[static_cast<std::size_t>(type)];
+      for (std::size_t index = 0; index < ofType.size(); ++index) {
+        const EngineFields fields(type, ofType[index].get());
+        checkRecord(type, static_cast<LONG>(index), fields, ofType[index].get());
+        moveRecord(*fresh, type, static_cast<LONG>(index), fields);
+      }
+    }
+  }
+  install(std::move(fresh));
+  return code;
 }
 
-void CProject::checkType(int type) {
-  if (type == unnamedType) return;
+CProject::TypeRecords CProject::readType(int type) {
+  TypeRecords records;
+  // The engine takes nothing from the extra collection.
+  if (type == unnamedType) return records;
   const LONG count = countOf(type);
-  for (LONG index = 0; index < count; ++index) checkRecord(type, index);
+  records.reserve(static_cast<std::size_t>(count));
+  for (LONG index = 0; index < count; ++index) records.push_back(recordAt(type, index));
+  return records;
 }
 
-void CProject::checkRecord(int type, LONG index) {
-  const FieldSnapshot fields(recordAt(type, index).get());
+void CProject::checkType(int type, const TypeRecords& records) {
+  for (std::size_t index = 0; index < records.size(); ++index)
+    checkRecord(type, static_cast<LONG>(index), EngineFields(type, records[index].get()),
+                records[index].get());
+}
+
+void CProject::checkRecord(int type, LONG index, const EngineFields& fields, IBrevic* record) {
   try {
-    CheckRecordValues(type, fields);
+    CheckRecordValues(fields, record);
   } catch (const com::ComError& failure) {
-    RethrowAbout(recordLabel(type, index) + " '" + fields.identity() + "'", failure);
+    RethrowAbout(recordLabel(type, index) + " '" + IdentityOf(record) + "'", failure);
   }
 }
 
-void CProject::moveType(int type) {
-  const LONG count = countOf(type);
-  for (LONG index = 0; index < count; ++index) moveRecord(type, index);
+void CProject::moveType(project& run, int type, const TypeRecords& records) {
+  for (std::size_t index = 0; index < records.size(); ++index)
+    moveRecord(run, type, static_cast<LONG>(index), EngineFields(type, records[index].get()));
 }
 
-void CProject::moveRecord(int type, LONG index) {
-  project& run = *project_;
+void CProject::moveRecord(project& run, int type, LONG index, const EngineFields& record) {
   const RowSettings settings{weights_.stationLocApx, weights_.stationRotApx, run.dim, &feedback_};
-  const auto fits = [&](int rows) { return index < rows && index < countOf(type); };
+  const RecordPlace where = [type, index] { return recordLabel(type, index); };
   const auto at = static_cast<std::size_t>(index);
   switch (type) {
     case stationType:
-      if (fits(run.n_sta))
-        FillStation(run.edit_sta[at], recordAt(type, index).get(), settings, recordLabel(type, index));
+      if (index < run.n_sta) FillStation(run.edit_sta[at], record, settings, where);
       break;
     case pointType:
-      if (fits(run.n_tar))
-        FillPoint(run.edit_tar[at], recordAt(type, index).get(), settings, recordLabel(type, index));
+      if (index < run.n_tar) FillPoint(run.edit_tar[at], record, settings, where);
       break;
     case relationType:
-      if (fits(run.n_rel))
-        FillRelation(run.edit_rel[at], recordAt(type, index).get(), settings,
-                     recordLabel(type, index));
+      if (index < run.n_rel) FillRelation(run.edit_rel[at], record, settings, where);
       break;
     case unnamedType:
       break;
     default: {
-      const auto [rows, count] = measurementRows(type);
-      if (fits(count))
-        FillMeasurement(rows[at], recordAt(type, index).get(), defaultSel(type), settings,
-                        recordLabel(type, index));
+      const auto [rows, count] = measurementRows(run, type);
+      if (index < count) FillMeasurement(rows[at], record, defaultSel(type), settings, where);
     }
   }
 }
 
-std::pair<edit_mes*, int> CProject::measurementRows(int type) const {
-  const project& run = *project_;
+std::pair<edit_mes*, int> CProject::measurementRows(const project& run, int type) {
   switch (type) {
     case distanceType: return {run.edit_dist, run.n_dist};
     case horizontalType: return {run.edit_dir1, run.n_dir1};
@@ -150,25 +171,29 @@ std::pair<edit_mes*, int> CProject::measurementRows(int type) const {
 
 // Two different names that become one engine name would make two stations or
 // points one: the input is refused before any row changes.
-void CProject::refuseMergedNames() {
+void CProject::refuseMergedNames(const TypeRecords& stations, const TypeRecords& points) {
   struct Holder {
     std::string name;
-    std::string label;
+    int type;
+    std::size_t index;
+  };
+  const auto label = [](int type, std::size_t index) {
+    return typeName(type) + " " + std::to_string(index);
   };
   std::map<std::string, Holder, std::less<>> engineNames;
   std::string refusal;
-  for (int type : {stationType, pointType}) {
-    const LONG count = countOf(type);
-    for (LONG index = 0; index < count; ++index) {
-      const auto name = TextValue(recordAt(type, index).get(), "name");
+  for (const int type : {stationType, pointType}) {
+    const TypeRecords& records = type == stationType ? stations : points;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+      const auto name = TextValue(FieldOf(records[index].get(), keys::name));
       if (!name) continue;
-      const std::string label = typeName(type) + " " + std::to_string(index);
       const std::string cut(CutName(*name));
-      const auto [held, added] = engineNames.try_emplace(cut, Holder{*name, label});
+      const auto [held, added] = engineNames.try_emplace(cut, Holder{*name, type, index});
       if (added || held->second.name == *name) continue;
+      const Holder& first = held->second;
       CStdString line;
-      line.Format(ostrel_resources::IDS_NAMES_MERGED, held->second.label.c_str(),
-                  held->second.name.c_str(), label.c_str(), name->c_str(), cut.c_str());
+      line.Format(ostrel_resources::IDS_NAMES_MERGED, label(first.type, first.index).c_str(),
+                  first.name.c_str(), label(type, index).c_str(), name->c_str(), cut.c_str());
       feedback_.feedback(line.c_str());
       if (refusal.empty()) refusal = line;
     }

@@ -4,6 +4,7 @@
 
 #include "CProject.h"
 #include "RecordChecks.h"
+#include "RecordValues.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -49,7 +50,7 @@ com::ComPtr<IBrevic> recordIn(const FieldSnapshot::Field& field) {
     record = ObjectFromVariant<IUnknown>(field.value).as<IBrevic>();
   if (record) return record;
   CStdString text;
-  text.Format(ostrel_resources::IDS_NO_RECORD_AT, com::toUtf8(std::u16string_view(field.key)).c_str());
+  text.Format(ostrel_resources::IDS_NO_RECORD_AT, field.key.str().c_str());
   throw com::ComError(DISP_E_TYPEMISMATCH, IID_IProject, text);
 }
 
@@ -79,49 +80,49 @@ HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  const FieldSnapshot fields(record);
-  if (filing.network) RefuseMarked(fields);
+  if (filing.network) RefuseMarked(record);
   HRESULT result = S_OK;
-  const int shape = TypeStringIdFromName(type);
-  if (const int typed = CollectionStringIdFromName(type))
-    addTypedItem(record, fields, typed, depth, filing);
-  else if (shape == IDS_DIRECTION || shape == IDS_DIRDIST)
-    addComposite(fields, true, depth, filing);
+  const int kind = KindOf(record);
+  const NamedType named = typeNamed(type);
+  if (named.collection != 0)
+    addTypedItem(record, kind, named.collection, depth, filing);
+  else if (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST)
+    addComposite(FieldSnapshot(record), true, depth, filing);
   else
     result = S_FALSE;
-  if (fields.kind() == ITEM_KIND_OBJECT) {
-    std::string name = fields.text(u"name");
+  if (kind == ITEM_KIND_OBJECT) {
+    std::string name = TextOf(record, keys::name);
     filing.names.insert(name);
     filing.objects.emplace_back(std::move(name), record);
   }
   return result;
 }
 
-void CProject::addTypedItem(IBrevic* record, const FieldSnapshot& fields, int stringId, int depth,
+void CProject::addTypedItem(IBrevic* record, int kind, int stringId, int depth,
                             ItemFiling& filing) {
   checkDepth(depth);
-  const int kind = fields.kind();
   if (kind != ITEM_KIND_NONE) {
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
-      if (kind == ITEM_KIND_LINK && !endsKnown(fields, filing)) return;
-      CheckRecordValues(type, fields);
+      if (kind == ITEM_KIND_LINK && !endsKnown(record, filing)) return;
+      CheckRecordValues(EngineFields(type, record), record);
     }
     filing.items.emplace_back(type, record);
     return;
   }
-  for (const FieldSnapshot::Field& field : fields.fields()) {
+  const FieldSnapshot parts(record);
+  for (const FieldSnapshot::Field& field : parts.fields()) {
     const auto part = recordIn(field);
-    addTypedItem(part.get(), FieldSnapshot(part.get()), stringId, depth + 1, filing);
+    addTypedItem(part.get(), KindOf(part.get()), stringId, depth + 1, filing);
   }
 }
 
 void CProject::addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing) {
   checkDepth(depth);
   for (const FieldSnapshot::Field& field : fields.fields()) {
-    const std::string key = com::toUtf8(std::u16string_view(field.key));
+    const std::string key = field.key.str();
     try {
-      if (CollectionStringIdFromName(key) != 0 || TypeStringIdFromName(key) != 0) {
+      if (const NamedType named = typeNamed(key); named.collection != 0 || named.shape != 0) {
         addItem(key, recordIn(field).get(), depth + 1, filing);
       } else if (topLevel) {
         const auto part = recordIn(field);
@@ -136,12 +137,21 @@ void CProject::addComposite(const FieldSnapshot& fields, bool topLevel, int dept
   }
 }
 
-bool CProject::endsKnown(const FieldSnapshot& fields, ItemFiling& filing) {
-  for (const char16_t* end : {u"source", u"target"}) {
-    const std::string name = fields.text(end);
+CProject::NamedType CProject::typeNamed(std::string_view name) {
+  for (const auto& [known, type] : typeNames_)
+    if (known == name) return type;
+  const NamedType type{CollectionStringIdFromName(name), TypeStringIdFromName(name)};
+  // Only the few names of types are kept, whatever else a client sends.
+  if (type.collection != 0 || type.shape != 0) typeNames_.emplace_back(name, type);
+  return type;
+}
+
+bool CProject::endsKnown(IBrevic* record, ItemFiling& filing) {
+  for (const RecordKey* end : {&keys::source, &keys::target}) {
+    const std::string name = TextOf(record, *end);
     if (filing.names.count(name)) continue;
     CStdString line;
-    line.Format(ostrel_resources::IDS_END_UNKNOWN, fields.identity().c_str(), name.c_str());
+    line.Format(ostrel_resources::IDS_END_UNKNOWN, IdentityOf(record).c_str(), name.c_str());
     filing.refused.emplace_back(line);
     return false;
   }
@@ -175,7 +185,7 @@ void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFilin
     try {
       addItem(name, recordIn(entry).get(), 0, filing);
     } catch (const com::ComError& failure) {
-      RethrowAbout(std::string(name) + " '" + com::toUtf8(std::u16string_view(entry.key)) + "'", failure);
+      RethrowAbout(std::string(name) + " '" + entry.key.str() + "'", failure);
     }
   }
 }
@@ -183,7 +193,8 @@ void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFilin
 void CProject::file(const ItemFiling& filing) {
   std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
   for (const auto& [type, record] : filing.items) counts[static_cast<std::size_t>(type)] = countOf(type);
-  const auto registered = objects();
+  // Most filings hold one observation and no object.
+  const auto registered = filing.objects.empty() ? com::ComPtr<IBrevic>() : objects();
   // What the Objects record held under each name before, VT_ERROR for none.
   std::vector<com::ComVariant> replaced;
   try {

@@ -1,9 +1,9 @@
 #include "RecordChecks.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "RecordKeys.h"
+#include "RecordValues.h"
 #include "com/bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -11,36 +11,13 @@
 #include "ostrel/IProject.h"
 #include "ostrel_resources_strings.h"
 #include "shared/stdstring.h"
+#include "shared/util_variant.h"
 #include "vornserver_util/ItemFields.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int stationType = 0, pointType = 1, relationType = 7;
-
-enum class Reading { none, number, integer, status };
-
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& keys, std::size_t count, std::string_view key) {
-  return std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count), key) !=
-         keys.begin() + static_cast<std::ptrdiff_t>(count);
-}
-
-// How the engine reads the field `key` of a record of the type.
-Reading readingOf(int typeIndex, std::string_view key) {
-  if (typeIndex == relationType || typeIndex < 0) return Reading::none;
-  if (typeIndex != stationType && typeIndex != pointType) {
-    if (key == "h1" || key == "h2" || key == "real" || key == "std") return Reading::number;
-    return key == "sel" ? Reading::integer : Reading::none;
-  }
-  const std::size_t components = typeIndex == stationType ? 6 : 3;
-  if (among(kCoordinateKeys, components, key) || among(kSigmaKeys, components, key)) return Reading::number;
-  if (among(kStatusKeys, components, key)) return Reading::status;
-  if (among(kCodeKeys, components, key) || key == "sel" || key == "ilump" || key == "iprimary" ||
-      (typeIndex == stationType && key == "typ"))
-    return Reading::integer;
-  return Reading::none;
-}
+using Reading = EngineFields::Reading;
 
 bool isAbsent(const VARIANT& value) {
   return value.vt == VT_EMPTY || value.vt == VT_NULL || value.vt == VT_ERROR;
@@ -50,12 +27,14 @@ bool readable(Reading reading, const VARIANT& value) {
   com::ComVariant converted;
   switch (reading) {
     case Reading::number:
+      if (value.vt == VT_R8) return std::isfinite(value.dblVal);
       return SUCCEEDED(VariantChangeType(converted.put(), &value, 0, VT_R8)) && std::isfinite(converted.dblVal);
     case Reading::integer:
+      if (value.vt == VT_I2) return true;
       return SUCCEEDED(VariantChangeType(converted.put(), &value, 0, VT_I2));
     case Reading::status:
       return StatusOf(value).has_value();
-    case Reading::none:
+    case Reading::text:
       break;
   }
   return true;
@@ -76,6 +55,9 @@ std::string valueText(const VARIANT& value) {
 }  // namespace
 
 std::optional<int> StatusOf(const VARIANT& value) {
+  // A missing field (VT_ERROR) is no number; most statuses are 16-bit already.
+  if (value.vt == VT_ERROR) return std::nullopt;
+  if (value.vt == VT_I2) return value.iVal;
   SHORT status = 0;
   if (StatusFromValue(value, status)) return status;
   com::ComVariant converted;
@@ -83,24 +65,29 @@ std::optional<int> StatusOf(const VARIANT& value) {
   return std::nullopt;
 }
 
-void RefuseMarked(const FieldSnapshot& fields) {
-  const VARIANT* count = fields.find(u"problems");
-  if (!count || StatusOf(*count).value_or(0) <= 0) return;
-  const std::string first = fields.text(com::toUtf16(ProblemKey(1)));
-  throw com::ComError(E_INVALIDARG, IID_IProject, first.empty() ? "problems" : first);
+namespace {
+
+void refuseMarked(const VARIANT& problems, IBrevic* record) {
+  if (StatusOf(problems).value_or(0) <= 0) return;
+  const com::ComVariant first = FieldOf(record, RecordKey(com::toUtf16(ProblemKey(1))));
+  const std::string text = first.vt == VT_ERROR ? std::string() : std::string(VariantText(first));
+  throw com::ComError(E_INVALIDARG, IID_IProject, text.empty() ? "problems" : text);
 }
 
-void CheckRecordValues(int typeIndex, const FieldSnapshot& fields) {
-  RefuseMarked(fields);
-  for (const FieldSnapshot::Field& field : fields.fields()) {
-    if (isAbsent(field.value)) continue;
-    const std::string key = com::toUtf8(std::u16string_view(field.key));
-    const Reading reading = readingOf(typeIndex, key);
-    if (readable(reading, field.value)) continue;
+}  // namespace
+
+void RefuseMarked(IBrevic* record) { refuseMarked(FieldOf(record, keys::problems), record); }
+
+void CheckRecordValues(const EngineFields& fields, IBrevic* record) {
+  refuseMarked(fields[keys::problems], record);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const VARIANT& value = fields.valueAt(i);
+    const Reading reading = fields.readingAt(i);
+    if (isAbsent(value) || readable(reading, value)) continue;
     refuse(reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
            : reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
                                          : ostrel_resources::IDS_NOT_STATUS,
-           key, field.value);
+           com::toUtf8(fields.keyAt(i).text()), value);
   }
 }
 

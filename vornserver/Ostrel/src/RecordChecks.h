@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "FieldSnapshot.h"
+#include "EngineFields.h"
+#include "brevic/IBrevic.h"
 #include "com/error.h"
 #include "com/variant.h"
 
@@ -12,17 +13,17 @@ namespace ostrel {
 // that converts to a 16-bit integer; nothing for anything else.
 std::optional<int> StatusOf(const VARIANT& value);
 
-// Refuses a record of item type `typeIndex` (0 Station ... 7 Relation) that
-// the engine could not read whole: one that the data connection marked with a
-// problem text, or one whose field of a number the engine reads holds a value
-// that is no finite number (no 16-bit integer for integer fields, no status
-// for status fields). Missing fields are left to the engine's defaults.
+// Refuses a record that the engine could not read whole: one that the data
+// connection marked with a problem text, or one whose field of a number the
+// engine reads holds a value that is no finite number (no 16-bit integer for
+// integer fields, no status for status fields). Missing fields are left to the
+// engine's defaults. `fields` are the record's as its type's rows take them.
 // Throws com::ComError(E_INVALIDARG) whose text names the field and value.
-void CheckRecordValues(int typeIndex, const FieldSnapshot& fields);
+void CheckRecordValues(const EngineFields& fields, IBrevic* record);
 
 // Refuses (as above) a record that the data connection marked with a problem
 // text; the text is the first problem.
-void RefuseMarked(const FieldSnapshot& fields);
+void RefuseMarked(IBrevic* record);
 
 // Throws the failure again with `what` (the record it concerns) in front of
 // its text.

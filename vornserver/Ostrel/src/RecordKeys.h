@@ -3,15 +3,33 @@
 #include <array>
 #include <string_view>
 
+#include "com/com_bstr.h"
+
 namespace ostrel {
+
+// A record key made into a BSTR once, so that reading a record by it
+// allocates nothing for the key.
+class RecordKey {
+public:
+  explicit RecordKey(std::u16string_view text) : bstr_(text) {}
+  std::u16string_view text() const { return bstr_.view(); }
+  BSTR bstr() const { return bstr_.get(); }
+
+private:
+  com::ComBSTR bstr_;
+};
+
+// The keys the engine's rows are filled from.
+namespace keys {
+extern const RecordKey name, source, target, typ, sel, ilump, iprimary, h1, h2, real, std,
+    problems;
+}  // namespace keys
 
 // The keys of the six coordinate components of a station (points use the first
 // three): value, status, explicit status code and explicit a-priori sigma.
-inline constexpr std::array<std::string_view, 6> kCoordinateKeys{"X1", "X2", "X3", "X1rot", "X2rot", "X3rot"};
-inline constexpr std::array<std::string_view, 6> kStatusKeys{"statX1",    "statX2",    "statX3",
-                                                             "statX1rot", "statX2rot", "statX3rot"};
-inline constexpr std::array<std::string_view, 6> kCodeKeys{"d1", "d2", "d3", "d1rot", "d2rot", "d3rot"};
-inline constexpr std::array<std::string_view, 6> kSigmaKeys{"sx1",    "sx2",    "sx3",
-                                                            "sx1rot", "sx2rot", "sx3rot"};
+extern const std::array<RecordKey, 6> kCoordinateKeys;
+extern const std::array<RecordKey, 6> kStatusKeys;
+extern const std::array<RecordKey, 6> kCodeKeys;
+extern const std::array<RecordKey, 6> kSigmaKeys;
 
 }  // namespace ostrel

@@ -231,6 +231,9 @@ TEST_F(ProjectInput, NamesThatTheCutMergesOrThatDoNotFitAreRefused) {
   add("Relation", {{"source", ComVariant("ABCDEFGHI")}, {"target", ComVariant("B")}});
   EXPECT_EQ(E_INVALIDARG, moveAll());
   EXPECT_TRUE(heard("Relation 0 source")) << (lines.empty() ? "" : lines[0]);
+  // Refused on its way into the rows: the rows are still the ones before.
+  EXPECT_EQ(before, &run());
+  EXPECT_EQ(1, run().n_sta);
 }
 
 TEST_F(ProjectInput, OneTypeOrOneRecordMovesOnlyWhatHasARow) {

@@ -1,0 +1,100 @@
+#include "EngineFields.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "com/com_variant.h"
+#include "com/error.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr int stationType = 0, pointType = 1, relationType = 7, typeCount = 8;
+
+struct KeyReading {
+  const RecordKey* key;
+  EngineFields::Reading reading;
+};
+using Layout = std::vector<KeyReading>;
+
+// What the rows of the type take, in the records' key order, so that the first
+// refusal is the one a walk over the record's fields meets first.
+Layout layoutOf(int typeIndex) {
+  using Reading = EngineFields::Reading;
+  Layout fields{{&keys::problems, Reading::text}};
+  if (typeIndex == relationType) {
+    fields.push_back({&keys::source, Reading::text});
+    fields.push_back({&keys::target, Reading::text});
+  } else if (typeIndex != stationType && typeIndex != pointType) {
+    for (const RecordKey* key : {&keys::source, &keys::target})
+      fields.push_back({key, Reading::text});
+    for (const RecordKey* key : {&keys::h1, &keys::h2, &keys::real, &keys::std})
+      fields.push_back({key, Reading::number});
+    fields.push_back({&keys::sel, Reading::integer});
+  } else {
+    fields.push_back({&keys::name, Reading::text});
+    const std::size_t components = typeIndex == stationType ? 6 : 3;
+    for (std::size_t k = 0; k < components; ++k) {
+      fields.push_back({&kCoordinateKeys[k], Reading::number});
+      fields.push_back({&kSigmaKeys[k], Reading::number});
+      fields.push_back({&kStatusKeys[k], Reading::status});
+      fields.push_back({&kCodeKeys[k], Reading::integer});
+    }
+    for (const RecordKey* key : {&keys::sel, &keys::ilump, &keys::iprimary})
+      fields.push_back({key, Reading::integer});
+    if (typeIndex == stationType) fields.push_back({&keys::typ, Reading::integer});
+  }
+  std::sort(fields.begin(), fields.end(), [](const KeyReading& a, const KeyReading& b) {
+    return a.key->text() < b.key->text();
+  });
+  return fields;
+}
+
+const Layout& layout(int typeIndex) {
+  static const std::array<Layout, typeCount> byType = [] {
+    std::array<Layout, typeCount> layouts;
+    for (int type = 0; type < typeCount; ++type)
+      layouts[static_cast<std::size_t>(type)] = layoutOf(type);
+    return layouts;
+  }();
+  if (typeIndex < 0 || typeIndex >= typeCount) throw com::ComError(E_INVALIDARG, IID_IBrevic);
+  return byType[static_cast<std::size_t>(typeIndex)];
+}
+
+}  // namespace
+
+EngineFields::EngineFields(int typeIndex, IBrevic* record)
+    : type_(typeIndex), count_(layout(typeIndex).size()) {
+  if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
+  for (std::size_t i = 0; i < count_; ++i) VariantInit(&values_[i]);
+  const Layout& fields = layout(type_);
+  for (std::size_t i = 0; i < count_; ++i) {
+    const HRESULT hr = record->get_Field(fields[i].key->bstr(), &values_[i]);
+    if (SUCCEEDED(hr)) continue;
+    clear();
+    com::check(hr, IID_IBrevic);
+  }
+}
+
+EngineFields::~EngineFields() { clear(); }
+
+void EngineFields::clear() noexcept {
+  for (std::size_t i = 0; i < count_; ++i) VariantClear(&values_[i]);
+}
+
+const RecordKey& EngineFields::keyAt(std::size_t i) const { return *layout(type_)[i].key; }
+
+EngineFields::Reading EngineFields::readingAt(std::size_t i) const {
+  return layout(type_)[i].reading;
+}
+
+const VARIANT& EngineFields::operator[](const RecordKey& key) const {
+  static const com::ComVariant missing = com::ComVariant::error(E_INVALIDARG);
+  const Layout& fields = layout(type_);
+  for (std::size_t i = 0; i < count_; ++i)
+    if (fields[i].key == &key) return values_[i];
+  return missing;
+}
+
+}  // namespace ostrel

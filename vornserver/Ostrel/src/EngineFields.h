@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "RecordKeys.h"
+#include "brevic/IBrevic.h"
+#include "com/variant.h"
+
+namespace ostrel {
+
+// The fields of a record that the engine's rows take, for a record of item
+// type `typeIndex` (0 Station ... 7 Relation), each read once and in the
+// record's key order: the checks and the rows both read them from here. A
+// failing record call throws com::ComError.
+class EngineFields {
+public:
+  // How the engine reads a field.
+  enum class Reading { text, number, integer, status };
+  static constexpr std::size_t maxFields = 32;
+
+  EngineFields(int typeIndex, IBrevic* record);
+  ~EngineFields();
+  EngineFields(const EngineFields&) = delete;
+  EngineFields& operator=(const EngineFields&) = delete;
+
+  std::size_t size() const { return count_; }
+  const RecordKey& keyAt(std::size_t i) const;
+  Reading readingAt(std::size_t i) const;
+  const VARIANT& valueAt(std::size_t i) const { return values_[i]; }
+  // The value under one of the type's keys; VT_ERROR when the record lacks it
+  // or the type's rows take nothing under it.
+  const VARIANT& operator[](const RecordKey& key) const;
+
+private:
+  void clear() noexcept;
+
+  int type_;
+  std::size_t count_;
+  // Only the first count_ are initialised: most types take a handful.
+  std::array<VARIANT, maxFields> values_;
+};
+
+}  // namespace ostrel
