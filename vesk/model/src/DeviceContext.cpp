@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -14,7 +15,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
-#include <QPolygon>
 #include <QString>
 
 namespace vesk {
@@ -124,31 +124,47 @@ DevicePoint DeviceContext::GetTextExtent(std::string_view text) const {
   return {std::abs(size.x), std::abs(size.y)};
 }
 
+int DeviceContext::UseFont() {
+  const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
+  if (pixelHeight != fontPixels_ || !(font_ == fontMade_)) {
+    qFont_ = ToQFont(font_, pixelHeight);
+    fontAscent_ = QFontMetrics(qFont_, painter_->device()).ascent();
+    fontMade_ = font_;
+    fontPixels_ = pixelHeight;
+  }
+  painter_->setFont(qFont_);
+  return fontAscent_;
+}
+
+void DeviceContext::UsePen(const Pen& pen) {
+  if (!penMade_ || !(pen == pen_)) {
+    qPen_ = ToQPen(pen);
+    pen_ = pen;
+    penMade_ = true;
+  }
+  painter_->setPen(qPen_);
+}
+
+void DeviceContext::UseBrush(const Colour* fill) {
+  if (brushFilled_ != (fill != nullptr) || (fill && *fill != brushColour_)) {
+    qBrush_ = fill ? QBrush(ToQColor(*fill)) : QBrush(Qt::NoBrush);
+    brushFilled_ = fill != nullptr;
+    brushColour_ = fill ? *fill : 0;
+  }
+  painter_->setBrush(qBrush_);
+}
+
 void DeviceContext::TextOut(int x, int y, std::string_view text) {
   if (!painter_) return;
-  const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
-  const QFont font = ToQFont(font_, pixelHeight);
+  const int ascent = UseFont();
+  UsePen({textColour_, 1, PS_SOLID});
   const DevicePoint at = LPtoDP(DevicePoint{x, y});
-  painter_->save();
-  painter_->setFont(font);
-  painter_->setPen(ToQColor(textColour_));
-  const QFontMetrics metrics(font, painter_->device());
-  painter_->drawText(at.x, at.y + metrics.ascent(),
+  painter_->drawText(at.x, at.y + ascent,
                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  painter_->restore();
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {
-  if (!painter_) return;
-  const DevicePoint a = LPtoDP(from);
-  const DevicePoint b = LPtoDP(to);
-  painter_->save();
-  QPen pen(ToQColor(colour));
-  pen.setWidth(width);
-  pen.setCapStyle(Qt::FlatCap);
-  painter_->setPen(pen);
-  painter_->drawLine(a.x, a.y, b.x, b.y);
-  painter_->restore();
+  DrawLine(from, to, Pen{colour, width, PS_SOLID});
 }
 
 Rect DeviceContext::LPtoDP(const Rect& r) const {
@@ -168,41 +184,37 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
   DrawPolyline(points, pen);
 }
 
-QPolygon DeviceContext::ToDevicePolygon(std::span<const DevicePoint> points) const {
-  QPolygon polygon;
+void DeviceContext::ToDevicePoints(std::span<const DevicePoint> points,
+                                   std::vector<QPoint>& device) const {
+  device.clear();
   for (const DevicePoint& p : points) {
     const DevicePoint d = LPtoDP(p);
-    polygon << QPoint(d.x, d.y);
+    device.emplace_back(d.x, d.y);
   }
-  return polygon;
 }
 
 void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen& pen) {
   if (!painter_) return;
-  painter_->save();
-  painter_->setPen(ToQPen(pen));
-  painter_->drawPolyline(ToDevicePolygon(points));
-  painter_->restore();
+  UsePen(pen);
+  ToDevicePoints(points, devicePoints_);
+  painter_->drawPolyline(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
 }
 
 void DeviceContext::DrawPolygon(std::span<const DevicePoint> points, const Pen& pen,
                                 const Colour* fill) {
   if (!painter_) return;
-  painter_->save();
-  painter_->setPen(ToQPen(pen));
-  painter_->setBrush(fill ? QBrush(ToQColor(*fill)) : QBrush(Qt::NoBrush));
-  painter_->drawPolygon(ToDevicePolygon(points));
-  painter_->restore();
+  UsePen(pen);
+  UseBrush(fill);
+  ToDevicePoints(points, devicePoints_);
+  painter_->drawPolygon(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
 }
 
 void DeviceContext::DrawEllipse(const Rect& r, const Pen& pen, const Colour* fill) {
   if (!painter_) return;
   const Rect d = LPtoDP(r).Normalized();
-  painter_->save();
-  painter_->setPen(ToQPen(pen));
-  painter_->setBrush(fill ? QBrush(ToQColor(*fill)) : QBrush(Qt::NoBrush));
+  UsePen(pen);
+  UseBrush(fill);
   painter_->drawEllipse(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
-  painter_->restore();
 }
 
 void DeviceContext::FillRect(const Rect& r, Colour colour) {
@@ -218,12 +230,12 @@ void DeviceContext::SetPixel(DevicePoint p, Colour colour) {
 void DeviceContext::Blit(const QImage& image, const Rect& r, Combine combine) {
   if (!painter_) return;
   const Rect d = LPtoDP(r).Normalized();
-  painter_->save();
+  const QPainter::CompositionMode previous = painter_->compositionMode();
   painter_->setCompositionMode(combine == Combine::andDestination
                                    ? QPainter::RasterOp_SourceAndDestination
                                    : QPainter::RasterOp_SourceOrDestination);
   painter_->drawImage(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
-  painter_->restore();
+  painter_->setCompositionMode(previous);
 }
 
 Colour DeviceContext::SetBkColor(Colour colour) { return std::exchange(backgroundColour_, colour); }

@@ -188,10 +188,13 @@ void RectTracker::AdjustRect(int handle) {
 
 void RectTracker::Draw(DeviceContext& dc, Colour handleColour) const {
   QPainter* painter = dc.Painter();
-  if (!painter) return;
+  const bool outlined = kind == kindRectangle && (style & outlineStyles);
+  // Every object's symbol clears its marks this way: most draw nothing.
+  if (!painter || (!outlined && !(style & (hatchInside | hatchedBorder | resizeInside | resizeOutside))))
+    return;
   painter->save();
   const Rect normal = rect.Normalized();
-  if (kind == kindRectangle && (style & outlineStyles)) {
+  if (outlined) {
     QPen pen(Qt::black, 0, Qt::SolidLine);
     if (style & dottedLine)
       pen.setStyle(Qt::DotLine);

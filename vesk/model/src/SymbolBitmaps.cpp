@@ -1,6 +1,7 @@
 #include "vesk/model/SymbolBitmaps.h"
 
 #include <QImage>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -51,9 +52,8 @@ std::span<const std::string_view> ArtOf(int id) {
   }
 }
 
-}  // namespace
-
-QImage SymbolBitmap(int id) {
+// The bitmap drawn from its art, pixel by pixel.
+QImage PaintedBitmap(int id) {
   const std::span<const std::string_view> art = ArtOf(id);
   if (art.empty()) return {};
   const bool mask = id >= 307;
@@ -66,6 +66,22 @@ QImage SymbolBitmap(int id) {
       image.setPixel(x, y, colour);
     }
   return image;
+}
+
+constexpr int firstId = 300;
+constexpr int lastId = 309;
+
+}  // namespace
+
+const QImage& SymbolBitmap(int id) {
+  // Every object draws two of them: they are painted once.
+  static const std::array<QImage, lastId - firstId + 1> bitmaps = [] {
+    std::array<QImage, lastId - firstId + 1> painted;
+    for (int i = firstId; i <= lastId; ++i) painted[i - firstId] = PaintedBitmap(i);
+    return painted;
+  }();
+  static const QImage none;
+  return id >= firstId && id <= lastId ? bitmaps[id - firstId] : none;
 }
 
 DevicePoint SymbolBitmapSize(int id) {

@@ -14,12 +14,14 @@
 #include "ui/GuiThread.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/QtConversions.h"
 #include "vesk/model/RectTracker.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/DocumentWindow.h"
 #include "vesk/views/BufferDC.h"
+#include "vesk/views/ModeCursors.h"
 #include "vesk/views/VeskDataHelper.h"
 #include "vesk_resources_strings.h"
 
@@ -43,6 +45,7 @@ CVeskView::CVeskView(CVeskDoc& document, QWidget* parent)
     return drag->exec(allowed, Qt::MoveAction);
   };
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  handleCursor_ = HandleCursor();
   AddCommands();
   AddEditingCommands();
   document_.AddObserver(this);
@@ -77,6 +80,7 @@ void CVeskView::SetSelection(const std::vector<VeskItem*>& items) {
 
 void CVeskView::InvalidateView() {
   pictureValid_ = false;
+  inkIndex_.reset();
   if (!redrawSuppressed_) viewport()->update();
 }
 
@@ -217,6 +221,11 @@ void CVeskView::DrawContents(DeviceContext& dc, std::optional<Rect> wanted) {
   request.selection = &selection_;
   request.picked = &pickedObjects_;
   request.wanted = wanted;
+  if (wanted && !dc.IsPrinting()) {
+    if (!inkIndex_ || inkIndex_->Plane() != viewPlane_)
+      inkIndex_ = std::make_unique<PlanInkIndex>(dc, document_, viewPlane_);
+    request.index = inkIndex_.get();
+  }
   DrawPlanContents(dc, document_, request);
 }
 
@@ -243,12 +252,12 @@ const QImage& CVeskView::Picture() {
 }
 
 void CVeskView::paintEvent(QPaintEvent*) {
-  const QImage& picture = Picture();
+  // A drag over a picture of its own draws no other: drawing the view would
+  // give the trackers of selected elements their rectangles back.
+  const bool ownBackground = drag_ && drag_->Background();
+  const QImage& picture = ownBackground ? *drag_->Background() : Picture();
   QPainter painter(viewport());
-  if (drag_ && drag_->Background())
-    painter.drawImage(0, 0, *drag_->Background());
-  else
-    painter.drawImage(0, 0, picture);
+  painter.drawImage(0, 0, picture);
   if (drag_) drag_->DrawFeedback(painter);
   if (const std::optional<DevicePoint> feedback = dataHelper_->FeedbackPosition()) {
     DeviceContext dc(&painter, logicalDpiX(), logicalDpiY());

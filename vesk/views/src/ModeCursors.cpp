@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <functional>
 #include <map>
 
 namespace vesk {
@@ -16,7 +17,8 @@ const std::map<int, const char*>& AddModeMarks() {
   return marks;
 }
 
-QCursor CrossHair(const char* mark) {
+// A cross hair with a mark drawn at the lower right of its centre.
+QCursor CrossHair(const std::function<void(QPainter&, const QRect&)>& mark) {
   constexpr int size = 32;
   constexpr int centre = 10;
   QPixmap pixmap(size, size);
@@ -28,17 +30,22 @@ QCursor CrossHair(const char* mark) {
     painter.drawLine(centre, 0, centre, 2 * centre);
     painter.drawLine(0, centre, 2 * centre, centre);
   }
-  QFont font = painter.font();
-  font.setPixelSize(10);
-  font.setBold(true);
-  painter.setFont(font);
-  const QRect label(centre + 2, centre + 2, size - centre - 2, size - centre - 2);
-  painter.setPen(Qt::white);
-  painter.drawText(label.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(mark));
-  painter.setPen(Qt::black);
-  painter.drawText(label, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(mark));
+  mark(painter, QRect(centre + 2, centre + 2, size - centre - 2, size - centre - 2));
   painter.end();
   return QCursor(pixmap, centre, centre);
+}
+
+QCursor CrossHair(const char* text) {
+  return CrossHair([text](QPainter& painter, const QRect& label) {
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(label.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(text));
+    painter.setPen(Qt::black);
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(text));
+  });
 }
 
 }  // namespace
@@ -49,6 +56,21 @@ std::optional<QCursor> CursorForMode(int mode) {
   const auto mark = AddModeMarks().find(mode);
   if (mark == AddModeMarks().end()) return std::nullopt;
   return CrossHair(mark->second);
+}
+
+QCursor HandleCursor() {
+  return CrossHair([](QPainter& painter, const QRect& area) {
+    painter.fillRect(QRect(area.topLeft(), QSize(7, 7)), Qt::white);
+    painter.fillRect(QRect(area.topLeft() + QPoint(1, 1), QSize(5, 5)), Qt::black);
+  });
+}
+
+QCursor TrackerCursorFor(int index) {
+  static constexpr Qt::CursorShape table[] = {
+      Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+      Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeHorCursor,
+      Qt::SizeAllCursor,   Qt::SizeAllCursor};
+  return QCursor(index >= 0 && index < 10 ? table[index] : Qt::ArrowCursor);
 }
 
 }  // namespace vesk

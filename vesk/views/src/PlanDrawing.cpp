@@ -7,6 +7,7 @@
 
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
+#include "vesk/model/Drawing.h"
 #include "vesk/model/ErrorEllipses.h"
 #include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/Network.h"
@@ -89,7 +90,87 @@ private:
   int textEm_;
 };
 
+// Cells of at least this many logical units, and at most this many along
+// an axis, so that a plane zoomed far in keeps a small grid.
+constexpr int smallestCell = 128;
+constexpr int mostCells = 256;
+
+int CellSpan(int extent) { return std::max(smallestCell, (std::abs(extent) + mostCells - 1) / mostCells); }
+
 }  // namespace
+
+PlanInkIndex::PlanInkIndex(const DeviceContext& dc, CVeskDoc& document, int plane) : plane_(plane) {
+  const PlayGround* frame = document.GetPlayGround();
+  if (!frame) return;
+  const DevicePoint extent = frame->GetLogicalExtent(plane);
+  cellSize_ = {CellSpan(extent.x), CellSpan(extent.y)};
+  columns_ = std::abs(extent.x) / cellSize_.x + 1;
+  rows_ = std::abs(extent.y) / cellSize_.y + 1;
+  const InkBounds ink(dc, *frame, plane);
+  const Network& network = document.GetNetwork();
+  for (VeskItem* item : network.GetAllObjects()) {
+    objects_.items.push_back(item);
+    objects_.bounds.push_back(ink.OfObject(static_cast<Object&>(*item)));
+  }
+  for (VeskItem* item : network.GetAllObservations()) {
+    observations_.items.push_back(item);
+    observations_.bounds.push_back(ink.OfObservation(static_cast<Observation&>(*item)));
+  }
+  Fill(objects_);
+  Fill(observations_);
+}
+
+Rect PlanInkIndex::CellsOf(const Rect& r) const {
+  const auto column = [this](int x) { return std::clamp(x / cellSize_.x, 0, columns_ - 1); };
+  const auto row = [this](int y) { return std::clamp(y / cellSize_.y, 0, rows_ - 1); };
+  return {column(r.left), row(r.top), column(r.right), row(r.bottom)};
+}
+
+void PlanInkIndex::Fill(Layer& layer) {
+  layer.cells.assign(static_cast<std::size_t>(columns_) * rows_, {});
+  for (std::size_t i = 0; i < layer.bounds.size(); ++i) {
+    const Rect c = CellsOf(layer.bounds[i]);
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = c.left; x <= c.right; ++x)
+        layer.cells[static_cast<std::size_t>(y) * columns_ + x].push_back(static_cast<int>(i));
+  }
+}
+
+bool PlanInkIndex::Meeting(const Layer& layer, const Rect& area, const std::vector<VeskItem*>& list,
+                           std::vector<VeskItem*>& found) const {
+  std::vector<int> positions;
+  const Rect c = CellsOf(area);
+  const long covered = static_cast<long>(c.right - c.left + 1) * (c.bottom - c.top + 1);
+  if (covered * 4 >= static_cast<long>(columns_) * rows_) {
+    // Most of the grid: one pass over the bounds is cheaper than the cells.
+    for (std::size_t i = 0; i < layer.bounds.size(); ++i)
+      if (Overlap(layer.bounds[i], area)) positions.push_back(static_cast<int>(i));
+  } else {
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = c.left; x <= c.right; ++x)
+        for (const int i : layer.cells[static_cast<std::size_t>(y) * columns_ + x])
+          if (Overlap(layer.bounds[i], area)) positions.push_back(i);
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  }
+  found.clear();
+  for (const int i : positions) {
+    const auto at = static_cast<std::size_t>(i);
+    if (at >= list.size() || list[at] != layer.items[at]) return false;
+    found.push_back(list[at]);
+  }
+  return layer.items.size() == list.size();
+}
+
+bool PlanInkIndex::ObjectsMeeting(const Rect& area, const std::vector<VeskItem*>& list,
+                                  std::vector<VeskItem*>& found) const {
+  return Meeting(objects_, area, list, found);
+}
+
+bool PlanInkIndex::ObservationsMeeting(const Rect& area, const std::vector<VeskItem*>& list,
+                                       std::vector<VeskItem*>& found) const {
+  return Meeting(observations_, area, list, found);
+}
 
 void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRequest& request) {
   PlayGround* frame = document.GetPlayGround();
@@ -98,18 +179,28 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   Network& network = document.GetNetwork();
   ErrorEllipses::ResetDrawnMaxima();
   const InkBounds ink(dc, *frame, p);
-  const auto wanted = [&request](const Rect& bounds) {
-    return !request.wanted || Overlap(bounds, *request.wanted);
+  // The items of a list that may leave ink in the wanted rectangle: those the
+  // index finds there, or else every item whose bounds meet it.
+  std::vector<VeskItem*> meeting;
+  const bool indexed = request.index && request.wanted && request.index->Plane() == p;
+  const auto itemsOf = [&](const ItemList& list, auto indexQuery, auto bounds) -> const ItemList& {
+    meeting.clear();
+    if (!request.wanted) return list;
+    if (indexed && (request.index->*indexQuery)(*request.wanted, list, meeting)) return meeting;
+    meeting.clear();
+    for (VeskItem* item : list)
+      if (Overlap(bounds(*item), *request.wanted)) meeting.push_back(item);
+    return meeting;
   };
   std::unordered_set<const VeskItem*> selected;
   if (request.selection) selected.insert(request.selection->begin(), request.selection->end());
 
   if (frame->showBoundary) frame->DrawFrame(dc, p);
-  for (VeskItem* item : network.GetAllObservations()) {
-    auto& observation = static_cast<Observation&>(*item);
-    if (wanted(ink.OfObservation(observation)))
-      network.DrawObservation(dc, observation, p, selected.contains(item));
-  }
+  const Drawing& drawing = document.GetDrawing();
+  if (frame->showDrawing) drawing.Draw(dc, p, request.wanted);
+  for (VeskItem* item : itemsOf(network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting,
+                                [&ink](VeskItem& i) { return ink.OfObservation(static_cast<Observation&>(i)); }))
+    network.DrawObservation(dc, static_cast<Observation&>(*item), p, selected.contains(item));
   if (!dc.IsPrinting()) {
     if (request.selection)
       for (VeskItem* item : *request.selection)
@@ -118,10 +209,10 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
     if (request.picked)
       for (VeskItem* item : *request.picked) item->Select(dc, p, true);
   }
-  for (VeskItem* item : network.GetAllObjects()) {
-    auto& object = static_cast<Object&>(*item);
-    if (wanted(ink.OfObject(object))) network.DrawObjectExtras(dc, object, p, false);
-  }
+  drawing.DrawMarked(dc, p);
+  for (VeskItem* item : itemsOf(network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting,
+                                [&ink](VeskItem& i) { return ink.OfObject(static_cast<Object&>(i)); }))
+    network.DrawObjectExtras(dc, static_cast<Object&>(*item), p, false);
 }
 
 }  // namespace vesk

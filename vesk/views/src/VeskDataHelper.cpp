@@ -6,6 +6,7 @@
 
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/ItemCloning.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Observation.h"
@@ -62,6 +63,11 @@ std::shared_ptr<VeskDataHelper> VeskDataHelper::For(CVeskDoc& document) {
   return helper;
 }
 
+Location& PlacementAnchor(VeskItem& item) {
+  if (item.IsDxfElement()) return static_cast<DxfElement&>(item).GetVertex(0, false);
+  return item.GetLocation();
+}
+
 VeskDataHelper::VeskDataHelper(CVeskDoc& document) : document_(document) {
   document_.AddObserver(this);
 }
@@ -79,11 +85,12 @@ int VeskDataHelper::WriteSelection(const std::vector<VeskItem*>& items, DevicePo
   VeskItem& first = *items.front();
   const Rect bounds = first.GetBoundingRect(plane);
   const DevicePoint reference = first.IsDxfElement()
-                                    ? first.GetLocation().ToDevice(plane, 0)
+                                    ? PlacementAnchor(first).ToDevice(plane, 0)
                                     : DevicePoint{(bounds.left + bounds.right) / 2,
                                                   (bounds.top + bounds.bottom) / 2};
   ClearPending();
   for (VeskItem* item : items) {
+    PlacementAnchor(*item);
     std::unique_ptr<VeskObject> clone = CloneItem(item, 0);
     if (auto* cloned = dynamic_cast<VeskItem*>(clone.get())) {
       clone.release();

@@ -7,6 +7,8 @@
 #include "vesk/model/Archive.h"
 #include "vesk/model/ClipboardList.h"
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/ModelInsertion.h"
 #include "vesk/model/NameConflicts.h"
 #include "vesk/model/Network.h"
@@ -45,6 +47,23 @@ private:
   CVeskDoc& document_;
   bool open_ = true;
 };
+
+// Moves an object, or every point of a drawing element, within the plane.
+void MoveInPlane(VeskItem& item, double across, double up, int plane) {
+  const auto move = [&](Location& at) {
+    at.HorzComponent(plane) += across;
+    at.VertComponent(plane) += up;
+  };
+  if (!item.IsDxfElement()) {
+    move(item.GetLocation());
+    return;
+  }
+  auto& element = static_cast<DxfElement&>(item);
+  for (int i = 0; i < element.GetVertexCount(); ++i) {
+    move(element.GetVertex(i, false));
+    element.StoreVertex(i);
+  }
+}
 
 }  // namespace
 
@@ -113,7 +132,7 @@ void CVeskView::Paste(bool atCursor) {
   // The first item goes to the cursor location (where the context menu
   // opened) in the view's plane; depths stay as copied, since the cursor
   // has none.
-  const Location& reference = items.front()->GetLocation();
+  const Location& reference = PlacementAnchor(*items.front());
   const double across = cursorLocation_.HorzComponent(viewPlane_) - reference.HorzComponent(viewPlane_);
   const double up = cursorLocation_.VertComponent(viewPlane_) - reference.VertComponent(viewPlane_);
   PasteScope scope(document_);
@@ -130,18 +149,15 @@ void CVeskView::Paste(bool atCursor) {
         network.AddObservation(std::move(owned), 0);
         continue;
       }
-      if (!item->IsObject()) continue;
-      if (atCursor) {
-        Location& position = item->GetLocation();
-        position.HorzComponent(viewPlane_) += across;
-        position.VertComponent(viewPlane_) += up;
-      }
+      const bool element = item->IsDxfElement();
+      if (!item->IsObject() && !element) continue;
+      if (atCursor) MoveInPlane(*item, across, up, viewPlane_);
       item->SetName("", VeskItem::nameLong);
-      std::unique_ptr<Object> owned(static_cast<Object*>(item.release()));
-      Object* object = network.AddObject(std::move(owned), 0);
-      if (!object) continue;
-      added.push_back(object);
-      SelectItem(object, false);
+      VeskItem* joined = element ? document_.GetDrawing().AddElement(std::move(item), false)
+                                 : network.AddObject(std::unique_ptr<Object>(static_cast<Object*>(item.release())), 0);
+      if (!joined) continue;
+      added.push_back(joined);
+      SelectItem(joined, false);
     }
   } catch (const ConflictCancelled&) {
     // The items added so far stay.

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
 #include "vesk/model/ItemCloning.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
@@ -34,6 +35,7 @@ void CVeskView::GrabAt(int keys, DevicePoint logical) {
     return;
   }
   VeskItem* grabbed = HitObject(logical);
+  if (!grabbed) grabbed = HitElement(logical);
   if (!grabbed) {
     SelectAt(keys, logical);
     return;
@@ -72,18 +74,22 @@ bool CVeskView::ApplyDrop(bool copy) {
   // A drop outside the drawing area changes nothing.
   if (!IsInDrawingArea(landing)) return false;
   document_.BeginAction();
-  const DevicePoint reference = workList_.front()->GetLocation().ToDevice(viewPlane_, 0);
+  const DevicePoint reference = PlacementAnchor(*workList_.front()).ToDevice(viewPlane_, 0);
   for (VeskItem*& item : workList_) {
     if (copy) {
       std::unique_ptr<VeskObject> clone = CloneItem(item, 0);
-      auto* object = dynamic_cast<Object*>(clone.get());
-      if (!object) continue;
+      auto* copied = dynamic_cast<VeskItem*>(clone.get());
+      if (!copied || !(copied->IsObject() || copied->IsDxfElement())) continue;
       clone.release();
-      object->SetName("", VeskItem::nameLong);
-      item = document_.GetNetwork().AddObject(std::unique_ptr<Object>(object), 0);
+      copied->SetName("", VeskItem::nameLong);
+      std::unique_ptr<VeskItem> owned(copied);
+      if (copied->IsDxfElement())
+        item = document_.GetDrawing().AddElement(std::move(owned), false);
+      else
+        item = document_.GetNetwork().AddObject(std::unique_ptr<Object>(static_cast<Object*>(owned.release())), 0);
       if (!item) continue;
     }
-    const DevicePoint at = item->GetLocation().ToDevice(viewPlane_, 0);
+    const DevicePoint at = PlacementAnchor(*item).ToDevice(viewPlane_, 0);
     const DevicePoint offset{at.x - reference.x, at.y - reference.y};
     document_.ModifyWithUndo(item, true);
     item->SetPosition(landing, viewPlane_);

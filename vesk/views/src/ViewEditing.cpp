@@ -21,10 +21,10 @@ struct ModeCommand {
   unsigned id;
   int mode;
 };
-// Lines come with the drawing's elements.
 constexpr ModeCommand addModeCommands[] = {
-    {newStation, 133}, {newPoint, 134},     {newScaleBar, 135},         {newDirection, 138},
-    {newDistance, 139}, {newTriplet, 143}, {newHeightDifference, 140}, {newRelation, 132},
+    {newStation, 133},  {newPoint, 134},   {newScaleBar, 135},         {newLine, CVeskView::modeLine},
+    {newDirection, 138}, {newDistance, 139}, {newTriplet, 143},        {newHeightDifference, 140},
+    {newRelation, 132},
 };
 
 MenuEntry Item(unsigned id, const char* text) { return {id, text}; }

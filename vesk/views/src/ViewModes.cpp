@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
 #include "vesk/model/Observation.h"
@@ -45,6 +46,8 @@ void CVeskView::SetMouseMode(int mode, bool modified, int hint, VeskObject* obje
   mouseMode_ = mode;
   ClearPicked();
   if (std::optional<QCursor> cursor = CursorForMode(mode)) modeCursor_ = *cursor;
+  previousCursor_ = modeCursor_;
+  modeCursorIsHandle_ = false;
   viewport()->setCursor(modeCursor_);
   if (mode == modeSelect)
     document_.UpdateViews(modified, hint, object);
@@ -84,12 +87,14 @@ void CVeskView::OnLButtonDown(int keys, DevicePoint client) {
     return;
   }
   if (!IsInDrawingArea(logical)) return;
-  if (mouseMode_ == modeSelect)
-    GrabAt(keys, logical);
-  else if (IsObservationMode(mouseMode_))
+  if (mouseMode_ == modeSelect) {
+    if (!trackerCursor_ || TrackElement(keys, client, 0) < 0) GrabAt(keys, logical);
+  } else if (mouseMode_ == modeLine) {
+    TrackElement(keys, client, dxfLine);
+  } else if (IsObservationMode(mouseMode_)) {
     PickOrConnect(keys, logical);
-  // Object modes place their object when the button goes up; lines come
-  // with the drawing's elements.
+  }
+  // Object modes place their object when the button goes up.
 }
 
 void CVeskView::OnLButtonUp(int keys, DevicePoint client) {
@@ -195,7 +200,7 @@ void CVeskView::mouseMoveEvent(QMouseEvent* event) {
     StartGrabDrag();
     return;
   }
-  OnMouseMove(point);
+  OnMouseMove(KeysOf(event->modifiers()), point);
 }
 
 void CVeskView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -203,12 +208,13 @@ void CVeskView::mouseDoubleClickEvent(QMouseEvent* event) {
   ShowPropertiesAt(ClientPointOf(*event));
 }
 
-void CVeskView::OnMouseMove(DevicePoint client) {
+void CVeskView::OnMouseMove(int keys, DevicePoint client) {
   const DevicePoint logical = ToLogical(client);
   SetCursorLocation(logical.x, logical.y);
   UpdatePositionPane();
+  UpdateTrackerCursor(keys, client);
   const bool editable = IsInDrawingArea(logical) || mouseMode_ == modeZoom;
-  viewport()->setCursor(editable ? modeCursor_ : QCursor(Qt::ForbiddenCursor));
+  viewport()->setCursor(editable ? trackerCursor_.value_or(modeCursor_) : QCursor(Qt::ForbiddenCursor));
 }
 
 }  // namespace vesk

@@ -2,7 +2,10 @@
 // deleting what is selected.
 #include <algorithm>
 
+#include "data_util/Environment.h"
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
 #include "vesk/model/ModelInsertion.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Observation.h"
@@ -38,6 +41,14 @@ VeskItem* CVeskView::HitObject(DevicePoint point) const {
 VeskItem* CVeskView::HitObservation(DevicePoint point) const {
   const CurrentDocumentScope current(&document_);
   return FirstHit(document_.GetNetwork().GetAllObservations(), point, viewPlane_);
+}
+
+VeskItem* CVeskView::HitElement(DevicePoint point) const {
+  const CurrentDocumentScope current(&document_);
+  const DeviceContext dc = ClientContext();
+  for (VeskItem* element : document_.GetDrawing().GetElements())
+    if (element->HitTest(point.x, point.y, viewPlane_, &dc)) return element;
+  return nullptr;
 }
 
 VeskItem* CVeskView::FindSelectedAt(DevicePoint point) const {
@@ -83,6 +94,8 @@ void CVeskView::RemoveFromSelection(const VeskItem* item) {
   std::erase(selection_, item);
   std::erase(pickedObjects_, item);
   if (grab_ && Contains(workList_, item)) EndGrab();
+  // A handle drag of the element ends without touching it again.
+  if (activeTracker_ == &item->tracker) EndDrag(&TrackerDrag::Cancel);
   InvalidateView();
 }
 
@@ -90,6 +103,7 @@ void CVeskView::ForgetModelItems() {
   selection_.clear();
   pickedObjects_.clear();
   if (grab_) EndGrab();
+  if (activeTracker_ && !newElement_) EndDrag(&TrackerDrag::Cancel);
   InvalidateView();
 }
 
@@ -97,6 +111,7 @@ void CVeskView::SelectAt(int keys, DevicePoint logical) {
   const CurrentDocumentScope current(&document_);
   if (keys & keyControl) {
     VeskItem* hit = HitObject(logical);
+    if (!hit) hit = HitElement(logical);
     if (!hit) hit = HitObservation(logical);
     if (!hit) return;
     SelectItem(hit, true);
@@ -109,9 +124,9 @@ void CVeskView::SelectAt(int keys, DevicePoint logical) {
   bandTracker_ = std::make_unique<ItemTracker>();
   bandTracker_->style = RectTracker::dottedLine;
   const bool started = TrackRubberBand(*bandTracker_, ToClient(logical), false,
-                                       [this, hadSelection](bool completed) {
+                                       [this, keys, hadSelection](bool completed) {
                                          if (completed)
-                                           SelectInBand(bandTracker_->rect, hadSelection);
+                                           SelectInBand(keys, bandTracker_->rect, hadSelection);
                                          else if (hadSelection)
                                            document_.UpdateViews(false, CVeskDoc::hintSelection,
                                                                  nullptr);
@@ -120,7 +135,7 @@ void CVeskView::SelectAt(int keys, DevicePoint logical) {
     document_.UpdateViews(false, CVeskDoc::hintSelection, nullptr);
 }
 
-void CVeskView::SelectInBand(Rect band, bool hadSelection) {
+void CVeskView::SelectInBand(int keys, Rect band, bool hadSelection) {
   const CurrentDocumentScope current(&document_);
   band = band.Normalized();
   const DevicePoint topLeft = ToLogical({band.left, band.top});
@@ -131,6 +146,11 @@ void CVeskView::SelectInBand(Rect band, bool hadSelection) {
     if (const Rect bounds = object->GetBoundingRect(viewPlane_);
         !bounds.IsEmpty() && Intersects(bounds, area))
       SelectItem(object, false);
+  // Elements lie under everything: a band catches them only with Shift (or
+  // Caps Lock).
+  if ((keys & keyShift) || IsShiftActive())
+    for (VeskItem* element : document_.GetDrawing().GetElements())
+      if (static_cast<DxfElement*>(element)->IsInRect(area, viewPlane_)) SelectItem(element, false);
   if (selection_.empty())
     for (VeskItem* item : network.GetAllObservations())
       if (static_cast<Observation*>(item)->IsInRect(area, viewPlane_)) SelectItem(item, false);

@@ -5,6 +5,9 @@
 
 #include "ViewTesting.h"
 #include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlayGround.h"
@@ -18,6 +21,7 @@ namespace {
 constexpr QRgb symbolGreen = 0x00FF00;  // the station's tripod
 constexpr QRgb symbolRed = 0xFF0000;    // the point's ring
 constexpr QRgb ellipseMagenta = 0xFF00FF;
+constexpr QRgb black = 0x000000;
 
 class PlanViewTest : public ViewTest {
 protected:
@@ -86,6 +90,50 @@ TEST_F(PlanViewTest, ObjectsShowTheirMarkersAndEllipsesAsTheFilterSays) {
   EXPECT_FALSE(MajorAxisEndsDrawn(withoutEllipses, *station));
   EXPECT_FALSE(MajorAxisEndsDrawn(withoutEllipses, *point));
   EXPECT_GT(CountColour(withoutEllipses, SymbolArea(*station), symbolGreen), 0);
+}
+
+TEST_F(PlanViewTest, TheDrawingLiesUnderTheNetworkAsTheFilterSays) {
+  const CurrentDocumentScope current(&document);
+  auto made = std::make_unique<DxfElement>(dxfLine);
+  for (const auto& [i, x] : {std::pair{0, 10.0}, std::pair{1, 90.0}}) {
+    made->position.SetXYZ(x, 40.0, 0.0);
+    made->StoreVertex(i);
+  }
+  VeskItem* line = document.GetDrawing().AddElement(std::move(made));
+  ASSERT_NE(line, nullptr);
+  Object* onLine = Add<Point>("ON", 50, 40);
+  view->InvalidateView();
+  const auto client = [this](double x, double y) {
+    const DevicePoint c = view->ToClient(Frame().ToDevice(x, y, 0));
+    return QPoint(c.x, c.y);
+  };
+  // Where the line maps, and just above its end, where a handle would be.
+  const auto lineInk = [&](const QImage& picture) {
+    int inked = 0;
+    for (double x = 15; x < 45; x += 3) inked += CountColour(picture, QRect(client(x, 40), QSize(1, 1)), black);
+    return inked;
+  };
+  const QRect aboveEnd(client(90, 40) - QPoint(0, 2), QSize(1, 1));
+
+  const QImage shown = Picture();
+  EXPECT_EQ(lineInk(shown), 10);
+  EXPECT_EQ(CountColour(shown, aboveEnd, black), 0) << "no handles unless selected";
+  EXPECT_EQ(CountColour(shown, QRect(ClientPointOf(*view, *onLine), QSize(1, 1)), symbolRed), 1)
+      << "objects are drawn over the drawing";
+
+  view->SetSelection({line});
+  EXPECT_EQ(CountColour(Picture(), aboveEnd, black), 1) << "a selected element shows its handles";
+  view->SetSelection({});
+
+  line->locateMark = 1;
+  view->InvalidateView();
+  EXPECT_EQ(CountColour(Picture(), aboveEnd, symbolRed), 1) << "a located element once shows red handles";
+  view->InvalidateView();
+  EXPECT_EQ(Picture(), shown);
+
+  Frame().showDrawing = 0;
+  view->InvalidateView();
+  EXPECT_EQ(lineInk(Picture()), 0);
 }
 
 TEST_F(PlanViewTest, EachDisplaySwitchIsUndoneAndMarksTheDocument) {

@@ -70,9 +70,19 @@ VeskItem* Drawing::FindElement(std::string_view typeName, std::string_view name,
   return found == elements_.end() ? nullptr : *found;
 }
 
-void Drawing::Draw(DeviceContext& dc, int plane) const {
-  for (VeskItem* element : elements_)
-    if (element->IsShown()) AsElement(element).DrawShape(dc, plane);
+void Drawing::Draw(DeviceContext& dc, int plane, const std::optional<Rect>& within) const {
+  for (VeskItem* element : elements_) {
+    if (!element->IsShown()) continue;
+    if (within) {
+      // The box of the outline, widened by the pen.
+      Rect box = element->GetBoundingRect(plane).Normalized();
+      box.Inflate(2);
+      if (box.right < within->left || within->right < box.left || box.bottom < within->top ||
+          within->bottom < box.top)
+        continue;
+    }
+    AsElement(element).DrawShape(dc, plane);
+  }
 }
 
 void Drawing::DrawMarked(DeviceContext& dc, int plane) const {

@@ -2,6 +2,12 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+#include <QPoint>
 
 #include "vesk/model/Colour.h"
 #include "vesk/model/Geometry.h"
@@ -9,7 +15,6 @@
 
 class QImage;
 class QPainter;
-class QPolygon;
 
 namespace vesk {
 
@@ -34,11 +39,16 @@ struct Pen {
   Colour colour = 0;
   int width = 1;
   int style = PS_SOLID;
+  bool operator==(const Pen&) const = default;
 };
 
 // The one drawing target of the model: a painter (none for measuring only),
 // the mapping between logical and device units, whether it prints, and the
 // device's resolution. Device units are the painter's pixels.
+//
+// Each drawing call sets the painter's pen, brush and font it needs and
+// leaves them set; it keeps the painter's other state (composition mode,
+// clipping) as the caller set it.
 class DeviceContext {
 public:
   // `dotsPerInch` of the device in both directions; the painter is borrowed.
@@ -111,7 +121,15 @@ public:
 private:
   // Device units per logical unit along x and y (signed).
   DPoint Scale() const;
-  QPolygon ToDevicePolygon(std::span<const DevicePoint> points) const;
+  // The points in device units, into `device` (emptied first).
+  void ToDevicePoints(std::span<const DevicePoint> points, std::vector<QPoint>& device) const;
+  // The painter takes the pen, or the brush; made anew only when it differs
+  // from the last one, since most calls repeat it.
+  void UsePen(const Pen& pen);
+  void UseBrush(const Colour* fill);
+  // The painter takes the selected font at its device height; the font's
+  // ascent in device pixels.
+  int UseFont();
 
   QPainter* painter_;
   double dotsPerInchX_;
@@ -125,6 +143,19 @@ private:
   LogFont font_;
   Colour textColour_ = 0;
   Colour backgroundColour_ = Rgb(255, 255, 255);
+  Pen pen_;
+  QPen qPen_;
+  bool penMade_ = false;
+  Colour brushColour_ = 0;
+  bool brushFilled_ = false;
+  QBrush qBrush_;
+  // The font of `fontMade_` at `fontPixels_` and its ascent.
+  LogFont fontMade_;
+  int fontPixels_ = -1;
+  QFont qFont_;
+  int fontAscent_ = 0;
+  // Reused by every outline so that drawing one allocates nothing.
+  std::vector<QPoint> devicePoints_;
 };
 
 }  // namespace vesk

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vesk/model/DxfNumbering.h"
+#include "vesk/model/Geometry.h"
 #include "vesk/model/VeskObject.h"
 
 namespace vesk {
@@ -54,8 +56,9 @@ public:
   // A copy of the list; the elements stay the drawing's.
   std::vector<VeskItem*> GetElementArray() const { return elements_; }
 
-  // The shape of every shown element.
-  void Draw(DeviceContext& dc, int plane) const;
+  // The shape of every shown element; with `within` (logical units) only
+  // of those whose outline may reach into it.
+  void Draw(DeviceContext& dc, int plane, const std::optional<Rect>& within = std::nullopt) const;
   // The highlight of every element whose located mark is still on.
   void DrawMarked(DeviceContext& dc, int plane) const;
   // World box (min x, y, z, max x, y, z) of every point of the elements and

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 
 #include "vesk/model/AppHost.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DeviceContext.h"
 #include "vesk/model/Location.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/PlanViewObserver.h"
@@ -26,6 +28,7 @@ class QPainter;
 
 namespace vesk {
 
+class DxfElement;
 class RectTracker;
 class VeskDataHelper;
 
@@ -67,6 +70,7 @@ public:
   // Mouse modes besides the add modes, which are the item type ids.
   static constexpr int modeSelect = 1;
   static constexpr int modeZoom = 3;
+  static constexpr int modeLine = 61285;
   // Key flags of the mouse handling.
   static constexpr int keyShift = 4;
   static constexpr int keyControl = 8;
@@ -176,10 +180,27 @@ public:
   const QCursor& ModeCursor() const { return modeCursor_; }
   // Sources picked for the observations of the mode, in order.
   const std::vector<VeskItem*>& PickedObjects() const { return pickedObjects_; }
+  // The cursor a tracker chose under the mouse; none when no tracker claims
+  // it.
+  const std::optional<QCursor>& TrackerCursor() const { return trackerCursor_; }
+
+  // --- Drawing elements (ViewElements.cpp) ---
+  // Drags the handle of a selected element under the client point or, in
+  // line mode, draws a new element of the DXF type `kind` from it; -1 when
+  // the point is on a selected element's middle, or (select mode) on no
+  // handle, so that the caller grabs instead. A finished drag is one undo
+  // step; the new element becomes the selection.
+  int TrackElement(int keys, DevicePoint client, int kind);
+  // The first element of the list with a handle at the client point: the
+  // handle (8 for its middle) and the element; -1 and null when none.
+  std::pair<int, DxfElement*> FindHandleAt(DevicePoint client,
+                                           const std::vector<VeskItem*>& list) const;
 
   // --- Selection (ViewSelection.cpp); points are logical ---
   VeskItem* HitObject(DevicePoint point) const;
   VeskItem* HitObservation(DevicePoint point) const;
+  // The first drawing element under the point.
+  VeskItem* HitElement(DevicePoint point) const;
   // The first selected object under the point.
   VeskItem* FindSelectedAt(DevicePoint point) const;
   // Nothing for a kind the filter hides; an item already selected leaves
@@ -279,7 +300,12 @@ private:
   void OnLButtonDown(int keys, DevicePoint client);
   void OnLButtonUp(int keys, DevicePoint client);
   void OnRButtonDown(int keys, DevicePoint client);
-  void OnMouseMove(DevicePoint client);
+  void OnMouseMove(int keys, DevicePoint client);
+  // Which cursor the trackers of drawing elements ask for at the point.
+  void UpdateTrackerCursor(int keys, DevicePoint client);
+  void FinishElementTrack(int keys, DxfElement* element, bool changed);
+  // A context of the client area, mapped as the view draws.
+  DeviceContext ClientContext() const;
   bool IsInDrawingArea(DevicePoint logical) const;
   // With Shift the mode stays and the views update; else select mode.
   void FinishEdit(int keys, int hint, VeskObject* object);
@@ -287,7 +313,7 @@ private:
   bool PickObjectAt(int keys, DevicePoint logical, bool refreshLater);
   void RefreshPicked();
   void SelectAt(int keys, DevicePoint logical);
-  void SelectInBand(Rect band, bool hadSelection);
+  void SelectInBand(int keys, Rect band, bool hadSelection);
   void ZoomToRect(int keys, DevicePoint logical);
   // Pushes the present zoom on the zoom stack, then shows the plane at the
   // scales from the logical point.
@@ -323,6 +349,15 @@ private:
   std::vector<VeskItem*> workList_;
   int mouseMode_ = modeSelect;
   QCursor modeCursor_;
+  QCursor previousCursor_;
+  bool modeCursorIsHandle_ = false;
+  // Shown over an element's handle while objects are picked.
+  QCursor handleCursor_;
+  std::optional<QCursor> trackerCursor_;
+  // The tracker of the element being dragged, and the element being drawn
+  // in line mode, while TrackElement runs.
+  RectTracker* activeTracker_ = nullptr;
+  std::unique_ptr<DxfElement> newElement_;
   // The rubber band or zoom band of a running tracker drag.
   std::unique_ptr<RectTracker> bandTracker_;
   // A grab waiting for the mouse to leave the drag distance.
@@ -341,6 +376,9 @@ private:
   // The picture of the client area at `pictureScroll_`; redrawn when stale.
   QImage picture_;
   bool pictureValid_ = false;
+  // Where the items leave ink, made with a whole picture and kept while it
+  // is valid, so that a scroll draws only the items in the new strips.
+  std::unique_ptr<PlanInkIndex> inkIndex_;
   DevicePoint pictureScroll_;
   std::unique_ptr<TrackerDrag> drag_;
   DragDone dragDone_;

@@ -10,5 +10,11 @@ namespace vesk {
 // cross for zoom, and for each add mode a cross hair marked with what it
 // adds; none for other modes.
 std::optional<QCursor> CursorForMode(int mode);
+// The cursor over a drawing element's handle while objects are picked: a
+// cross hair marked with a handle's square.
+QCursor HandleCursor();
+// The tracker's cursor for an entry of its cursor table (a handle 0-7, 8 its
+// middle, 9 its hatched border).
+QCursor TrackerCursorFor(int index);
 
 }  // namespace vesk

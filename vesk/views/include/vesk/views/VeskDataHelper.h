@@ -16,6 +16,7 @@ class QMimeData;
 namespace vesk {
 
 class DeviceContext;
+class Location;
 class VeskItem;
 
 // The clipboard formats of the program: the drag header ("VeskDocument")
@@ -36,6 +37,11 @@ QByteArray EncodeDragHeader(const DragHeader& header);
 std::optional<DragHeader> DecodeDragHeader(const QByteArray& bytes);
 // The header the data offers; none without one.
 std::optional<DragHeader> ReadDragHeader(const QMimeData* data);
+
+// Where a drag or a paste places an item from: a drawing element's first
+// vertex (its position follows whatever point of it was last asked for),
+// another item's position. The element's position is set to it.
+Location& PlacementAnchor(VeskItem& item);
 
 // Runs the drag of the data with the allowed actions and returns the action
 // of the drop (Qt::IgnoreAction for none).
