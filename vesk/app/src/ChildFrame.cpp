@@ -21,29 +21,9 @@ namespace {
 // set; each new frame starts it again.
 int layoutMode = 0;
 
-// An empty pane that stands for a view not built yet: it takes the focus
-// like the view would and answers as a view of its type.
-class PaneStandIn : public QWidget, public AppView {
-public:
-  PaneStandIn(int code, CVeskDoc& document) : code_(code), document_(document) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
-  }
-  int ViewTypeCode() const override { return code_; }
-  CVeskDoc* GetDocument() const override { return &document_; }
-  void SetCaption(std::string_view) override {}
-
-private:
-  int code_;
-  CVeskDoc& document_;
-};
-
 QWidget* MakeView(int code, CVeskDoc& document, QWidget* parent) {
-  if (const ViewClass* viewClass = GetViewClass(code)) return viewClass->make(document, parent);
-  auto* standIn = new PaneStandIn(code, document);
-  standIn->setParent(parent);
-  return standIn;
+  // Every pane of the frame has its view class.
+  return GetViewClass(code)->make(document, parent);
 }
 
 // The import dialog that runs now, registered or found among the windows.

@@ -45,6 +45,8 @@ constexpr CommandText commandTexts[] = {
     {print, "&Print...", "Print", none},
     {printScreen, "Print &Screen ...", "Print Screen", none},
     {printPreviewScreen, "Print Previe&w &Screen", "Print Preview Screen", none},
+    {printList, "Print &List ...", "Print List", none},
+    {printPreviewList, "Print Preview &List", "Print Preview List", none},
     {filePrintDirect, "Print &Direct", "Print Direct", none},
     {filePrintPreview, "Print Pre&view", "Print Preview", none},
     {showNames, "&Names", "Names", none},

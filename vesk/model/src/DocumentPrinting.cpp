@@ -110,7 +110,8 @@ void CVeskDoc::PrintReportPart(int part, DeviceContext& dc, int plane, const Pri
       DrawRightAligned(dc, y, PlayGround::FormatCoordinatePair(frame.GetHorzMax(plane), vertical));
       break;
     }
-    case 4: {
+    case 4:
+    case 5: {
       const int y = footer + 4 * line;
       const std::string unit =
           FormatModelString(vesk_resources::IDS_PRINT_UNIT, {LengthUnitName(frame.lengthUnit)}) +
@@ -118,7 +119,8 @@ void CVeskDoc::PrintReportPart(int part, DeviceContext& dc, int plane, const Pri
       DrawText(dc, 0, y, unit);
       x = dc.GetTextExtent(unit).x;
       DrawLegend(dc, x, y);
-      DrawRightAligned(dc, y, ViewPlaneName(plane));
+      // A list has no plane.
+      if (part == 4) DrawRightAligned(dc, y, ViewPlaneName(plane));
       break;
     }
     case 6:

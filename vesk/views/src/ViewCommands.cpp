@@ -82,6 +82,8 @@ void CVeskView::AddCommands() {
   AddPrintCommand(printPreview, printModePage, true);
   AddPrintCommand(printScreen, printModeScreen, false);
   AddPrintCommand(printPreviewScreen, printModeScreen, true);
+  AddPrintCommand(printList, printModeList, false);
+  AddPrintCommand(printPreviewList, printModeList, true);
   AddPrintCommand(filePrint, -1, false);
   AddPrintCommand(filePrintDirect, -1, false);
   AddPrintCommand(filePrintPreview, -1, true);

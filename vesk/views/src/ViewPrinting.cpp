@@ -1,5 +1,6 @@
 // Printing the view: the whole drawing of the plane (mode 0) or the visible
-// part of it (mode 1), fitted to the page below the header.
+// part of it (mode 1), fitted to the page below the header; or the list view's
+// table (mode 2).
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
@@ -7,6 +8,8 @@
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/PlayGround.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk/views/CVeskListView.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/PrintDialogs.h"
 
@@ -17,6 +20,10 @@ void CVeskView::Print(int mode, bool preview) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromStdString(document_.GetTitle()));
   const auto paint = [this](QPrinter* target) {
+    if (printMode_ == printModeList) {
+      if (auto* list = dynamic_cast<CVeskListView*>(FindListView(&document_))) list->PrintList(*target);
+      return;
+    }
     QPainter painter(target);
     PrintPage(painter, target->logicalDpiX(), target->logicalDpiY());
   };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +30,8 @@ public:
   }
   void Open3DProperties(int) override {}
   bool RunSettingsSheet() override { return false; }
-  bool RunItemPropertySheet(const std::vector<VeskItem*>&, PlayGround*, int, int) override {
-    return false;
+  bool RunItemPropertySheet(const std::vector<VeskItem*>& items, PlayGround*, int, int) override {
+    return itemSheet && itemSheet(items);
   }
   bool RunObjectSheet(VeskItem& object) override {
     objectSheets.push_back(&object);
@@ -48,6 +49,8 @@ public:
   // The sheets and dialogs asked for, in order.
   std::vector<VeskItem*> objectSheets;
   std::vector<std::pair<int, VeskItem*>> observationDialogs;
+  // Plays the item property sheet on the items: its answer; none cancels.
+  std::function<bool(const std::vector<VeskItem*>&)> itemSheet;
 };
 
 // A document whose frame spans 0..100 on every axis, shown in a plan view

@@ -316,8 +316,8 @@ public:
   const PrintMetrics& GetPrintMetrics() const { return printMetrics_; }
   // One part of a printed page in the text font: 0 path and page number,
   // 1 project, task and date, 2 and 3 the plane's upper and lower corners,
-  // 4 unit, legend and plane name, 6 the error-ellipse legend (when ellipses
-  // are shown). Other parts draw nothing.
+  // 4 unit, legend and plane name, 5 unit and legend (a printed list), 6 the
+  // error-ellipse legend (when ellipses are shown). Other parts draw nothing.
   void PrintReportPart(int part, DeviceContext& dc, int plane, const PrintInfo* info);
 
   // Whether the current printout is in black and white.

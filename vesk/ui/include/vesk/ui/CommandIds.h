@@ -40,6 +40,10 @@ inline constexpr unsigned printPreview = 32813;
 inline constexpr unsigned print = 32812;
 inline constexpr unsigned printScreen = 32809;
 inline constexpr unsigned printPreviewScreen = 32810;
+inline constexpr unsigned printList = 32807;
+inline constexpr unsigned printPreviewList = 32808;
+inline constexpr unsigned stdDeviations = 32869;
+inline constexpr unsigned listEllipses = 32868;
 
 // Objects and observations the plan view creates.
 inline constexpr unsigned newStation = 32774;
@@ -121,5 +125,6 @@ inline constexpr int viewMenu = 162;
 inline constexpr int selectionMenu = 171;
 // The tree view's context menu on an object: "&Define" observations from it.
 inline constexpr int treeMenu = 217;
+inline constexpr int listMenu = 178;
 
 }  // namespace vesk::command

@@ -65,6 +65,8 @@ public:
   // Print modes.
   static constexpr int printModePage = 0;
   static constexpr int printModeScreen = 1;
+  // The document's list view prints its list.
+  static constexpr int printModeList = 2;
   // Mouse modes besides the add modes, which are the item type ids.
   static constexpr int modeSelect = 1;
   static constexpr int modeZoom = 3;

@@ -1,0 +1,265 @@
+// The list view's contents: which rows and columns a path shows, and their
+// order.
+#include "vesk/views/CVeskListView.h"
+
+#include <QHeaderView>
+
+#include "ListRowModel.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/ItemTexts.h"
+#include "vesk/model/Measurement.h"
+#include "vesk/model/Network.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+constexpr int nameWidth = 150;
+
+ListColumn NameColumn() { return {ModelString(vesk_resources::IDS_LIST_NAME), 0, nameWidth, false}; }
+
+// A value, its standard deviation and its method for the component kind,
+// shown in the cells from `first` on.
+void AddValueColumns(std::vector<ListColumn>& columns, int kind, int first) {
+  columns.push_back({Measurement::KindName(kind), first, 100, true});
+  columns.push_back({ModelString(vesk_resources::IDS_STANDARD_DEVIATION), first + 1, 100, true});
+  columns.push_back({ModelString(vesk_resources::IDS_LIST_METHOD), first + 2, 50, false});
+}
+
+std::vector<ListColumn> SummaryColumns() {
+  std::vector<ListColumn> columns{NameColumn()};
+  for (int cell = 1; cell <= 12; ++cell) columns.push_back({{}, cell, 100, true});
+  return columns;
+}
+
+std::vector<ListColumn> EllipseColumns() {
+  std::vector<ListColumn> columns{NameColumn()};
+  int cell = 1;
+  for (int plane = 0; plane < 3; ++plane)
+    for (const char* quantity : {"Major", "Minor", "Phi"})
+      columns.push_back({quantity + PlaneCaption(plane, false, true), cell++, 100, true});
+  return columns;
+}
+
+std::vector<ListColumn> ObjectColumns(bool station) {
+  std::vector<ListColumn> columns{NameColumn()};
+  // A station's level shows right after its name.
+  if (station) columns.push_back({{}, 13, 40, false});
+  for (int axis = 0; axis < (station ? 6 : 3); ++axis) {
+    columns.push_back({AxisLabel(axis, false), 2 * axis + 1, 100, true});
+    columns.push_back({ModelString(vesk_resources::IDS_LIST_STATUS), 2 * axis + 2, 40, false});
+  }
+  return columns;
+}
+
+std::vector<ListColumn> ElementColumns() {
+  std::vector<ListColumn> columns{NameColumn()};
+  for (int axis = 0; axis < 3; ++axis) columns.push_back({AxisLabel(axis, false), axis + 1, 100, true});
+  columns.push_back({ModelString(vesk_resources::IDS_LIST_POINTS), 4, 100, true});
+  columns.push_back({ModelString(vesk_resources::IDS_LIST_LAYER), 5, 100, true});
+  return columns;
+}
+
+std::vector<ListColumn> ObservationColumns(int kind) {
+  std::vector<ListColumn> columns{NameColumn()};
+  switch (kind) {
+    case kindDistance:
+      AddValueColumns(columns, Measurement::kindDistance, 1);
+      break;
+    case kindDirection:
+      // The distance's three cells stay empty, as in the summary.
+      columns.push_back({{}, 1, 100, true});
+      columns.push_back({{}, 2, 100, true});
+      columns.push_back({{}, 3, 50, false});
+      AddValueColumns(columns, Measurement::kindHorizontalAngle, 4);
+      AddValueColumns(columns, Measurement::kindVerticalAngle, 7);
+      break;
+    case kindTriplet:
+      AddValueColumns(columns, Measurement::kindDistance, 1);
+      AddValueColumns(columns, Measurement::kindHorizontalAngle, 4);
+      AddValueColumns(columns, Measurement::kindVerticalAngle, 7);
+      break;
+    case kindHeightDifference:
+      AddValueColumns(columns, Measurement::kindHeightDifference, 1);
+      break;
+    case kindRelation:
+      for (int axis = 0; axis < 3; ++axis) columns.push_back({AxisLabel(axis, false) + "std", axis + 1, 100, true});
+      break;
+    default:
+      break;
+  }
+  return columns;
+}
+
+}  // namespace
+
+CVeskListView::CVeskListView(CVeskDoc& document, QWidget* parent)
+    : QTreeView(parent), document_(document), model_(std::make_unique<ListRowModel>()) {
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setModel(model_.get());
+  header()->setStretchLastSection(false);
+  header()->setSectionsClickable(true);
+  connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+  AddCommands();
+  document_.AddObserver(this);
+}
+
+CVeskListView::~CVeskListView() {
+  document_.RemoveObserver(this);
+  setModel(nullptr);
+}
+
+// --- What is shown ---
+
+std::string CVeskListView::ObjectTypeNames() {
+  return ItemKindName(kindStation) + ItemKindName(kindPoint) + ItemKindName(kindScaleBar);
+}
+
+bool CVeskListView::IsNetworkCategory() const { return categoryText_ == NetworkRootText(); }
+
+bool CVeskListView::IsRootCategory() const {
+  return IsNetworkCategory() || categoryText_ == DrawingRootText();
+}
+
+bool CVeskListView::IsEllipseCategory() const {
+  if (categoryText_.empty()) return false;
+  return categoryText_ == ItemKindName(kindRelation) ||
+         ObjectTypeNames().find(categoryText_) != std::string::npos;
+}
+
+bool CVeskListView::IsObjectCategory() const {
+  if (categoryText_.empty()) return false;
+  return IsNetworkCategory() || ObjectTypeNames().find(categoryText_) != std::string::npos ||
+         DxfEntityTypeFromName(categoryText_) >= 1;
+}
+
+bool CVeskListView::ShowsKind(int kind) const {
+  const std::string typeName = ItemKindName(kind);
+  if (categoryText_ == typeName) return true;
+  if (!IsNetworkCategory()) return false;
+  const ItemList* list = document_.GetNetwork().GetListByTypeName(typeName);
+  return list && !list->empty();
+}
+
+const std::vector<ListColumn>& CVeskListView::Columns() const { return model_->Columns(); }
+int CVeskListView::RowCount() const { return model_->rowCount(); }
+const ListRow& CVeskListView::Row(int index) const {
+  return model_->Rows().at(static_cast<std::size_t>(index));
+}
+
+void CVeskListView::Fill(const std::string& path) {
+  model_->Reset({}, {}, false);
+  subText_.clear();
+  categoryText_ = path;
+  if (IsRootCategory()) {
+    rootText_ = categoryText_;
+    FillRootSummary();
+    return;
+  }
+  if (const auto b = categoryText_.find('\\'); b != std::string::npos) {
+    rootText_ = categoryText_.substr(0, b);
+    categoryText_ = categoryText_.substr(b + 1);
+    if (const auto c = categoryText_.find('\\'); c != std::string::npos) {
+      subText_ = categoryText_.substr(c + 1);
+      categoryText_ = categoryText_.substr(0, c);
+    }
+  }
+  FillCategoryList();
+}
+
+void CVeskListView::FillRootSummary() {
+  const std::vector<VeskItem*> items = IsNetworkCategory()
+                                           ? document_.GetNetwork().GetAllObjectsList()
+                                           : document_.GetDrawing().GetElementArray();
+  std::vector<ListRow> rows;
+  rows.reserve(items.size());
+  for (VeskItem* item : items) rows.push_back(MakeListRow(*item, document_, false));
+  const CurrentDocumentScope current(&document_);
+  model_->Reset(SummaryColumns(), std::move(rows), false);
+  for (int i = 0; i < model_->columnCount(); ++i) header()->resizeSection(i, Columns()[i].width);
+  SortRows(0);
+}
+
+const std::vector<VeskItem*>* CVeskListView::CategoryItems() const {
+  if (rootText_ == NetworkRootText()) return document_.GetNetwork().GetListByTypeName(categoryText_);
+  if (rootText_ != DrawingRootText()) return nullptr;
+  const int code = DxfEntityTypeFromName(categoryText_);
+  if (DxfEntityTypeName(code) != categoryText_) return nullptr;
+  return &document_.GetDrawing().SelectByType(code);
+}
+
+void CVeskListView::FillCategoryList() {
+  const std::vector<VeskItem*>* items = CategoryItems();
+  if (!items) return;
+  const CurrentDocumentScope current(&document_);
+  const bool ellipses = ellipseMode_ && IsEllipseCategory();
+  const int kind = rootText_ == DrawingRootText() ? kindDrawingElement : ItemKindFromName(categoryText_);
+  std::vector<ListColumn> columns;
+  if (ellipses)
+    columns = EllipseColumns();
+  else if (kind == kindDrawingElement)
+    columns = ElementColumns();
+  else if (kind >= kindStation && kind <= kindScaleBar)
+    columns = ObjectColumns(kind == kindStation);
+  else
+    columns = ObservationColumns(kind);
+  std::vector<ListRow> rows;
+  if (subText_.empty()) {
+    rows.reserve(items->size());
+    for (VeskItem* item : *items) rows.push_back(MakeListRow(*item, document_, ellipses));
+  } else {
+    for (VeskItem* item : *items) {
+      if (item->GetDisplayName(0) != subText_) continue;
+      rows.push_back(MakeListRow(*item, document_, ellipses));
+      for (ListRow& vertexRow : MakeVertexRows(rows.front())) rows.push_back(std::move(vertexRow));
+      break;
+    }
+  }
+  const bool single = !subText_.empty();
+  model_->Reset(std::move(columns), std::move(rows), single);
+  for (int i = 0; i < model_->columnCount(); ++i) header()->resizeSection(i, Columns()[i].width);
+  if (!single) SortRows(0);
+}
+
+void CVeskListView::SortRows(int cell) {
+  model_->Sort(cell, sortDirection_);
+}
+
+void CVeskListView::OnColumnClick(int column) {
+  if (rootText_.empty() || !subText_.empty()) return;
+  sortDirection_ = -sortDirection_;
+  if (IsNetworkCategory() && column >= 0 && column < model_->columnCount())
+    SortRows(Columns()[static_cast<std::size_t>(column)].cell);
+}
+
+void CVeskListView::ToggleEllipseMode() {
+  ellipseMode_ = !ellipseMode_;
+  Fill(categoryText_);
+}
+
+// --- The document ---
+
+void CVeskListView::OnUpdate(int hint, VeskObject* object) {
+  if (updatesSuppressed_) return;
+  if ((HintIs(hint, {CVeskDoc::hintChanged, CVeskDoc::hintAdded, CVeskDoc::hintDeleted}) && object) ||
+      (hint == CVeskDoc::hintRefresh && !object)) {
+    Fill(categoryText_);
+  } else if (HintIs(hint, {CVeskDoc::hintCategory}) && object && object->IsKindOf(TreePath::classInfo)) {
+    Fill(static_cast<TreePath*>(object)->path);
+  } else {
+    viewport()->update();
+  }
+}
+
+void CVeskListView::OnItemsLeaving(const VeskItem* item) { model_->ForgetItem(item); }
+
+}  // namespace vesk
