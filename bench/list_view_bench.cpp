@@ -63,11 +63,3 @@ BENCHMARK(ShowPointList)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(SortSummaryByX)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

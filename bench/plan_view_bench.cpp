@@ -168,11 +168,3 @@ BENCHMARK(RepaintFromBuffer)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisec
 BENCHMARK(ScrollByALine)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
