@@ -14,7 +14,9 @@
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/settings/ParamPropSheet.h"
 #include "vesk/ui/ObjectDialogs.h"
+#include "vesk/model/Object.h"
 #include "vesk/ui/PropSheetFrame.h"
+#include "vesk/ui/properties/ObjectPropSheet.h"
 #include "vesk/views/ThreeDPropSheet.h"
 
 namespace vesk {
@@ -88,7 +90,11 @@ bool ApplicationHost::RunItemPropertySheet(const std::vector<VeskItem*>&, PlayGr
   return NotAvailable("the item property sheet");
 }
 
-bool ApplicationHost::RunObjectSheet(VeskItem&) { return NotAvailable("the object sheet"); }
+bool ApplicationHost::RunObjectSheet(VeskItem& object) {
+  if (!object.IsObject()) return false;
+  ObjectPropSheet sheet(static_cast<Object&>(object), app_.GetMainFrame());
+  return sheet.exec() == QDialog::Accepted;
+}
 
 bool ApplicationHost::RunObservationSheet(VeskItem&) {
   return NotAvailable("the observation sheet");

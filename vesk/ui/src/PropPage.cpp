@@ -27,6 +27,11 @@ bool PropPage::EndApply(int refreshMode) {
 
 void PropPage::OnCancel() { modified_ = false; }
 
+void PropPage::ClearModified() {
+  modified_ = false;
+  if (sheet_) sheet_->SetPageChanged(*this, false);
+}
+
 bool PropPage::LoadControls() {
   if (created_) DoDataExchange(Exchange::toControls);
   return true;

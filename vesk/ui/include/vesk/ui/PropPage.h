@@ -40,6 +40,8 @@ public:
   bool EndApply(int refreshMode);
   // The sheet was cancelled: the page forgets its changes.
   virtual void OnCancel();
+  // The page counts as unchanged again, in the sheet too, without applying.
+  void ClearModified();
   // Fills the controls from the members when the page exists; true.
   bool LoadControls();
   // The sheet makes the page current; the first time the page comes into

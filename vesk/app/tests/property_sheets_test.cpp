@@ -1,0 +1,69 @@
+// The item property sheets as the views open them in the running program.
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTesting.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/SheetLaunchers.h"
+#include "vesk/model/Station.h"
+#include "vesk/ui/properties/ObjectPage.h"
+#include "vesk/ui/properties/ObjectPropSheet.h"
+
+namespace vesk::test {
+namespace {
+
+class PropertySheetsTest : public AppTest {
+protected:
+  void TearDown() override {
+    if (app) {
+      if (CVeskDoc* document = GetCurrentDocument()) document->SetModifiedFlag(false);
+      Quit(app);
+    }
+    AppTest::TearDown();
+  }
+
+  // Opens the item's properties as a double click does; `act` works on the
+  // running sheet of the class and ends it.
+  template <class Sheet>
+  void OpenProperties(VeskItem& item, const std::function<void(Sheet&)>& act) {
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+      auto* sheet = dynamic_cast<Sheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      acted = true;
+      act(*sheet);
+    });
+    OpenItemProperties(item);
+    EXPECT_TRUE(acted);
+  }
+
+  std::unique_ptr<CVeskApp> app;
+};
+
+TEST_F(PropertySheetsTest, AStationOpensTheObjectSheetWhoseOkRenamesIt) {
+  app = Start({"-n"});
+  CVeskDoc* document = GetCurrentDocument();
+  ASSERT_NE(document, nullptr);
+  auto created = std::make_unique<Station>();
+  created->SetName("S1", VeskItem::nameLong | VeskItem::nameShort);
+  Object* station = document->GetNetwork().AddObject(std::move(created), 0);
+
+  OpenProperties<ObjectPropSheet>(*station, [](ObjectPropSheet& sheet) {
+    EXPECT_EQ(sheet.Page()->NameEdit()->text(), "S1");
+    sheet.Page()->NameEdit()->clear();
+    QTest::keyClicks(sheet.Page()->NameEdit(), "Tower");
+    sheet.accept();
+  });
+  EXPECT_EQ(station->name, "Tower");
+  EXPECT_TRUE(document->CanUndo());
+}
+
+}  // namespace
+}  // namespace vesk::test

@@ -1,0 +1,142 @@
+#include "vesk/ui/properties/ObjectPage.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/MessageBoxTypes.h"
+#include "ui/UiService.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/ItemCloning.h"
+#include "vesk/model/Object.h"
+#include "vesk/model/VeskException.h"
+#include "vesk/ui/PropSheet.h"
+#include "vesk/ui/properties/CoordTabbedSheet.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+
+ObjectPage::ObjectPage(Object& object, QWidget* parent)
+    : VeskObjectPropPage(QString(), parent),
+      object_(&object),
+      nameEdit_(new QLineEdit(this)),
+      abbreviationEdit_(new QLineEdit(this)),
+      coordinateGroup_(new QGroupBox(this)) {
+  coordinateGroup_->setFlat(true);
+  auto* names = new QFormLayout;
+  names->addRow(tr("Name"), nameEdit_);
+  names->addRow(tr("Abbrev"), abbreviationEdit_);
+  auto* switches = new QHBoxLayout;
+  switches->addWidget(CalculationBox());
+  switches->addStretch();
+  switches->addWidget(PickButton());
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(names);
+  layout->addLayout(switches);
+  layout->addWidget(coordinateGroup_);
+  for (QLineEdit* edit : {nameEdit_, abbreviationEdit_})
+    connect(edit, &QLineEdit::textEdited, this, &PropPage::OnChange);
+  PlaceChild(coordinateGroup_, true);
+  ShowTypeOnTab();
+}
+
+CoordTabbedSheet* ObjectPage::Coordinates() const {
+  return static_cast<CoordTabbedSheet*>(Child());
+}
+
+void ObjectPage::CreateChild() {
+  auto* sheet = new CoordTabbedSheet(object_, StateChoice::required, coordinateGroup_);
+  sheet->Page()->onChange = [this] { OnChange(); };
+  SetChild(sheet);
+}
+
+void ObjectPage::SetObject(VeskItem* item) {
+  object_ = item && item->IsObject() ? static_cast<Object*>(item) : nullptr;
+  name_.clear();
+  abbreviation_.clear();
+  if (Coordinates()) Coordinates()->SetObject(object_);
+}
+
+VeskItem* ObjectPage::Item() const { return object_; }
+
+bool ObjectPage::ToPage() {
+  if (!object_) return false;
+  name_ = object_->GetName(0);
+  abbreviation_ = object_->GetShortName();
+  if (Coordinates()) Coordinates()->ToPage();
+  calculation_ = object_->IsInCalculation();
+  LoadControls();
+  ShowTypeOnTab();
+  return true;
+}
+
+void ObjectPage::DoDataExchange(Exchange direction) {
+  VeskObjectPropPage::DoDataExchange(direction);
+  if (direction == Exchange::toControls) {
+    nameEdit_->setText(QString::fromStdString(name_));
+    abbreviationEdit_->setText(QString::fromStdString(abbreviation_));
+  } else {
+    name_ = nameEdit_->text().toStdString();
+    abbreviation_ = abbreviationEdit_->text().toStdString();
+  }
+}
+
+void ObjectPage::showEvent(QShowEvent* event) {
+  ShowTypeOnTab();
+  VeskObjectPropPage::showEvent(event);
+}
+
+void ObjectPage::ShowTypeOnTab() {
+  if (Sheet() && object_)
+    Sheet()->SetPageTitle(*this, QString::fromStdString(ModelString(object_->GetTypeId())));
+}
+
+std::string ObjectPage::NamesRefusal() const {
+  if (name_.empty()) return FormatModelString(vesk_resources::IDS_NAME_NOT_ALLOWED, {name_});
+  // A copy tries the names first: a refused one must leave the object as it
+  // was, and no undo record behind.
+  const std::unique_ptr<VeskObject> trial = CloneItem(object_, 0);
+  try {
+    auto& item = static_cast<VeskItem&>(*trial);
+    item.SetName(name_, 0);
+    item.SetShortName(abbreviation_);
+  } catch (const VeskException& refusal) {
+    return refusal.Text();
+  }
+  return {};
+}
+
+void ObjectPage::Refuse(const std::string& message) {
+  ui::service().messageBox(message, ModelString(vesk_resources::IDS_APP_TITLE),
+                           MB_OK | MB_ICONEXCLAMATION);
+  nameEdit_->setFocus();
+}
+
+bool ObjectPage::UpdateItem() {
+  if (!IsModified()) return true;
+  if (!object_) return false;
+  if (const std::string refusal = NamesRefusal(); !refusal.empty()) {
+    Refuse(refusal);
+    return false;
+  }
+  if (CVeskDoc* document = GetCurrentDocument()) document->ModifyWithUndo(object_, false);
+  if (Coordinates()) Coordinates()->FromPage();
+  object_->SetName(name_, 0);
+  object_->SetShortName(abbreviation_);
+  WriteCalculation(*object_);
+  return true;
+}
+
+bool ObjectPage::OnApply() {
+  if (!PropPage::OnApply()) return false;
+  if (!UpdateItem()) return false;
+  return EndApply(0);
+}
+
+}  // namespace vesk

@@ -1,0 +1,78 @@
+#include "vesk/ui/properties/VeskObjectPropPage.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/MessageBoxTypes.h"
+#include "ui/UiService.h"
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/VeskItem.h"
+#include "vesk/ui/ObjectDialogs.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+
+VeskObjectPropPage::VeskObjectPropPage(const QString& caption, QWidget* parent)
+    : PropPage(caption, parent),
+      runPicker([](PickObjectDialog& picker) { return picker.exec() == QDialog::Accepted; }),
+      calculationBox_(new QCheckBox(tr("&Calculation"), this)),
+      pickButton_(new QPushButton(tr("Pick..."), this)) {
+  connect(calculationBox_, &QCheckBox::clicked, this, &PropPage::OnChange);
+  connect(pickButton_, &QPushButton::clicked, this, [this] { OnPick(); });
+}
+
+void VeskObjectPropPage::DeleteChild() {
+  delete child_;
+  child_ = nullptr;
+}
+
+void VeskObjectPropPage::PlaceChild(QGroupBox* group, bool create) {
+  if (create) CreateChild();
+  if (!child_ || !group) return;
+  if (!group->layout()) new QVBoxLayout(group);
+  if (child_->parentWidget() != group) group->layout()->addWidget(child_);
+  if (create) child_->show();
+}
+
+void VeskObjectPropPage::DoDataExchange(Exchange direction) {
+  if (direction == Exchange::toControls)
+    calculationBox_->setChecked(calculation_);
+  else
+    calculation_ = calculationBox_->isChecked();
+}
+
+void VeskObjectPropPage::WriteCalculation(VeskItem& item) const {
+  if (calculation_)
+    item.flags |= VeskItem::flagInCalculation;
+  else
+    item.flags &= ~VeskItem::flagInCalculation;
+}
+
+void VeskObjectPropPage::OnPick() {
+  VeskItem* current = Item();
+  if (!current) return;
+  PickObjectDialog picker(current, this);
+  if (!runPicker(picker)) return;
+  VeskItem* picked = picker.Item();
+  if (!picked || picked == current) return;
+  if (IsModified()) {
+    const std::string question =
+        FormatModelString(vesk_resources::IDS_APPLY_CHANGES_TO, {current->GetDisplayName(0)});
+    const int answer = ui::service().messageBox(
+        question, ModelString(vesk_resources::IDS_APP_TITLE), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) {
+      DoDataExchange(Exchange::fromControls);
+      if (!UpdateItem()) return;
+      if (CVeskDoc* document = GetCurrentDocument())
+        document->UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
+    }
+  }
+  ClearModified();
+  if (switchTo) switchTo(*picked);
+}
+
+}  // namespace vesk
