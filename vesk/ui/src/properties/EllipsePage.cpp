@@ -1,16 +1,15 @@
 #include "vesk/ui/properties/EllipsePage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "shared/util_text.h"
-#include "vesk/model/ApplicationResources.h"
 #include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/InterfaceHelpers.h"
 #include "vesk/model/ItemTexts.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/ViewAccess.h"

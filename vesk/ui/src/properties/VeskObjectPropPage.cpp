@@ -34,7 +34,7 @@ void VeskObjectPropPage::PlaceChild(QGroupBox* group, bool create) {
   if (create) CreateChild();
   if (!child_ || !group) return;
   if (!group->layout()) new QVBoxLayout(group);
-  if (child_->parentWidget() != group) group->layout()->addWidget(child_);
+  if (group->layout()->indexOf(child_) < 0) group->layout()->addWidget(child_);
   if (create) child_->show();
 }
 
