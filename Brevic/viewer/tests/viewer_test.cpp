@@ -1,5 +1,4 @@
 // The viewer: which pages it opens for what, and what it reports.
-// The dispatch table header goes before Qt, whose "slots" macro it would meet.
 #include "CBrevicViewer.h"
 
 #include <QLineEdit>
@@ -46,7 +45,7 @@ QTreeWidgetItem* topRow(QWidget* page, const char* key) {
 void typeValue(QWidget* page, const char* key, const char* text) {
   QTreeWidgetItem* row = topRow(page, key);
   ASSERT_NE(nullptr, row) << key;
-  emit page->findChild<QTreeWidget*>("list")->itemClicked(row, 1);
+  Q_EMIT page->findChild<QTreeWidget*>("list")->itemClicked(row, 1);
   page->findChild<QLineEdit*>("edit")->setText(text);
 }
 

@@ -90,6 +90,14 @@ com::ComPtr<IXMLDOMElement> elementOf(const char* xml) {
   return root;
 }
 
+com::ComPtr<IXMLDOMDocument> parsedDocument(const char* xml) {
+  auto document = NewXMLDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, document->loadXML(com::ComBSTR(xml), &ok));
+  EXPECT_EQ(VARIANT_TRUE, ok) << xml;
+  return document;
+}
+
 std::string xmlOf(IXMLDOMNode* node) {
   com::ComBSTR xml;
   com::check(node->get_xml(xml.put()));

@@ -51,6 +51,8 @@ private:
 
 // The root element of a new document parsed from the text.
 com::ComPtr<IXMLDOMElement> elementOf(const char* xml);
+// A new document parsed from the text; the test fails when it is not well formed.
+com::ComPtr<IXMLDOMDocument> parsedDocument(const char* xml);
 // The node's XML text.
 std::string xmlOf(IXMLDOMNode* node);
 

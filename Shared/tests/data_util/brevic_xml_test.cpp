@@ -24,7 +24,7 @@ using BrevicXml = data_util::testing::WithBrevicModule;
 
 constexpr const char* kDt = "xmlns:dt=\"urn:schemas-microsoft-com:datatypes\"";
 
-std::string formOf(IUnknown* object, bool declare = true) {
+std::string writtenXml(IUnknown* object, bool declare = true) {
   const auto document = NewXMLDocument();
   _WriteXMLNodeFromBrevic(document.get(), object, nullptr, std::nullopt, declare);
   com::ComPtr<IXMLDOMElement> root;
@@ -49,7 +49,7 @@ TEST_F(BrevicXml, WorkedExampleGivesItsElementTreeAndReadsBackEqual) {
       "<Value Key=\"name\" dt:dt=\"string\">S1</Value></Brevic>" + "<Brevic " + kDt + ">" +
       "<Brevic Key=\"ErrorEllipse\"><Value Key=\"Major\" dt:dt=\"r8\">0.002</Value></Brevic>" +
       "<Value Key=\"name\" dt:dt=\"string\">P7</Value></Brevic></Brevics>";
-  const std::string form = formOf(collection.get());
+  const std::string form = writtenXml(collection.get());
   EXPECT_EQ(expected, form);
 
   // Read back from the text, as from a file.
@@ -85,7 +85,7 @@ TEST_F(BrevicXml, WhatTheWriterWritesReadsBack) {
   setField(record.get(), "empty", ComVariant());
 
   const auto read = CreateBrevic();
-  ReadBrevicFromXML(elementOf(formOf(record.get()).c_str()).get(), read.get());
+  ReadBrevicFromXML(elementOf(writtenXml(record.get()).c_str()).get(), read.get());
   const auto emptyKeyed = subItem(read.get(), "");
   ASSERT_TRUE(emptyKeyed);
   EXPECT_EQ(1, field(emptyKeyed.get(), "inner").toInt32());
@@ -124,7 +124,7 @@ TEST_F(BrevicXml, ValueWithoutXmlFormFailsTheWriteAndAppendsNothing) {
 
   const auto cyclic = CreateBrevic();
   com::check(cyclic->putref_subItem(com::ComBSTR("self"), cyclic.get()));
-  EXPECT_THROW(formOf(cyclic.get()), com::ComError);
+  EXPECT_THROW(writtenXml(cyclic.get()), com::ComError);
   cyclic->RemoveAll();
 }
 

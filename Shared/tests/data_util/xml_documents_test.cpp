@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using com::ComBSTR;
 using com::ComPtr;
 using com::ComVariant;
+using data_util::testing::xmlOf;
 
 class XmlDocuments : public data_util::testing::WithBrevicModule {
 protected:
@@ -30,12 +31,6 @@ protected:
   std::string path(const char* name) const { return (folder_ / name).string(); }
   fs::path folder_;
 };
-
-std::string xmlOf(IXMLDOMNode* node) {
-  ComBSTR xml;
-  node->get_xml(xml.put());
-  return xml.str();
-}
 
 TEST_F(XmlDocuments, FileNameWinsOverTheResourceWithoutFallback) {
   EXPECT_TRUE(Load_XML(IDR_DATAFORMATS));

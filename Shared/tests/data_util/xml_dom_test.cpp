@@ -10,12 +10,8 @@ namespace {
 
 using com::ComBSTR;
 using com::ComPtr;
-
-std::string xmlOf(IXMLDOMNode* node) {
-  ComBSTR xml;
-  EXPECT_EQ(S_OK, node->get_xml(xml.put()));
-  return xml.str();
-}
+using data_util::testing::parsedDocument;
+using data_util::testing::xmlOf;
 
 ComPtr<IXMLDOMNode> select(IXMLDOMNode* node, const char* query) {
   ComPtr<IXMLDOMNode> found;
@@ -23,16 +19,8 @@ ComPtr<IXMLDOMNode> select(IXMLDOMNode* node, const char* query) {
   return found;
 }
 
-ComPtr<IXMLDOMDocument> parsed(const char* text) {
-  auto document = NewXMLDocument();
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  EXPECT_EQ(S_OK, document->loadXML(ComBSTR(text), &ok));
-  EXPECT_EQ(VARIANT_TRUE, ok) << text;
-  return document;
-}
-
 TEST(XmlDom, SelectsWithTheXslPrefixBoundAndReportsBadExpressions) {
-  const auto document = parsed(
+  const auto document = parsedDocument(
       "<xsl:stylesheet xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
       "<xsl:template name='a'/><xsl:template name='b'/></xsl:stylesheet>");
   const auto second = select(document.get(), "/xsl:stylesheet/xsl:template[@name='b']");
@@ -58,7 +46,7 @@ TEST(XmlDom, SelectsWithTheXslPrefixBoundAndReportsBadExpressions) {
 }
 
 TEST(XmlDom, ParseErrorsTellLineAndReasonAndEmptyTheDocument) {
-  auto document = parsed("<a/>");
+  auto document = parsedDocument("<a/>");
   VARIANT_BOOL ok = VARIANT_TRUE;
   ASSERT_EQ(S_OK, document->loadXML(ComBSTR("<a>\n<b></a>"), &ok));
   EXPECT_EQ(VARIANT_FALSE, ok);
@@ -72,7 +60,7 @@ TEST(XmlDom, ParseErrorsTellLineAndReasonAndEmptyTheDocument) {
 }
 
 TEST(XmlDom, ExternalEntitiesAreNotRead) {
-  const auto document = parsed(
+  const auto document = parsedDocument(
       "<!DOCTYPE a [<!ENTITY secret SYSTEM 'file:///etc/passwd'>]><a>&secret;</a>");
   ComBSTR text;
   document->get_text(text.put());
@@ -103,7 +91,7 @@ TEST(XmlDom, BuildsEditsAndClonesTreesWithTextTakenLiterally) {
   EXPECT_EQ("<root><child Key=\"x&quot;y\">a&lt;b &amp; 'c'</child></root>", xmlOf(clone.get()));
 
   // A node of another document is copied in.
-  const auto other = parsed("<other><leaf/></other>");
+  const auto other = parsedDocument("<other><leaf/></other>");
   ASSERT_EQ(S_OK, root->appendChild(select(other.get(), "/other/leaf").get(), nullptr));
   EXPECT_EQ("<root><leaf/></root>", xmlOf(root.get()));
   EXPECT_TRUE(select(other.get(), "/other/leaf"));
@@ -118,7 +106,7 @@ TEST(XmlDom, BuildsEditsAndClonesTreesWithTextTakenLiterally) {
 TEST(XmlDom, NodesOutliveTheirDocumentObjectAndItsReloading) {
   ComPtr<IXMLDOMNode> kept;
   {
-    auto document = parsed("<a><b>text</b></a>");
+    auto document = parsedDocument("<a><b>text</b></a>");
     kept = select(document.get(), "/a/b");
     VARIANT_BOOL ok = VARIANT_FALSE;
     document->loadXML(ComBSTR("<c/>"), &ok);
@@ -134,7 +122,7 @@ TEST(XmlDom, NodesOutliveTheirDocumentObjectAndItsReloading) {
 using XmlNodesInRecords = data_util::testing::WithBrevicModule;
 
 TEST_F(XmlNodesInRecords, AreNodesToTheRecordHelpers) {
-  const auto document = parsed("<a/>");
+  const auto document = parsedDocument("<a/>");
   const auto record = CreateBrevic();
   record->put_Field(ComBSTR("data"), VariantFromObject(document.get()));
   EXPECT_EQ(KIND_NODE, DispatchKind(document.get()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DataLayerTesting.h"
 #include "com/com_bstr.h"
 #include "data_util/XPathBuilders.h"
 #include "data_util/XmlDocuments.h"
@@ -8,12 +9,7 @@ namespace {
 
 using com::ComBSTR;
 using com::ComPtr;
-
-ComPtr<IXMLDOMDocument> parsed(const char* text) {
-  auto document = NewXMLDocument();
-  EXPECT_TRUE(LoadXML(document.get(), text));
-  return document;
-}
+using data_util::testing::parsedDocument;
 
 TEST(XPathBuilders, ExpressionsFromParts) {
   struct Case {
@@ -50,7 +46,7 @@ TEST(XPathBuilders, ExpressionsFromParts) {
 }
 
 TEST(XPathBuilders, ValuesWithBothQuoteKindsAreFoundExactly) {
-  const auto document = parsed(
+  const auto document = parsedDocument(
       "<r><e Key=\"a'b&quot;c\">hit</e><e Key=\"x\">other</e><e Key=\"a\">prefix</e></r>");
   for (const char* value : {"a'b\"c", "x"}) {
     ComPtr<IXMLDOMNodeList> nodes;
@@ -67,7 +63,7 @@ TEST(XPathBuilders, ValuesWithBothQuoteKindsAreFoundExactly) {
 }
 
 TEST(XPathBuilders, KeyPathOfNodeJoinsEnclosingItemKeysOutermostFirst) {
-  const auto document = parsed("<r><item Key='b'><item Key='a'><leaf Key='own'/></item></item></r>");
+  const auto document = parsedDocument("<r><item Key='b'><item Key='a'><leaf Key='own'/></item></item></r>");
   ComPtr<IXMLDOMNode> leaf, root;
   document->selectSingleNode(ComBSTR("//leaf"), leaf.put());
   document->selectSingleNode(ComBSTR("/r"), root.put());
@@ -79,7 +75,7 @@ TEST(XPathBuilders, KeyPathOfNodeJoinsEnclosingItemKeysOutermostFirst) {
 }
 
 TEST(XPathBuilders, EnsureNodePathCreatesOnlyWhatIsMissing) {
-  const auto document = parsed("<settings/>");
+  const auto document = parsedDocument("<settings/>");
   ComPtr<IXMLDOMNode> root;
   document->selectSingleNode(ComBSTR("/settings"), root.put());
   const auto made = EnsureNodePath(root.get(), "a/b[@Key=\"x\"]", document.get());

@@ -5,6 +5,7 @@
 #include "com/error.h"
 #include "com/events.h"
 #include "com/registry.h"
+#include "data_util/BrevicObjects.h"
 #include "ostrel_test_strings.h"
 #include "shared/stdstring.h"
 
@@ -12,6 +13,12 @@ namespace ostrel::testing {
 
 namespace {
 const ResourceModule resources{&ostrel_test::loadString, nullptr, {}};
+}
+
+com::ComPtr<IBrevic> item(Fields fields) {
+  const auto record = CreateBrevic();
+  for (const auto& [key, value] : fields) data_util::testing::setField(record.get(), key, value);
+  return record;
 }
 
 com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines) {

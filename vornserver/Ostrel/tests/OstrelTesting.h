@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataLayerTesting.h"
+#include "com/com_variant.h"
 #include "com/ptr.h"
 #include "ostrel/IProject.h"
 
@@ -13,6 +16,10 @@ namespace ostrel::testing {
 
 // A sink of the Project's Feedback event that keeps every line it hears.
 com::ComPtr<IDispatch> lineSink(std::vector<std::string>& lines);
+
+// A new record with the given fields.
+using Fields = std::initializer_list<std::pair<const char*, com::ComVariant>>;
+com::ComPtr<IBrevic> item(Fields fields);
 
 // The description of the error information the thread holds; empty without one.
 std::string errorText();

@@ -27,13 +27,8 @@ using com::ComPtr;
 using com::ComVariant;
 using ItemIntake = ostrel::testing::WithProject;
 
-using Fields = std::initializer_list<std::pair<const char*, ComVariant>>;
-
-ComPtr<IBrevic> item(Fields fields) {
-  const auto record = CreateBrevic();
-  for (const auto& [key, value] : fields) setField(record.get(), key, value);
-  return record;
-}
+using ostrel::testing::Fields;
+using ostrel::testing::item;
 ComPtr<IBrevic> object(const char* name, double x1 = 0.0) {
   return item({{"name", ComVariant(name)}, {"X1", ComVariant(x1)}});
 }

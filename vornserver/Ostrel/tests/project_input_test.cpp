@@ -23,13 +23,8 @@ using com::ComBSTR;
 using com::ComPtr;
 using com::ComVariant;
 
-using Fields = std::initializer_list<std::pair<const char*, ComVariant>>;
-
-ComPtr<IBrevic> item(Fields fields) {
-  const auto item = CreateBrevic();
-  for (const auto& [key, value] : fields) setField(item.get(), key, value);
-  return item;
-}
+using ostrel::testing::Fields;
+using ostrel::testing::item;
 
 class ProjectInput : public ostrel::testing::WithProject {
 protected:

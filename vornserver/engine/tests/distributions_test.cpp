@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Composite Simpson rule with n (even) intervals.
 double simpson(const std::function<double(double)>& f, double a, double b, int n = 20000) {

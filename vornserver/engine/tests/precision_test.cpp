@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // A symmetric positive definite n x n inverse, row-major, from B B^T + n I.
 std::vector<double> sample_inverse(int n) {

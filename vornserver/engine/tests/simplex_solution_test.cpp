@@ -11,8 +11,6 @@
 namespace engine_test {
 namespace {
 
-constexpr const char* balance_question = "Do you want to balance the observations?";
-
 class simplex_probe : public simplex_solution {
 public:
   using simplex_solution::simplex_solution;

@@ -14,7 +14,6 @@ namespace engine_test {
 namespace {
 
 constexpr const char* approximation_question = "Do you want to compute new approximate values?";
-constexpr const char* balance_question = "Do you want to balance the observations?";
 
 // Five heights tied by nine height differences; A fixed; `blunder` added to
 // the difference from B to C.

@@ -29,6 +29,9 @@ private:
   std::filesystem::path previous_dir_;
 };
 
+// The engine's question before an L1 run balances the observations.
+inline constexpr const char* balance_question = "Do you want to balance the observations?";
+
 // Fills the name fields of a row, failing the test when a name does not fit.
 void set_name(char* field, std::size_t width, const std::string& text);
 template <std::size_t N>
