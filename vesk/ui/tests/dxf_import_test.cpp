@@ -20,6 +20,7 @@
 namespace vesk {
 namespace {
 
+using test::RowCentre;
 using test::Texts;
 using test::WhenModal;
 

@@ -26,6 +26,8 @@ namespace {
 
 using test::PlaneView;
 using test::SelectedRows;
+using test::RowCentre;
+using test::RowCount;
 using test::Texts;
 using test::PointImporter;
 using test::WhenModal;

@@ -23,6 +23,7 @@ namespace {
 
 using test::PlaneView;
 using test::SelectedRows;
+using test::RowCentre;
 using test::Texts;
 using test::WhenModal;
 
