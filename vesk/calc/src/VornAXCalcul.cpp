@@ -82,6 +82,7 @@ bool VornAXCalcul::Calculate(Network& network, const ParameterBlock& block,
   std::optional<ui::WaitCursor> waitCursor;
   if (ui::onGuiThread()) waitCursor.emplace();
   SHORT code = 0;
+  int ellipses = 0;
   try {
     IProject& project = Project();
     if (!folder_) {
@@ -97,18 +98,21 @@ bool VornAXCalcul::Calculate(Network& network, const ParameterBlock& block,
     if (code == 0) {
       CheckAbort(abortRequested);
       stopwatch.Mark(2);
-      ImportErrorEllipses(network, project, 0);
+      ellipses = ImportErrorEllipses(network, project, 0);
       CheckAbort(abortRequested);
     }
   } catch (const std::exception& error) {
+    // The engine's last progress line would still read as if it were at work.
+    ShowStatusLine(ModelString(vesk_resources::IDS_CALCULATION_ERROR));
     ReportException(error, vesk_resources::IDS_VORNSERVER_ERROR);
     return false;
   }
   stopwatch.Mark(3);
   stopwatch.Trace("VornAX: Result after (ms): ");
-  if (code != 0)
-    ShowStatusLine(
-        FormatModelString(vesk_resources::IDS_CALCULATION_FAILED, {std::to_string(code)}));
+  ShowStatusLine(code == 0 ? FormatModelString(vesk_resources::IDS_CALCULATION_DONE,
+                                               {std::to_string(ellipses)})
+                           : FormatModelString(vesk_resources::IDS_CALCULATION_FAILED,
+                                               {std::to_string(code)}));
   return code == 0;
 }
 

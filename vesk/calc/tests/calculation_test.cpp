@@ -79,6 +79,8 @@ TEST_F(CalculationTest, EachRunEmptiesTheProjectSetsErrorPropagationAndHandsOver
   EXPECT_EQ(s2.ellipses.major[0], 0.004);
   EXPECT_DOUBLE_EQ(p1.ellipses.phi[2], 1.5 * 200.0 / std::numbers::pi);
   EXPECT_EQ(p1.ellipses.sx[2], 0.0013);
+  ASSERT_FALSE(host.statusMessages.empty());
+  EXPECT_EQ(host.statusMessages.back(), "Calculation finished: 3 error ellipses.");
 
   // The next run of the same object starts from an empty Project.
   project->calls.clear();
@@ -103,6 +105,8 @@ TEST_F(CalculationTest, AFailureOfTheServerIsShownAndFailsTheRunWithoutResults) 
     EXPECT_EQ(ui.messageBoxes().back().text, "Error in VornServer: boom");
     EXPECT_EQ(ui.messageBoxes().back().caption, "Vesk");
     EXPECT_EQ(ui.messageBoxes().back().type, MB_OK | MB_ICONWARNING);
+    ASSERT_FALSE(host.statusMessages.empty());
+    EXPECT_EQ(host.statusMessages.back(), "Calculation failed.");
     EXPECT_EQ(s1.ellipses.major[0], 9.0);
   }
 }

@@ -115,18 +115,24 @@ protected:
   FakeAppHost host;
 };
 
-TEST_F(WorkerTest, AFeedbackLineOfAWorkersRunReachesTheStatusBar) {
+TEST_F(WorkerTest, AFeedbackLineOfAWorkersRunReachesTheStatusBarAndTheRunsEndReplacesIt) {
   const com::ComPtr<ScriptedProject> project = MakeScriptedProject();
-  project->onCalculate = [&project]() -> SHORT {
+  std::atomic<bool> lineShown{false};
+  project->onCalculate = [&project, &lineShown]() -> SHORT {
     project->Fire("abc");
+    // A newer line would take the place of one not shown yet.
+    while (!lineShown) std::this_thread::yield();
     return 0;
   };
   const ScriptedServer server({project});
   WorkerDocument worker;
   ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  EXPECT_TRUE(ProcessEventsUntil(
+      [&] { return !host.statusMessages.empty() && host.statusMessages.back() == "abc"; }));
+  lineShown = true;
   EXPECT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
-  ASSERT_FALSE(host.statusMessages.empty());
-  EXPECT_EQ(host.statusMessages.back(), "abc");
+  // The engine's last progress line does not outlive the run.
+  EXPECT_EQ(host.statusMessages.back(), "Calculation finished: 3 error ellipses.");
   EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
 }
 
@@ -205,7 +211,9 @@ TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedbac
   EXPECT_EQ(sent, 3 * lines);
   QApplication::processEvents();
   ASSERT_FALSE(host.statusMessages.empty());
-  EXPECT_EQ(host.statusMessages.back().rfind("line ", 0), 0u);
+  // A worker that ended before the stop asked it to abort reports its end.
+  const std::string& last = host.statusMessages.back();
+  EXPECT_TRUE(last.starts_with("line ") || last == "Calculation finished: 3 error ellipses.") << last;
 }
 
 TEST_F(WorkerTest, TheLastRunsFolderStaysUntilTheNextRunOrTheDocumentsEnd) {

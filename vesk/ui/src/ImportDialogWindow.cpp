@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "ImportLineModel.h"
 #include "ui/MessageBoxTypes.h"
 #include "vesk/model/TextEncoding.h"
 #include "vesk/model/UserMessages.h"
@@ -24,8 +26,6 @@
 namespace vesk {
 namespace {
 
-constexpr int textRole = Qt::UserRole;
-constexpr int dataRole = Qt::UserRole + 1;
 constexpr int lineRole = Qt::UserRole;
 constexpr int progressPaneId = 59146;
 // A pass reports every line; handling events and repainting that often
@@ -72,7 +72,8 @@ private:
 ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* parent)
     : QDialog(parent),
       importer_(importer),
-      lines_(new QListWidget(this)),
+      lineModel_(new ImportLineModel(this)),
+      lines_(new QListView(this)),
       messages_(new QListWidget(this)),
       import_(new QPushButton(tr("&Import"), this)),
       selectAll_(new QPushButton(tr("Select &All Items"), this)),
@@ -83,6 +84,7 @@ ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* pare
       menuBar_(new QMenuBar(this)),
       body_(new QGridLayout) {
   setWindowTitle(tr("Import"));
+  lines_->setModel(lineModel_);
   lines_->setSelectionMode(QAbstractItemView::MultiSelection);
   lines_->setUniformItemSizes(true);
   messages_->setUniformItemSizes(true);
@@ -121,9 +123,11 @@ ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* pare
           [this] { RunCommand(DataImportDialog::commandSelectAll); });
   connect(done_, &QPushButton::clicked, this,
           [this] { RunCommand(DataImportDialog::commandDone); });
-  connect(lines_, &QListWidget::itemSelectionChanged, this, [this] { UserChangedLines(); });
-  connect(lines_, &QListWidget::currentRowChanged, this, [this] { UserChangedLines(); });
-  connect(lines_, &QListWidget::itemDoubleClicked, this,
+  connect(lines_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { UserChangedLines(); });
+  connect(lines_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { UserChangedLines(); });
+  connect(lines_, &QListView::doubleClicked, this,
           [this] { Guarded([this] { importer_.LinesDoubleClicked(); }); });
   connect(messages_, &QListWidget::currentRowChanged, this,
           [this](int row) { Guarded([this, row] { importer_.MessageSelected(row); }); });
@@ -254,38 +258,30 @@ void ImportDialogWindow::UserChangedLines() {
 
 void ImportDialogWindow::ClearLines() {
   SelectionByProgram byProgram(*this);
-  lines_->clear();
+  lineModel_->Clear();
 }
 
 int ImportDialogWindow::AppendLine(std::string_view text, ItemData data) {
   SelectionByProgram byProgram(*this);
-  auto* item = new QListWidgetItem(FromUtf8(FileTextToUtf8(text)));
-  item->setData(textRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  item->setData(dataRole, QVariant::fromValue<qulonglong>(data));
-  lines_->addItem(item);
-  return lines_->count() - 1;
+  return lineModel_->Append(text, data);
 }
 
-int ImportDialogWindow::LineCount() const { return lines_->count(); }
+int ImportDialogWindow::LineCount() const { return lineModel_->Count(); }
 
-std::string ImportDialogWindow::LineText(int index) const {
-  const QListWidgetItem* item = lines_->item(index);
-  return item ? item->data(textRole).toByteArray().toStdString() : std::string();
-}
+std::string ImportDialogWindow::LineText(int index) const { return lineModel_->Text(index); }
 
-ItemData ImportDialogWindow::LineData(int index) const {
-  const QListWidgetItem* item = lines_->item(index);
-  return item ? static_cast<ItemData>(item->data(dataRole).value<qulonglong>()) : 0;
-}
+ItemData ImportDialogWindow::LineData(int index) const { return lineModel_->Data(index); }
 
 bool ImportDialogWindow::IsLineSelected(int index) const {
-  const QListWidgetItem* item = lines_->item(index);
-  return item && item->isSelected();
+  return lines_->selectionModel()->isSelected(lineModel_->index(index));
 }
 
 void ImportDialogWindow::SelectLine(int index, bool selected) {
   SelectionByProgram byProgram(*this);
-  if (QListWidgetItem* item = lines_->item(index)) item->setSelected(selected);
+  const QModelIndex line = lineModel_->index(index);
+  if (line.isValid())
+    lines_->selectionModel()->select(
+        line, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void ImportDialogWindow::DeselectAllLines() {
@@ -301,11 +297,11 @@ std::vector<int> ImportDialogWindow::SelectedLines() const {
   return selected;
 }
 
-int ImportDialogWindow::CaretLine() const { return lines_->currentRow(); }
+int ImportDialogWindow::CaretLine() const { return lines_->currentIndex().row(); }
 
 void ImportDialogWindow::SetCaretLine(int index) {
   SelectionByProgram byProgram(*this);
-  const QModelIndex line = lines_->model()->index(index, 0);
+  const QModelIndex line = lineModel_->index(index);
   lines_->selectionModel()->setCurrentIndex(line, QItemSelectionModel::NoUpdate);
   if (line.isValid()) lines_->scrollTo(line);
 }

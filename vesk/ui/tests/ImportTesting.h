@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,19 +140,26 @@ inline std::string ReadTestData(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The texts of a list's rows, and the rows selected.
-inline std::vector<std::string> Texts(const QListWidget& list) {
+// The texts of a list's rows (the lines or the messages), and the rows selected.
+inline std::vector<std::string> Texts(const QListView& list) {
   std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row)
-    texts.push_back(list.item(row)->text().toStdString());
+  for (int row = 0; row < list.model()->rowCount(); ++row)
+    texts.push_back(list.model()->index(row, 0).data().toString().toStdString());
   return texts;
 }
 
-inline std::vector<int> SelectedRows(const QListWidget& list) {
+inline std::vector<int> SelectedRows(const QListView& list) {
   std::vector<int> rows;
-  for (int row = 0; row < list.count(); ++row)
-    if (list.item(row)->isSelected()) rows.push_back(row);
+  for (int row = 0; row < list.model()->rowCount(); ++row)
+    if (list.selectionModel()->isSelected(list.model()->index(row, 0))) rows.push_back(row);
   return rows;
+}
+
+inline int RowCount(const QListView& list) { return list.model()->rowCount(); }
+
+// The middle of a row on the list's viewport, where a click hits it.
+inline QPoint RowCentre(const QListView& list, int row) {
+  return list.visualRect(list.model()->index(row, 0)).center();
 }
 
 // Runs the script on the import window once it runs modally (its first load

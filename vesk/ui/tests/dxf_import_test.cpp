@@ -20,6 +20,7 @@
 namespace vesk {
 namespace {
 
+using test::RowCentre;
 using test::Texts;
 using test::WhenModal;
 
@@ -45,9 +46,9 @@ TEST_F(DxfImportDialogTest, ALineIsImportedThroughTheDialog) {
   std::vector<std::string> details;
   WhenModal([&](ImportDialogWindow& window) {
     lines = Texts(*window.Lines());
-    QListWidget& list = *window.Lines();
+    QListView& list = *window.Lines();
     // A double click as the window system sends it: a click, then the double click.
-    const QPoint line0 = list.visualItemRect(list.item(0)).center();
+    const QPoint line0 = RowCentre(list, 0);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, line0);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, line0);
     if (ItemGridDialog* grid = window.Details()) {

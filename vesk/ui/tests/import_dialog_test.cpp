@@ -26,6 +26,8 @@ namespace {
 
 using test::PlaneView;
 using test::SelectedRows;
+using test::RowCentre;
+using test::RowCount;
 using test::Texts;
 using test::PointImporter;
 using test::WhenModal;
@@ -75,7 +77,7 @@ TEST_F(ImportDialogTest, AFileThatCannotBeReadIsReportedAndListsNothing) {
   importer.Initialise();
   ASSERT_EQ(service.messageBoxes().size(), 1u);
   EXPECT_NE(service.messageBoxes()[0].text.find("none.txt"), std::string::npos);
-  EXPECT_EQ(window.Lines()->count(), 0);
+  EXPECT_EQ(RowCount(*window.Lines()), 0);
   EXPECT_EQ(window.windowTitle(), "Import");
 }
 
@@ -99,7 +101,7 @@ TEST_F(ImportDialogTest, CtrlShiftSDuringALoadEmptiesTheListAndMarksTheTitleInco
   service.expectFileDialog(path);
   window.MenuCommand(DataImportDialog::commandLoadFile)->trigger();
 
-  EXPECT_EQ(window.Lines()->count(), 0);
+  EXPECT_EQ(RowCount(*window.Lines()), 0);
   EXPECT_EQ(window.windowTitle().toStdString(), "Import: " + path + " - incomplete");
 }
 
@@ -153,7 +155,7 @@ TEST_F(ImportDialogTest, ImportTakesTheSelectedLinesAndLeavesTheUntakenSelected)
   Open(window, importer);
   for (int row : {1, 2, 4})
     QTest::mouseClick(window.Lines()->viewport(), Qt::LeftButton, {},
-                      window.Lines()->visualItemRect(window.Lines()->item(row)).center());
+                      RowCentre(*window.Lines(), row));
   ASSERT_EQ(SelectedRows(*window.Lines()), (std::vector<int>{1, 2, 4}));
 
   QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
@@ -185,15 +187,16 @@ TEST_F(ImportDialogTest, AMessageMovesTheCaretToItsLineAndOneWithoutALineMovesNo
   ImportDialogWindow window(importer);
   Open(window, importer);
   QTest::mouseClick(window.Lines()->viewport(), Qt::LeftButton, {},
-                    window.Lines()->visualItemRect(window.Lines()->item(2)).center());
+                    RowCentre(*window.Lines(), 2));
   QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
   ASSERT_EQ(window.Messages()->count(), 3);
-  window.Lines()->setCurrentRow(3, QItemSelectionModel::NoUpdate);
+  window.Lines()->selectionModel()->setCurrentIndex(window.Lines()->model()->index(3, 0),
+                                                    QItemSelectionModel::NoUpdate);
 
   window.Messages()->setCurrentRow(2);  // "end of the file", no line
-  EXPECT_EQ(window.Lines()->currentRow(), 3);
+  EXPECT_EQ(window.Lines()->currentIndex().row(), 3);
   window.Messages()->setCurrentRow(0);  // "not a point: #2"
-  EXPECT_EQ(window.Lines()->currentRow(), 2);
+  EXPECT_EQ(window.Lines()->currentIndex().row(), 2);
   EXPECT_TRUE(window.Lines()->hasFocus());
 }
 
@@ -221,8 +224,9 @@ TEST_P(WayOutDuringPassTest, WaitsForTheEndOfThePass) {
         QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
         window.ImportButton()->click();
         QTest::mouseClick(window.Lines()->viewport(), Qt::LeftButton, {},
-                          window.Lines()->visualItemRect(window.Lines()->item(5)).center());
-        lineClickedDuringPass = window.Lines()->item(5)->isSelected();
+                          RowCentre(*window.Lines(), 5));
+        lineClickedDuringPass =
+            window.Lines()->selectionModel()->isSelected(window.Lines()->model()->index(5, 0));
       }
       if (index == 4) {
         namesAfterExit = PointNames(document);
@@ -346,9 +350,9 @@ TEST_F(ImportDialogTest, ADoubleClickOpensTheLineDetailsBesideTheLines) {
   PointImporter importer(PointFile("points.txt", 3));
   ImportDialogWindow window(importer);
   Open(window, importer);
-  QListWidget& lines = *window.Lines();
+  QListView& lines = *window.Lines();
   // A double click as the window system sends it: a click, then the double click.
-  const QPoint line1 = lines.visualItemRect(lines.item(1)).center();
+  const QPoint line1 = RowCentre(lines, 1);
   QTest::mouseClick(lines.viewport(), Qt::LeftButton, {}, line1);
   QTest::mouseDClick(lines.viewport(), Qt::LeftButton, {}, line1);
 

@@ -23,12 +23,13 @@ namespace {
 
 using test::PlaneView;
 using test::SelectedRows;
+using test::RowCentre;
 using test::Texts;
 using test::WhenModal;
 
-void ClickLine(QListWidget& lines, int row) {
+void ClickLine(QListView& lines, int row) {
   QTest::mouseClick(lines.viewport(), Qt::LeftButton, {},
-                    lines.visualItemRect(lines.item(row)).center());
+                    RowCentre(lines, row));
 }
 
 // A file of point lines "P<i> <i> <2i> <3i>"; the lines given in `bad` have
@@ -110,7 +111,7 @@ TEST_F(TextImportDialogTest, AStationCutShortIsReportedOnItsLineAndTheNextIsRead
   ASSERT_EQ(Texts(*window.Messages()),
             (std::vector<std::string>{"Expected text 'RxRyRz' not found.", "2 Station(s) imported"}));
   window.Messages()->setCurrentRow(0);
-  EXPECT_EQ(window.Lines()->currentRow(), 4) << "the message names the line that failed";
+  EXPECT_EQ(window.Lines()->currentIndex().row(), 4) << "the message names the line that failed";
 }
 
 TEST_F(TextImportDialogTest, OnlySelectedLinesAreImportedAndOnlyFailedOnesStaySelected) {

@@ -12,6 +12,7 @@
 class QAction;
 class QGridLayout;
 class QLabel;
+class QListView;
 class QListWidget;
 class QMenu;
 class QMenuBar;
@@ -20,6 +21,8 @@ class QPushButton;
 class QStatusBar;
 
 namespace vesk {
+
+class ImportLineModel;
 
 // The window of an import dialog: the file's lines (multiple selection), the
 // messages of the passes, "&Import", "Select &All Items" and "&Done", the
@@ -45,7 +48,7 @@ public:
   // importer says. The menus also update themselves as they open.
   void IdleUpdate();
 
-  QListWidget* Lines() const { return lines_; }
+  QListView* Lines() const { return lines_; }
   QListWidget* Messages() const { return messages_; }
   QPushButton* ImportButton() const { return import_; }
   QPushButton* SelectAllButton() const { return selectAll_; }
@@ -111,7 +114,8 @@ private:
   void UserChangedLines();
 
   DataImportDialog& importer_;
-  QListWidget* lines_;
+  ImportLineModel* lineModel_;
+  QListView* lines_;
   QListWidget* messages_;
   QPushButton* import_;
   QPushButton* selectAll_;
