@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ModelTesting.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/NameConflicts.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
@@ -144,6 +145,45 @@ TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsAndTheirObservations) {
 
   DeletePendingObservations();
   EXPECT_TRUE(Conflicts().droppedItems.empty());
+}
+
+// Moving a network into the document settles names against the document's
+// items; an observation to an object the user dropped goes with it.
+TEST_F(NameConflictTest, MovedItemsAskAboutTakenNamesAndDropTheObservationsOfDroppedObjects) {
+  Add("P1", 1);
+  // As an import does it, inside a snapshot bracket.
+  const ActionModeScope snapshot(&current.document, CVeskDoc::modeSnapshot);
+  Network incoming(&current.document);
+  const auto incomingPoint = [&incoming](const char* name) {
+    auto point = std::make_unique<Point>();
+    point->SetName(name, 3);
+    return incoming.AddObject(std::move(point), 1);
+  };
+  Object* p1 = incomingPoint("P1");
+  Object* p2 = incomingPoint("P2");
+  Object* p3 = incomingPoint("P3");
+  incoming.AddObservation(std::make_unique<Distance>(p2, p1), 1);
+  incoming.AddObservation(std::make_unique<Distance>(p2, p3), 1);
+
+  chooser.answers = {Pick(choiceDrop, false)};
+  incoming.MoveItemsTo(network);
+  EXPECT_EQ(chooser.shown, Names{"P1"});
+  EXPECT_EQ(PointNames(), (Names{"P1", "P2", "P3"}));
+  EXPECT_NE(network.GetPoints().front(), p1) << "the document's own P1 stays";
+  ASSERT_EQ(network.GetAllObservations().size(), 1u);
+  const auto* kept = static_cast<const Observation*>(network.GetAllObservations().front());
+  EXPECT_EQ(kept->from, p2);
+  EXPECT_EQ(kept->to, p3);
+  EXPECT_TRUE(incoming.GetAllObjects().empty());
+  EXPECT_TRUE(incoming.GetAllObservations().empty());
+  EXPECT_TRUE(incoming.GetPoints().empty());
+  EXPECT_EQ(Conflicts().droppedItems.size(), 2u) << "P1 and its distance";
+
+  // The moved items are the document's: renaming and removing reach its indexes.
+  p3->SetName("P7", 3);
+  EXPECT_EQ(network.FindByName("Point", "P7", 0), p3);
+  EXPECT_TRUE(network.RemoveObject(p2));
+  EXPECT_TRUE(network.GetAllObservations().empty());
 }
 
 TEST_F(NameConflictTest, ANewImportRemembersNoAnswerButPreselectsTheLast) {

@@ -11,6 +11,7 @@
 #include "data_util/DataErrors.h"
 #include "shared/util_trace.h"
 #include "vesk/app/CVeskApp.h"
+#include "vesk/app/DocumentFileCommands.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/ApplicationResources.h"
@@ -139,15 +140,24 @@ HRESULT DocumentsCollection::Add(VARIANT fileName, VARIANT format, VARIANT visib
   *pVal = nullptr;
   DocumentTemplate* documents = GetFirstDocTemplate();
   if (!documents) return E_UNEXPECTED;
-  if (!OptionalText(fileName).empty() || !OptionalText(format).empty())
-    return com::reportError(E_NOTIMPL, IVeskDocs::iid,
-                            "importing a file into a new document is not available");
+  const std::string file = OptionalText(fileName);
+  const std::string formatName = OptionalText(format);
   com::ComVariant shown;
   const bool show = visible.vt == VT_ERROR || visible.vt == VT_EMPTY ||
                     FAILED(VariantChangeType(&shown, &visible, 0, VT_BOOL)) ||
                     shown.boolVal != VARIANT_FALSE;
-  if (CVeskDoc* document = documents->OpenDocumentFile("", show))
-    *pVal = document->GetAutomationObject();
+  CVeskDoc* document = documents->OpenDocumentFile("", show);
+  if (!document) return S_OK;
+  if (!file.empty() || !formatName.empty()) {
+    try {
+      ImportTargetFile(*document, formatName, file, false);
+    } catch (const com::ComError& failure) {
+      // The caller hears of it; no document is left behind.
+      document->CloseFromAutomation(false, nullptr);
+      return com::reportError(failure.hr(), IVeskDocs::iid, failure.what());
+    }
+  }
+  *pVal = document->GetAutomationObject();
   return S_OK;
 }
 

@@ -2,19 +2,15 @@
 
 #include <QMainWindow>
 
-#include "com/error.h"
 #include "data_util/DataFormats.h"
 #include "shared/util_dialog.h"
+#include "vesk/app/ImportSnapshot.h"
 #include "vesk/calc/DataFile.h"
 #include "vesk/calc/DataFileExchange.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/VornFileImport.h"
-#include "vesk/model/Action.h"
-#include "vesk/model/ActionStack.h"
 #include "vesk/model/CVeskDoc.h"
-#include "vesk/model/NameConflicts.h"
 #include "vesk/model/ObjectFiles.h"
-#include "vesk/model/UserMessages.h"
 #include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/MainWindow.h"
 #include "vesk/ui/RunningImportDialog.h"
@@ -24,38 +20,19 @@ namespace {
 
 constexpr int formatDxf = 2;
 
-enum class ImportResult { imported, nothing, failed };
-
-// A failure of the connection (reported) or a name conflict the user
-// cancelled may come after part of the file was added.
-ImportResult ImportThroughConnection(Network& network, DataFile& file) {
-  try {
-    return ImportDataFile(network, file) ? ImportResult::imported : ImportResult::nothing;
-  } catch (const com::ComError& failure) {
-    ReportException(failure, 0);
-  } catch (const ConflictCancelled&) {
-  }
-  return ImportResult::failed;
-}
-
 }  // namespace
 
-bool ImportTargetFile(CVeskDoc& document, const std::string& formatName,
-                      const std::string& fileName) {
+bool ImportTargetFile(CVeskDoc& document, const std::string& formatName, const std::string& fileName,
+                      bool reportFailures) {
   const bool modelWasEmpty = document.IsModelEmpty();
   const int format = FormatIndexOfFile(formatName, fileName);
   if (format == formatDxf) return true;
-  document.BeginSnapshot();
-  const std::uint32_t snapshot = document.GetUndoStack().GetHead()->holderId;
+  ImportSnapshot snapshot(document);
   DataFile file(format, FormatKeyOfIndex(format), fileName);
-  const ImportResult result = ImportThroughConnection(document.GetNetwork(), file);
-  // What a failed import added before it failed goes: the model is the
-  // snapshot's again.
-  if (result == ImportResult::failed)
-    if (const Action* taken = document.GetUndoStack().FindSnapshot(snapshot))
-      if (document.RestoreSnapshot(*taken)) document.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
-  const bool imported = result == ImportResult::imported;
-  document.EndSnapshot(!imported);
+  const ExchangeResult result = RunExchange(
+      [&document, &file] { return ImportDataFile(document.GetNetwork(), file); }, reportFailures);
+  snapshot.End(result);
+  const bool imported = result == ExchangeResult::done;
   if (imported && document.GetExtent(3, !modelWasEmpty))
     document.UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
   return imported;

@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 
+#include "vesk/app/DocumentCommands.h"
 #include "vesk/app/DocumentFileCommands.h"
 #include "vesk/app/DocumentFileShell.h"
 #include "vesk/app/ChildFrame.h"
@@ -142,6 +143,7 @@ void DocumentTemplate::AddCommands(Entry& entry) {
       [&document](CommandState& state) { state.Enable(document.CanRedo()); });
   entry.commands.On(command::importTrgFile, [&document] { ImportTargetFile(document); });
   entry.commands.On(command::exportInpFile, [this, &document] { ExportInputFile(document, frame_); });
+  AddDocumentCommands(entry.commands, document, frame_);
 }
 
 void DocumentTemplate::CloseDocument(Entry& entry) {

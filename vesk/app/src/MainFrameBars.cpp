@@ -116,7 +116,8 @@ void CMainFrame::CreateMenus() {
   FillRecentFiles(*file);
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  for (const unsigned id : {editUndo, editRedo, 0u, editCut, editCopy, editPaste, editDelete})
+  for (const unsigned id :
+       {editUndo, editRedo, 0u, editCut, editCopy, editPaste, editDelete, 0u, clearAll, copyDocument})
     if (id == 0)
       edit->addSeparator();
     else
@@ -152,6 +153,8 @@ void CMainFrame::CreateMenus() {
   for (const unsigned id : {layoutListAndTree, layoutMinimizedBoth, layoutMinimizedList,
                             layoutMinimizedTree, layoutMinimizedNetwork})
     layouts->addAction(router_->Action(id));
+  layouts->addSeparator();
+  layouts->addAction(router_->Action(changeFont));
   view->addSeparator();
   view->addAction(router_->Action(open3DView));
   view->addSeparator();
@@ -183,8 +186,10 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   imports->addAction(router_->Action(importVornFile));
   imports->addAction(router_->Action(importDxfFile));
   imports->addAction(router_->Action(importTrgFile));
+  imports->addAction(router_->Action(importParallel));
   QMenu* exports = menu.addMenu(tr("&Export"));
   exports->addAction(router_->Action(exportInpFile));
+  exports->addAction(router_->Action(exportParallel));
   menu.addSeparator();
   menu.addAction(router_->Action(loadParameterFile));
   menu.addAction(router_->Action(storeParameterFile));

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +16,8 @@
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/VeskItem.h"
 
 namespace vesk::test {
 namespace {
@@ -106,7 +111,7 @@ TEST_F(AutomationTest, TheEnumeratorSkipsFetchesAndClonesOverTheDocuments) {
   VariantClear(&fetched[0]);
 }
 
-TEST_F(AutomationTest, AddMakesOneEmptyDocumentAndRefusesAnImport) {
+TEST_F(AutomationTest, AddMakesOneEmptyDocumentOrOneWithTheFileImported) {
   const ComVariant added = com::invoke(documents.get(), "Add", call);
   ASSERT_EQ(added.vt, VT_DISPATCH);
   ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
@@ -120,10 +125,27 @@ TEST_F(AutomationTest, AddMakesOneEmptyDocumentAndRefusesAnImport) {
   EXPECT_FALSE(
       app->GetDocTemplate().Frames(*app->GetDocTemplate().Documents()[1]).at(0)->isVisible());
 
-  EXPECT_THROW(
-      com::invoke(documents.get(), "Add", call, {ComVariant("net.trg"), ComVariant("Target")}),
-      com::ComError);
-  EXPECT_EQ(app->GetDocTemplate().Documents().size(), 2u);
+  const std::string targets = File("net.trg");
+  std::ofstream(targets) << "POINT\tP1\t1 FIX\t2 FIX\t3 FIX\n";
+  com::invoke(documents.get(), "Add", call, {ComVariant(targets.c_str()), ComVariant("Target")});
+  ASSERT_EQ(app->GetDocTemplate().Documents().size(), 3u);
+  const Network& imported = app->GetDocTemplate().Documents()[2]->GetNetwork();
+  ASSERT_EQ(imported.GetPoints().size(), 1u);
+  EXPECT_EQ(imported.GetPoints()[0]->GetShortName(), "P1");
+
+  // A file the connection cannot read raises its failure, without a message
+  // box, and leaves no document.
+  const std::string unreadable = File("folder.trg");
+  std::filesystem::create_directory(unreadable);
+  try {
+    com::invoke(documents.get(), "Add", call, {ComVariant(unreadable.c_str()), ComVariant("Target")});
+    ADD_FAILURE() << "an unreadable file is imported";
+  } catch (const com::ComError& error) {
+    EXPECT_NE(error.description().find("folder.trg"), std::string::npos) << error.description();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app->GetDocTemplate().Documents().size(), 3u);
+  for (CVeskDoc* open : app->GetDocTemplate().Documents()) open->SetModifiedFlag(false);
 }
 
 TEST_F(AutomationTest, OpenOpensAFileAndTheApplicationShowsAndQuits) {

@@ -63,8 +63,12 @@ void CVeskDoc::ClearActionStacks() {
 }
 
 void CVeskDoc::DeleteContents() {
-  ForgetSelections();
   ClearActionStacks();
+  EmptyModel();
+}
+
+void CVeskDoc::EmptyModel() {
+  ForgetSelections();
   network_ = std::make_unique<Network>(this);
   drawing_ = std::make_unique<Drawing>(this);
   for (DocumentObserver* observer : std::vector<DocumentObserver*>(observers_))

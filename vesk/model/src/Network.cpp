@@ -280,6 +280,23 @@ Observation* Network::InsertObservation(std::unique_ptr<Observation> observation
   return added;
 }
 
+void Network::MoveItemsTo(Network& target) {
+  SyncLists();
+  // Declared first, the objects outlive the observations that end at them.
+  std::vector<std::unique_ptr<Object>> objects;
+  std::vector<std::unique_ptr<Observation>> observations;
+  for (VeskItem* item : allObjects_.Items()) objects.emplace_back(static_cast<Object*>(item));
+  for (VeskItem* item : allObservations_.Items()) observations.emplace_back(AsObservation(item));
+  for (auto& object : objects) object->SetWatcher(nullptr);
+  for (auto& observation : observations) observation->SetWatcher(nullptr);
+  UnfileAll();
+  for (std::unique_ptr<Object>& object : objects) target.AddObject(std::move(object), 1);
+  // Both ends of each observation are new to the target: none duplicates one
+  // of its observations.
+  for (std::unique_ptr<Observation>& observation : observations)
+    target.AddObservation(std::move(observation), 1);
+}
+
 bool Network::CheckInsertable(const Observation& observation) const {
   const Observation& ends = EndsOf(observation);
   if (!ends.from || !ends.to) {

@@ -99,6 +99,15 @@ void Network::UnfileObject(VeskItem& object) {
   object.SetWatcher(nullptr);
 }
 
+void Network::UnfileAll() {
+  for (ItemSequence* list : {&allObjects_, &stations_, &points_, &scaleBars_, &allObservations_,
+                             &distances_, &directions_, &heightDifferences_, &triplets_, &relations_})
+    list->Clear();
+  for (NameIndex* names : {&stationNames_, &pointNames_, &scaleBarNames_}) names->Clear();
+  between_.clear();
+  atObject_.clear();
+}
+
 void Network::FileObservation(Observation* observation, const ItemPlacement* where) {
   allObservations_.Insert(observation, where ? where->allPosition : ItemPlacement::atEnd);
   if (ItemSequence* list = SequenceOf(*observation))

@@ -47,8 +47,11 @@ struct IVeskDocs : IDispatch {
   // "Open" (2): the document file opened in a window of its own; null when
   // it cannot be opened (the failure was reported).
   virtual HRESULT Open(BSTR path, IDispatch** pVal) = 0;
-  // "Add" (3): a new empty document, visible unless told otherwise. Importing
-  // a file into it is not available yet: a file or format is refused.
+  // "Add" (3): a new document, visible unless told otherwise. With a file
+  // name or a format the file is imported into it as target data of that
+  // format (by the file's extension without one; the connection asks for
+  // the file without a name); a failure of the connection closes the new
+  // document and is raised with its code and description.
   virtual HRESULT Add(VARIANT fileName, VARIANT format, VARIANT visible, IDispatch** pVal) = 0;
   // "_NewEnum" (-4): an enumerator of the documents.
   virtual HRESULT get__NewEnum(IUnknown** pVal) = 0;

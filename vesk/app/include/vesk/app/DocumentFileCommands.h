@@ -18,9 +18,10 @@ class CVeskDoc;
 // connection (reported) and a name conflict the user cancels leave no undo
 // step and change nothing. On success the boundary takes in the imported
 // objects and the views refresh. Whether anything was imported. A DXF format
-// imports nothing here and answers true.
+// imports nothing here and answers true. Without `reportFailures` a failure
+// of the connection passes on as com::ComError once nothing is left of it.
 bool ImportTargetFile(CVeskDoc& document, const std::string& formatName = "Target",
-                      const std::string& fileName = {});
+                      const std::string& fileName = {}, bool reportFailures = true);
 
 // The name an input-file export proposes: the document's title up to its
 // first "." with the input files' extension ("net.vsk" gives "net.inp").

@@ -42,7 +42,7 @@ public:
   std::vector<CVeskDoc*> Documents() const;
   std::vector<CChildFrame*> Frames(const CVeskDoc& document) const;
   // The document's own commands (Save, Save As, Close, Undo, Redo, the
-  // imports and exports of files).
+  // imports and exports of files, and those of DocumentCommands.h).
   CommandTarget& DocumentCommands(const CVeskDoc& document);
   // The document's windows show its title again, with ":<n>" on the n-th
   // when it has several.

@@ -131,8 +131,11 @@ public:
   ActionStack& GetZoomStack() const { return *zoomStack_; }
   // Empties the three stacks, deleting their actions (after a save).
   void ClearActionStacks();
-  // Empties the stacks, replaces network and drawing by empty ones; the frame
-  // and its settings stay. The observers hear of it.
+  // Replaces network and drawing by empty ones; the frame and its settings
+  // stay. The observers hear of it. Inside a snapshot bracket the snapshot
+  // undoes it.
+  void EmptyModel();
+  // Empties the stacks, then the model (EmptyModel).
   void DeleteContents();
 
   // The document file: header, frame, network and drawing, in action mode 4.

@@ -138,6 +138,12 @@ class Network : public VeskObject, private ItemWatcher {
   // to a dropped object (dropped as well); a duplicate throws VeskException
   // 158 and is deleted.
   Observation* AddObservation(std::unique_ptr<Observation> observation, int mode);
+  // Hands every item over to `target`: the objects first, with the name-
+  // conflict question against the target's names, then the observations; an
+  // observation to an object the user dropped is dropped too. This network
+  // is empty afterwards, also when the user cancels a conflict (ConflictCancelled
+  // passes on; what was not handed over yet is deleted).
+  void MoveItemsTo(Network& target);
   // An item taken out coming back (undo): at the positions it had, with the
   // name it had and, for an observation, with the parallel numbers its ends'
   // observations had.
@@ -250,6 +256,8 @@ class Network : public VeskObject, private ItemWatcher {
   void FileObject(Object* object, const ItemPlacement* where);
   void FileObservation(Observation* observation, const ItemPlacement* where);
   void UnfileObject(VeskItem& object);
+  // Empties every list and index; the items are no longer the network's.
+  void UnfileAll();
   // The observation filed by its ends; one `appended` to the list goes last.
   void FileEnds(Observation* observation, bool appended);
   void UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to);

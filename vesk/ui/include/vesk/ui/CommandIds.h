@@ -26,6 +26,8 @@ inline constexpr unsigned importVornFile = 110;
 inline constexpr unsigned importDxfFile = 109;
 inline constexpr unsigned importTrgFile = 32864;
 inline constexpr unsigned exportInpFile = 32858;
+inline constexpr unsigned importParallel = 32871;
+inline constexpr unsigned exportParallel = 32872;
 
 // Editing.
 inline constexpr unsigned editUndo = 57643;
@@ -36,6 +38,9 @@ inline constexpr unsigned editPaste = 32821;
 // Paste from the 2-D view's context menu, at the mouse.
 inline constexpr unsigned pasteHere = 32825;
 inline constexpr unsigned editDelete = 32785;
+inline constexpr unsigned clearAll = 57633;
+inline constexpr unsigned copyDocument = 57634;
+inline constexpr unsigned changeFont = 32772;
 inline constexpr unsigned printPreview = 32813;
 inline constexpr unsigned print = 32812;
 inline constexpr unsigned printScreen = 32809;

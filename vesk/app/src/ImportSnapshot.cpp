@@ -1,0 +1,47 @@
+#include "vesk/app/ImportSnapshot.h"
+
+#include <utility>
+
+#include "com/error.h"
+#include "vesk/model/Action.h"
+#include "vesk/model/ActionStack.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/NameConflicts.h"
+#include "vesk/model/UserMessages.h"
+
+namespace vesk {
+
+ExchangeResult RunExchange(const std::function<bool()>& exchange, bool reportFailures) {
+  try {
+    return exchange() ? ExchangeResult::done : ExchangeResult::nothing;
+  } catch (const com::ComError& failure) {
+    if (!reportFailures) throw;
+    ReportException(failure, 0);
+  } catch (const ConflictCancelled&) {
+  }
+  return ExchangeResult::failed;
+}
+
+ImportSnapshot::ImportSnapshot(CVeskDoc& document) : document_(document) {
+  ClearObservationRegistries();
+  document_.BeginSnapshot();
+  const Action* taken = document_.GetUndoStack().GetHead();
+  snapshot_ = taken ? taken->holderId : 0;
+}
+
+ImportSnapshot::~ImportSnapshot() {
+  End(ExchangeResult::failed);
+  DeletePendingObservations();
+}
+
+void ImportSnapshot::End(ExchangeResult result) {
+  if (std::exchange(ended_, true)) return;
+  // What a failed import added before it failed goes: the model is the
+  // snapshot's again.
+  if (result == ExchangeResult::failed)
+    if (const Action* taken = document_.GetUndoStack().FindSnapshot(snapshot_))
+      if (document_.RestoreSnapshot(*taken)) document_.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
+  document_.EndSnapshot(result != ExchangeResult::done);
+}
+
+}  // namespace vesk
