@@ -7,6 +7,8 @@
 
 #include "vesk/model/AppHost.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/PlayGround.h"
 
 namespace vesk::test {
 
@@ -62,7 +64,9 @@ public:
   bool RunItemPropertySheet(const std::vector<VeskItem*>& items, PlayGround* frame, int,
                             int) override {
     sheetItems = items;
-    if (editFrame && frame) editFrame(*frame);
+    sheetFrame = frame;
+    const ParameterBlock* block = frame ? frame : GetParameterBlock(GetCurrentDocument());
+    sheetUnit = block ? block->lengthUnit : -1;
     return acceptSheets;
   }
   bool RunObjectSheet(VeskItem&) override {
@@ -83,13 +87,15 @@ public:
   CVeskDoc* embeddedDocument = nullptr;
   CVeskDoc* document = nullptr;  // whose action mode the settings sheet sees
   bool acceptSheets = true;
-  void (*editFrame)(PlayGround&) = nullptr;
 
   std::vector<std::pair<int, int>> notifications;
   std::vector<std::string> statusMessages;
   std::vector<double> progress;
   std::vector<int> opened3D;
   std::vector<VeskItem*> sheetItems;
+  // The frame the item sheet was given and the unit of the block in force.
+  PlayGround* sheetFrame = nullptr;
+  int sheetUnit = -1;
   int sheetActionMode = -2;
   int parameterFilesStored = 0;
   int objectSheets = 0;

@@ -111,19 +111,33 @@ TEST_F(AppHostTest, SettingsRunInASnapshotOrStoreTheDefaultFile) {
   EXPECT_EQ(host.parameterFilesStored, 1);
 }
 
-TEST_F(AppHostTest, StdDevSheetEditsACloneAndTheBlockTakesItsValues) {
+TEST_F(AppHostTest, StdDevSheetLendsTheDocumentsFrameTheOtherFramesParameters) {
   SetCurrentDocument(&first);
-  ParameterBlock block;
-  block.lengthUnit = 2;
-  host.editFrame = [](PlayGround& frame) {
-    EXPECT_EQ(frame.lengthUnit, 2);
-    frame.ellipseScale = 500.0;
-  };
+  PlayGround other;
+  other.lengthUnit = 2;
+  other.stdDevDistance.SetFixed(0.25);
+  PlayGround& own = *first.GetPlayGround();
+  own.ellipseScale = 300.0;
+  const ParameterBlock before = own;
   Point point;
-  EXPECT_TRUE(OpenStdDevSheet({&point}, &block, 0, 0));
-  EXPECT_DOUBLE_EQ(block.ellipseScale, 500.0);
-  EXPECT_NE(first.GetPlayGround()->ellipseScale, 500.0);
+  EXPECT_TRUE(OpenStdDevSheet({&point}, &other, 1, 0));
   EXPECT_EQ(host.sheetItems, std::vector<VeskItem*>{&point});
+  EXPECT_EQ(host.sheetFrame, nullptr) << "the sheet runs on the document's own frame";
+  EXPECT_EQ(host.sheetUnit, 2) << "which holds the other frame's parameters meanwhile";
+  EXPECT_EQ(own.lengthUnit, before.lengthUnit);
+  EXPECT_EQ(own.stdDevDistance, before.stdDevDistance);
+  EXPECT_DOUBLE_EQ(own.ellipseScale, 300.0);
+  EXPECT_EQ(other.lengthUnit, 2);
+
+  // A cancelled sheet restores the frame as well.
+  host.acceptSheets = false;
+  EXPECT_FALSE(OpenStdDevSheet({&point}, &other, 1, 0));
+  EXPECT_EQ(own.lengthUnit, before.lengthUnit);
+
+  // Without a document the sheet works on the other frame itself.
+  SetCurrentDocument(nullptr);
+  OpenStdDevSheet({&point}, &other, 1, 0);
+  EXPECT_EQ(host.sheetFrame, &other);
 }
 
 class RecordingObserver : public DocumentObserver {

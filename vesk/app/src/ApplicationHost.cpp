@@ -13,6 +13,7 @@
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/settings/ParamPropSheet.h"
+#include "vesk/app/sheets/VeskItemPropSheet.h"
 #include "vesk/ui/ObjectDialogs.h"
 #include "vesk/model/Object.h"
 #include "vesk/ui/PropSheetFrame.h"
@@ -86,8 +87,11 @@ void ApplicationHost::Open3DProperties(int position) {
 
 bool ApplicationHost::RunSettingsSheet() { return RunParamPropSheet(app_.GetMainFrame()); }
 
-bool ApplicationHost::RunItemPropertySheet(const std::vector<VeskItem*>&, PlayGround*, int, int) {
-  return NotAvailable("the item property sheet");
+bool ApplicationHost::RunItemPropertySheet(const std::vector<VeskItem*>& items, PlayGround* frame,
+                                           int option1, int) {
+  // The first option asks the page to start from the first observation's
+  // settings; the sheet always runs over the main frame.
+  return RunVeskItemPropSheet(items, frame, option1 != 0, app_.GetMainFrame());
 }
 
 bool ApplicationHost::RunObjectSheet(VeskItem& object) {

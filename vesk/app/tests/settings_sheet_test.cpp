@@ -25,6 +25,7 @@
 #include "vesk/app/settings/ParamPropSheet.h"
 #include "vesk/app/settings/PlanePreview.h"
 #include "vesk/app/settings/TestPage.h"
+#include "vesk/app/sheets/VeskItemPage.h"
 #include "vesk/app/settings/ProjectPage.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
@@ -184,7 +185,7 @@ TEST_F(SettingsSheetTest, WithoutADocumentThereIsNoTestPageAndOkStoresTheDefault
   app = Start({"-t"});
   ASSERT_FALSE(std::filesystem::exists(DefaultParameterFileName()));
   EXPECT_TRUE(RunSettings([](ParamPropSheet& sheet) {
-    EXPECT_EQ(sheet.GetPageCount(), 3);
+    EXPECT_EQ(sheet.GetPageCount(), 4);
     EXPECT_EQ(sheet.Test(), nullptr);
     EXPECT_EQ(sheet.windowTitle(), "Properties");
     // Without a document the frame's controls do nothing.
@@ -227,9 +228,10 @@ TEST_F(SettingsSheetTest, WithoutADocumentAClickInThePreviewDrawsTheSymbolOfItsR
 TEST_F(SettingsSheetTest, TestModeWithADocumentAddsTheTestPageAndTheSheetNamesTheDocument) {
   CVeskDoc& document = DocumentWithPoints({});
   RunSettings([&](ParamPropSheet& sheet) {
-    EXPECT_EQ(sheet.GetPageCount(), 4);
+    EXPECT_EQ(sheet.GetPageCount(), 5);
     ASSERT_NE(sheet.Test(), nullptr);
-    EXPECT_EQ(sheet.GetPage(3), static_cast<PropPage*>(sheet.Test()));
+    EXPECT_EQ(sheet.GetPage(2), static_cast<PropPage*>(sheet.Items()));
+    EXPECT_EQ(sheet.GetPage(4), static_cast<PropPage*>(sheet.Test()));
     EXPECT_TRUE(sheet.windowTitle().contains(QString::fromStdString(document.GetTitle())));
     sheet.CancelButton()->click();
   });
@@ -248,7 +250,7 @@ TEST_F(SettingsSheetTest, EqualColoursForDirectionsAndEllipsesStopTheApply) {
     QTest::mouseClick(sheet.Miscell()->SwatchAt(MiscellPage::direction), Qt::LeftButton);
     sheet.OkButton()->click();
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    EXPECT_EQ(sheet.GetPage(sheet.GetActiveIndex()), static_cast<PropPage*>(sheet.Miscell()));
     EXPECT_TRUE(sheet.ApplyButton()->isEnabled());
     sheet.CancelButton()->click();
   }));

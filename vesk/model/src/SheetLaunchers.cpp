@@ -20,18 +20,23 @@ void Open3DProperties(int position) {
   if (AppHost* host = GetAppHost()) host->Open3DProperties(position);
 }
 
-bool OpenStdDevSheet(const std::vector<VeskItem*>& items, ParameterBlock* block, int option1,
+bool OpenStdDevSheet(const std::vector<VeskItem*>& items, PlayGround* frame, int option1,
                      int option2) {
   AppHost* host = GetAppHost();
   if (!host) return false;
-  if (!block) return host->RunItemPropertySheet(items, nullptr, option1, option2);
   CVeskDoc* document = GetCurrentDocument();
-  const PlayGround* frame = document ? document->GetPlayGround() : nullptr;
-  auto clone = frame ? std::make_unique<PlayGround>(*frame) : std::make_unique<PlayGround>();
-  static_cast<ParameterBlock&>(*clone) = *block;
-  const bool accepted = host->RunItemPropertySheet(items, clone.get(), option1, option2);
-  *block = static_cast<const ParameterBlock&>(*clone);
-  return accepted;
+  PlayGround* own = document ? document->GetPlayGround() : nullptr;
+  if (!frame || !own || frame == own)
+    return host->RunItemPropertySheet(items, frame, option1, option2);
+  // The document's frame lends itself to the other frame's parameters while
+  // the sheet runs, and gets its own back whatever happens.
+  struct Restore {
+    PlayGround& frame;
+    std::unique_ptr<PlayGround> saved;
+    ~Restore() { frame.CopyParameters(*saved); }
+  } restore{*own, own->Clone()};
+  own->CopyParameters(*frame);
+  return host->RunItemPropertySheet(items, nullptr, option1, option2);
 }
 
 bool OpenSettings() {

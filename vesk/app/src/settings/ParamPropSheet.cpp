@@ -4,6 +4,7 @@
 #include "vesk/app/settings/MiscellPage.h"
 #include "vesk/app/settings/ProjectPage.h"
 #include "vesk/app/settings/TestPage.h"
+#include "vesk/app/sheets/VeskItemPage.h"
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ParameterBlock.h"
@@ -30,11 +31,11 @@ ParamPropSheet::ParamPropSheet(QWidget* parent)
       block_(BlockOf(document_)),
       project_(new ProjectPage(block_)),
       display_(new DisplayPage(document_, block_)),
+      items_(new VeskItemPage(document_, block_)),
       miscell_(new MiscellPage(block_)) {
   AddPage(project_);
   AddPage(display_);
-  // The standard-deviation item page belongs between Display and
-  // Miscellaneous.
+  AddPage(items_);
   AddPage(miscell_);
   if (IsTestMode() && document_) {
     test_ = new TestPage(*document_, block_);
@@ -49,6 +50,7 @@ void ParamPropSheet::Refresh(void*) {
   miscell_->Refresh();
   if (test_) test_->Refresh();
   display_->Refresh();
+  items_->Refresh(true);
 }
 
 bool ParamPropSheet::OnApply() {

@@ -8,9 +8,10 @@ class CVeskApp;
 
 // The application as model code sees it: the views of the documents'
 // windows, the main frame's status bar, progress bar and refresh, and the
-// sheets. The settings sheet and the object sheet run over the main frame and
-// the 3-D properties sheet shows modeless; the other sheets are not built
-// yet: they answer "cancelled" and say so in the trace.
+// sheets. The settings sheet, the item property sheet and the object sheet run
+// over the main frame and the 3-D properties sheet shows modeless; the
+// observation sheet is not built yet: it answers "cancelled" and says so in
+// the trace.
 class ApplicationHost : public AppHost {
 public:
   explicit ApplicationHost(CVeskApp& app) : app_(app) {}

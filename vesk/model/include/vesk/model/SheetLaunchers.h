@@ -4,7 +4,7 @@
 
 namespace vesk {
 
-class ParameterBlock;
+class PlayGround;
 class VeskItem;
 
 // The property sheets, shown by the installed application host; without a
@@ -12,10 +12,11 @@ class VeskItem;
 
 // The 3-D properties at the mouse (0) or the main window's bottom-right (1).
 void Open3DProperties(int position);
-// The item property sheet on the items. With a block, the sheet edits a clone
-// of the current frame holding the block, and the block takes what the sheet
-// saved. False when the user cancelled.
-bool OpenStdDevSheet(const std::vector<VeskItem*>& items, ParameterBlock* block, int option1,
+// The item property sheet on the items. With another frame, the current
+// document's frame holds that frame's parameters while the sheet runs and
+// its own again afterwards (without a document the sheet runs on the other
+// frame). False when the user cancelled.
+bool OpenStdDevSheet(const std::vector<VeskItem*>& items, PlayGround* frame, int option1,
                      int option2);
 // The settings sheet: with a current document inside an undoable snapshot
 // (dropped on cancel), without one stored as the default parameter file on

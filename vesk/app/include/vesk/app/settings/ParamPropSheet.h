@@ -10,14 +10,15 @@ class MiscellPage;
 class ParameterBlock;
 class ProjectPage;
 class TestPage;
+class VeskItemPage;
 
 // The page the settings sheet (and the item property sheet) last showed:
 // -1 at first.
 int& SettingsSheetLastPage();
 
 // The settings sheet: the parameter block of the current document, or the
-// global default block without one, on the pages Project, Display,
-// Miscellaneous and, in test mode with a document, Test.
+// global default block without one, on the pages Project, Display, Standard
+// deviations, Miscellaneous and, in test mode with a document, Test.
 class ParamPropSheet : public PropSheet {
 public:
   explicit ParamPropSheet(QWidget* parent = nullptr);
@@ -30,6 +31,7 @@ public:
 
   ProjectPage* Project() const { return project_; }
   DisplayPage* Display() const { return display_; }
+  VeskItemPage* Items() const { return items_; }
   MiscellPage* Miscell() const { return miscell_; }
   // Null unless the page was added.
   TestPage* Test() const { return test_; }
@@ -39,6 +41,7 @@ private:
   ParameterBlock& block_;
   ProjectPage* project_;
   DisplayPage* display_;
+  VeskItemPage* items_;
   MiscellPage* miscell_;
   TestPage* test_ = nullptr;
 };

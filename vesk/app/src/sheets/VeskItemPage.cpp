@@ -1,0 +1,379 @@
+#include "vesk/app/sheets/VeskItemPage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/ItemTexts.h"
+#include "vesk/model/Observation.h"
+#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/Station.h"
+#include "vesk/model/ViewAccess.h"
+#include "vesk/ui/PropSheet.h"
+#include "vesk/ui/properties/StdDevTabbedSheet.h"
+#include "vesk/views/CVeskListView.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+constexpr int observationRadios[] = {VeskItemPage::radioDistance, VeskItemPage::radioHorzAngle,
+                                     VeskItemPage::radioVertAngle,
+                                     VeskItemPage::radioHeightDiff};
+
+struct RadioText {
+  int id;
+  const char* text;
+};
+constexpr RadioText radioTexts[] = {
+    {VeskItemPage::radioDistance, "&Distance"},  {VeskItemPage::radioHorzAngle, "&horiz. Angle"},
+    {VeskItemPage::radioVertAngle, "&vert. Angle"}, {VeskItemPage::radioHeightDiff, "&Heightdiff."},
+    {VeskItemPage::radioScaleBar, "&Scale Bar"},  {VeskItemPage::radioWeights, "&Weights"},
+    {VeskItemPage::radioStation, "&Station"},     {VeskItemPage::radioPoint, "&Point"}};
+
+// A state group of the temporary object left without a choice.
+constexpr int noState = -1;
+
+bool IsObservationRadio(int radio) {
+  return radio >= VeskItemPage::radioDistance && radio <= VeskItemPage::radioHeightDiff;
+}
+
+// The component takes the page's setting of its kind: the default, its own
+// import model where the setting is an import, or a copy of the setting's
+// model set by hand. The component's import model always stays.
+void TakeStdDevSetting(Measurement& component, const Measurement& setting,
+                       const ParameterBlock& block) {
+  if (setting.UsesDefaultModel())
+    component.UseDefaultStdDev();
+  else if (setting.UsesImportModel() && component.HasImportModel())
+    component.RestoreImportModel();
+  else
+    component.SetStdDevModel(setting.GetStdDevModel(block));
+}
+
+}  // namespace
+
+int VeskItemPage::KindForRadio(int radio) {
+  switch (radio) {
+    case radioDistance: return Measurement::kindDistance;
+    case radioHorzAngle: return Measurement::kindHorizontalAngle;
+    case radioVertAngle: return Measurement::kindVerticalAngle;
+    case radioHeightDiff: return Measurement::kindHeightDifference;
+    default: return -1;
+  }
+}
+
+VeskItemPage::VeskItemPage(CVeskDoc* document, ParameterBlock& block, QWidget* parent)
+    : PropPage(tr("Standard deviations"), parent),
+      document_(document),
+      block_(block),
+      childGroup_(new QGroupBox(this)),
+      unitEdit_(new QLineEdit(this)),
+      originalButton_(new QPushButton(tr("&original std. dev."), this)),
+      defaultButton_(new QPushButton(tr("&default std. dev."), this)),
+      levellingButton_(new QPushButton(tr("&levelling"), this)),
+      averageCheck_(new QCheckBox(tr("&average on import"), this)) {
+  for (int radio : {radioDistance, radioHorzAngle, radioVertAngle, radioHeightDiff, radioScaleBar})
+    measurements_.emplace(radio, Measurement(KindForRadio(radio)));
+  BuildLayout();
+}
+
+VeskItemPage::~VeskItemPage() = default;
+
+void VeskItemPage::BuildLayout() {
+  auto* radioBox = new QVBoxLayout;
+  auto* group = new QButtonGroup(this);
+  for (const RadioText& radio : radioTexts) {
+    auto* button = new QRadioButton(tr(radio.text), this);
+    radios_[radio.id] = button;
+    group->addButton(button, radio.id);
+    radioBox->addWidget(button);
+    connect(button, &QAbstractButton::clicked, this, [this, id = radio.id] { RadioClicked(id); });
+  }
+  radioBox->addStretch();
+  for (int hidden : {radioScaleBar, radioStation, radioPoint}) radios_[hidden]->hide();
+
+  auto* childLayout = new QVBoxLayout(childGroup_);
+  childLayout->setContentsMargins(4, 4, 4, 4);
+
+  auto* top = new QHBoxLayout;
+  top->addLayout(radioBox);
+  top->addWidget(childGroup_, 1);
+
+  unitEdit_->setReadOnly(true);
+  auto* unitRow = new QHBoxLayout;
+  unitRow->addWidget(new QLabel(tr("Unit:"), this));
+  unitRow->addWidget(unitEdit_);
+  unitRow->addStretch();
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {originalButton_, defaultButton_, levellingButton_}) {
+    buttons->addWidget(button);
+    button->hide();
+  }
+  buttons->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top, 1);
+  layout->addLayout(unitRow);
+  layout->addLayout(buttons);
+  layout->addWidget(averageCheck_);
+
+  connect(averageCheck_, &QCheckBox::clicked, this, &PropPage::OnChange);
+  connect(originalButton_, &QPushButton::clicked, this, [this] {
+    measurements_.at(currentRadio_).RestoreImportModel();
+    OnChange();
+    PlaceChild(true);
+  });
+  connect(defaultButton_, &QPushButton::clicked, this, [this] {
+    measurements_.at(currentRadio_).UseDefaultStdDev();
+    OnChange();
+    PlaceChild(true);
+  });
+}
+
+void VeskItemPage::SetItems(std::vector<VeskItem*> items) { items_ = std::move(items); }
+
+void VeskItemPage::Refresh(bool load) {
+  load_ = load;
+  averageOnImport_ = block_.averageOnImport;
+  models_[radioDistance] = block_.stdDevDistance;
+  models_[radioHorzAngle] = block_.stdDevHorzAngle;
+  models_[radioVertAngle] = block_.stdDevVertAngle;
+  models_[radioHeightDiff] = block_.stdDevHeightDiff;
+  models_[radioScaleBar] = block_.stdDevScaleBar;
+  StdDevModel& weights = models_[radioWeights];
+  weights.kind = StdDevModel::kindWeights;
+  weights.value = block_.weightStationLocApx;
+  weights.highValue = block_.weightTargetLocApx;
+  weights.thirdValue = block_.weightStationRotApx;
+  if (stdDevChild_ && !HasItems()) stdDevChild_->ToSheet();
+  LoadControls();
+}
+
+void VeskItemPage::OnInitDialog() {
+  if (HasItems()) {
+    InitFromItems();
+    radios_.at(radioWeights)->hide();
+    averageCheck_->hide();
+    originalButton_->show();
+    defaultButton_->show();
+  }
+  PropPage::OnInitDialog();
+  PlaceChild(true);
+  if (Sheet()) {
+    const int text = currentRadio_ > radioWeights ? vesk_resources::IDS_LIST_COORDINATES
+                                                  : vesk_resources::IDS_LIST_STD_DEVIATIONS;
+    Sheet()->SetPageTitle(*this, QString::fromStdString(ModelString(text)));
+  }
+}
+
+void VeskItemPage::InitFromItems() {
+  const VeskItem* first = items_.front();
+  if (!first->IsObservation()) {
+    currentRadio_ = first->IsStation() ? radioStation : radioPoint;
+    radios_.at(currentRadio_)->show();
+    for (int radio : observationRadios) radios_.at(radio)->hide();
+    return;
+  }
+  if (!load_) return;
+  const auto* observation = static_cast<const Observation*>(first);
+  currentRadio_ = 0;
+  for (int radio : observationRadios) {
+    const Measurement* component = observation->GetComponent(KindForRadio(radio));
+    if (!component) {
+      radios_.at(radio)->hide();
+      continue;
+    }
+    measurements_.at(radio) = *component;
+    if (currentRadio_ == 0) currentRadio_ = radio;
+  }
+}
+
+bool VeskItemPage::OnSetActive() {
+  PropPage::OnSetActive();
+  if (stdDevChild_) stdDevChild_->RefreshActivePage();
+  if (QAbstractButton* radio = Radio(currentRadio_)) radio->setChecked(true);
+  unitEdit_->setText(QString::fromStdString(UnitName(block_.lengthUnit)));
+  return true;
+}
+
+bool VeskItemPage::OnApply() {
+  if (!PropPage::OnApply()) return false;
+  ChildFromPage();
+  if (!HasItems()) {
+    ApplyToBlock();
+  } else {
+    KeepManualModel();
+    ApplyToItems();
+    RefreshListRows();
+  }
+  return EndApply(0);
+}
+
+void VeskItemPage::DoDataExchange(Exchange direction) {
+  if (direction == Exchange::fromControls) {
+    averageOnImport_ = averageCheck_->isChecked() ? 1 : 0;
+    return;
+  }
+  averageCheck_->setChecked(averageOnImport_ != 0);
+  if (QAbstractButton* radio = Radio(currentRadio_)) radio->setChecked(true);
+}
+
+QAbstractButton* VeskItemPage::Radio(int id) const {
+  const auto found = radios_.find(id);
+  return found == radios_.end() ? nullptr : found->second;
+}
+
+const Measurement& VeskItemPage::PageMeasurement(int radio) const {
+  return measurements_.at(radio);
+}
+
+void VeskItemPage::PlaceChild(bool create) {
+  if (create) CreateChild();
+  EnableButtons();
+}
+
+void VeskItemPage::CreateChild() {
+  DeleteChild();
+  if (currentRadio_ == 0) return;
+  StdDevModel* model = nullptr;
+  if (!HasItems()) {
+    model = &models_.at(currentRadio_);
+  } else if (IsObservationRadio(currentRadio_)) {
+    working_ = measurements_.at(currentRadio_).GetStdDevModel(block_);
+    model = &working_;
+  } else {
+    EnsureTemporaryObject();
+  }
+  if (!model) return;
+  stdDevChild_ = new StdDevTabbedSheet(KindForRadio(currentRadio_), model, childGroup_);
+  stdDevChild_->SetEditedHandler([this] { ModelEdited(); });
+  childGroup_->layout()->addWidget(stdDevChild_);
+}
+
+void VeskItemPage::EnsureTemporaryObject() {
+  if (temporary_) return;
+  if (FirstItemIsStation())
+    temporary_ = std::make_unique<Station>();
+  else
+    temporary_ = std::make_unique<Point>();
+  // Nothing is entered yet: no value, no state.
+  for (int i = 0; i < temporary_->ComponentCount(); ++i) {
+    temporary_->SetComponentFlag(i, 0);
+    temporary_->FixStateRef(i) = noState;
+  }
+}
+
+void VeskItemPage::DeleteChild() {
+  delete stdDevChild_;
+  stdDevChild_ = nullptr;
+}
+
+void VeskItemPage::ChildFromPage() {
+  if (stdDevChild_) stdDevChild_->FromSheet();
+}
+
+void VeskItemPage::EnableButtons() {
+  if (!HasItems()) return;
+  if (IsObservationRadio(currentRadio_)) {
+    const Measurement& setting = measurements_.at(currentRadio_);
+    defaultButton_->setEnabled(!setting.UsesDefaultModel());
+    originalButton_->setEnabled(setting.HasImportModel() && !setting.UsesImportModel());
+    return;
+  }
+  originalButton_->hide();
+  defaultButton_->hide();
+  levellingButton_->setVisible(FirstItemIsStation());
+}
+
+void VeskItemPage::RadioClicked(int radio) {
+  ChildFromPage();
+  KeepManualModel();
+  currentRadio_ = radio;
+  PlaceChild(true);
+}
+
+void VeskItemPage::ModelEdited() {
+  ChildFromPage();
+  if (HasItems() && IsObservationRadio(currentRadio_))
+    measurements_.at(currentRadio_).SetStdDevModel(working_);
+  OnChange();
+  EnableButtons();
+}
+
+void VeskItemPage::KeepManualModel() {
+  if (!HasItems() || !IsObservationRadio(currentRadio_)) return;
+  Measurement& setting = measurements_.at(currentRadio_);
+  if (setting.IsManual()) setting.SetStdDevModel(working_);
+}
+
+void VeskItemPage::ApplyToBlock() {
+  block_.averageOnImport = averageOnImport_;
+  block_.stdDevVertAngle = models_.at(radioVertAngle);
+  block_.stdDevHorzAngle = models_.at(radioHorzAngle);
+  block_.stdDevDistance = models_.at(radioDistance);
+  block_.stdDevHeightDiff = models_.at(radioHeightDiff);
+  block_.stdDevScaleBar = models_.at(radioScaleBar);
+  const StdDevModel& weights = models_.at(radioWeights);
+  block_.weightStationLocApx = weights.value;
+  block_.weightTargetLocApx = weights.highValue;
+  block_.weightStationRotApx = weights.thirdValue;
+}
+
+void VeskItemPage::ApplyToItems() {
+  for (VeskItem* item : items_) {
+    if (item->IsObservation())
+      ApplyToObservation(static_cast<Observation&>(*item));
+    else if (item->IsObject() && temporary_)
+      ApplyToObject(static_cast<Object&>(*item));
+  }
+}
+
+void VeskItemPage::ApplyToObservation(Observation& observation) {
+  bool recorded = false;
+  for (int radio : observationRadios) {
+    Measurement* component = observation.GetComponent(KindForRadio(radio));
+    if (!component) continue;
+    if (!recorded && document_) document_->ModifyWithUndo(&observation, true);
+    recorded = true;
+    TakeStdDevSetting(*component, measurements_.at(radio), block_);
+  }
+}
+
+void VeskItemPage::ApplyToObject(Object& object) {
+  const int count = std::min(object.ComponentCount(), temporary_->ComponentCount());
+  const auto chosenState = [this](int component) {
+    const int state = temporary_->FixStateRef(component);
+    return state >= Location::stateFixed && state <= Location::stateUnknown;
+  };
+  bool any = false;
+  for (int i = 0; i < count; ++i) any = any || temporary_->GetComponentFlag(i) || chosenState(i);
+  if (!any) return;
+  if (document_) document_->ModifyWithUndo(&object, true);
+  for (int i = 0; i < count; ++i) {
+    if (temporary_->GetComponentFlag(i)) {
+      object.SetCoordinate(i, temporary_->GetCoordinate(i));
+      object.SetComponentFlag(i, 1);
+    }
+    if (chosenState(i)) object.FixStateRef(i) = temporary_->FixStateRef(i);
+  }
+}
+
+void VeskItemPage::RefreshListRows() {
+  if (auto* list = dynamic_cast<CVeskListView*>(FindListView(document_)))
+    list->RefreshRows(items_, false);
+}
+
+bool VeskItemPage::FirstItemIsStation() const { return HasItems() && items_.front()->IsStation(); }
+
+}  // namespace vesk

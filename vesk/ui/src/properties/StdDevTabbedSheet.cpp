@@ -1,0 +1,96 @@
+#include "vesk/ui/properties/StdDevTabbedSheet.h"
+
+#include <algorithm>
+
+#include "vesk/model/InterfaceHelpers.h"
+#include "vesk/model/Measurement.h"
+#include "vesk/ui/properties/StdDevTabbedPage.h"
+
+namespace vesk {
+namespace {
+
+constexpr const char* shownFormat = "%-15.6lf";
+
+}  // namespace
+
+StdDevTabbedSheet::StdDevTabbedSheet(int componentKind, StdDevModel* model, QWidget* parent)
+    : QTabWidget(parent) {
+  connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+    if (StdDevTabbedPage* page = Page(index)) page->OnSetActive();
+  });
+  SetModel(componentKind, model);
+}
+
+void StdDevTabbedSheet::SetModel(int componentKind, StdDevModel* model) {
+  rebuilding_ = true;
+  RemovePages();
+  if (model_) FromSheet();
+  model_ = model;
+  if (model_) AddPages(componentKind);
+  ToSheet();
+  if (model_) setCurrentIndex(std::max(IndexOfKind(model_->kind), 0));
+  rebuilding_ = false;
+}
+
+void StdDevTabbedSheet::ToSheet() {
+  if (!model_) return;
+  copy_.kind = model_->kind;
+  for (double StdDevModel::*member : {&StdDevModel::value, &StdDevModel::highValue,
+                                      &StdDevModel::thirdValue, &StdDevModel::lowBound,
+                                      &StdDevModel::highBound, &StdDevModel::slope})
+    copy_.*member = RoundToFormat(shownFormat, model_->*member);
+  for (int i = 0; i < count(); ++i) Page(i)->LoadControls();
+}
+
+void StdDevTabbedSheet::FromSheet() {
+  if (model_) *model_ = copy_;
+}
+
+void StdDevTabbedSheet::ReportEdit() {
+  if (edited_) edited_();
+}
+
+StdDevTabbedPage* StdDevTabbedSheet::Page(int index) const {
+  return dynamic_cast<StdDevTabbedPage*>(widget(index));
+}
+
+void StdDevTabbedSheet::RefreshActivePage() {
+  if (StdDevTabbedPage* page = Page(currentIndex())) page->LoadControls();
+}
+
+void StdDevTabbedSheet::RemovePages() {
+  while (count() > 0) {
+    QWidget* page = widget(0);
+    removeTab(0);
+    delete page;
+  }
+}
+
+void StdDevTabbedSheet::AddPages(int componentKind) {
+  using Form = StdDevTabbedPage::Form;
+  const auto add = [this](Form form) {
+    auto* page = new StdDevTabbedPage(form, *this);
+    addTab(page, page->Title());
+  };
+  if (model_->kind == StdDevModel::kindWeights) {
+    add(Form::weights);
+    return;
+  }
+  add(Form::fixed);
+  if (componentKind == Measurement::kindHeightDifference) return;
+  add(Form::ramp);
+  add(componentKind == Measurement::kindDistance ? Form::distanceFunction : Form::angleFunction);
+}
+
+int StdDevTabbedSheet::IndexOfKind(int kind) const {
+  const bool function = kind == StdDevModel::kindLinear || kind == StdDevModel::kindInverse;
+  for (int i = 0; i < count(); ++i) {
+    const int pageKind = Page(i)->Kind();
+    const bool pageFunction =
+        pageKind == StdDevModel::kindLinear || pageKind == StdDevModel::kindInverse;
+    if (pageKind == kind || (function && pageFunction)) return i;
+  }
+  return -1;
+}
+
+}  // namespace vesk
