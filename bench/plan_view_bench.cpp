@@ -14,11 +14,13 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Network.h"
+#include "vesk/model/PaintRecording.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
 #include "vesk/views/CVeskView.h"
+#include "vesk/views/PictureReplay.h"
 
 namespace {
 
@@ -136,6 +138,42 @@ void DrawWholeFrame(benchmark::State& state) {
   Counters(state, fixture.document);
 }
 
+// The parts of a whole frame: the drawing recorded on the user-interface
+// thread, and the recording played into the buffer on the replay's threads.
+// Into one recording that keeps its memory, as the view's does.
+void RecordClientArea(PlanViewFixture& fixture, vesk::PaintRecording& recording) {
+  vesk::CVeskView& view = *fixture.view;
+  const QSize client = view.viewport()->size();
+  recording.Restart(client, view.logicalDpiX(), view.logicalDpiY());
+  const vesk::CurrentDocumentScope current(&fixture.document);
+  const QImage metrics(1, 1, QImage::Format_RGB32);
+  vesk::DeviceContext dc(recording, metrics);
+  view.OnPrepareDC(dc);
+  view.DrawContents(dc, vesk::Rect{0, 0, client.width(), client.height()});
+}
+
+void RecordWholeFrame(benchmark::State& state) {
+  PlanViewFixture fixture(static_cast<int>(state.range(0)));
+  vesk::PaintRecording recording({}, 96, 96);
+  for (auto _ : state) RecordClientArea(fixture, recording);
+  Counters(state, fixture.document);
+}
+
+void PlayWholeFrame(benchmark::State& state) {
+  PlanViewFixture fixture(static_cast<int>(state.range(0)));
+  vesk::PaintRecording recording({}, 96, 96);
+  RecordClientArea(fixture, recording);
+  const std::shared_ptr<vesk::PictureReplay> replay = vesk::PictureReplay::Shared();
+  QImage picture(recording.DeviceSize(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    picture.fill(Qt::white);
+    replay->Play(recording, picture, picture.rect(), {});
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  Counters(state, fixture.document);
+  state.counters["threads"] = replay->Threads();
+}
+
 // An expose: the buffer copied to the screen.
 void RepaintFromBuffer(benchmark::State& state) {
   PlanViewFixture fixture(static_cast<int>(state.range(0)));
@@ -164,6 +202,8 @@ void ScrollByALine(benchmark::State& state) {
 }
 
 BENCHMARK(DrawWholeFrame)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RepaintFromBuffer)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollByALine)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 

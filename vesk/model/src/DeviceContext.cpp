@@ -65,6 +65,28 @@ QFont ToQFont(const LogFont& font, int pixelHeight) {
 DeviceContext::DeviceContext(QPainter* painter, double dotsPerInchX, double dotsPerInchY)
     : painter_(painter), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}
 
+DeviceContext::DeviceContext(PaintRecording& recording, const QPaintDevice& metrics)
+    : painter_(nullptr),
+      recording_(&recording),
+      metrics_(&metrics),
+      dotsPerInchX_(recording.DotsPerInchX()),
+      dotsPerInchY_(recording.DotsPerInchY()) {}
+
+const QPaintDevice* DeviceContext::MetricsDevice() const {
+  return painter_ ? painter_->device() : metrics_;
+}
+
+void DeviceContext::PaintDirect(const Rect& deviceBounds, PaintRecording::DirectPaint paint) {
+  if (painter_) {
+    painter_->save();
+    paint(*painter_, QPoint());
+    painter_->restore();
+  } else if (recording_) {
+    const Rect b = deviceBounds.Normalized();
+    recording_->Direct(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top), std::move(paint));
+  }
+}
+
 void DeviceContext::SetMapMode(int mode) {
   mapMode_ = (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) ? mode : MM_TEXT;
 }
@@ -115,9 +137,10 @@ LogFont DeviceContext::SelectFont(const LogFont& font) { return std::exchange(fo
 Colour DeviceContext::SetTextColor(Colour colour) { return std::exchange(textColour_, colour); }
 
 DevicePoint DeviceContext::GetTextExtent(std::string_view text) const {
-  if (!painter_) return {};
+  const QPaintDevice* device = MetricsDevice();
+  if (!device) return {};
   const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
-  const QFontMetrics metrics(ToQFont(font_, pixelHeight), painter_->device());
+  const QFontMetrics metrics(ToQFont(font_, pixelHeight), device);
   const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const DevicePoint deviceSize{metrics.horizontalAdvance(q), metrics.height()};
   const DevicePoint size = DPtoLPSize(deviceSize);
@@ -128,11 +151,14 @@ int DeviceContext::UseFont() {
   const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
   if (pixelHeight != fontPixels_ || !(font_ == fontMade_)) {
     qFont_ = ToQFont(font_, pixelHeight);
-    fontAscent_ = QFontMetrics(qFont_, painter_->device()).ascent();
+    const QFontMetrics metrics(qFont_, MetricsDevice());
+    fontAscent_ = metrics.ascent();
+    fontReach_ = std::max(metrics.maxWidth(), metrics.height());
     fontMade_ = font_;
     fontPixels_ = pixelHeight;
+    if (recording_) recordedFont_ = recording_->AddFont(font_, pixelHeight);
   }
-  painter_->setFont(qFont_);
+  if (painter_) painter_->setFont(qFont_);
   return fontAscent_;
 }
 
@@ -142,7 +168,7 @@ void DeviceContext::UsePen(const Pen& pen) {
     pen_ = pen;
     penMade_ = true;
   }
-  painter_->setPen(qPen_);
+  if (painter_) painter_->setPen(qPen_);
 }
 
 void DeviceContext::UseBrush(const Colour* fill) {
@@ -151,16 +177,26 @@ void DeviceContext::UseBrush(const Colour* fill) {
     brushFilled_ = fill != nullptr;
     brushColour_ = fill ? *fill : 0;
   }
-  painter_->setBrush(qBrush_);
+  if (painter_) painter_->setBrush(qBrush_);
 }
 
 void DeviceContext::TextOut(int x, int y, std::string_view text) {
-  if (!painter_) return;
+  if (!CanDraw()) return;
   const int ascent = UseFont();
   UsePen({textColour_, 1, PS_SOLID});
   const DevicePoint at = LPtoDP(DevicePoint{x, y});
-  painter_->drawText(at.x, at.y + ascent,
-                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (painter_) {
+    painter_->drawText(at.x, at.y + ascent, q);
+    return;
+  }
+  // No character reaches further than the font's widest or its line height
+  // (a pixel of overhang or a fallback font's glyph stays within that).
+  const int reach = fontReach_;
+  const auto length = static_cast<int>(q.size());
+  const QRect bounds(QPoint(at.x - reach, at.y - reach),
+                     QPoint(at.x + (length + 1) * reach, at.y + 3 * reach));
+  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, qPen_, bounds);
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {
@@ -194,33 +230,47 @@ void DeviceContext::ToDevicePoints(std::span<const DevicePoint> points,
 }
 
 void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen& pen) {
-  if (!painter_) return;
+  if (!CanDraw()) return;
   UsePen(pen);
   ToDevicePoints(points, devicePoints_);
-  painter_->drawPolyline(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
+  if (recording_)
+    recording_->Polyline(devicePoints_, qPen_);
+  else
+    painter_->drawPolyline(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
 }
 
 void DeviceContext::DrawPolygon(std::span<const DevicePoint> points, const Pen& pen,
                                 const Colour* fill) {
-  if (!painter_) return;
+  if (!CanDraw()) return;
   UsePen(pen);
   UseBrush(fill);
   ToDevicePoints(points, devicePoints_);
-  painter_->drawPolygon(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
+  if (recording_)
+    recording_->Polygon(devicePoints_, qPen_, qBrush_);
+  else
+    painter_->drawPolygon(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
 }
 
 void DeviceContext::DrawEllipse(const Rect& r, const Pen& pen, const Colour* fill) {
-  if (!painter_) return;
+  if (!CanDraw()) return;
   const Rect d = LPtoDP(r).Normalized();
   UsePen(pen);
   UseBrush(fill);
-  painter_->drawEllipse(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
+  const QRect box(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
+  if (recording_)
+    recording_->Ellipse(box, qPen_, qBrush_);
+  else
+    painter_->drawEllipse(box);
 }
 
 void DeviceContext::FillRect(const Rect& r, Colour colour) {
-  if (!painter_) return;
+  if (!CanDraw()) return;
   const Rect d = LPtoDP(r).Normalized();
-  painter_->fillRect(d.left, d.top, d.right - d.left, d.bottom - d.top, ToQColor(colour));
+  const QRect box(d.left, d.top, d.right - d.left, d.bottom - d.top);
+  if (recording_)
+    recording_->FillRect(box, ToQColor(colour));
+  else
+    painter_->fillRect(box, ToQColor(colour));
 }
 
 void DeviceContext::SetPixel(DevicePoint p, Colour colour) {
@@ -228,28 +278,37 @@ void DeviceContext::SetPixel(DevicePoint p, Colour colour) {
 }
 
 void DeviceContext::Blit(const QImage& image, const Rect& r, Combine combine) {
-  if (!painter_) return;
+  if (!CanDraw()) return;
   const Rect d = LPtoDP(r).Normalized();
+  const QRect target(d.left, d.top, d.right - d.left, d.bottom - d.top);
+  const QPainter::CompositionMode mode = combine == Combine::andDestination
+                                             ? QPainter::RasterOp_SourceAndDestination
+                                             : QPainter::RasterOp_SourceOrDestination;
+  if (recording_) {
+    recording_->Image(target, image, mode);
+    return;
+  }
   const QPainter::CompositionMode previous = painter_->compositionMode();
-  painter_->setCompositionMode(combine == Combine::andDestination
-                                   ? QPainter::RasterOp_SourceAndDestination
-                                   : QPainter::RasterOp_SourceOrDestination);
-  painter_->drawImage(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
+  painter_->setCompositionMode(mode);
+  painter_->drawImage(target, image);
   painter_->setCompositionMode(previous);
 }
 
 Colour DeviceContext::SetBkColor(Colour colour) { return std::exchange(backgroundColour_, colour); }
 
 int DeviceContext::DeviceWidth() const {
+  if (recording_) return recording_->DeviceSize().width();
   return painter_ && painter_->device() ? painter_->device()->width() : 0;
 }
 
 int DeviceContext::DeviceHeight() const {
+  if (recording_) return recording_->DeviceSize().height();
   return painter_ && painter_->device() ? painter_->device()->height() : 0;
 }
 
 bool DeviceContext::IsMonochrome() const {
-  return painter_ && painter_->device() && painter_->device()->depth() == 1;
+  const QPaintDevice* device = MetricsDevice();
+  return device && device->depth() == 1;
 }
 
 }  // namespace vesk

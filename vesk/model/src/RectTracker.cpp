@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/QtConversions.h"
@@ -187,48 +189,78 @@ void RectTracker::AdjustRect(int handle) {
 }
 
 void RectTracker::Draw(DeviceContext& dc, Colour handleColour) const {
-  QPainter* painter = dc.Painter();
   const bool outlined = kind == kindRectangle && (style & outlineStyles);
   // Every object's symbol clears its marks this way: most draw nothing.
-  if (!painter || (!outlined && !(style & (hatchInside | hatchedBorder | resizeInside | resizeOutside))))
+  if (!dc.CanDraw() || (!outlined && !(style & (hatchInside | hatchedBorder | resizeInside | resizeOutside))))
     return;
-  painter->save();
+  // What to paint, in device pixels, taken now: the painting may run later
+  // on another thread, when the tracker has moved on.
+  struct Marks {
+    std::optional<QRect> outline;
+    QPen outlinePen;
+    std::optional<QRect> hatched;
+    std::vector<QRect> border;
+    QColor background;
+    std::vector<QRect> handleRects;
+    QColor handleColour;
+  } marks;
   const Rect normal = rect.Normalized();
+  Rect bounds = normal;
+  const auto add = [&bounds](const Rect& r) {
+    const Rect n = r.Normalized();
+    bounds = {std::min(bounds.left, n.left), std::min(bounds.top, n.top), std::max(bounds.right, n.right),
+              std::max(bounds.bottom, n.bottom)};
+  };
   if (outlined) {
     QPen pen(Qt::black, 0, Qt::SolidLine);
     if (style & dottedLine)
       pen.setStyle(Qt::DotLine);
     else if (style & dashedLine)
       pen = QPen(QColor(0, 0, 255), 0, Qt::DashLine);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
+    marks.outlinePen = pen;
     Rect outline = normal;
     outline.Inflate(1);
-    const QRect r = DeviceQRect(dc, outline);
-    painter->drawRect(r.adjusted(0, 0, -1, -1));
+    add(outline);
+    marks.outline = DeviceQRect(dc, outline).adjusted(0, 0, -1, -1);
   }
-  const QBrush hatch(HatchPattern());
   if (style & hatchInside)
-    painter->fillRect(DeviceQRect(dc, {normal.left + 1, normal.top + 1, normal.right, normal.bottom}),
-                      hatch);
+    marks.hatched = DeviceQRect(dc, {normal.left + 1, normal.top + 1, normal.right, normal.bottom});
   if (style & hatchedBorder) {
     const Rect t = GetTrueRect();
+    add(t);
     const Rect strips[] = {{t.left, t.top, t.right, normal.top},
                            {t.left, normal.bottom, t.right, t.bottom},
                            {t.left, normal.top, normal.left, normal.bottom},
                            {normal.right, normal.top, t.right, normal.bottom}};
-    for (const Rect& strip : strips) {
-      const QRect r = DeviceQRect(dc, strip);
-      painter->fillRect(r, ToQColor(dc.GetBkColor()));
-      painter->fillRect(r, hatch);
-    }
+    for (const Rect& strip : strips) marks.border.push_back(DeviceQRect(dc, strip));
+    marks.background = ToQColor(dc.GetBkColor());
   }
   if (style & (resizeInside | resizeOutside)) {
     const unsigned mask = GetHandleMask();
-    for (int i = 0; i < 8; ++i)
-      if (mask & (1u << i)) painter->fillRect(DeviceQRect(dc, GetHandleRect(i)), ToQColor(handleColour));
+    for (int i = 0; i < 8; ++i) {
+      if (!(mask & (1u << i))) continue;
+      add(GetHandleRect(i));
+      marks.handleRects.push_back(DeviceQRect(dc, GetHandleRect(i)));
+    }
+    marks.handleColour = ToQColor(handleColour);
   }
-  painter->restore();
+  Rect deviceBounds = dc.LPtoDP(bounds).Normalized();
+  deviceBounds.Inflate(2);
+  dc.PaintDirect(deviceBounds, [marks = std::move(marks)](QPainter& painter, QPoint offset) {
+    if (marks.outline) {
+      painter.setPen(marks.outlinePen);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(marks.outline->translated(offset));
+    }
+    const QBrush hatch(HatchPattern());
+    if (marks.hatched) painter.fillRect(marks.hatched->translated(offset), hatch);
+    for (const QRect& strip : marks.border) {
+      painter.fillRect(strip.translated(offset), marks.background);
+      painter.fillRect(strip.translated(offset), hatch);
+    }
+    for (const QRect& handle : marks.handleRects)
+      painter.fillRect(handle.translated(offset), marks.handleColour);
+  });
 }
 
 void ItemTracker::OnChangedRect(const Rect&) {

@@ -81,6 +81,7 @@ void CVeskView::SetSelection(const std::vector<VeskItem*>& items) {
 void CVeskView::InvalidateView() {
   pictureValid_ = false;
   inkIndex_.reset();
+  recorded_ = false;
   if (!redrawSuppressed_) viewport()->update();
 }
 
@@ -204,10 +205,19 @@ void CVeskView::scrollContentsBy(int dx, int dy) {
     }
     const int w = client.width();
     const int h = client.height();
-    if (dx != 0) RenderInto(moved, dx > 0 ? Rect{0, 0, dx, h} : Rect{w + dx, 0, w, h});
-    if (dy != 0) RenderInto(moved, dy > 0 ? Rect{0, 0, w, dy} : Rect{0, h + dy, w, h});
-    picture_ = moved;
+    std::vector<QRect> strips;
+    if (dx != 0) strips.push_back(dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h));
+    if (dy != 0) strips.push_back(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy));
+    picture_ = std::move(moved);
     pictureScroll_ = ScrollPosition();
+    for (const QRect& strip : strips) {
+      // Beyond what was recorded the picture is drawn anew when next shown.
+      if (!Recorded(strip)) {
+        pictureValid_ = false;
+        break;
+      }
+      Replay(picture_, strip);
+    }
   }
   viewport()->update();
 }
@@ -239,16 +249,58 @@ void CVeskView::RenderInto(QImage& picture, const Rect& box) {
   buffer.Flush(painter);
 }
 
+void CVeskView::Record() {
+  const CurrentDocumentScope current(&document_);
+  const QSize client = viewport()->size();
+  recording_.Restart(client, logicalDpiX(), logicalDpiY());
+  recordingScroll_ = ScrollPosition();
+  recorded_ = true;
+  // Text is measured as on the picture it is played into.
+  const QImage metrics(1, 1, QImage::Format_RGB32);
+  DeviceContext dc(recording_, metrics);
+  OnPrepareDC(dc);
+  const int w = client.width();
+  const int h = client.height();
+  const DevicePoint topLeft = ToLogical({-w, -h});
+  const DevicePoint bottomRight = ToLogical({2 * w, 2 * h});
+  DrawContents(dc, Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+}
+
+bool CVeskView::Recorded(const QRect& box) const {
+  if (!recorded_) return false;
+  const QSize size = recording_.DeviceSize();
+  const QRect held(-size.width(), -size.height(), 3 * size.width(), 3 * size.height());
+  const DevicePoint s = ScrollPosition();
+  return held.contains(box.translated(s.x - recordingScroll_.x, s.y - recordingScroll_.y));
+}
+
+void CVeskView::Replay(QImage& picture, const QRect& box) {
+  QPainter painter(&picture);
+  painter.fillRect(box, ToQColor(DeviceContext().GetBkColor()));
+  painter.end();
+  const DevicePoint s = ScrollPosition();
+  replay_->Play(recording_, picture, box, {recordingScroll_.x - s.x, recordingScroll_.y - s.y});
+}
+
 const QImage& CVeskView::Picture() {
   const QSize client = viewport()->size();
   const bool stale = !pictureValid_ || !(pictureScroll_ == ScrollPosition());
   if (picture_.size() != client || (stale && !redrawSuppressed_)) {
+    const QRect whole({}, client);
+    if (!Recorded(whole) || recording_.DeviceSize() != client) Record();
     picture_ = QImage(client, QImage::Format_RGB32);
-    RenderInto(picture_, {0, 0, client.width(), client.height()});
+    Replay(picture_, whole);
     pictureScroll_ = ScrollPosition();
     pictureValid_ = true;
   }
   return picture_;
+}
+
+QImage CVeskView::DrawPictureDirectly() {
+  const QSize client = viewport()->size();
+  QImage picture(client, QImage::Format_RGB32);
+  RenderInto(picture, {0, 0, client.width(), client.height()});
+  return picture;
 }
 
 void CVeskView::paintEvent(QPaintEvent*) {

@@ -12,9 +12,11 @@
 #include "vesk/model/Colour.h"
 #include "vesk/model/Geometry.h"
 #include "vesk/model/LogFont.h"
+#include "vesk/model/PaintRecording.h"
 
 class QImage;
 class QPainter;
+class QPaintDevice;
 
 namespace vesk {
 
@@ -42,9 +44,10 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
-// The one drawing target of the model: a painter (none for measuring only),
-// the mapping between logical and device units, whether it prints, and the
-// device's resolution. Device units are the painter's pixels.
+// The one drawing target of the model: a painter (none for measuring only)
+// or a recording of the drawing to be played back later, the mapping between
+// logical and device units, whether it prints, and the device's resolution.
+// Device units are the painter's (or the recording's) pixels.
 //
 // Each drawing call sets the painter's pen, brush and font it needs and
 // leaves them set; it keeps the painter's other state (composition mode,
@@ -54,8 +57,17 @@ public:
   // `dotsPerInch` of the device in both directions; the painter is borrowed.
   explicit DeviceContext(QPainter* painter = nullptr, double dotsPerInchX = 96.0,
                          double dotsPerInchY = 96.0);
+  // Records into `recording` (borrowed), measuring text as on `metrics`, the
+  // device the recording is meant for.
+  DeviceContext(PaintRecording& recording, const QPaintDevice& metrics);
 
+  // Null while recording: draw through PaintDirect instead.
   QPainter* Painter() const { return painter_; }
+  // Whether drawing calls leave ink (a painter or a recording).
+  bool CanDraw() const { return painter_ || recording_; }
+  // Calls `paint` with the painter now, or records it; the box (device
+  // pixels) must hold all it draws. It gets its own saved painter state.
+  void PaintDirect(const Rect& deviceBounds, PaintRecording::DirectPaint paint);
 
   bool IsPrinting() const { return printing_; }
   void SetPrinting(bool printing) { printing_ = printing; }
@@ -130,8 +142,12 @@ private:
   // The painter takes the selected font at its device height; the font's
   // ascent in device pixels.
   int UseFont();
+  // The device that text is measured on; null without one.
+  const QPaintDevice* MetricsDevice() const;
 
   QPainter* painter_;
+  PaintRecording* recording_ = nullptr;
+  const QPaintDevice* metrics_ = nullptr;
   double dotsPerInchX_;
   double dotsPerInchY_;
   bool printing_ = false;
@@ -149,11 +165,15 @@ private:
   Colour brushColour_ = 0;
   bool brushFilled_ = false;
   QBrush qBrush_;
-  // The font of `fontMade_` at `fontPixels_` and its ascent.
+  // The font of `fontMade_` at `fontPixels_`, its ascent, the most a
+  // character of it advances or reaches below the line, and its number in
+  // the recording.
   LogFont fontMade_;
   int fontPixels_ = -1;
   QFont qFont_;
   int fontAscent_ = 0;
+  int fontReach_ = 0;
+  int recordedFont_ = -1;
   // Reused by every outline so that drawing one allocates nothing.
   std::vector<QPoint> devicePoints_;
 };

@@ -15,9 +15,11 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
 #include "vesk/model/Location.h"
+#include "vesk/model/PaintRecording.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/PlanViewObserver.h"
 #include "vesk/ui/CommandTarget.h"
+#include "vesk/views/PictureReplay.h"
 #include "vesk/views/PlanDrawing.h"
 #include "vesk/views/TrackerDrag.h"
 #include "vesk/views/VeskDataHelper.h"
@@ -252,6 +254,9 @@ public:
   void DrawContents(DeviceContext& dc, std::optional<Rect> wanted = std::nullopt);
   // The picture of the client area as the screen shows it.
   const QImage& Picture();
+  // The client area drawn on this thread alone, straight into a new picture,
+  // as Picture would show it.
+  QImage DrawPictureDirectly();
 
   // --- Printing ---
   int GetPrintMode() const { return printMode_; }
@@ -333,6 +338,12 @@ private:
   QWidget* Frame() const;
   // Draws the box (client pixels) of the picture anew.
   void RenderInto(QImage& picture, const Rect& box);
+  // Records the drawing of the client area and a client size around it.
+  void Record();
+  // Whether the recording holds the box (client pixels at the scroll now).
+  bool Recorded(const QRect& box) const;
+  // Plays the recording into the box (client pixels) of the picture.
+  void Replay(QImage& picture, const QRect& box);
   void EndDrag(const std::function<bool(TrackerDrag&)>& end);
   void PrepareForPrinting(DeviceContext& dc) const;
   void PreparePrintDC(DeviceContext& dc) const;
@@ -380,6 +391,13 @@ private:
   // is valid, so that a scroll draws only the items in the new strips.
   std::unique_ptr<PlanInkIndex> inkIndex_;
   DevicePoint pictureScroll_;
+  // The drawing around the client area at `recordingScroll_`, made on this
+  // thread and played back on several: kept while the picture is valid, so
+  // that a scroll plays the strips that come into view from it.
+  PaintRecording recording_{QSize(), 96, 96};
+  bool recorded_ = false;
+  DevicePoint recordingScroll_;
+  std::shared_ptr<PictureReplay> replay_ = PictureReplay::Shared();
   std::unique_ptr<TrackerDrag> drag_;
   DragDone dragDone_;
   // Cleared when the view goes; read by what a worker posted for it.

@@ -1,0 +1,198 @@
+#include "vesk/model/PaintRecording.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "vesk/model/QtConversions.h"
+
+namespace vesk {
+namespace {
+
+// The box of the points, widened by the pen: its width, and a pixel each
+// way for the rasteriser's rounding.
+QRect BoundsOf(std::span<const QPoint> points, const QPen& pen) {
+  if (points.empty()) return {};
+  int left = points[0].x();
+  int right = left;
+  int top = points[0].y();
+  int bottom = top;
+  for (const QPoint& p : points) {
+    left = std::min(left, p.x());
+    right = std::max(right, p.x());
+    top = std::min(top, p.y());
+    bottom = std::max(bottom, p.y());
+  }
+  const int margin = pen.width() + 2;
+  return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin);
+}
+
+}  // namespace
+
+PaintRecording::PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY)
+    : deviceSize_(deviceSize), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}
+
+void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInchY) {
+  deviceSize_ = deviceSize;
+  dotsPerInchX_ = dotsPerInchX;
+  dotsPerInchY_ = dotsPerInchY;
+  entries_.clear();
+  pens_.clear();
+  brushes_.clear();
+  fonts_.clear();
+  points_.clear();
+  texts_.clear();
+  images_.clear();
+  directs_.clear();
+}
+
+int PaintRecording::PenIndex(const QPen& pen) {
+  // A context keeps one pen while it repeats it, so the last one is the one
+  // most often asked for again.
+  if (pens_.empty() || !(pens_.back() == pen)) pens_.push_back(pen);
+  return static_cast<int>(pens_.size()) - 1;
+}
+
+int PaintRecording::BrushIndex(const QBrush& brush) {
+  if (brushes_.empty() || !(brushes_.back() == brush)) brushes_.push_back(brush);
+  return static_cast<int>(brushes_.size()) - 1;
+}
+
+void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen,
+                              const QBrush* brush) {
+  Entry entry(kind);
+  entry.pen = PenIndex(pen);
+  if (brush) entry.brush = BrushIndex(*brush);
+  entry.first = static_cast<int>(points_.size());
+  entry.count = static_cast<int>(points.size());
+  entry.bounds = BoundsOf(points, pen);
+  points_.insert(points_.end(), points.begin(), points.end());
+  entries_.push_back(entry);
+}
+
+void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
+  AddShape(Kind::polyline, points, pen, nullptr);
+}
+
+void PaintRecording::Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush) {
+  AddShape(Kind::polygon, points, pen, &brush);
+}
+
+void PaintRecording::Ellipse(const QRect& rect, const QPen& pen, const QBrush& brush) {
+  const QPoint corners[] = {rect.topLeft(), rect.bottomRight()};
+  AddShape(Kind::ellipse, corners, pen, &brush);
+}
+
+void PaintRecording::FillRect(const QRect& rect, const QColor& colour) {
+  Entry entry(Kind::fillRect);
+  entry.brush = BrushIndex(QBrush(colour));
+  entry.bounds = rect.normalized();
+  entries_.push_back(entry);
+}
+
+int PaintRecording::AddFont(const LogFont& font, int pixelHeight) {
+  fonts_.push_back({font, pixelHeight});
+  return static_cast<int>(fonts_.size()) - 1;
+}
+
+void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds) {
+  Entry entry(Kind::text);
+  entry.pen = PenIndex(pen);
+  entry.font = font;
+  entry.first = static_cast<int>(texts_.size());
+  entry.bounds = bounds;
+  texts_.push_back({at, std::move(text)});
+  entries_.push_back(entry);
+}
+
+void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {
+  Entry entry(Kind::image);
+  entry.first = static_cast<int>(images_.size());
+  entry.bounds = target.normalized();
+  images_.push_back({target, image, mode});
+  entries_.push_back(entry);
+}
+
+void PaintRecording::Direct(const QRect& bounds, DirectPaint paint) {
+  Entry entry(Kind::direct);
+  entry.first = static_cast<int>(directs_.size());
+  entry.bounds = bounds;
+  directs_.push_back(std::move(paint));
+  entries_.push_back(entry);
+}
+
+void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset) const {
+  painter.save();
+  painter.setClipRect(area.translated(offset));
+  // The points of the call in hand, moved by the offset.
+  thread_local std::vector<QPoint> moved;
+  // This playback's own fonts, made when first used.
+  std::vector<std::optional<QFont>> fonts(fonts_.size());
+  int pen = -1;
+  int brush = -1;
+  int font = -1;
+  const auto usePen = [&](int index) {
+    if (index != pen) painter.setPen(pens_[static_cast<std::size_t>(pen = index)]);
+  };
+  const auto useBrush = [&](int index) {
+    if (index != brush) painter.setBrush(brushes_[static_cast<std::size_t>(brush = index)]);
+  };
+  for (const Entry& entry : entries_) {
+    if (!entry.bounds.intersects(area)) continue;
+    const QPoint* points = points_.data() + entry.first;
+    if (entry.count > 0 && !offset.isNull()) {
+      moved.assign(points, points + entry.count);
+      for (QPoint& p : moved) p += offset;
+      points = moved.data();
+    }
+    switch (entry.kind) {
+      case Kind::polyline:
+        usePen(entry.pen);
+        painter.drawPolyline(points, entry.count);
+        break;
+      case Kind::polygon:
+        usePen(entry.pen);
+        useBrush(entry.brush);
+        painter.drawPolygon(points, entry.count);
+        break;
+      case Kind::ellipse:
+        usePen(entry.pen);
+        useBrush(entry.brush);
+        painter.drawEllipse(QRect(points[0], points[1]));
+        break;
+      case Kind::fillRect:
+        painter.fillRect(entry.bounds.translated(offset), brushes_[static_cast<std::size_t>(entry.brush)].color());
+        break;
+      case Kind::text: {
+        auto& made = fonts[static_cast<std::size_t>(entry.font)];
+        if (!made) {
+          const FontKey& key = fonts_[static_cast<std::size_t>(entry.font)];
+          made = ToQFont(key.font, key.pixelHeight);
+        }
+        if (entry.font != font) painter.setFont(*made);
+        font = entry.font;
+        usePen(entry.pen);
+        const TextCall& call = texts_[static_cast<std::size_t>(entry.first)];
+        painter.drawText(call.at + offset, call.text);
+        break;
+      }
+      case Kind::image: {
+        const ImageCall& call = images_[static_cast<std::size_t>(entry.first)];
+        const QPainter::CompositionMode previous = painter.compositionMode();
+        painter.setCompositionMode(call.mode);
+        painter.drawImage(call.target.translated(offset), call.image);
+        painter.setCompositionMode(previous);
+        break;
+      }
+      case Kind::direct:
+        // Saved around it, so the pen, brush and font in use stay set.
+        painter.save();
+        directs_[static_cast<std::size_t>(entry.first)](painter, offset);
+        painter.restore();
+        break;
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace vesk

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+namespace vesk {
+
+class PaintRecording;
+
+// Plays recorded pictures back on several threads: the target is cut into
+// bands, and each band is played by one thread into the target's own pixels
+// through a painter clipped to the band, so every pixel comes out as one
+// painter drawing the whole target would leave it.
+//
+// The threads are kept between pictures (a thread's fonts and glyphs stay
+// made) and shared by all users of one program; they end with the last user.
+class PictureReplay {
+public:
+  // The replay of the program, made for the first user.
+  static std::shared_ptr<PictureReplay> Shared();
+  // `threads` playing at once, the calling one among them (at least 1).
+  explicit PictureReplay(int threads);
+  ~PictureReplay();
+  PictureReplay(const PictureReplay&) = delete;
+  PictureReplay& operator=(const PictureReplay&) = delete;
+
+  int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+  // Plays the recording into `target` (32 bits a pixel) inside `area`
+  // (target pixels), the recording's pixel p at target pixel p + `offset`.
+  void Play(const PaintRecording& recording, QImage& target, const QRect& area, QPoint offset);
+
+private:
+  // Runs task(0) to task(count - 1) on the workers and the calling thread;
+  // returns once all have run.
+  void RunAll(int count, const std::function<void(int)>& task);
+  void Work();
+  // Takes and runs the tasks of the current batch until none is left.
+  void DrainBatch(std::unique_lock<std::mutex>& lock);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  const std::function<void(int)>* task_ = nullptr;
+  int taskCount_ = 0;
+  int nextTask_ = 0;
+  int running_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace vesk

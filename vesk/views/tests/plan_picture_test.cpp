@@ -1,0 +1,96 @@
+// The plan view's picture recorded once and played back in bands on several
+// threads: it must be the picture one painter draws, pixel for pixel.
+
+#include "ViewTesting.h"
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/Network.h"
+#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/PaintRecording.h"
+#include "vesk/model/PlayGround.h"
+#include "vesk/model/Point.h"
+#include "vesk/model/Station.h"
+#include "vesk/views/PictureReplay.h"
+
+namespace vesk::test {
+namespace {
+
+constexpr QRgb white = 0xFFFFFFFF;
+
+int Inked(const QImage& picture) {
+  int inked = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != white;
+  return inked;
+}
+
+// A dense plan: stations whose long sightings cross every band, points with
+// names and ellipses, relative ellipses, a DXF line, and marks of selected
+// and picked objects (hatched borders, drawn straight by the painter).
+class PlanPictureTest : public ViewTest {
+protected:
+  PlanPictureTest() {
+    PlayGround& frame = *document.GetPlayGround();
+    frame.showNames = 1;
+    frame.showEllipses = 1;
+    frame.showRelEllipses = 1;
+    frame.ellipseScale = 1000.0;
+    frame.SetPlaneScale(2.5, 2.5, 0);
+    std::vector<Object*> stations;
+    for (int i = 0; i < 4; ++i)
+      stations.push_back(Add<Station>("S" + std::to_string(i), 3 + 31 * i, i % 2 ? 97 : 2));
+    Network& network = document.GetNetwork();
+    for (int i = 0; i < 60; ++i) {
+      Object* point = Add<Point>("P" + std::to_string(i), 4 + (i * 37) % 92, 4 + (i * 53) % 92);
+      point->ellipses.major[0] = 0.002 + 0.001 * (i % 4);
+      point->ellipses.minor[0] = 0.001;
+      point->ellipses.phi[0] = i * 17.0;
+      network.AddObservation(std::make_unique<Direction>(stations[i % 4], point), 0);
+      network.AddObservation(std::make_unique<Distance>(stations[(i + 1) % 4], point), 0);
+    }
+    const CurrentDocumentScope current(&document);
+    auto line = std::make_unique<DxfElement>(dxfLine);
+    for (const auto& [i, x] : {std::pair{0, 1.0}, std::pair{1, 99.0}}) {
+      line->position.SetXYZ(x, 100 - x, 0.0);
+      line->StoreVertex(i);
+    }
+    document.GetDrawing().AddElement(std::move(line));
+    const ItemList& objects = network.GetAllObjects();
+    view->SetSelection({objects[5], objects[20], objects[41]});
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->UpdateScrollSizes();
+  }
+};
+
+TEST_F(PlanPictureTest, ThePlayedPictureIsTheOneThreadDrawing) {
+  const QImage played = view->Picture();
+  ASSERT_GT(Inked(played), played.width() * played.height() / 20) << "a picture full of ink";
+  EXPECT_EQ(DifferingPixels(played, view->DrawPictureDirectly()), 0);
+}
+
+TEST_F(PlanPictureTest, AnyNumberOfThreadsPlaysTheSamePixels) {
+  const QImage expected = view->DrawPictureDirectly();
+  const QSize size = expected.size();
+  PaintRecording recording(size, view->logicalDpiX(), view->logicalDpiY());
+  {
+    const CurrentDocumentScope current(&document);
+    const QImage metrics(1, 1, QImage::Format_RGB32);
+    DeviceContext dc(recording, metrics);
+    view->OnPrepareDC(dc);
+    view->DrawContents(dc);
+  }
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    PictureReplay replay(threads);
+    QImage played(size, QImage::Format_RGB32);
+    played.fill(white);
+    replay.Play(recording, played, played.rect(), {});
+    EXPECT_EQ(DifferingPixels(played, expected), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vesk::test
