@@ -211,12 +211,14 @@ void CVeskView::scrollContentsBy(int dx, int dy) {
     picture_ = std::move(moved);
     pictureScroll_ = ScrollPosition();
     for (const QRect& strip : strips) {
-      // Beyond what was recorded the picture is drawn anew when next shown.
-      if (!Recorded(strip)) {
-        pictureValid_ = false;
-        break;
+      if (Recorded(strip)) {
+        Replay(picture_, strip);
+        continue;
       }
-      Replay(picture_, strip);
+      // Beyond what was recorded the picture is drawn anew when next shown;
+      // until then (while redrawing waits) the strip shows the background.
+      pictureValid_ = false;
+      QPainter(&picture_).fillRect(strip, ToQColor(DeviceContext().GetBkColor()));
     }
   }
   viewport()->update();
