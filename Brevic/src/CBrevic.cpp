@@ -175,8 +175,9 @@ HRESULT CBrevic::SubItemKeys(VARIANT* pVal) {
   if (!pVal) return E_INVALIDARG;
   return com::guarded([&] {
     std::vector<FieldKeyView> keys;
-    for (const auto& [key, value] : fields_)
+    fields_.forEach([&keys](const FieldKey& key, const com::ComVariant& value) {
       if (value.vt == VT_UNKNOWN) keys.push_back(key.view());
+    });
     return makeKeyArray(keys, pVal);
   });
 }
@@ -186,7 +187,7 @@ HRESULT CBrevic::Keys(VARIANT* pVal) {
   return com::guarded([&] {
     std::vector<FieldKeyView> keys;
     keys.reserve(fields_.size());
-    for (const auto& field : fields_) keys.push_back(field.first.view());
+    fields_.forEach([&keys](const FieldKey& key, const com::ComVariant&) { keys.push_back(key.view()); });
     return makeKeyArray(keys, pVal);
   });
 }
@@ -197,14 +198,14 @@ HRESULT CBrevic::diag(SHORT indent) {
     if (!visit.first()) return;
     const std::string prefix = diagPrefix(indent);
     if (info().vt == VT_BSTR) TraceFormat(prefix + "Type", "v", info());
-    for (const auto& [key, value] : fields_) {
+    fields_.forEach([&](const FieldKey& key, const com::ComVariant& value) {
       if (value.vt == VT_UNKNOWN) {
         TraceFormat(prefix + keyText(key), "");
         if (value.punkVal) diagNested(value.punkVal, static_cast<SHORT>(indent + 1));
       } else {
         TraceFormat(prefix + keyText(key), "v", value);
       }
-    }
+    });
   });
 }
 
@@ -212,17 +213,17 @@ HRESULT CBrevic::get_ValueAt(LONG index, VARIANT* pVal) {
   if (!pVal) return E_POINTER;
   setNotFound(pVal);
   const auto field = fields_.at(index);
-  if (field == fields_.end()) return S_OK;
-  return VariantCopy(pVal, &field->second);
+  if (!field) return S_OK;
+  return VariantCopy(pVal, field.value);
 }
 
 HRESULT CBrevic::get_KeyAt(LONG index, BSTR* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
   const auto field = fields_.at(index);
-  if (field == fields_.end()) return E_INVALIDARG;
-  if (field->first.isNull()) return S_OK;
-  *pVal = com::allocBstr(std::u16string_view(field->first.text()));
+  if (!field) return E_INVALIDARG;
+  if (field.key->isNull()) return S_OK;
+  *pVal = com::allocBstr(std::u16string_view(field.key->text()));
   return *pVal ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -234,8 +235,9 @@ HRESULT CBrevic::RemoveAll() {
 }
 
 void CBrevic::forEachHeld(const std::function<void(IUnknown*)>& visit) const {
-  for (const auto& field : fields_)
-    if (holdsObject(field.second)) visit(field.second.punkVal);
+  fields_.forEach([&visit](const FieldKey&, const com::ComVariant& value) {
+    if (holdsObject(value)) visit(value.punkVal);
+  });
 }
 
 HRESULT CBrevic::Test(INT mode, VARIANT* pVal) {

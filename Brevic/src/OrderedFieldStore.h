@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "FieldKey.h"
 
@@ -13,7 +16,14 @@ namespace brevic {
 // The fields of a record in key order, with the record's cursor and access by
 // position.
 //
-// Lookups and insertions are logarithmic. Access by position walks from the
+// Almost every record holds a handful of fields: those sit in one sorted block,
+// found by halving and inserted by shifting, which takes one allocation instead
+// of one per field and keeps a record's fields together in memory. A record
+// that grows past `blockLimit` fields (a register of every object under its
+// name, say) moves them into a tree for good, so that an insertion never shifts
+// thousands of fields. Lookups are logarithmic in both forms.
+//
+// Access by position is direct in the block; in the tree it walks from the
 // nearest of the first field, the last field and the position asked for last,
 // so a walk over every position in order costs linear time in all.
 //
@@ -21,69 +31,121 @@ namespace brevic {
 // moves it to the end, so it never refers to a field that is gone.
 template <class Value>
 class OrderedFieldStore {
-  using Map = std::map<FieldKey, Value, FieldKeyLess>;
-
 public:
+  static constexpr std::size_t blockLimit = 64;
+
+  // A field seen by position; both pointers null past the end. Valid until the
+  // next insertion or removal.
+  struct FieldRef {
+    const FieldKey* key = nullptr;
+    Value* value = nullptr;
+    explicit operator bool() const { return key != nullptr; }
+  };
+
   OrderedFieldStore() = default;
-  // The cursor and the position hint point into this store's own map.
+  // The cursor and the position hint point into this store's own fields.
   OrderedFieldStore(const OrderedFieldStore&) = delete;
   OrderedFieldStore& operator=(const OrderedFieldStore&) = delete;
 
-  using const_iterator = typename Map::const_iterator;
-  using iterator = typename Map::iterator;
+  std::size_t size() const { return tree_ ? tree_->size() : block_.size(); }
+  bool empty() const { return size() == 0; }
 
-  std::size_t size() const { return fields_.size(); }
-  bool empty() const { return fields_.empty(); }
-  iterator begin() { return fields_.begin(); }
-  iterator end() { return fields_.end(); }
-  const_iterator begin() const { return fields_.begin(); }
-  const_iterator end() const { return fields_.end(); }
+  // Calls visit(const FieldKey&, const Value&) for every field in key order.
+  template <class Visit>
+  void forEach(Visit&& visit) const {
+    if (tree_) {
+      for (const auto& [key, value] : *tree_) visit(key, value);
+    } else {
+      for (const Field& field : block_) visit(field.key, field.value);
+    }
+  }
 
   // Moves the cursor to the key's field (or to the end); true when it exists.
   bool find(FieldKeyView key) {
-    cursor_ = fields_.find(key);
-    return cursor_ != fields_.end();
+    if (tree_) {
+      treeCursor_ = tree_->find(key);
+      return treeCursor_ != tree_->end();
+    }
+    const auto found = blockFind(key);
+    blockCursor_ = found == block_.end() ? noCursor : static_cast<std::size_t>(found - block_.begin());
+    return found != block_.end();
   }
 
   // The value under the key, or null.
   Value* value(FieldKeyView key) {
-    auto found = fields_.find(key);
-    return found == fields_.end() ? nullptr : &found->second;
+    if (tree_) {
+      const auto found = tree_->find(key);
+      return found == tree_->end() ? nullptr : &found->second;
+    }
+    const auto found = blockFind(key);
+    return found == block_.end() ? nullptr : &found->value;
   }
 
-  // Stores the value under the key, replacing what it held.
+  // Stores the value under the key, replacing what it held. On an exception
+  // the fields stay as they were.
   void put(FieldKeyView key, Value value) {
-    auto found = fields_.find(key);
-    if (found != fields_.end()) {
-      found->second = std::move(value);
+    if (!tree_) {
+      const auto at = blockLowerBound(key);
+      if (at != block_.end() && compareKeys(at->key.view(), key) == 0) {
+        at->value = std::move(value);
+        return;
+      }
+      if (block_.size() < blockLimit) {
+        // A record's first field makes room for a typical record's fields at once.
+        if (block_.capacity() == 0) {
+          block_.reserve(initialBlock);
+          block_.emplace_back(key, std::move(value));
+        } else {
+          block_.emplace(at, key, std::move(value));
+        }
+        structureChanged();
+        return;
+      }
+      growIntoTree();
+    }
+    const auto at = tree_->lower_bound(key);
+    if (at != tree_->end() && compareKeys(at->first.view(), key) == 0) {
+      at->second = std::move(value);
       return;
     }
-    fields_.emplace(FieldKey(key), std::move(value));
+    tree_->emplace_hint(at, FieldKey(key), std::move(value));
     structureChanged();
   }
 
   // Erases the field under the cursor; false when the cursor stands at the end.
   bool eraseAtCursor() {
-    if (cursor_ == fields_.end()) return false;
-    fields_.erase(cursor_);
+    if (tree_) {
+      if (treeCursor_ == tree_->end()) return false;
+      tree_->erase(treeCursor_);
+    } else {
+      if (blockCursor_ == noCursor) return false;
+      block_.erase(block_.begin() + static_cast<std::ptrdiff_t>(blockCursor_));
+    }
     structureChanged();
     return true;
   }
 
+  // Empties the store; a cleared record starts small again.
   void clear() {
-    fields_.clear();
+    tree_.reset();
+    block_.clear();
     structureChanged();
   }
 
-  // The field at a 0-based position in key order, or end() outside 0..size()-1.
-  iterator at(std::ptrdiff_t index) {
-    const auto count = static_cast<std::ptrdiff_t>(fields_.size());
-    if (index < 0 || index >= count) return fields_.end();
+  // The field at a 0-based position in key order; a null reference outside
+  // 0..size()-1.
+  FieldRef at(std::ptrdiff_t index) {
+    const auto count = static_cast<std::ptrdiff_t>(size());
+    if (index < 0 || index >= count) return {};
+    if (!tree_) {
+      Field& field = block_[static_cast<std::size_t>(index)];
+      return {&field.key, &field.value};
+    }
     std::ptrdiff_t from = 0;
-    iterator it = fields_.begin();
+    auto it = tree_->begin();
     if (count - 1 - index < index - from) {
       from = count - 1;
-      it = std::prev(fields_.end());
+      it = std::prev(tree_->end());
     }
     if (hintValid_ && std::abs(index - hintIndex_) < std::abs(index - from)) {
       from = hintIndex_;
@@ -93,19 +155,61 @@ public:
     hintIndex_ = index;
     hintIt_ = it;
     hintValid_ = true;
-    return it;
+    return {&it->first, &it->second};
   }
 
 private:
+  struct Field {
+    Field(FieldKeyView key, Value value) : key(key), value(std::move(value)) {}
+    FieldKey key;
+    Value value;
+  };
+  using Block = std::vector<Field>;
+  using Tree = std::map<FieldKey, Value, FieldKeyLess>;
+  static constexpr std::size_t initialBlock = 4;
+  static constexpr std::size_t noCursor = static_cast<std::size_t>(-1);
+
+  typename Block::iterator blockLowerBound(FieldKeyView key) {
+    return std::lower_bound(block_.begin(), block_.end(), key, [](const Field& field, FieldKeyView wanted) {
+      return compareKeys(field.key.view(), wanted) < 0;
+    });
+  }
+
+  typename Block::iterator blockFind(FieldKeyView key) {
+    const auto at = blockLowerBound(key);
+    return at != block_.end() && compareKeys(at->key.view(), key) == 0 ? at : block_.end();
+  }
+
+  // Moves the block's fields into a new tree; when a node cannot be made, the
+  // values taken so far go back and the block stays.
+  void growIntoTree() {
+    auto tree = std::make_unique<Tree>();
+    std::size_t moved = 0;
+    try {
+      for (; moved < block_.size(); ++moved)
+        tree->emplace_hint(tree->end(), block_[moved].key, std::move(block_[moved].value));
+    } catch (...) {
+      std::size_t back = 0;
+      for (auto& entry : *tree) block_[back++].value = std::move(entry.second);
+      throw;
+    }
+    tree_ = std::move(tree);
+    Block().swap(block_);
+    structureChanged();
+  }
+
   void structureChanged() {
-    cursor_ = fields_.end();
+    blockCursor_ = noCursor;
+    if (tree_) treeCursor_ = tree_->end();
     hintValid_ = false;
   }
 
-  Map fields_;
-  iterator cursor_ = fields_.end();
+  Block block_;                  // the fields while the record is small
+  std::unique_ptr<Tree> tree_;   // the fields once it grew past blockLimit
+  std::size_t blockCursor_ = noCursor;
+  typename Tree::iterator treeCursor_{};
   std::ptrdiff_t hintIndex_ = 0;
-  iterator hintIt_{};
+  typename Tree::iterator hintIt_{};
   bool hintValid_ = false;
 };
 

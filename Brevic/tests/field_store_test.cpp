@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ FieldKeyView key(std::u16string_view text) { return {false, text}; }
 
 std::vector<std::u16string> keysInOrder(const OrderedFieldStore<int>& store) {
   std::vector<std::u16string> keys;
-  for (const auto& [k, v] : store) keys.push_back(k.isNull() ? u"<null>" : k.text());
+  store.forEach([&keys](const FieldKey& k, int) { keys.push_back(k.isNull() ? u"<null>" : k.text()); });
   return keys;
 }
 
@@ -75,20 +76,60 @@ TEST(OrderedFieldStore, PositionsMatchKeyOrderInAnyWalkDirection) {
     store.put(key(k), i);
   }
   std::vector<int> forward, backward, jumping;
-  for (int i = 0; i < count; ++i) forward.push_back(store.at(i)->second);
-  for (int i = count - 1; i >= 0; --i) backward.push_back(store.at(i)->second);
-  for (int i : {150, 3, 199, 0, 100, 101, 99}) jumping.push_back(store.at(i)->second);
+  for (int i = 0; i < count; ++i) forward.push_back(*store.at(i).value);
+  for (int i = count - 1; i >= 0; --i) backward.push_back(*store.at(i).value);
+  for (int i : {150, 3, 199, 0, 100, 101, 99}) jumping.push_back(*store.at(i).value);
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(i, forward[i]);
     EXPECT_EQ(count - 1 - i, backward[i]);
   }
   EXPECT_EQ((std::vector<int>{150, 3, 199, 0, 100, 101, 99}), jumping);
-  EXPECT_EQ(store.end(), store.at(count));
-  EXPECT_EQ(store.end(), store.at(-1));
+  EXPECT_FALSE(store.at(count));
+  EXPECT_FALSE(store.at(-1));
   // Positions follow insertions made after a walk.
   store.put(key(u"0"), -1);
-  EXPECT_EQ(-1, store.at(0)->second);
-  EXPECT_EQ(100, store.at(101)->second);
+  EXPECT_EQ(-1, *store.at(0).value);
+  EXPECT_EQ(100, *store.at(101).value);
+}
+
+// A record holds its first fields in a block and moves them into a tree when it
+// grows past the block's limit: around that size, every operation must agree
+// with a plain ordered map.
+TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimit) {
+  constexpr auto limit = static_cast<int>(OrderedFieldStore<int>::blockLimit);
+  for (const int count : {limit - 1, limit, limit + 1, 3 * limit}) {
+    SCOPED_TRACE(count);
+    OrderedFieldStore<int> store;
+    std::map<std::u16string, int> expected;
+    const auto name = [](int i) { return std::u16string{char16_t(u'a' + i % 7), char16_t(u'A' + i % 26), char16_t(u'0' + i / 26)}; };
+    for (int step = 0; step < count; ++step) {
+      const int i = (step * 37) % count;  // scattered, not in key order
+      store.put(key(name(i)), i);
+      expected[name(i)] = i;
+    }
+    store.put(key(name(0)), -5);  // replaces, whichever form holds it
+    expected[name(0)] = -5;
+    ASSERT_EQ(expected.size(), store.size());
+    std::vector<std::u16string> keys;
+    std::vector<int> byPosition;
+    for (const auto& [k, v] : expected) {
+      keys.push_back(k);
+      byPosition.push_back(v);
+    }
+    EXPECT_EQ(keys, keysInOrder(store));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i], store.at(static_cast<std::ptrdiff_t>(i)).key->text());
+      EXPECT_EQ(byPosition[i], *store.value(key(keys[i])));
+    }
+    ASSERT_TRUE(store.find(key(name(count / 2))));
+    ASSERT_TRUE(store.eraseAtCursor());
+    EXPECT_EQ(nullptr, store.value(key(name(count / 2))));
+    EXPECT_EQ(expected.size() - 1, store.size());
+    store.clear();
+    EXPECT_TRUE(store.empty());
+    store.put(key(u"x"), 1);
+    EXPECT_EQ((std::vector<std::u16string>{u"x"}), keysInOrder(store));
+  }
 }
 
 }  // namespace
