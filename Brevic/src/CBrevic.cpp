@@ -18,7 +18,12 @@ namespace {
 
 // These characters give a key its meaning inside a key path, so a field key
 // must not hold them.
-bool isStorableKey(BSTR key) { return com::view(key).find_first_of(u"[]|") == std::u16string_view::npos; }
+bool isStorableKey(BSTR key) {
+  // Every field stored passes here: a plain loop, not find_first_of's search per unit.
+  for (const char16_t unit : com::view(key))
+    if (unit == u'[' || unit == u']' || unit == u'|') return false;
+  return true;
+}
 
 // Tokens of a field's text are separated by runs of these characters.
 constexpr std::string_view kTokenSeparators = " \t\n\r";

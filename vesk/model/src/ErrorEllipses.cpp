@@ -1,13 +1,17 @@
 #include "vesk/model/ErrorEllipses.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
 #include <string_view>
 
-#include "data_util/FieldAccess.h"
+#include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/error.h"
 #include "vesk/model/AngleMath.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/CVeskDoc.h"
@@ -44,23 +48,35 @@ void ErrorEllipses::Clear() {
 }
 
 bool ErrorEllipses::ReadFromItem(IBrevic* record) {
-  static constexpr std::string_view planes[3] = {"12", "13", "23"};
-  static constexpr std::string_view deviations[3] = {"sx1", "sx2", "sx3"};
+  // A calculation reads these twelve fields of every object: their keys are
+  // made once, and a present field is found with one look-up.
+  static const std::array<com::ComBSTR, 12> keys = {
+      com::ComBSTR("Major12"), com::ComBSTR("Minor12"), com::ComBSTR("Phi12"),
+      com::ComBSTR("Major13"), com::ComBSTR("Minor13"), com::ComBSTR("Phi13"),
+      com::ComBSTR("Major23"), com::ComBSTR("Minor23"), com::ComBSTR("Phi23"),
+      com::ComBSTR("sx1"),     com::ComBSTR("sx2"),     com::ComBSTR("sx3")};
+  if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
   ErrorEllipses read = *this;
+  double* const targets[12] = {&read.major[0], &read.minor[0], &read.phi[0], &read.major[1],
+                               &read.minor[1], &read.phi[1],   &read.major[2], &read.minor[2],
+                               &read.phi[2],   &read.sx[0],    &read.sx[1],    &read.sx[2]};
   bool complete = true;
-  const auto take = [&](std::string_view key, double& value) {
-    complete = GetFieldDouble(record, key, value) && complete;
-  };
-  for (std::size_t p = 0; p < 3; ++p) {
-    take("Major" + std::string(planes[p]), read.major[p]);
-    take("Minor" + std::string(planes[p]), read.minor[p]);
-    double bearing = 0.0;
-    if (GetFieldDouble(record, "Phi" + std::string(planes[p]), bearing))
-      read.phi[p] = bearing * 200.0 / std::numbers::pi;
-    else
-      complete = false;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    com::ComVariant value;
+    com::check(record->get_Field(keys[k], value.put()), IID_IBrevic);
+    if (value.vt == VT_ERROR) {
+      // Missing, or a stored error value, which does not convert.
+      LONG exists = 0;
+      com::check(record->ExistsField(keys[k], &exists), IID_IBrevic);
+      if (!exists) {
+        complete = false;
+        continue;
+      }
+    }
+    const double figure = value.vt == VT_R8 ? value.dblVal : value.as(VT_R8).dblVal;
+    // Bearings come in radians and are kept in gon.
+    *targets[k] = k % 3 == 2 && k < 9 ? figure * 200.0 / std::numbers::pi : figure;
   }
-  for (std::size_t axis = 0; axis < 3; ++axis) take(deviations[axis], read.sx[axis]);
   *this = read;
   return complete;
 }

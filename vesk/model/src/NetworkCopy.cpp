@@ -12,6 +12,12 @@ std::unique_ptr<Network> Network::CopyDetached(
     std::unordered_map<const VeskItem*, std::uint32_t>& originals) const {
   std::unique_ptr<Network> copy(new Network(nullptr, ExactDocument{}));
   std::unordered_map<const VeskItem*, VeskItem*> copies;
+  // A large network's copy would otherwise rehash each map a dozen times.
+  const std::size_t objects = allObjects_.Size(), observations = allObservations_.Size();
+  copies.reserve(objects + observations);
+  originals.reserve(originals.size() + objects + observations);
+  copy->between_.reserve(between_.size());
+  copy->atObject_.reserve(atObject_.size());
   const auto take = [&](VeskItem* original) -> VeskItem* {
     std::unique_ptr<VeskObject> clone = CloneItem(original, 1);
     if (!clone) return nullptr;

@@ -2,19 +2,26 @@
 
 #include <array>
 
+#include "RecordKeys.h"
+#include "com/com_variant.h"
+#include "com/error.h"
 #include "data_util/FieldAccess.h"
 
 namespace ostrel {
 
 namespace {
 
-constexpr std::array<const char*, 12> ellipseNames{"Major12", "Minor12", "Phi12", "Major13",
-                                                   "Minor13", "Phi13",   "Major23", "Minor23",
-                                                   "Phi23",   "sx1",     "sx2",     "sx3"};
+// Every adjusted object gets these twelve fields: their keys are made once.
+const std::array<RecordKey, 12> ellipseKeys{
+    RecordKey(u"Major12"), RecordKey(u"Minor12"), RecordKey(u"Phi12"), RecordKey(u"Major13"),
+    RecordKey(u"Minor13"), RecordKey(u"Phi13"),   RecordKey(u"Major23"), RecordKey(u"Minor23"),
+    RecordKey(u"Phi23"),   RecordKey(u"sx1"),     RecordKey(u"sx2"),     RecordKey(u"sx3")};
 
 void putEllipse(IBrevic* record, const std::array<const double*, 12>& figures, int row) {
   for (std::size_t k = 0; k < figures.size(); ++k)
-    PutFieldDoubleAt(record, ellipseNames[k], figures[k], row);
+    if (figures[k] != nullptr)
+      com::check(record->put_Field(ellipseKeys[k].bstr(), com::ComVariant(figures[k][row])),
+                 IID_IBrevic);
 }
 
 }  // namespace
