@@ -45,6 +45,11 @@ void VeskObjectPropPage::DoDataExchange(Exchange direction) {
     calculation_ = calculationBox_->isChecked();
 }
 
+void VeskObjectPropPage::SetCalculation(bool on) {
+  calculation_ = on;
+  calculationBox_->setChecked(on);
+}
+
 void VeskObjectPropPage::WriteCalculation(VeskItem& item) const {
   if (calculation_)
     item.flags |= VeskItem::flagInCalculation;

@@ -19,6 +19,7 @@ namespace vesk {
 class CVeskDoc;
 class Object;
 class Observation;
+class CoordTabbedSheet;
 class ParameterBlock;
 class StdDevTabbedSheet;
 class VeskItem;
@@ -63,6 +64,8 @@ public:
   int CurrentRadio() const { return currentRadio_; }
   // The child of the current radio, or null.
   StdDevTabbedSheet* StdDevChild() const { return stdDevChild_; }
+  // The coordinate child of the objects' radio, or null.
+  CoordTabbedSheet* CoordinateChild() const { return coordChild_; }
   QPushButton* OriginalButton() const { return originalButton_; }
   QPushButton* DefaultButton() const { return defaultButton_; }
   QPushButton* LevellingButton() const { return levellingButton_; }
@@ -83,6 +86,8 @@ private:
   // The child for the current radio, filled from its model.
   void PlaceChild(bool create);
   void CreateChild();
+  // The coordinates, rotations and states the user enters for the objects.
+  void CreateCoordinateChild();
   // A station (when the first item is one) or a point, all components absent.
   void EnsureTemporaryObject();
   void DeleteChild();
@@ -119,6 +124,7 @@ private:
   QPushButton* levellingButton_;
   QCheckBox* averageCheck_;
   StdDevTabbedSheet* stdDevChild_ = nullptr;
+  CoordTabbedSheet* coordChild_ = nullptr;
 };
 
 }  // namespace vesk

@@ -45,6 +45,10 @@ public:
   // sheet moves to the picked item (switchTo).
   void OnPick();
 
+  // The calculation switch shows `on`, as the member the page applies,
+  // without counting as a change of this page.
+  void SetCalculation(bool on);
+
   QWidget* Child() const { return child_; }
   QCheckBox* CalculationBox() const { return calculationBox_; }
   QPushButton* PickButton() const { return pickButton_; }
