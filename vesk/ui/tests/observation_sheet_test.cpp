@@ -9,22 +9,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "FakeAppHost.h"
-#include "ui/ScriptedUiService.h"
-#include "vesk/model/CVeskDoc.h"
+#include "SheetTesting.h"
 #include "vesk/model/Colour.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlayGround.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
 #include "vesk/ui/GridCtrl.h"
-#include "vesk/ui/ObjectDialogs.h"
 #include "vesk/ui/properties/EllipsePage.h"
 #include "vesk/ui/properties/EllipsePicture.h"
 #include "vesk/ui/properties/MeasurementPage.h"
@@ -36,32 +28,17 @@
 namespace vesk {
 namespace {
 
-class ObservationSheetTest : public ::testing::Test {
+class ObservationSheetTest : public test::PropertySheetTest {
 protected:
-  ObservationSheetTest() : current_(&document), services_(service) {
-    host.views.push_back(&planView);
+  ObservationSheetTest() : PropertySheetTest(0) {
     station = AddObject<Station>("S1", 0.0, 0.0, 0.0);
     nearPoint = AddObject<Point>("P1", 3.0, 4.0, 12.0);
     farPoint = AddObject<Point>("P2", 6.0, 8.0, -2.0);
   }
   template <class Kind>
-  Kind* AddObject(const std::string& name, double x, double y, double z) {
-    auto object = std::make_unique<Kind>();
-    object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    object->position.SetXYZ(x, y, z);
-    return static_cast<Kind*>(document.GetNetwork().AddObject(std::move(object), 0));
-  }
-  template <class Kind>
   Kind* Observe(VeskItem* target) {
     return static_cast<Kind*>(
         document.GetNetwork().AddObservation(std::make_unique<Kind>(station, target), 0));
-  }
-  ParameterBlock& block() { return *document.GetPlayGround(); }
-
-  // Shows the sheet on its first page, whatever the last sheet showed.
-  static void Open(ObservPropSheet& sheet) {
-    *sheet.LastPageIndex() = -1;
-    sheet.show();
   }
   static std::vector<std::string> TabTextsOf(const ObservPropSheet& sheet) {
     const auto tabs = sheet.findChildren<QTabWidget*>(Qt::FindDirectChildrenOnly);
@@ -76,31 +53,12 @@ protected:
   // The Fixed tab of the page's child made current and the value typed.
   static void TypeFixedStdDev(MeasurementPage& page, const char* text) {
     page.StdDevChild()->setCurrentIndex(0);
-    QLineEdit* edit = page.StdDevChild()->Page(0)->Edit(StdDevTabbedPage::editFixedValue);
-    edit->setText(text);
-    emit edit->textEdited(edit->text());
-  }
-  // The picker of the page answers OK on the item shown under that name.
-  static void PickByName(VeskObjectPropPage& page, const QString& name) {
-    page.runPicker = [name](PickObjectDialog& picker) {
-      const auto found = picker.Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-      picker.Tree()->setCurrentItem(found.value(0));
-      picker.accept();
-      return true;
-    };
+    Type(page.StdDevChild()->Page(0)->Edit(StdDevTabbedPage::editFixedValue), text);
   }
 
-  CVeskDoc document;
-  test::FakeAppHost host;
-  test::FakeView planView{view2D, &document, 0, 0};
-  ui::ScriptedUiService service;
   Station* station = nullptr;
   Point* nearPoint = nullptr;
   Point* farPoint = nullptr;
-
-private:
-  CurrentDocumentScope current_;
-  ui::ServiceScope services_;
 };
 
 TEST_F(ObservationSheetTest, ADirectionsAngleTabsShareOneCalculationSwitch) {

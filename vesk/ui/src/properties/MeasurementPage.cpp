@@ -1,6 +1,5 @@
 #include "vesk/ui/properties/MeasurementPage.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,15 +45,11 @@ MeasurementPage::MeasurementPage(int kind, Observation& observation, QWidget* pa
   modelButtons->addWidget(originalButton_);
   modelButtons->addWidget(defaultButton_);
   modelButtons->addStretch();
-  auto* switches = new QHBoxLayout;
-  switches->addWidget(CalculationBox());
-  switches->addStretch();
-  switches->addWidget(PickButton());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(ends);
   layout->addWidget(stdDevGroup_, 1);
   layout->addLayout(modelButtons);
-  layout->addLayout(switches);
+  layout->addLayout(SwitchesRow());
 
   connect(originalButton_, &QPushButton::clicked, this, [this] {
     measurement_.RestoreImportModel();
@@ -151,12 +146,6 @@ bool MeasurementPage::UpdateItem() {
   *component = measurement_;
   WriteCalculation(*observation_);
   return true;
-}
-
-bool MeasurementPage::OnApply() {
-  if (!PropPage::OnApply()) return false;
-  if (!UpdateItem()) return false;
-  return EndApply(0);
 }
 
 }  // namespace vesk

@@ -2,11 +2,8 @@
 
 #include <cstdio>
 
-#include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "vesk/model/CVeskDoc.h"
@@ -34,14 +31,10 @@ RelationPage::RelationPage(Relation& relation, QWidget* parent)
   auto* ends = new QFormLayout;
   ends->addRow(tr("Source"), sourceEdit_);
   ends->addRow(tr("Target"), targetEdit_);
-  auto* switches = new QHBoxLayout;
-  switches->addWidget(CalculationBox());
-  switches->addStretch();
-  switches->addWidget(PickButton());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(ends);
   layout->addWidget(grid_, 1);
-  layout->addLayout(switches);
+  layout->addLayout(SwitchesRow());
   SetObject(&relation);
 }
 
@@ -90,12 +83,6 @@ bool RelationPage::UpdateItem() {
   if (CVeskDoc* document = GetCurrentDocument()) document->ModifyWithUndo(relation_, false);
   WriteCalculation(*relation_);
   return true;
-}
-
-bool RelationPage::OnApply() {
-  if (!PropPage::OnApply()) return false;
-  if (!UpdateItem()) return false;
-  return EndApply(0);
 }
 
 }  // namespace vesk

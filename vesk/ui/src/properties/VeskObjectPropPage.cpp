@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,14 @@ VeskObjectPropPage::VeskObjectPropPage(const QString& caption, QWidget* parent)
   connect(pickButton_, &QPushButton::clicked, this, [this] { OnPick(); });
 }
 
+QHBoxLayout* VeskObjectPropPage::SwitchesRow() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(calculationBox_);
+  row->addStretch();
+  row->addWidget(pickButton_);
+  return row;
+}
+
 void VeskObjectPropPage::DeleteChild() {
   delete child_;
   child_ = nullptr;
@@ -36,6 +45,12 @@ void VeskObjectPropPage::PlaceChild(QGroupBox* group, bool create) {
   if (!group->layout()) new QVBoxLayout(group);
   if (group->layout()->indexOf(child_) < 0) group->layout()->addWidget(child_);
   if (create) child_->show();
+}
+
+bool VeskObjectPropPage::OnApply() {
+  if (!PropPage::OnApply()) return false;
+  if (!UpdateItem()) return false;
+  return EndApply(0);
 }
 
 void VeskObjectPropPage::DoDataExchange(Exchange direction) {

@@ -35,7 +35,6 @@ public:
   // Writes a changed page into the observation as one undoable change: the
   // component's standard-deviation setting and the calculation switch.
   bool UpdateItem() override;
-  bool OnApply() override;
   bool OnSetActive() override;
 
   // The page's copy of the component.

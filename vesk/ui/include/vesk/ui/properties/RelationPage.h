@@ -23,7 +23,6 @@ public:
   VeskItem* Item() const override;
   // Writes a changed calculation switch as one undoable change.
   bool UpdateItem() override;
-  bool OnApply() override;
 
   QLineEdit* SourceEdit() const { return sourceEdit_; }
   QLineEdit* TargetEdit() const { return targetEdit_; }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 
 namespace vesk {
@@ -37,6 +38,9 @@ public:
   // Writes a changed page into the item: true when there was nothing to
   // write or it was written; false, with a message, when the item refused.
   virtual bool UpdateItem() { return true; }
+  // Reads the controls of a changed page, then UpdateItem; false when the
+  // item refused (the page stays changed).
+  bool OnApply() override;
 
   // "Pick...": the picker on the item. When the user picked another item
   // and the page is changed, the user is asked whether to apply the changes
@@ -60,6 +64,8 @@ public:
   std::function<void(VeskItem&)> switchTo;
 
 protected:
+  // The calculation switch and "Pick..." in one row, for the page's layout.
+  QHBoxLayout* SwitchesRow();
   // The page owns the child (null: none).
   void SetChild(QWidget* child) { child_ = child; }
   // The calculation switch.
