@@ -73,8 +73,6 @@ public:
   QLineEdit* UnitEdit() const { return unitEdit_; }
   // The page's setting for the kind of the radio (1032 to 1036).
   const Measurement& PageMeasurement(int radio) const;
-  // The object whose components the coordinate child edits, or null.
-  Object* TemporaryObject() const { return temporary_.get(); }
 
 protected:
   void OnInitDialog() override;
