@@ -72,6 +72,11 @@ void ApplicationHost::SetProgress(double percent, std::string_view text) {
 
 void ApplicationHost::StoreDefaultParameterFile() { StoreParameterFile(""); }
 
+bool ApplicationHost::Position3DFrame(CVeskDoc* document) {
+  CMainFrame* frame = app_.GetMainFrame();
+  return frame && frame->Position3DFrame(nullptr, document) != 0;
+}
+
 void ApplicationHost::Open3DProperties(int position) {
   ShowModelessSheet(std::make_unique<ThreeDPropSheet>(), position, app_.GetMainFrame());
 }
