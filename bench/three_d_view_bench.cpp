@@ -1,7 +1,8 @@
 // The 3-D view drawing a large DXF drawing: one frame of N line segments
-// rendered by OpenGL and read back, in a view of 1200 x 800 pixels. Under an
-// X server without a graphics card (xvfb-run) that is Mesa's software
-// renderer.
+// rendered by OpenGL and read back, in a view of 1200 x 800 pixels, once
+// replaying the drawing's compiled list and once right after the document
+// told of a change, which compiles the list anew. Under an X server without
+// a graphics card (xvfb-run) that is Mesa's software renderer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -58,8 +59,9 @@ struct ThreeDViewFixture {
   bool ready = true;
 };
 
-// One frame drawn and read back.
-void RenderFrame(benchmark::State& state) {
+// Frames drawn and read back; with `changed` the document tells of a change
+// before each.
+void RenderFrames(benchmark::State& state, bool changed) {
   ThreeDViewFixture fixture(static_cast<int>(state.range(0)));
   if (!fixture.ready) {
     state.SkipWithError(("no OpenGL: " + fixture.view->ErrorString()).c_str());
@@ -67,6 +69,7 @@ void RenderFrame(benchmark::State& state) {
   }
   long lit = 0;
   for (auto _ : state) {
+    if (changed) fixture.document.UpdateViews(false, vesk::CVeskDoc::hintChanged, nullptr);
     const QImage picture = fixture.view->GrabPicture();
     benchmark::DoNotOptimize(picture.constBits());
     lit = picture.pixel(clientWidth / 2, clientHeight / 2);
@@ -75,7 +78,11 @@ void RenderFrame(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(fixture.document.GetDrawing().GetElements().size());
 }
 
+void RenderFrame(benchmark::State& state) { RenderFrames(state, false); }
+void RenderChangedFrame(benchmark::State& state) { RenderFrames(state, true); }
+
 BENCHMARK(RenderFrame)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderChangedFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

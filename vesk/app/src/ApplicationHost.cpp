@@ -1,12 +1,11 @@
 #include "vesk/app/ApplicationHost.h"
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 
 #include <QLabel>
 #include <QMdiArea>
 
-#include "shared/util_trace.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
@@ -16,21 +15,13 @@
 #include "vesk/app/sheets/VeskItemPropSheet.h"
 #include "vesk/ui/ObjectDialogs.h"
 #include "vesk/model/Object.h"
+#include "vesk/model/Observation.h"
 #include "vesk/ui/PropSheetFrame.h"
 #include "vesk/ui/properties/ObjectPropSheet.h"
+#include "vesk/ui/properties/ObservPropSheet.h"
 #include "vesk/views/ThreeDPropSheet.h"
 
 namespace vesk {
-namespace {
-
-// A sheet or dialog that is not built yet: the user cannot have confirmed it.
-bool NotAvailable(const char* what) {
-  DebugOutput(std::string(what) + " is not available: answered as cancelled\n");
-  return false;
-}
-
-}  // namespace
-
 AppView* ApplicationHost::GetActiveView() const {
   const CMainFrame* frame = app_.GetMainFrame();
   const CChildFrame* active = frame ? frame->ActiveFrame() : nullptr;
@@ -81,6 +72,11 @@ void ApplicationHost::SetProgress(double percent, std::string_view text) {
 
 void ApplicationHost::StoreDefaultParameterFile() { StoreParameterFile(""); }
 
+bool ApplicationHost::Position3DFrame(CVeskDoc* document) {
+  CMainFrame* frame = app_.GetMainFrame();
+  return frame && frame->Position3DFrame(nullptr, document) != 0;
+}
+
 void ApplicationHost::Open3DProperties(int position) {
   ShowModelessSheet(std::make_unique<ThreeDPropSheet>(), position, app_.GetMainFrame());
 }
@@ -100,8 +96,10 @@ bool ApplicationHost::RunObjectSheet(VeskItem& object) {
   return sheet.exec() == QDialog::Accepted;
 }
 
-bool ApplicationHost::RunObservationSheet(VeskItem&) {
-  return NotAvailable("the observation sheet");
+bool ApplicationHost::RunObservationSheet(VeskItem& observation) {
+  if (!observation.IsObservation()) return false;
+  ObservPropSheet sheet(static_cast<Observation&>(observation), app_.GetMainFrame());
+  return sheet.exec() == QDialog::Accepted;
 }
 
 bool ApplicationHost::RunObservationDialog(int value, VeskItem* observation) {

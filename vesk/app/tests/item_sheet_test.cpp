@@ -20,6 +20,7 @@
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
+#include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/ui/properties/StdDevTabbedPage.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"
 
@@ -185,33 +186,53 @@ TEST_F(ItemSheetTest, OriginalAndDefaultButtonsSwitchTheSettingForEveryObservati
   }
 }
 
-TEST_F(ItemSheetTest, ObjectsGetTheCoordinatesRadioAndOnlyWhatWasEntered) {
-  for (Object* point : points) point->FixStateRef(0) = Location::stateFixed;
-  {
-    auto sheet = Sheet({station}, true);
-    const VeskItemPage& page = *sheet->ItemPage();
-    EXPECT_EQ(ShownRadios(page), std::vector<int>{VeskItemPage::radioStation});
-    EXPECT_FALSE(page.LevellingButton()->isHidden());
-    EXPECT_TRUE(page.OriginalButton()->isHidden());
-    EXPECT_TRUE(sheet->windowTitle().endsWith(" - 1 object(s)"));
-    ASSERT_NE(page.TemporaryObject(), nullptr);
-    EXPECT_TRUE(page.TemporaryObject()->IsStation());
-    sheet->CancelButton()->click();
+TEST_F(ItemSheetTest, LevellingAStationFixesItsTiltAxesOnly) {
+  for (int component = 0; component < 6; ++component)
+    station->FixStateRef(component) = Location::stateUnknown;
+  auto sheet = Sheet({station}, true);
+  VeskItemPage& page = *sheet->ItemPage();
+  EXPECT_EQ(ShownRadios(page), std::vector<int>{VeskItemPage::radioStation});
+  EXPECT_TRUE(page.OriginalButton()->isHidden());
+  EXPECT_TRUE(sheet->windowTitle().endsWith(" - 1 object(s)"));
+  ASSERT_NE(page.CoordinateChild(), nullptr);
+  EXPECT_FALSE(page.CoordinateChild()->Page()->ValueEdit(5)->isHidden());
+  ASSERT_FALSE(page.LevellingButton()->isHidden());
+  page.LevellingButton()->click();
+  sheet->OkButton()->click();
+  const int expected[] = {2, 2, 2, 0, 0, 2};
+  for (int component = 0; component < 6; ++component)
+    EXPECT_EQ(station->FixStateRef(component), expected[component]) << component;
+  EXPECT_DOUBLE_EQ(station->GetCoordinate(0), 0.0);
+  EXPECT_DOUBLE_EQ(station->GetCoordinate(1), 1.0);
+}
+
+TEST_F(ItemSheetTest, ObjectsTakeOnlyTheValuesAndStatesEntered) {
+  for (Object* point : points) {
+    point->FixStateRef(0) = Location::stateFixed;
+    point->FixStateRef(1) = Location::stateUnknown;
   }
   auto sheet = Sheet(std::vector<VeskItem*>(points.begin(), points.end()), true);
   VeskItemPage& page = *sheet->ItemPage();
   EXPECT_EQ(ShownRadios(page), std::vector<int>{VeskItemPage::radioPoint});
   EXPECT_TRUE(page.LevellingButton()->isHidden());
-  Object& entered = *page.TemporaryObject();
-  entered.SetCoordinate(2, 5.0);
-  entered.SetComponentFlag(2, 1);
-  page.OnChange();
+  ASSERT_NE(page.CoordinateChild(), nullptr);
+  CoordTabbedPage& entered = *page.CoordinateChild()->Page();
+  EXPECT_TRUE(entered.ValueEdit(3)->isHidden());
+  for (int component = 0; component < 3; ++component)
+    EXPECT_EQ(entered.ValueEdit(component)->text(), "") << "nothing entered yet";
+  TypeInto(entered.ValueEdit(2), "5");
+  // A state chosen and taken back again leaves every state as it is.
+  QAbstractButton* weighted = entered.StateRadio(1, Location::stateWeighted);
+  QTest::mouseClick(weighted, Qt::LeftButton);
+  QTest::mouseClick(weighted, Qt::LeftButton);
+  EXPECT_FALSE(weighted->isChecked());
   sheet->OkButton()->click();
   for (std::size_t i = 0; i < points.size(); ++i) {
     EXPECT_DOUBLE_EQ(points[i]->GetCoordinate(2), 5.0) << i;
     EXPECT_DOUBLE_EQ(points[i]->GetCoordinate(0), 10.0 * static_cast<double>(i + 1)) << i;
     EXPECT_DOUBLE_EQ(points[i]->GetCoordinate(1), 1.0) << i;
     EXPECT_EQ(points[i]->FixStateRef(0), Location::stateFixed) << i;
+    EXPECT_EQ(points[i]->FixStateRef(1), Location::stateUnknown) << i;
   }
 }
 

@@ -1,8 +1,10 @@
 // The item property sheets as the views open them in the running program.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -11,10 +13,13 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/Network.h"
+#include "vesk/model/ObservationClasses.h"
 #include "vesk/model/SheetLaunchers.h"
 #include "vesk/model/Station.h"
 #include "vesk/ui/properties/ObjectPage.h"
 #include "vesk/ui/properties/ObjectPropSheet.h"
+#include "vesk/ui/properties/ObservPropSheet.h"
+#include "vesk/ui/properties/VeskObjectPropPage.h"
 
 namespace vesk::test {
 namespace {
@@ -62,6 +67,30 @@ TEST_F(PropertySheetsTest, AStationOpensTheObjectSheetWhoseOkRenamesIt) {
     sheet.accept();
   });
   EXPECT_EQ(station->name, "Tower");
+  EXPECT_TRUE(document->CanUndo());
+}
+
+TEST_F(PropertySheetsTest, ADistanceOpensTheObservationSheetWhoseOkSwitchesItsCalculation) {
+  app = Start({"-n"});
+  CVeskDoc* document = GetCurrentDocument();
+  ASSERT_NE(document, nullptr);
+  Network& network = document->GetNetwork();
+  std::vector<Object*> ends;
+  for (const char* name : {"S1", "P1"}) {
+    std::unique_ptr<Object> created = std::make_unique<Station>();
+    created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+    ends.push_back(network.AddObject(std::move(created), 0));
+  }
+  Observation* distance =
+      network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+  ASSERT_TRUE(distance->IsInCalculation());
+
+  OpenProperties<ObservPropSheet>(*distance, [](ObservPropSheet& sheet) {
+    ASSERT_EQ(sheet.ItemPages().size(), 1u);
+    QTest::mouseClick(sheet.ItemPages()[0]->CalculationBox(), Qt::LeftButton);
+    sheet.accept();
+  });
+  EXPECT_FALSE(distance->IsInCalculation());
   EXPECT_TRUE(document->CanUndo());
 }
 

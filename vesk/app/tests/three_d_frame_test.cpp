@@ -9,10 +9,15 @@
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/CVeskDoc.h"
+#include "vesk/model/DocumentScopes.h"
+#include "vesk/model/Drawing.h"
+#include "vesk/model/DxfElement.h"
+#include "vesk/model/DxfVocabulary.h"
 #include "vesk/model/ViewAccess.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/PropSheetFrame.h"
 #include "vesk/views/CVesk3DView.h"
+#include "vesk/views/CVeskView.h"
 #include "vesk/views/ThreeDPropSheet.h"
 
 namespace vesk::test {
@@ -73,6 +78,51 @@ TEST_F(AppTest, AThreeDFramePlacedOnTheActiveDocumentBesideItsPlanView) {
   EXPECT_TRUE(threeD.isNull());
   EXPECT_EQ(Get3DView(), nullptr);
   EXPECT_EQ(GetOpenSheet(), nullptr);
+  Quit(app);
+}
+
+TEST_F(AppTest, ADrawingElementLocatedInAPlanWindowFlashesInThe3DFrame) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& main = *app->GetMainFrame();
+  DocumentTemplate& documents = app->GetDocTemplate();
+  CVeskDoc& first = main.ActiveFrame()->Document();
+  auto& plan = *dynamic_cast<CVeskView*>(main.ActiveFrame()->ActiveView());
+  std::vector<VeskItem*> lines;
+  {
+    const CurrentDocumentScope current(&first);
+    for (const double y : {0.0, 5.0}) {
+      auto line = std::make_unique<DxfElement>(dxfLine);
+      line->position.SetXYZ(0, y, 0);
+      line->StoreVertex(0);
+      line->position.SetXYZ(10, y, 0);
+      line->StoreVertex(1);
+      lines.push_back(first.GetDrawing().AddElement(std::move(line)));
+    }
+  }
+  ASSERT_EQ(first.GetDrawing().GetElements().size(), 2U);
+  VeskItem& located = *lines[0];
+  // Without a 3-D view the plan view brings it into sight.
+  plan.LocateItem(located);
+  EXPECT_EQ(located.locateMark, 0);
+  EXPECT_EQ(first.GetDrawing().GetElements().front(), &located);
+
+  QPointer<CChildFrame> threeD = documents.NewWindow(first, view3D);
+  auto* view = dynamic_cast<CVesk3DView*>(Get3DView());
+  ASSERT_NE(view, nullptr);
+  CVeskDoc* second = documents.OpenDocumentFile("");
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(main.Position3DFrame(nullptr, nullptr), 1);
+  ASSERT_EQ(view->GetAttachedDocument(), second);
+  main.MdiArea().setActiveSubWindow(main.MdiArea().subWindowList().front());
+
+  // The 3-D view returns to the element's document, which draws it last
+  // and red, and its frame comes forward.
+  plan.LocateItem(located);
+  EXPECT_EQ(view->GetAttachedDocument(), &first);
+  EXPECT_EQ(first.GetDrawing().GetElements().back(), &located);
+  EXPECT_EQ(located.locateMark, 1);
+  EXPECT_EQ(main.ActiveFrame(), threeD.data());
+  first.SetModifiedFlag(false);
   Quit(app);
 }
 

@@ -184,6 +184,15 @@ double Observation::ComputeDistance() const {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
+Location Observation::GetMidLocation() const {
+  if (!from || !to) return position;
+  Location middle(from->position);
+  middle.x = (from->position.x + to->position.x) / 2.0;
+  middle.y = (from->position.y + to->position.y) / 2.0;
+  middle.z = (from->position.z + to->position.z) / 2.0;
+  return middle;
+}
+
 double Observation::ComputeHeightDifference() const { return Difference(from, to).z; }
 
 double Observation::ComputeHorizontalAngle() const {

@@ -13,20 +13,12 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "FakeAppHost.h"
-#include "ui/ScriptedUiService.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlayGround.h"
+#include "SheetTesting.h"
 #include "vesk/model/Point.h"
 #include "vesk/model/Station.h"
 #include "vesk/ui/GridCtrl.h"
-#include "vesk/ui/ObjectDialogs.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/ui/properties/EllipsePage.h"
 #include "vesk/ui/properties/EllipsePicture.h"
@@ -36,54 +28,18 @@
 namespace vesk {
 namespace {
 
-class ObjectSheetTest : public ::testing::Test {
+class ObjectSheetTest : public test::PropertySheetTest {
 protected:
-  ObjectSheetTest() : current_(&document), services_(service) {
-    host.views.push_back(&planView);
-    station = Add<Station>("S1", 10.0, 20.0, 30.0);
-    other = Add<Station>("S2", 1.0, 2.0, 3.0);
-    point = Add<Point>("P1", 4.0, 5.0, 6.0);
+  ObjectSheetTest() : PropertySheetTest(2) {
+    station = AddObject<Station>("S1", 10.0, 20.0, 30.0);
+    other = AddObject<Station>("S2", 1.0, 2.0, 3.0);
+    point = AddObject<Point>("P1", 4.0, 5.0, 6.0);
     block().ellipseScale = 2500.0;
   }
-  template <class Kind>
-  Kind* Add(const std::string& name, double x, double y, double z) {
-    auto object = std::make_unique<Kind>();
-    object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    object->position.SetXYZ(x, y, z);
-    return static_cast<Kind*>(document.GetNetwork().AddObject(std::move(object), 0));
-  }
-  ParameterBlock& block() { return *document.GetPlayGround(); }
-  // As typing does; the test's keyboard has only ASCII keys.
-  static void Type(QLineEdit* edit, const char* utf8) {
-    edit->setText(QString::fromUtf8(utf8));
-    emit edit->textEdited(edit->text());
-  }
-  // Shows the sheet on its first page, whatever the last sheet showed.
-  static void Open(ObjectPropSheet& sheet) {
-    *sheet.LastPageIndex() = -1;
-    sheet.show();
-  }
-  // The picker of the page answers OK on the object of that name.
-  static void PickByName(ObjectPage& page, const QString& name) {
-    page.runPicker = [name](PickObjectDialog& picker) {
-      const auto found = picker.Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-      picker.Tree()->setCurrentItem(found.value(0));
-      picker.accept();
-      return true;
-    };
-  }
 
-  CVeskDoc document;
-  test::FakeAppHost host;
-  test::FakeView planView{view2D, &document, 0, 2};
-  ui::ScriptedUiService service;
   Station* station = nullptr;
   Station* other = nullptr;
   Point* point = nullptr;
-
-private:
-  CurrentDocumentScope current_;
-  ui::ServiceScope services_;
 };
 
 TEST_F(ObjectSheetTest, CoordinateRowsNameTheAxesAndShowRotationsForStationsOnly) {

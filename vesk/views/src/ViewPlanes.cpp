@@ -5,6 +5,7 @@
 #include "vesk/model/Network.h"
 #include "vesk/model/Observation.h"
 #include "vesk/model/PlayGround.h"
+#include "vesk/views/CVesk3DView.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {
@@ -107,7 +108,10 @@ void CVeskView::LocateItem(VeskItem& item) {
     VeskItem* end = locateSource ? observation.GetSource() : observation.GetTarget();
     locateSource = !locateSource;
     if (end) LocateObject(*end);
-  } else if (item.IsObject() || item.IsDxfElement()) {
+  } else if (item.IsDxfElement()) {
+    // In the 3-D view when one is open.
+    if (!LocateIn3DView(item, document_)) LocateObject(item);
+  } else if (item.IsObject()) {
     LocateObject(item);
   }
 }

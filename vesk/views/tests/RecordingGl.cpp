@@ -48,7 +48,13 @@ unsigned RecordingGl::GenLists(int range) {
   Add("GenLists", {double(range)});
   const unsigned first = nextList_;
   nextList_ += static_cast<unsigned>(range);
+  for (unsigned list = first; list < nextList_; ++list) lists_.insert(list);
   return first;
+}
+
+void RecordingGl::DeleteLists(unsigned list, int range) {
+  Add("DeleteLists", {double(list), double(range)});
+  for (unsigned i = 0; i < static_cast<unsigned>(range); ++i) lists_.erase(list + i);
 }
 
 }  // namespace vesk::test

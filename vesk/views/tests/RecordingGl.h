@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     Add("MultMatrix", std::vector<double>(m.begin(), m.end()));
   }
   unsigned GenLists(int range) override;
+  // A query, not recorded: whether GenLists of this recorder made the name.
+  bool IsList(unsigned list) override { return lists_.contains(list); }
+  void DeleteLists(unsigned list, int range) override;
   void NewList(unsigned list) override { Add("NewList", {double(list)}); }
   void EndList() override { Add("EndList", {}); }
   void CallList(unsigned list) override { Add("CallList", {double(list)}); }
@@ -92,6 +96,7 @@ private:
     calls.push_back({std::move(name), std::move(args)});
   }
   unsigned nextList_ = 1;
+  std::set<unsigned> lists_;
 };
 
 }  // namespace vesk::test

@@ -163,6 +163,22 @@ TEST_F(ThreeDPositiveRenderTest, ALineWithAnOddVertexLeavesTheNextLineAlone) {
   EXPECT_EQ(DifferingPixels(Picture(), withThird), 0);
 }
 
+TEST_F(ThreeDPositiveRenderTest, TheDrawingIsDrawnAgainInTheContextOfAnotherWindow) {
+  AddElement(dxfLine, {{-8, 2, 0}, {8, 5, 3}});
+  const QImage before = Picture();
+  ASSERT_GT(LitPixels(before), 20);
+  // Another top-level window gives the view a new context, without the
+  // first one's lists.
+  QWidget window;
+  window.resize(viewWidth, viewHeight);
+  view->setParent(&window);
+  view->move(0, 0);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(DifferingPixels(Picture(), before), 0);
+  view->setParent(nullptr);
+}
+
 TEST_F(ThreeDPositiveRenderTest, APictureThatCannotBeShownIsRecordedOnce) {
   RecordingGl lost;
   lost.pictureShown = false;

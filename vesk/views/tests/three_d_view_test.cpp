@@ -196,6 +196,59 @@ TEST_F(ThreeDViewTest, AShownElementComesLastAndFlashesRedOnce) {
   EXPECT_EQ(stranger.locateMark, 0);
 }
 
+TEST_F(ThreeDViewTest, TheDrawingIsCompiledOnceAndReplayedUntilItChanges) {
+  DxfElement& line = AddElement(dxfLine, {{0, 0, 0}, {1, 0, 0}});
+  RecordingGl gl;
+  view->OnSize(gl, 400, 300);
+  // One picture on the same context; the segments sent to OpenGL in it.
+  const auto frame = [&] {
+    gl.calls.clear();
+    view->PaintFrame(gl);
+    return gl.LineSegments();
+  };
+  ASSERT_EQ(frame().size(), 1U);
+  EXPECT_TRUE(frame().empty());
+  EXPECT_TRUE(gl.Named("NewList").empty());
+  EXPECT_EQ(gl.Named("CallList").size(), 2U);
+
+  line.position.SetXYZ(3, 4, 5);
+  line.StoreVertex(1);
+  document.UpdateViews(true, CVeskDoc::hintChanged, &line);
+  const std::vector<GlSegment> changed = frame();
+  ASSERT_EQ(changed.size(), 1U);
+  EXPECT_EQ(changed[0].to, (std::array<float, 3>{3, 4, 5}));
+  EXPECT_TRUE(frame().empty());
+
+  // An element added without a word from the document is seen by the count.
+  AddElement(dxfLine, {{0, 2, 0}, {1, 2, -40}});
+  EXPECT_EQ(frame().size(), 2U);
+  // The scene is placed by the new element's lowest Z as well.
+  EXPECT_EQ(gl.Named("Translate")[0].args, (std::vector<double>{0, -1, -80}));
+
+  // A located element is red in one picture, then compiled plain again.
+  const std::array<float, 3> red{1, 0, 0}, white{1, 1, 1};
+  view->ShowElement(line);
+  const std::vector<GlSegment> flashing = frame();
+  ASSERT_EQ(flashing.size(), 2U);
+  EXPECT_EQ(flashing[1].colour, red);
+  const std::vector<GlSegment> plain = frame();
+  ASSERT_EQ(plain.size(), 2U);
+  EXPECT_EQ(plain[1].colour, white);
+  EXPECT_TRUE(frame().empty());
+
+  // Detached, the list is freed; attached again, it is compiled anew.
+  view->AttachDocument(nullptr);
+  frame();
+  EXPECT_EQ(gl.Named("DeleteLists").size(), 1U);
+  view->AttachDocument(&document);
+  EXPECT_EQ(frame().size(), 2U);
+
+  // Another context knows none of the lists.
+  RecordingGl other;
+  view->PaintFrame(other);
+  EXPECT_EQ(other.LineSegments().size(), 2U);
+}
+
 TEST_F(ThreeDViewTest, MouseDragsTurnTheDrawingButNotTheAxes) {
   view->resize(400, 300);
   view->show();

@@ -19,6 +19,7 @@
 #include "vesk/model/Station.h"
 #include "vesk/model/ViewAccess.h"
 #include "vesk/ui/PropSheet.h"
+#include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"
 #include "vesk/views/CVeskListView.h"
 #include "vesk_resources_strings.h"
@@ -139,6 +140,9 @@ void VeskItemPage::BuildLayout() {
     OnChange();
     PlaceChild(true);
   });
+  connect(levellingButton_, &QPushButton::clicked, this, [this] {
+    if (coordChild_) coordChild_->Levelling();
+  });
 }
 
 void VeskItemPage::SetItems(std::vector<VeskItem*> items) { items_ = std::move(items); }
@@ -246,19 +250,27 @@ void VeskItemPage::PlaceChild(bool create) {
 void VeskItemPage::CreateChild() {
   DeleteChild();
   if (currentRadio_ == 0) return;
-  StdDevModel* model = nullptr;
-  if (!HasItems()) {
-    model = &models_.at(currentRadio_);
-  } else if (IsObservationRadio(currentRadio_)) {
+  if (HasItems() && !IsObservationRadio(currentRadio_)) {
+    CreateCoordinateChild();
+    return;
+  }
+  StdDevModel* model = &models_.at(currentRadio_);
+  if (HasItems()) {
     working_ = measurements_.at(currentRadio_).GetStdDevModel(block_);
     model = &working_;
-  } else {
-    EnsureTemporaryObject();
   }
-  if (!model) return;
   stdDevChild_ = new StdDevTabbedSheet(KindForRadio(currentRadio_), model, childGroup_);
   stdDevChild_->SetEditedHandler([this] { ModelEdited(); });
   childGroup_->layout()->addWidget(stdDevChild_);
+}
+
+void VeskItemPage::CreateCoordinateChild() {
+  EnsureTemporaryObject();
+  // Many objects at once: a state group may stay without a choice.
+  coordChild_ = new CoordTabbedSheet(temporary_.get(), StateChoice::optional, childGroup_);
+  coordChild_->Page()->onChange = [this] { OnChange(); };
+  coordChild_->ToPage();
+  childGroup_->layout()->addWidget(coordChild_);
 }
 
 void VeskItemPage::EnsureTemporaryObject() {
@@ -277,10 +289,13 @@ void VeskItemPage::EnsureTemporaryObject() {
 void VeskItemPage::DeleteChild() {
   delete stdDevChild_;
   stdDevChild_ = nullptr;
+  delete coordChild_;
+  coordChild_ = nullptr;
 }
 
 void VeskItemPage::ChildFromPage() {
   if (stdDevChild_) stdDevChild_->FromSheet();
+  if (coordChild_) coordChild_->FromPage();
 }
 
 void VeskItemPage::EnableButtons() {

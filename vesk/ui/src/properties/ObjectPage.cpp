@@ -1,11 +1,8 @@
 #include "vesk/ui/properties/ObjectPage.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/MessageBoxTypes.h"
@@ -32,13 +29,9 @@ ObjectPage::ObjectPage(Object& object, QWidget* parent)
   auto* names = new QFormLayout;
   names->addRow(tr("Name"), nameEdit_);
   names->addRow(tr("Abbrev"), abbreviationEdit_);
-  auto* switches = new QHBoxLayout;
-  switches->addWidget(CalculationBox());
-  switches->addStretch();
-  switches->addWidget(PickButton());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(names);
-  layout->addLayout(switches);
+  layout->addLayout(SwitchesRow());
   layout->addWidget(coordinateGroup_);
   for (QLineEdit* edit : {nameEdit_, abbreviationEdit_})
     connect(edit, &QLineEdit::textEdited, this, &PropPage::OnChange);
@@ -131,12 +124,6 @@ bool ObjectPage::UpdateItem() {
   object_->SetShortName(abbreviation_);
   WriteCalculation(*object_);
   return true;
-}
-
-bool ObjectPage::OnApply() {
-  if (!PropPage::OnApply()) return false;
-  if (!UpdateItem()) return false;
-  return EndApply(0);
 }
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,14 @@ VeskObjectPropPage::VeskObjectPropPage(const QString& caption, QWidget* parent)
   connect(pickButton_, &QPushButton::clicked, this, [this] { OnPick(); });
 }
 
+QHBoxLayout* VeskObjectPropPage::SwitchesRow() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(calculationBox_);
+  row->addStretch();
+  row->addWidget(pickButton_);
+  return row;
+}
+
 void VeskObjectPropPage::DeleteChild() {
   delete child_;
   child_ = nullptr;
@@ -38,11 +47,22 @@ void VeskObjectPropPage::PlaceChild(QGroupBox* group, bool create) {
   if (create) child_->show();
 }
 
+bool VeskObjectPropPage::OnApply() {
+  if (!PropPage::OnApply()) return false;
+  if (!UpdateItem()) return false;
+  return EndApply(0);
+}
+
 void VeskObjectPropPage::DoDataExchange(Exchange direction) {
   if (direction == Exchange::toControls)
     calculationBox_->setChecked(calculation_);
   else
     calculation_ = calculationBox_->isChecked();
+}
+
+void VeskObjectPropPage::SetCalculation(bool on) {
+  calculation_ = on;
+  calculationBox_->setChecked(on);
 }
 
 void VeskObjectPropPage::WriteCalculation(VeskItem& item) const {

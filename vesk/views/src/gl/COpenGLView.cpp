@@ -148,6 +148,7 @@ void COpenGLView::InitializeOpenGL() {
   connect(glContext, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
     gl_.reset();
     stockSceneList_ = 0;
+    OnContextLost();
   });
   gl_->ClearColor(0.0F, 0.0F, 0.0F, 0.0F);
   gl_->ClearDepth(1.0);

@@ -10,8 +10,8 @@
 #include "vesk/model/DxfElement.h"
 #include "vesk/model/GlobalAccessors.h"
 #include "vesk/model/ParameterBlock.h"
-#include "vesk/model/VeskItem.h"
 #include "vesk/model/SheetLaunchers.h"
+#include "vesk/model/VeskItem.h"
 #include "vesk/model/ViewAccess.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ContextMenu.h"
@@ -43,37 +43,6 @@ Extent ProjectionExtent(const CVeskDoc* document) {
   return extent;
 }
 
-void Widen(Extent& extent, std::size_t axis, double value) {
-  extent[axis] = std::min(extent[axis], value);
-  extent[axis + 3] = std::max(extent[axis + 3], value);
-}
-
-// The box the scene is placed by: 10 around the origin, widened by the
-// drawing's vertices (an arc's centre), or without a document by the
-// default boundary. Taken for every picture, so straight from the vertices.
-Extent PlacementExtent(const CVeskDoc* document) {
-  Extent extent{-5.0, -5.0, -5.0, 5.0, 5.0, 5.0};
-  if (!document) {
-    const Extent boundary = BoundaryOf(GetParameterBlock(nullptr));
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      Widen(extent, axis, boundary[axis]);
-      Widen(extent, axis, boundary[axis + 3]);
-    }
-    return extent;
-  }
-  for (const VeskItem* item : document->GetDrawing().GetElements()) {
-    const auto& element = static_cast<const DxfElement&>(*item);
-    const std::vector<DxfVertex>& vertices = element.GetVertices();
-    const auto count = static_cast<std::size_t>(element.GetVertexCount());
-    for (std::size_t i = 0; i < count; ++i) {
-      Widen(extent, 0, vertices[i].x);
-      Widen(extent, 1, vertices[i].y);
-      Widen(extent, 2, vertices[i].z);
-    }
-  }
-  return extent;
-}
-
 void RegisterContextMenu() {
   RegisterMenuResource(CVesk3DView::contextMenuId, {{command::properties3D, "3&D - Properties"}});
 }
@@ -88,6 +57,16 @@ std::array<float, 16>& SharedMatrix3D() {
 void Detach3DViewFrom(const CVeskDoc& document) {
   if (auto* view = dynamic_cast<CVesk3DView*>(Get3DView()); view && view->GetDocument() == &document)
     view->AttachDocument(nullptr);
+}
+
+bool LocateIn3DView(VeskItem& element, CVeskDoc& document) {
+  auto* view = dynamic_cast<CVesk3DView*>(Get3DView());
+  if (!view) return false;
+  // The view shows the element's document before it is asked to flash it.
+  if (AppHost* host = GetAppHost(); !host || !host->Position3DFrame(&document))
+    view->AttachDocument(&document);
+  view->ShowElement(element);
+  return true;
 }
 
 CVesk3DView::CVesk3DView(CVeskDoc* document, QWidget* parent) : COpenGLView(parent) {
@@ -108,7 +87,21 @@ void CVesk3DView::SetCaption(std::string_view text) {
   ParentFrame()->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void CVesk3DView::OnUpdate(int, VeskObject*) { Redraw(); }
+void CVesk3DView::OnUpdate(int, VeskObject*) {
+  drawingList_.Invalidate();
+  Redraw();
+}
+
+void CVesk3DView::OnContentsDeleted() {
+  drawingList_.Invalidate();
+  Redraw();
+}
+
+void CVesk3DView::OnItemsLeaving(const VeskItem* item) {
+  if (!item || item->IsDxfElement()) drawingList_.Invalidate();
+}
+
+void CVesk3DView::OnContextLost() { drawingList_.ForgetList(); }
 
 void CVesk3DView::AddCommands() {
   const auto enableWhenActive = [](CommandState& state) { state.Enable(IsActive3DView()); };
@@ -136,6 +129,7 @@ void CVesk3DView::AttachDocument(CVeskDoc* document) {
     if (document_) document_->RemoveObserver(this);
     document_ = document;
     if (document_) document_->AddObserver(this);
+    drawingList_.Invalidate();
   }
   UpdateProjection(document_ != nullptr);
 }
@@ -148,6 +142,7 @@ void CVesk3DView::UpdateProjection(bool resize) {
 void CVesk3DView::ShowElement(VeskItem& element) {
   if (!document_ || !document_->GetDrawing().MoveToEnd(element)) return;
   element.locateMark = 1;
+  drawingList_.Invalidate();
   Redraw();
 }
 
@@ -170,6 +165,7 @@ void CVesk3DView::PaintFrame(GlCalls& gl) {
 
 void CVesk3DView::OnDraw(GlCalls& gl) {
   if (!document_) {
+    drawingList_.Release(gl);
     ClearBuffers(gl);
     SwapGLBuffers(gl);
     SetCaption("");
@@ -202,9 +198,20 @@ void CVesk3DView::SetupProjection(GlCalls& gl, double aspect) {
     gl.Frustum(v.left, v.right, v.bottom, v.top, v.nearPlane, v.farPlane);
 }
 
+CVesk3DView::Extent CVesk3DView::PlacementExtent() {
+  Extent extent{-5.0, -5.0, -5.0, 5.0, 5.0, 5.0};
+  const Extent reach =
+      document_ ? drawingList_.PointBox(document_->GetDrawing()) : BoundaryOf(GetParameterBlock(nullptr));
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    extent[axis] = std::min(extent[axis], reach[axis]);
+    extent[axis + 3] = std::max(extent[axis + 3], reach[axis + 3]);
+  }
+  return extent;
+}
+
 void CVesk3DView::PlaceScene(GlCalls& gl) {
   gl.LoadIdentity();
-  const Extent box = PlacementExtent(document_);
+  const Extent box = PlacementExtent();
   gl.Translate(0.0F, -1.0F, static_cast<float>(2.0 * box[2]));
   gl.Rotate(15.0F, 1.0F, 0.0F, 0.0F);
   gl.Rotate(-25.0F, 0.0F, 1.0F, 0.0F);
@@ -219,7 +226,7 @@ void CVesk3DView::RenderScene(GlCalls& gl) {
   if (matrix_) gl.MultMatrix(*matrix_);
   gl.Rotate(static_cast<float>(rotationX_), 1.0F, 0.0F, 0.0F);
   gl.Rotate(static_cast<float>(rotationY_), 0.0F, 1.0F, 0.0F);
-  if (document_) document_->GetDrawing().Render3D(gl);
+  if (document_) drawingList_.Render(gl, document_->GetDrawing());
 }
 
 void CVesk3DView::OnInitialUpdate(GlCalls& gl) {

@@ -150,6 +150,16 @@ unsigned QtGlCalls::GenLists(int range) {
   return gl_.glGenLists(range);
 }
 
+bool QtGlCalls::IsList(unsigned list) {
+  Flush();
+  return gl_.glIsList(list) == GL_TRUE;
+}
+
+void QtGlCalls::DeleteLists(unsigned list, int range) {
+  Flush();
+  gl_.glDeleteLists(list, range);
+}
+
 void QtGlCalls::NewList(unsigned list) {
   Flush();
   gl_.glNewList(list, GL_COMPILE);

@@ -45,6 +45,8 @@ public:
   void Translate(float x, float y, float z) override;
   void MultMatrix(const std::array<float, 16>& matrix) override;
   unsigned GenLists(int range) override;
+  bool IsList(unsigned list) override;
+  void DeleteLists(unsigned list, int range) override;
   void NewList(unsigned list) override;
   void EndList() override;
   void CallList(unsigned list) override;

@@ -26,6 +26,7 @@ public:
   bool SetPaneText(int paneId, std::string_view text) override;
   void SetProgress(double percent, std::string_view text) override;
   void StoreDefaultParameterFile() override;
+  bool Position3DFrame(CVeskDoc* document) override;
 
   void Open3DProperties(int position) override;
   bool RunSettingsSheet() override;

@@ -69,6 +69,10 @@ public:
   virtual void SetProgress(double /*percent*/, std::string_view /*text*/) {}
   // Stores the parameter block as the default system parameter file.
   virtual void StoreDefaultParameterFile() {}
+  // Attaches the 3-D view to the document (null: the current one), places
+  // its frame beside the active plan window and activates it; false without
+  // a 3-D view or without frames.
+  virtual bool Position3DFrame(CVeskDoc* /*document*/) { return false; }
 
   // The property sheets; each modal one answers false when the user cancelled.
   // The 3-D sheet shows modeless at the mouse (0) or the main window's

@@ -70,6 +70,10 @@ class Observation : public VeskItem {
   double ComputeHeightDifference() const;
   double ComputeHorizontalAngle() const;
   double ComputeVerticalAngle() const;
+  // The point halfway between the ends' positions (the observation's own
+  // position while an end is missing), where a relation's relative ellipse
+  // is drawn.
+  Location GetMidLocation() const;
 
   // The device points of the ends, moved sideways by the parallel number so
   // that observations between the same items are drawn side by side.

@@ -93,6 +93,8 @@ protected:
   void SetStockScene(int kind) { stockSceneKind_ = kind; }
   // After the context's set-up, once: the derived view's initial state.
   virtual void OnInitialUpdate(GlCalls& /*gl*/) {}
+  // The context goes, and the display lists with it.
+  virtual void OnContextLost() {}
   // The frame whose window the view fills: its MDI child window, else its
   // top-level window.
   QWidget* ParentFrame() const;

@@ -8,6 +8,7 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/ui/CommandTarget.h"
 #include "vesk/views/COpenGLView.h"
+#include "vesk/views/DrawingList.h"
 
 namespace vesk {
 
@@ -21,6 +22,11 @@ std::array<float, 16>& SharedMatrix3D();
 // The current 3-D view leaves the document when it shows it (a document's
 // window closes, or the document goes).
 void Detach3DViewFrom(const CVeskDoc& document);
+
+// Where a 3-D view exists, a drawing element of the document is located in
+// it: the view shows the document in its placed frame (ShowElement). False,
+// with nothing done, without a 3-D view.
+bool LocateIn3DView(VeskItem& element, CVeskDoc& document);
 
 // The three-dimensional view (view type 10): the drawing of the document it
 // is attached to, placed in front of the viewer and turned 15 degrees about
@@ -52,6 +58,8 @@ public:
 
   // --- DocumentObserver: a change of the document is drawn again ---
   void OnUpdate(int hint, VeskObject* object) override;
+  void OnContentsDeleted() override;
+  void OnItemsLeaving(const VeskItem* item) override;
 
   // --- CommandTarget ---
   bool HandlesCommand(unsigned id) const override { return commands_.HandlesCommand(id); }
@@ -93,6 +101,7 @@ public:
 
 protected:
   void OnInitialUpdate(GlCalls& gl) override;
+  void OnContextLost() override;
   void PaintGL() override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -100,12 +109,19 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+  using Extent = std::array<double, 6>;
+
   void AddCommands();
+  // The box the scene is placed by: 10 around the origin, widened by the
+  // points of the document's drawing, or without a document by the default
+  // boundary.
+  Extent PlacementExtent();
   // Identity, the placement in front of the viewer, and the axes.
   void PlaceScene(GlCalls& gl);
 
   CVeskDoc* document_ = nullptr;
   CommandTable commands_;
+  DrawingList drawingList_;
   const std::array<float, 16>* matrix_ = nullptr;
   int projection_ = orthographic;
   float nearPlane_ = 4.0F;

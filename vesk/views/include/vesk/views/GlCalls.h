@@ -38,6 +38,9 @@ public:
 
   // Display lists: the first of `range` new names, 0 when none could be made.
   virtual unsigned GenLists(int range) = 0;
+  // Whether the name is a list of this context.
+  virtual bool IsList(unsigned list) = 0;
+  virtual void DeleteLists(unsigned list, int range) = 0;
   // Compiles what follows into the list, until EndList.
   virtual void NewList(unsigned list) = 0;
   virtual void EndList() = 0;

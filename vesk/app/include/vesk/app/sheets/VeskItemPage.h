@@ -19,6 +19,7 @@ namespace vesk {
 class CVeskDoc;
 class Object;
 class Observation;
+class CoordTabbedSheet;
 class ParameterBlock;
 class StdDevTabbedSheet;
 class VeskItem;
@@ -63,6 +64,8 @@ public:
   int CurrentRadio() const { return currentRadio_; }
   // The child of the current radio, or null.
   StdDevTabbedSheet* StdDevChild() const { return stdDevChild_; }
+  // The coordinate child of the objects' radio, or null.
+  CoordTabbedSheet* CoordinateChild() const { return coordChild_; }
   QPushButton* OriginalButton() const { return originalButton_; }
   QPushButton* DefaultButton() const { return defaultButton_; }
   QPushButton* LevellingButton() const { return levellingButton_; }
@@ -70,8 +73,6 @@ public:
   QLineEdit* UnitEdit() const { return unitEdit_; }
   // The page's setting for the kind of the radio (1032 to 1036).
   const Measurement& PageMeasurement(int radio) const;
-  // The object whose components the coordinate child edits, or null.
-  Object* TemporaryObject() const { return temporary_.get(); }
 
 protected:
   void OnInitDialog() override;
@@ -83,6 +84,8 @@ private:
   // The child for the current radio, filled from its model.
   void PlaceChild(bool create);
   void CreateChild();
+  // The coordinates, rotations and states the user enters for the objects.
+  void CreateCoordinateChild();
   // A station (when the first item is one) or a point, all components absent.
   void EnsureTemporaryObject();
   void DeleteChild();
@@ -119,6 +122,7 @@ private:
   QPushButton* levellingButton_;
   QCheckBox* averageCheck_;
   StdDevTabbedSheet* stdDevChild_ = nullptr;
+  CoordTabbedSheet* coordChild_ = nullptr;
 };
 
 }  // namespace vesk

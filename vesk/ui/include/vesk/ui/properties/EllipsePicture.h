@@ -21,6 +21,8 @@ public:
   // 0 plan, 1 side, 2 end; the picture is repainted.
   void SetPlane(int plane);
   const ErrorEllipses& Ellipses() const { return ellipses_; }
+  // The position the picture is centred on.
+  const Location& ItemLocation() const { return location_; }
   Colour EllipseColour() const { return colour_; }
 
   QSize sizeHint() const override { return {160, 160}; }

@@ -28,7 +28,6 @@ public:
   // name, or a name or abbreviation the object cannot take as its short
   // name, is refused with a message and changes nothing.
   bool UpdateItem() override;
-  bool OnApply() override;
 
   CoordTabbedSheet* Coordinates() const;
   QLineEdit* NameEdit() const { return nameEdit_; }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 
 namespace vesk {
@@ -37,6 +38,9 @@ public:
   // Writes a changed page into the item: true when there was nothing to
   // write or it was written; false, with a message, when the item refused.
   virtual bool UpdateItem() { return true; }
+  // Reads the controls of a changed page, then UpdateItem; false when the
+  // item refused (the page stays changed).
+  bool OnApply() override;
 
   // "Pick...": the picker on the item. When the user picked another item
   // and the page is changed, the user is asked whether to apply the changes
@@ -44,6 +48,10 @@ public:
   // pick) and the views refresh. Then the page counts as unchanged and the
   // sheet moves to the picked item (switchTo).
   void OnPick();
+
+  // The calculation switch shows `on`, as the member the page applies,
+  // without counting as a change of this page.
+  void SetCalculation(bool on);
 
   QWidget* Child() const { return child_; }
   QCheckBox* CalculationBox() const { return calculationBox_; }
@@ -56,6 +64,8 @@ public:
   std::function<void(VeskItem&)> switchTo;
 
 protected:
+  // The calculation switch and "Pick..." in one row, for the page's layout.
+  QHBoxLayout* SwitchesRow();
   // The page owns the child (null: none).
   void SetChild(QWidget* child) { child_ = child; }
   // The calculation switch.
