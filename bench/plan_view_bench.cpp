@@ -188,6 +188,18 @@ void RecordWholeFrame(benchmark::State& state) {
   Counters(state, fixture.document);
 }
 
+// The first recording of the names: a recording of its own each time, so
+// every name is laid out anew.
+void RecordFirstFrame(benchmark::State& state) {
+  PlanViewFixture fixture(static_cast<int>(state.range(0)));
+  const ProcessCpu cpu(state);
+  for (auto _ : state) {
+    vesk::PaintRecording recording({}, 96, 96);
+    RecordClientArea(fixture, recording);
+  }
+  Counters(state, fixture.document);
+}
+
 void PlayWholeFrame(benchmark::State& state) {
   PlanViewFixture fixture(static_cast<int>(state.range(0)));
   vesk::PaintRecording recording({}, 96, 96);
@@ -252,6 +264,7 @@ void ScrollByALine(benchmark::State& state) {
 
 BENCHMARK(DrawWholeFrame)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordFirstFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlayOnOneThread)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintFromBuffer)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
