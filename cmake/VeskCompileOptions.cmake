@@ -1,4 +1,17 @@
-# Warnings, determinism and sanitizers for every target of the project.
+# Warnings, determinism, sanitizers and batching for every target of the project.
+
+# Most of a source's compile time is the headers it shares with the other
+# sources of its target, so each target's sources are compiled in batches of
+# eight, each batch one translation unit. So a source file must not define at
+# namespace scope (anonymous namespaces and `static` included) a name another
+# source of the same target defines too, nor bring a `using namespace` or a
+# macro into the files after it: shared helpers belong in a header of their
+# own. A file that cannot follow that gets the source property
+# SKIP_UNITY_BUILD_INCLUSION. Off, every source is compiled on its own, which
+# makes a one-file change cheaper to rebuild.
+option(VESK_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(CMAKE_UNITY_BUILD ${VESK_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
 add_compile_options(-Wall -Wextra)
 

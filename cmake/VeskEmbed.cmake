@@ -21,6 +21,9 @@ function(vesk_embed_files target)
     DEPENDS ${inputs} ${VESK_CMAKE_DIR}/VeskEmbedGenerate.cmake
     COMMENT "Embedding files for ${ARG_NAMESPACE}"
     VERBATIM)
+  # Compiled on its own: the tables generated for one namespace (these and the
+  # string table's) share their helpers' names.
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${source} ${header})
   target_include_directories(${target} PUBLIC ${out_dir})
 endfunction()

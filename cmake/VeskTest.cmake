@@ -12,15 +12,8 @@
 # tests_gui, tests_gl, tests_threads), so that a flavour builds just the tests
 # it runs.
 #
-# With VESK_UNITY_TESTS (on) a test program's sources are compiled in batches of
-# eight, each batch one translation unit: most of a test file's compile time is
-# the headers it shares with its neighbours. So a test file must not define at
-# namespace scope (anonymous namespaces and `static` included) a name another
-# test file of the same program defines too, nor bring a `using namespace` or a
-# macro into the files after it. Helpers both need belong in the program's test
-# support file. A file that cannot follow that gets the source property
-# SKIP_UNITY_BUILD_INCLUSION; a program, NO_UNITY.
-option(VESK_UNITY_TESTS "Compile each test program's sources in batches" ON)
+# A test program's sources are compiled in batches like every target's (see
+# VESK_UNITY_BUILD); NO_UNITY compiles a program's sources one by one.
 
 function(vesk_add_test name)
   cmake_parse_arguments(ARG "THREADS;NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -34,8 +27,8 @@ function(vesk_add_test name)
     message(FATAL_ERROR "vesk_add_test(${name}): LABEL must be unit, gui or gl")
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(VESK_UNITY_TESTS AND NOT ARG_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ARG_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})

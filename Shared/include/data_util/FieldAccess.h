@@ -12,6 +12,9 @@
 // com::ComError(E_POINTER); a value that does not convert throws the
 // conversion's error (DISP_E_OVERFLOW, DISP_E_TYPEMISMATCH).
 
+// The record; a null one throws com::ComError(E_POINTER).
+IBrevic& CheckedRecord(IBrevic* record);
+
 // When the record has the key, `value` gets the field as a double and the
 // answer is true; otherwise `value` is untouched and the answer false.
 bool GetFieldDouble(IBrevic* record, std::string_view key, double& value);

@@ -4,16 +4,16 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 
-namespace {
-
-IBrevic& checked(IBrevic* record) {
+IBrevic& CheckedRecord(IBrevic* record) {
   if (record == nullptr) com::throwComError(E_POINTER, IID_IBrevic);
   return *record;
 }
 
+namespace {
+
 bool exists(IBrevic* record, const com::ComBSTR& key) {
   LONG found = 0;
-  com::check(checked(record).ExistsField(key, &found), IID_IBrevic);
+  com::check(CheckedRecord(record).ExistsField(key, &found), IID_IBrevic);
   return found != 0;
 }
 
@@ -25,7 +25,7 @@ com::ComVariant fieldAs(IBrevic* record, const com::ComBSTR& key, VARTYPE type) 
 }
 
 void put(IBrevic* record, std::string_view key, const com::ComVariant& value) {
-  com::check(checked(record).put_Field(com::ComBSTR(key), value), IID_IBrevic);
+  com::check(CheckedRecord(record).put_Field(com::ComBSTR(key), value), IID_IBrevic);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ bool IsMetaKey(std::string_view key) { return key.starts_with('~'); }
 void ForEachField(IBrevic* record,
                   const std::function<void(const com::ComBSTR&, com::ComVariant&)>& visit) {
   LONG size = 0;
-  com::check(checked(record).get_Size(&size), IID_IBrevic);
+  com::check(CheckedRecord(record).get_Size(&size), IID_IBrevic);
   for (LONG i = 0; i < size; ++i) {
     com::ComBSTR key;
     com::ComVariant value;

@@ -4,6 +4,7 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/FieldAccess.h"
 #include "data_util/VariantHelpers.h"
 #include "shared/util_resource.h"
 #include "shared/util_text.h"
@@ -14,19 +15,14 @@ constexpr std::string_view kTitleKey = "~title";
 constexpr std::string_view kProblem = "problem";
 constexpr std::string_view kCommand = "command";
 
-IBrevic& checked(IBrevic* record) {
-  if (record == nullptr) com::throwComError(E_POINTER, IID_IBrevic);
-  return *record;
-}
-
 com::ComVariant field(IBrevic* record, std::string_view key) {
   com::ComVariant value;
-  com::check(checked(record).get_Field(com::ComBSTR(key), value.put()), IID_IBrevic);
+  com::check(CheckedRecord(record).get_Field(com::ComBSTR(key), value.put()), IID_IBrevic);
   return value;
 }
 
 void putField(IBrevic* record, std::string_view key, const com::ComVariant& value) {
-  com::check(checked(record).put_Field(com::ComBSTR(key), value), IID_IBrevic);
+  com::check(CheckedRecord(record).put_Field(com::ComBSTR(key), value), IID_IBrevic);
 }
 
 // The 16-bit count under the key (the plural of the text's name); 0 when missing.

@@ -20,7 +20,9 @@ constexpr double ring_radius = 6.0;
 constexpr double least_incidence_cosine = 0.2;
 constexpr int least_sightings = 2;
 
-constexpr double approx_offset = 0.01;  // metres, per axis
+constexpr double close_range_approx_offset = 0.01;  // metres, per axis
+constexpr std::array<double, 3> close_range_approx_offsets{
+    close_range_approx_offset, close_range_approx_offset, close_range_approx_offset};
 constexpr double rotation_offset = 0.005;  // radians, free rotations
 constexpr double tracker_tilt = 0.02;      // radians, true tilts of a tracker
 constexpr double tracker_angle_sigma = 0.0005;     // gon
@@ -38,8 +40,8 @@ planned_point make_station(int i, int count, seeded_random& random) {
   const std::array<double, 3> x{ring_radius * std::cos(azimuth),
                                 ring_radius * std::sin(azimuth),
                                 object_height / 2.0 + random.uniform(-1.0, 1.0)};
-  planned_point station = make_point(numbered_name('S', i + 1, 2), true, x,
-                                     {approx_offset, approx_offset, approx_offset}, random);
+  planned_point station =
+      make_point(numbered_name('S', i + 1, 2), true, x, close_range_approx_offsets, random);
   const bool tracker = i % 2 == 0;
   station.instrument = tracker ? 1 : 0;
   station.truth.rotation = {tracker ? random.uniform(-tracker_tilt, tracker_tilt) : 0.0,
@@ -86,7 +88,7 @@ network_plan plan_close_range(const network_spec& spec, seeded_random& random) {
     plan.points.push_back(make_point(
         numbered_name('T', j + 1, 5), false,
         {object_radius * std::cos(azimuth), object_radius * std::sin(azimuth), z},
-        {approx_offset, approx_offset, approx_offset}, random));
+        close_range_approx_offsets, random));
     if (spec.datum == datum_kind::fixed && j < 3) fix_point(plan.points.back());
   }
 

@@ -19,14 +19,14 @@ constexpr int search_cells = 2;    // neighbours are looked for this many cells 
 constexpr int least_neighbours = 6;
 constexpr int most_neighbours = 8;
 
-constexpr double approx_offset = 0.1;       // metres, per axis
+constexpr double geodetic_approx_offset = 0.1;       // metres, per axis
 constexpr double orientation_offset = 0.002;  // radians
 constexpr double direction_sigma = 0.0003;  // gon
 constexpr double zenith_sigma = 0.0005;     // gon
 constexpr double distance_sigma = 0.002;    // metres, plus ...
 constexpr double distance_ppm = 2e-6;       // ... this part per metre
 
-double terrain(double x, double y) {
+double geodetic_terrain(double x, double y) {
   return 200.0 + 40.0 * std::sin(x / 1500.0) * std::cos(y / 2300.0);
 }
 
@@ -64,10 +64,11 @@ network_plan plan_geodetic(const network_spec& spec, seeded_random& random) {
   for (int p = 0; p < count; ++p) {
     const double x = (p % side + random.uniform(-jitter, jitter)) * spacing;
     const double y = (p / side + random.uniform(-jitter, jitter)) * spacing;
-    const double z = space ? terrain(x, y) + random.uniform(-5.0, 5.0) : 0.0;
-    planned_point point = make_point(numbered_name('P', p + 1, 5), true, {x, y, z},
-                                     {approx_offset, approx_offset, space ? approx_offset : 0.0},
-                                     random);
+    const double z = space ? geodetic_terrain(x, y) + random.uniform(-5.0, 5.0) : 0.0;
+    const double z_offset = space ? geodetic_approx_offset : 0.0;
+    planned_point point =
+        make_point(numbered_name('P', p + 1, 5), true, {x, y, z},
+                   {geodetic_approx_offset, geodetic_approx_offset, z_offset}, random);
     point.instrument = 1;
     point.truth.rotation[2] = random.uniform(-std::numbers::pi, std::numbers::pi);
     point.rotation_status[2] = status_free;

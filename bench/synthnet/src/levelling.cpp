@@ -12,10 +12,10 @@ namespace synthnet {
 namespace {
 
 constexpr double junction_spacing = 1000.0;  // metres
-constexpr double approx_offset = 0.05;       // metres, heights only
+constexpr double levelling_approx_offset = 0.05;       // metres, heights only
 constexpr double sigma_per_root_km = 0.001;  // metres
 
-double terrain(double x, double y) {
+double levelling_terrain(double x, double y) {
   return 300.0 + 25.0 * std::sin(x / 1700.0) + 15.0 * std::cos(y / 1100.0);
 }
 
@@ -31,9 +31,10 @@ network_plan plan_levelling(const network_spec& spec, seeded_random& random) {
   const int intermediate = spec.points - junctions;
 
   auto add_benchmark = [&](double x, double y) {
-    const double z = terrain(x, y) + random.uniform(-2.0, 2.0);
-    plan.points.push_back(make_point(numbered_name('B', static_cast<int>(plan.points.size()) + 1, 5),
-                                     false, {x, y, z}, {0.0, 0.0, approx_offset}, random));
+    const double z = levelling_terrain(x, y) + random.uniform(-2.0, 2.0);
+    const std::string name = numbered_name('B', static_cast<int>(plan.points.size()) + 1, 5);
+    plan.points.push_back(
+        make_point(name, false, {x, y, z}, {0.0, 0.0, levelling_approx_offset}, random));
     planned_point& point = plan.points.back();
     point.status[0] = point.status[1] = status_fixed;
     return static_cast<int>(plan.points.size()) - 1;

@@ -120,7 +120,7 @@ HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* par
   const std::size_t firstDefault = leading - std::min(defaults.size(), leading);
 
   CallArguments args;
-  args.slots.resize(slotCount, nullptr);
+  args.values.resize(slotCount, nullptr);
   auto rgvargIndex = [&](std::size_t slot) -> UINT {
     return static_cast<UINT>(isPut && slot == leading ? 0 : params->cArgs - 1 - slot);
   };
@@ -134,7 +134,7 @@ HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* par
       }
       value = slot >= firstDefault ? &defaults[slot - firstDefault] : nullptr;
     }
-    args.slots[slot] = value;
+    args.values[slot] = value;
   }
 
   if (result) VariantInit(result);

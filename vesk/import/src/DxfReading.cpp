@@ -29,11 +29,6 @@ std::string_view FirstWord(std::string_view line) {
 
 bool IsKeyword(std::string_view word, std::string_view keyword) { return AsciiLowerCase(word) == keyword; }
 
-// Codes kept beside the type rather than in its sub-record.
-bool IsTopLevelGroup(int group) {
-  return group == dxfGroupLayer || (group >= dxfGroupText1 && group <= dxfGroupText4);
-}
-
 DxfPlacement::Point Triple(const DxfRecord& record, int firstCode, int step, double fallback) {
   return {record.Number(std::to_string(firstCode), fallback), record.Number(std::to_string(firstCode + step), fallback),
           record.Number(std::to_string(firstCode + 2 * step), fallback)};

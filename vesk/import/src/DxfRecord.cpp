@@ -8,14 +8,11 @@
 #include "vesk/model/TextEncoding.h"
 
 namespace vesk {
-namespace {
 
 bool IsTopLevelGroup(int group) {
   return group == dxfGroupEntityType || group == dxfGroupLayer ||
          (group >= dxfGroupText1 && group <= dxfGroupText4);
 }
-
-}  // namespace
 
 const std::vector<DxfRecord::FieldValue>* DxfRecord::FieldsOf(std::string_view subRecord) const {
   if (subRecord.empty()) return &topLevel_;

@@ -14,6 +14,10 @@ namespace vesk {
 // of the top level (layer "8", texts "1" to "4"), of the sub-record named
 // after its type (coordinates and every other known code) and of its
 // application groups, each value as its line was read.
+// Whether a group's code is kept beside the entity's type (its type, layer
+// and texts) rather than in the sub-record named after the type.
+bool IsTopLevelGroup(int group);
+
 class DxfRecord : public DxfEntitySource {
 public:
   explicit DxfRecord(std::string type) : type_(std::move(type)) {}

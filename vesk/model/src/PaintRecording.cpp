@@ -61,7 +61,13 @@ void PaintRecording::Push(const Entry& entry) {
 int PaintRecording::PenIndex(const QPen& pen) {
   // A context keeps one pen while it repeats it, so the last one is the one
   // most often asked for again.
-  if (pens_.empty() || !(pens_.back() == pen)) pens_.push_back(pen);
+  if (pens_.empty() || !(pens_.back() == pen)) {
+    pens_.push_back(pen);
+    // A dashed pen makes its dash pattern in its shared data when first asked
+    // for it; made here, the threads that play the recording only read it
+    // (made by two at once, one copy leaked and the dashes could come out wrong).
+    static_cast<void>(pens_.back().dashPattern());
+  }
   return static_cast<int>(pens_.size()) - 1;
 }
 

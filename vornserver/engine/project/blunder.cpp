@@ -8,11 +8,11 @@
 #include "project/fault_points.h"
 #include "project/listing.h"
 #include "project/memory_room.h"
+#include "project/names.h"
 #include "project/project.h"
 
 namespace {
 
-bool named(const char* field, const char* name) { return std::strcmp(field, name) == 0; }
 
 // The selected row of `rows` that belongs to the shot of `direction`: row
 // `r` when it joins the same source and target, else the first such row; null

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "project/listing.h"
+#include "project/names.h"
 #include "project/project.h"
 #include "project/report_file.h"
 
@@ -15,7 +16,6 @@ struct shot_counts {
   int total() const { return dist + difh + dir1 + dir2; }
 };
 
-bool named(const char* field, const char* name) { return std::strcmp(field, name) == 0; }
 
 // Selected rows of `rows` for which `joins` holds.
 template <class Joins>

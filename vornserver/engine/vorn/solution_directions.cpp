@@ -7,12 +7,7 @@
 #include "project/listing.h"
 #include "project/rotation.h"
 #include "vorn/solution.h"
-
-namespace {
-
-double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-}  // namespace
+#include "vorn/vector3.h"
 
 const engine_observation& solution::observation(int kind, int i) const {
   switch (kind) {
@@ -147,14 +142,14 @@ void solution::sphere_vectors(const engine_observation& obs, double N[3], double
   const double* B = obs.to->xpt;
   const double va[3] = {A[0], A[1], A[2] + h0 + r};
   const double vb[3] = {B[0], B[1], B[2] + h0 + r};
-  const double la = length(va), lb = length(vb);
+  const double la = vector_length(va), lb = vector_length(vb);
   double chord[3], marks[3];
   for (int k = 0; k < 3; ++k) {
     N[k] = va[k] / la;
     chord[k] = (1.0 + obs.h2 / lb) * vb[k] - (1.0 + obs.h1 / la) * va[k];
     marks[k] = B[k] - A[k];
   }
-  const double lf = length(chord), le = length(marks);
+  const double lf = vector_length(chord), le = vector_length(marks);
   for (int k = 0; k < 3; ++k) {
     f[k] = chord[k] / lf;
     e[k] = marks[k] / le;

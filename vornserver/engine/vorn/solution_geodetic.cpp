@@ -4,10 +4,9 @@
 
 #include "project/listing.h"
 #include "vorn/solution.h"
+#include "vorn/vector3.h"
 
 namespace {
-
-double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // Rows that pin a value hard (special heights) use this factor.
 constexpr double pin_weight = 1e8;
@@ -27,7 +26,7 @@ bool solution::dist_row(int i, double w) {
   observation_geometry geometry = observation_vector(obs);
   double* d = geometry.d;
   if (dim == 2 && reduction == 0) d[2] = 0.0;
-  const double D = length(d);
+  const double D = vector_length(d);
   if (!(D > 1e-12)) {
     // Coincident ends give no direction to differentiate along.
     listing_printf(listing, "\nProblem with distance %d\n", i);
@@ -74,13 +73,13 @@ double solution::dist_reduction(int i, bool& valid) {
       // Geocentric vectors of the marks, then of the raised instrument and target.
       const double va[3] = {A[0], A[1], A[2] + h0 + r};
       const double vb[3] = {B[0], B[1], B[2] + h0 + r};
-      const double la = length(va), lb = length(vb);
+      const double la = vector_length(va), lb = vector_length(vb);
       double m[3], e[3];
       for (int k = 0; k < 3; ++k) {
         m[k] = vb[k] - va[k];
         e[k] = (1.0 + obs.h2 / lb) * vb[k] - (1.0 + obs.h1 / la) * va[k];
       }
-      red = length(m) - length(e);
+      red = vector_length(m) - vector_length(e);
       break;
     }
     case 2:

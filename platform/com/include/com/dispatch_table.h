@@ -52,7 +52,7 @@ struct MemberOptions {
 
 // The arguments of one call in parameter order; null for an omitted one.
 struct CallArguments {
-  std::vector<const VARIANT*> slots;
+  std::vector<const VARIANT*> values;
   std::optional<std::size_t> failedSlot;  // set when an argument does not convert
 };
 
@@ -271,7 +271,7 @@ HRESULT callMember(void* self, CallArguments& args, VARIANT* result, std::index_
   std::tuple<Argument<std::tuple_element_t<N, typename Sig::Parameters>>...> arguments;
   HRESULT hr = S_OK;
   auto load = [&]<std::size_t K>() {
-    hr = std::get<K>(arguments).load(args.slots[K]);
+    hr = std::get<K>(arguments).load(args.values[K]);
     if (FAILED(hr)) args.failedSlot = K;
     return SUCCEEDED(hr);
   };

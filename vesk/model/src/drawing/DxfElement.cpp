@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::size_t storedNameWidth = DxfElement::shortNameWidth + 1;
 constexpr std::size_t storedVertexSize = 12;
-constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
 // Single precision holds what the file stores; a value beyond its range
 // keeps its sign at the largest one.

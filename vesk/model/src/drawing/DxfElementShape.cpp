@@ -16,7 +16,6 @@
 namespace vesk {
 namespace {
 
-constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 // Directions within this of an axis do not reach past the centre.
 constexpr double axisSlack = 0.001;
 // Hit tolerance of arcs, in device units of the plane.

@@ -3,9 +3,13 @@
 // Filling the fixed-width, NUL-terminated name fields of the rows.
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 class Feedback;
+
+// Whether a fixed-width name field holds `name`.
+inline bool named(const char* field, const char* name) { return std::strcmp(field, name) == 0; }
 
 // Copies `text` into `field` of `width` bytes, always terminated. A text that
 // does not fit (width - 1 bytes at most) or holds a NUL is refused: the field is

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <numbers>
 
 namespace vesk {
 
 // Angles here are in degrees.
+
+inline constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
 // Whether `a` lies in the range running from `from` upwards to `to`, wrapping
 // past 360 when `from` >= `to`; a non-exclusive test also accepts both ends.
