@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QPainter>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -121,6 +124,29 @@ struct PlanViewFixture {
   std::unique_ptr<vesk::CVeskView> view;
 };
 
+// User and system CPU milliseconds of the whole process so far: the picture
+// is played, and recorded, on several threads.
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Measures the process's CPU time over the loop that follows, per iteration.
+class ProcessCpu {
+public:
+  explicit ProcessCpu(benchmark::State& state) : state_(state), start_(ProcessCpuMs()) {}
+  ~ProcessCpu() {
+    state_.counters["process_cpu_ms"] =
+        benchmark::Counter(ProcessCpuMs() - start_, benchmark::Counter::kAvgIterations);
+  }
+
+private:
+  benchmark::State& state_;
+  double start_;
+};
+
 void Counters(benchmark::State& state, const vesk::CVeskDoc& document) {
   vesk::CVeskDoc& network = const_cast<vesk::CVeskDoc&>(document);
   state.counters["objects"] = static_cast<double>(network.GetNetwork().GetAllObjects().size());
@@ -131,6 +157,7 @@ void Counters(benchmark::State& state, const vesk::CVeskDoc& document) {
 // A model change: the whole client area drawn anew into the buffer.
 void DrawWholeFrame(benchmark::State& state) {
   PlanViewFixture fixture(static_cast<int>(state.range(0)));
+  const ProcessCpu cpu(state);
   for (auto _ : state) {
     fixture.view->InvalidateView();
     benchmark::DoNotOptimize(fixture.view->Picture().constBits());
@@ -150,12 +177,26 @@ void RecordClientArea(PlanViewFixture& fixture, vesk::PaintRecording& recording)
   vesk::DeviceContext dc(recording, metrics);
   view.OnPrepareDC(dc);
   view.DrawContents(dc, vesk::Rect{0, 0, client.width(), client.height()});
+  recording.MakeIndex();
 }
 
 void RecordWholeFrame(benchmark::State& state) {
   PlanViewFixture fixture(static_cast<int>(state.range(0)));
   vesk::PaintRecording recording({}, 96, 96);
+  const ProcessCpu cpu(state);
   for (auto _ : state) RecordClientArea(fixture, recording);
+  Counters(state, fixture.document);
+}
+
+// The first recording of the names: a recording of its own each time, so
+// every name is laid out anew.
+void RecordFirstFrame(benchmark::State& state) {
+  PlanViewFixture fixture(static_cast<int>(state.range(0)));
+  const ProcessCpu cpu(state);
+  for (auto _ : state) {
+    vesk::PaintRecording recording({}, 96, 96);
+    RecordClientArea(fixture, recording);
+  }
   Counters(state, fixture.document);
 }
 
@@ -165,6 +206,7 @@ void PlayWholeFrame(benchmark::State& state) {
   RecordClientArea(fixture, recording);
   const std::shared_ptr<vesk::PictureReplay> replay = vesk::PictureReplay::Shared();
   QImage picture(recording.DeviceSize(), QImage::Format_RGB32);
+  const ProcessCpu cpu(state);
   for (auto _ : state) {
     picture.fill(Qt::white);
     replay->Play(recording, picture, picture.rect(), {});
@@ -174,10 +216,28 @@ void PlayWholeFrame(benchmark::State& state) {
   state.counters["threads"] = replay->Threads();
 }
 
+// The same recording played on the calling thread alone, as one painter
+// draws it: what the threads share out.
+void PlayOnOneThread(benchmark::State& state) {
+  PlanViewFixture fixture(static_cast<int>(state.range(0)));
+  vesk::PaintRecording recording({}, 96, 96);
+  RecordClientArea(fixture, recording);
+  QImage picture(recording.DeviceSize(), QImage::Format_RGB32);
+  const ProcessCpu cpu(state);
+  for (auto _ : state) {
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    recording.Replay(painter, picture.rect());
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  Counters(state, fixture.document);
+}
+
 // An expose: the buffer copied to the screen.
 void RepaintFromBuffer(benchmark::State& state) {
   PlanViewFixture fixture(static_cast<int>(state.range(0)));
   fixture.view->Picture();
+  const ProcessCpu cpu(state);
   for (auto _ : state) fixture.view->viewport()->repaint();
   Counters(state, fixture.document);
 }
@@ -193,6 +253,7 @@ void ScrollByALine(benchmark::State& state) {
   fixture.view->Picture();
   QScrollBar* bar = fixture.view->verticalScrollBar();
   int step = 16;
+  const ProcessCpu cpu(state);
   for (auto _ : state) {
     if (bar->value() + step > bar->maximum() || bar->value() + step < 0) step = -step;
     bar->setValue(bar->value() + step);
@@ -203,7 +264,9 @@ void ScrollByALine(benchmark::State& state) {
 
 BENCHMARK(DrawWholeFrame)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordFirstFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlayOnOneThread)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintFromBuffer)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollByALine)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 

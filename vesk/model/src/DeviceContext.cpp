@@ -72,6 +72,17 @@ DeviceContext::DeviceContext(PaintRecording& recording, const QPaintDevice& metr
       dotsPerInchX_(recording.DotsPerInchX()),
       dotsPerInchY_(recording.DotsPerInchY()) {}
 
+DeviceContext DeviceContext::ForPart(PaintRecording& part) const {
+  DeviceContext context = *this;
+  context.recording_ = &part;
+  // A font is not to be shared between threads: the part makes its own, and
+  // names it in its own recording.
+  context.qFont_ = QFont();
+  context.fontPixels_ = -1;
+  context.recordedFont_ = -1;
+  return context;
+}
+
 const QPaintDevice* DeviceContext::MetricsDevice() const {
   return painter_ ? painter_->device() : metrics_;
 }
@@ -196,7 +207,7 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   const auto length = static_cast<int>(q.size());
   const QRect bounds(QPoint(at.x - reach, at.y - reach),
                      QPoint(at.x + (length + 1) * reach, at.y + 3 * reach));
-  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, qPen_, bounds);
+  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, qPen_, bounds, qFont_, metrics_);
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {

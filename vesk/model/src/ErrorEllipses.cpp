@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -25,8 +26,15 @@
 namespace vesk {
 namespace {
 
-double drawnMaxMajor = 0.0;
-double drawnMaxMinor = 0.0;
+// Raised by every thread that records part of a picture.
+std::atomic<double> drawnMaxMajor = 0.0;
+std::atomic<double> drawnMaxMinor = 0.0;
+
+void Raise(std::atomic<double>& maximum, double value) {
+  double seen = maximum.load(std::memory_order_relaxed);
+  while (value > seen && !maximum.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
 
 int Truncate(double v) { return static_cast<int>(std::trunc(v)); }
 
@@ -102,8 +110,8 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   const double a = major[plane];
   const double b = minor[plane];
   if (a == 0.0 && b == 0.0) return;
-  drawnMaxMajor = std::max(drawnMaxMajor, a);
-  drawnMaxMinor = std::max(drawnMaxMinor, b);
+  Raise(drawnMaxMajor, a);
+  Raise(drawnMaxMinor, b);
 
   const double magnification = CurrentParameterBlock().ellipseScale;
   const DPoint perMm = FramePixelsPerMm();
@@ -123,7 +131,7 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
 
 void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) {
   const ParameterBlock& block = CurrentParameterBlock();
-  const double longest = 2.0 * std::max(drawnMaxMajor, drawnMaxMinor);
+  const double longest = 2.0 * std::max(drawnMaxMajor.load(), drawnMaxMinor.load());
   char number[64];
   std::snprintf(number, sizeof number, "%-15.6lf", longest);
   const std::string length = std::string(number) + " " + LengthUnitName(block.lengthUnit);

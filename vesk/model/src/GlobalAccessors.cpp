@@ -16,10 +16,14 @@ namespace {
 CVeskDoc* g_pCurrentDocument = nullptr;
 int serialCounter = 0;
 std::atomic<bool> g_bTestMode = false;
+// A thread drawing for the user-interface thread has the document lent.
+thread_local bool documentLent = false;
+thread_local CVeskDoc* lentDocument = nullptr;
 
 }  // namespace
 
 CVeskDoc* GetCurrentDocument() {
+  if (documentLent) return lentDocument;
   assert(ui::onGuiThread() && "the current document belongs to the user-interface thread");
   if (const AppHost* host = GetAppHost())
     if (CVeskDoc* embedded = host->GetEmbeddedDrawingDocument()) return embedded;
@@ -29,6 +33,14 @@ CVeskDoc* GetCurrentDocument() {
 }
 
 void SetCurrentDocument(CVeskDoc* document) { g_pCurrentDocument = document; }
+
+std::optional<CVeskDoc*> LendCurrentDocument(std::optional<CVeskDoc*> document) {
+  std::optional<CVeskDoc*> previous;
+  if (documentLent) previous = lentDocument;
+  documentLent = document.has_value();
+  lentDocument = document.value_or(nullptr);
+  return previous;
+}
 
 CVeskDoc* GetCurrentDocumentOverride() { return g_pCurrentDocument; }
 
@@ -42,7 +54,6 @@ PlayGround* GetPlayGround(CVeskDoc& document) { return document.GetPlayGround();
 Network* GetNetwork(CVeskDoc& document) { return &document.GetNetwork(); }
 
 const ParameterBlock& CurrentParameterBlock() {
-  assert(ui::onGuiThread() && "the current block belongs to the user-interface thread");
   const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
   return block ? *block : GlobalDefaultParameterBlock();
 }

@@ -1,8 +1,12 @@
 #include "vesk/model/PaintRecording.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
+
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include "vesk/model/QtConversions.h"
 
@@ -44,6 +48,14 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   texts_.clear();
   images_.clear();
   directs_.clear();
+  partsUsed_ = 0;
+  rows_.made = false;
+  shapes_.Forget();
+}
+
+void PaintRecording::Push(const Entry& entry) {
+  rows_.made = false;
+  entries_.push_back(entry);
 }
 
 int PaintRecording::PenIndex(const QPen& pen) {
@@ -73,7 +85,7 @@ void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const Q
   entry.count = static_cast<int>(points.size());
   entry.bounds = BoundsOf(points, pen);
   points_.insert(points_.end(), points.begin(), points.end());
-  entries_.push_back(entry);
+  Push(entry);
 }
 
 void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
@@ -93,22 +105,25 @@ void PaintRecording::FillRect(const QRect& rect, const QColor& colour) {
   Entry entry(Kind::fillRect);
   entry.brush = BrushIndex(QBrush(colour));
   entry.bounds = rect.normalized();
-  entries_.push_back(entry);
+  Push(entry);
 }
 
 int PaintRecording::AddFont(const LogFont& font, int pixelHeight) {
-  fonts_.push_back({font, pixelHeight});
+  fonts_.push_back({font, pixelHeight, shapes_.FontId(font, pixelHeight)});
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds) {
+void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds,
+                          const QFont& made, const QPaintDevice* device) {
   Entry entry(Kind::text);
   entry.pen = PenIndex(pen);
   entry.font = font;
   entry.first = static_cast<int>(texts_.size());
   entry.bounds = bounds;
-  texts_.push_back({at, std::move(text)});
-  entries_.push_back(entry);
+  const ShapedText* shaped =
+      shapes_.Find(text, fonts_[static_cast<std::size_t>(font)].shapeFont, made, device);
+  texts_.push_back({at, std::move(text), shaped});
+  Push(entry);
 }
 
 void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {
@@ -116,7 +131,7 @@ void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::C
   entry.first = static_cast<int>(images_.size());
   entry.bounds = target.normalized();
   images_.push_back({target, image, mode});
-  entries_.push_back(entry);
+  Push(entry);
 }
 
 void PaintRecording::Direct(const QRect& bounds, DirectPaint paint) {
@@ -124,7 +139,18 @@ void PaintRecording::Direct(const QRect& bounds, DirectPaint paint) {
   entry.first = static_cast<int>(directs_.size());
   entry.bounds = bounds;
   directs_.push_back(std::move(paint));
-  entries_.push_back(entry);
+  Push(entry);
+}
+
+PaintRecording& PaintRecording::AddPart() {
+  if (partsUsed_ == parts_.size())
+    parts_.push_back(std::make_unique<PaintRecording>(deviceSize_, dotsPerInchX_, dotsPerInchY_));
+  PaintRecording& part = *parts_[partsUsed_];
+  part.Restart(deviceSize_, dotsPerInchX_, dotsPerInchY_);
+  Entry entry(Kind::part);
+  entry.first = static_cast<int>(partsUsed_++);
+  Push(entry);
+  return part;
 }
 
 void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset) const {
@@ -134,6 +160,8 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
   thread_local std::vector<QPoint> moved;
   // This playback's own fonts, made when first used.
   std::vector<std::optional<QFont>> fonts(fonts_.size());
+  std::vector<std::optional<QRawFont>> faces(fonts_.size());
+  QGlyphRun run;
   int pen = -1;
   int brush = -1;
   int font = -1;
@@ -143,9 +171,35 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
   const auto useBrush = [&](int index) {
     if (index != brush) painter.setBrush(brushes_[static_cast<std::size_t>(brush = index)]);
   };
-  for (const Entry& entry : entries_) {
-    if (!entry.bounds.intersects(area)) continue;
+  // Straight solid lines in one pen are drawn together: one painter call
+  // for a run of lines instead of one each (a band crossed by thousands of
+  // sightings spent most of its time starting to draw them). They come out
+  // as drawn one by one.
+  std::vector<QLine> lines;
+  int linesPen = -1;
+  const auto drawLines = [&] {
+    if (lines.empty()) return;
+    usePen(linesPen);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    lines.clear();
+  };
+  const auto play = [&](const Entry& entry) {
+    if (!entry.bounds.intersects(area) && entry.kind != Kind::part) return;
     const QPoint* points = points_.data() + entry.first;
+    if (entry.kind == Kind::polyline && entry.count == 2 && points[0] != points[1] &&
+        pens_[static_cast<std::size_t>(entry.pen)].style() == Qt::SolidLine) {
+      if (entry.pen != linesPen) drawLines();
+      linesPen = entry.pen;
+      lines.emplace_back(points[0] + offset, points[1] + offset);
+      return;
+    }
+    drawLines();
+    if (entry.kind == Kind::part) {
+      // Its own calls set the pen, brush and font they need; the painter
+      // comes back with the ones set here.
+      parts_[static_cast<std::size_t>(entry.first)]->Replay(painter, area, offset);
+      return;
+    }
     if (entry.count > 0 && !offset.isNull()) {
       moved.assign(points, points + entry.count);
       for (QPoint& p : moved) p += offset;
@@ -175,10 +229,19 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
           const FontKey& key = fonts_[static_cast<std::size_t>(entry.font)];
           made = ToQFont(key.font, key.pixelHeight);
         }
-        if (entry.font != font) painter.setFont(*made);
-        font = entry.font;
         usePen(entry.pen);
         const TextCall& call = texts_[static_cast<std::size_t>(entry.first)];
+        if (const ShapedText* shaped = call.shaped) {
+          auto& face = faces[static_cast<std::size_t>(entry.font)];
+          if (!face) face = QRawFont::fromFont(*made);
+          run.setRawFont(*face);
+          run.setRawData(shaped->glyphs.data(), shaped->positions.data(),
+                         static_cast<int>(shaped->glyphs.size()));
+          painter.drawGlyphRun(call.at + offset, run);
+          break;
+        }
+        if (entry.font != font) painter.setFont(*made);
+        font = entry.font;
         painter.drawText(call.at + offset, call.text);
         break;
       }
@@ -196,9 +259,52 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
         directs_[static_cast<std::size_t>(entry.first)](painter, offset);
         painter.restore();
         break;
+      case Kind::part: break;
     }
+  };
+  std::vector<int> merged;
+  if (const std::vector<int>* near = Near(area, merged)) {
+    for (const int i : *near) play(entries_[static_cast<std::size_t>(i)]);
+  } else {
+    for (const Entry& entry : entries_) play(entry);
   }
+  drawLines();
   painter.restore();
+}
+
+const std::vector<int>* PaintRecording::Near(const QRect& area, std::vector<int>& merged) const {
+  if (!rows_.made || area.height() > stripeSize) return nullptr;
+  const int last = static_cast<int>(rows_.lists.size()) - 1;
+  const auto stripeOf = [&](int y) { return std::clamp((y - rows_.origin) / stripeSize, 0, last); };
+  // An area at most a stripe high meets at most two stripes.
+  const std::vector<int>& a = rows_.lists[static_cast<std::size_t>(stripeOf(area.top()))];
+  const std::vector<int>& b = rows_.lists[static_cast<std::size_t>(stripeOf(area.bottom()))];
+  if (&a == &b) return &a;
+  merged.clear();
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
+  return &merged;
+}
+
+void PaintRecording::MakeIndex() {
+  // The recording may reach a device height beyond each edge; calls further
+  // out go to the outermost stripes.
+  const int height = deviceSize_.height();
+  rows_.origin = -height - stripeSize;
+  const auto count = static_cast<std::size_t>((3 * height + 2 * stripeSize) / stripeSize + 1);
+  rows_.lists.resize(count);
+  for (std::vector<int>& list : rows_.lists) list.clear();
+  const int last = static_cast<int>(count) - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    int first = 0;
+    int end = last;
+    if (entry.kind != Kind::part) {
+      first = std::clamp((entry.bounds.top() - rows_.origin) / stripeSize, 0, last);
+      end = std::clamp((entry.bounds.bottom() - rows_.origin) / stripeSize, 0, last);
+    }
+    for (int r = first; r <= end; ++r) rows_.lists[static_cast<std::size_t>(r)].push_back(static_cast<int>(i));
+  }
+  rows_.made = true;
 }
 
 }  // namespace vesk

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "shared/stdstring.h"
 #include "ui/GuiThread.h"
@@ -27,6 +29,26 @@
 
 namespace vesk {
 namespace {
+
+// Moves the pixels of the picture (32 bits each) by (dx, dy) where it is;
+// what moves out is lost, what comes in keeps its old pixels.
+void ShiftPixels(QImage& picture, int dx, int dy) {
+  const int w = picture.width();
+  const int h = picture.height();
+  if (std::abs(dx) >= w || std::abs(dy) >= h) return;
+  const qsizetype line = picture.bytesPerLine();
+  uchar* const bits = picture.bits();
+  const std::size_t bytes = static_cast<std::size_t>(w - std::abs(dx)) * 4;
+  const int rows = h - std::abs(dy);
+  for (int i = 0; i < rows; ++i) {
+    // Rows moving down are moved from the bottom, so that none is read after
+    // it was written over.
+    const int from = dy > 0 ? rows - 1 - i : i - dy;
+    uchar* const source = bits + from * line + std::max(0, -dx) * 4;
+    uchar* const target = bits + (from + dy) * line + std::max(0, dx) * 4;
+    std::memmove(target, source, bytes);
+  }
+}
 
 }  // namespace
 
@@ -198,17 +220,12 @@ void CVeskView::scrollContentsBy(int dx, int dy) {
   const QSize client = viewport()->size();
   if (pictureValid_ && picture_.size() == client) {
     // What stays visible moves; only the strips that come into view are drawn.
-    QImage moved(client, QImage::Format_RGB32);
-    {
-      QPainter painter(&moved);
-      painter.drawImage(dx, dy, picture_);
-    }
+    ShiftPixels(picture_, dx, dy);
     const int w = client.width();
     const int h = client.height();
     std::vector<QRect> strips;
     if (dx != 0) strips.push_back(dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h));
     if (dy != 0) strips.push_back(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy));
-    picture_ = std::move(moved);
     pictureScroll_ = ScrollPosition();
     for (const QRect& strip : strips) {
       if (Recorded(strip)) {
@@ -238,6 +255,8 @@ void CVeskView::DrawContents(DeviceContext& dc, std::optional<Rect> wanted) {
       inkIndex_ = std::make_unique<PlanInkIndex>(dc, document_, viewPlane_);
     request.index = inkIndex_.get();
   }
+  request.runParts = [this](int count, const std::function<void(int)>& task) { replay_->RunAll(count, task); };
+  request.partCount = 2 * replay_->Threads();
   DrawPlanContents(dc, document_, request);
 }
 
@@ -266,6 +285,7 @@ void CVeskView::Record() {
   const DevicePoint topLeft = ToLogical({-w, -h});
   const DevicePoint bottomRight = ToLogical({2 * w, 2 * h});
   DrawContents(dc, Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+  recording_.MakeIndex();
 }
 
 bool CVeskView::Recorded(const QRect& box) const {

@@ -8,10 +8,11 @@
 namespace vesk {
 namespace {
 
-// Bands of at least this many pixels, a few for each thread so that a band
-// full of ink does not hold the others up.
+// Bands of at least this many pixels, one for each thread: a sighting or an
+// error ellipse that crosses several bands is set up and clipped in each,
+// which cost more than the unequal work of fewer bands (at 20,000 points,
+// three bands a thread took half as much time again).
 constexpr int smallestBand = 16;
-constexpr int bandsPerThread = 3;
 constexpr int mostThreads = 8;
 
 }  // namespace
@@ -84,7 +85,7 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
   // Cut across the longer side: a strip that scrolls in is long and thin.
   const bool byRows = bounded.height() >= bounded.width();
   const int length = byRows ? bounded.height() : bounded.width();
-  const int bands = std::clamp(length / smallestBand, 1, Threads() * bandsPerThread);
+  const int bands = std::clamp(length / smallestBand, 1, Threads());
   uchar* const bits = target.bits();  // the target's own pixels, unshared now
   const auto bandOf = [&](int i) {
     const int from = length * i / bands;

@@ -7,6 +7,7 @@
 
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/DeviceContext.h"
+#include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/ErrorEllipses.h"
 #include "vesk/model/InterfaceHelpers.h"
@@ -172,6 +173,43 @@ bool PlanInkIndex::ObservationsMeeting(const Rect& area, const std::vector<VeskI
   return Meeting(observations_, area, list, found);
 }
 
+namespace {
+
+// Below this many items a list is recorded in one piece.
+constexpr std::size_t smallestPartedList = 512;
+
+// Draws each item of the list, in order: into the context, or recorded in
+// consecutive parts on the request's threads.
+template <class Draw>
+void DrawItems(DeviceContext& dc, const ItemList& items, const PlanDrawingRequest& request,
+               const Draw& draw) {
+  PaintRecording* recording = dc.Recording();
+  const std::size_t parts =
+      std::min(static_cast<std::size_t>(std::max(request.partCount, 1)), items.size() / smallestPartedList);
+  if (!recording || !request.runParts || parts < 2) {
+    for (VeskItem* item : items) draw(dc, *item);
+    return;
+  }
+  std::vector<PaintRecording*> recordings;
+  std::vector<DeviceContext> contexts;
+  contexts.reserve(parts);
+  for (std::size_t i = 0; i < parts; ++i) {
+    recordings.push_back(&recording->AddPart());
+    contexts.push_back(dc.ForPart(*recordings.back()));
+  }
+  CVeskDoc* const current = GetCurrentDocument();
+  request.runParts(static_cast<int>(parts), [&](int part) {
+    const LentDocumentScope lent(current);
+    const auto at = static_cast<std::size_t>(part);
+    const std::size_t first = items.size() * at / parts;
+    const std::size_t last = items.size() * (at + 1) / parts;
+    for (std::size_t i = first; i < last; ++i) draw(contexts[at], *items[i]);
+    recordings[at]->MakeIndex();
+  });
+}
+
+}  // namespace
+
 void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRequest& request) {
   PlayGround* frame = document.GetPlayGround();
   if (!frame) return;
@@ -198,9 +236,13 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   if (frame->showBoundary) frame->DrawFrame(dc, p);
   const Drawing& drawing = document.GetDrawing();
   if (frame->showDrawing) drawing.Draw(dc, p, request.wanted);
-  for (VeskItem* item : itemsOf(network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting,
-                                [&ink](VeskItem& i) { return ink.OfObservation(static_cast<Observation&>(i)); }))
-    network.DrawObservation(dc, static_cast<Observation&>(*item), p, selected.contains(item));
+  DrawItems(dc,
+            itemsOf(network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting,
+                    [&ink](VeskItem& i) { return ink.OfObservation(static_cast<Observation&>(i)); }),
+            request, [&](DeviceContext& context, VeskItem& item) {
+              network.DrawObservation(context, static_cast<Observation&>(item), p,
+                                      selected.contains(&item));
+            });
   if (!dc.IsPrinting()) {
     if (request.selection)
       for (VeskItem* item : *request.selection)
@@ -210,9 +252,12 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
       for (VeskItem* item : *request.picked) item->Select(dc, p, true);
   }
   drawing.DrawMarked(dc, p);
-  for (VeskItem* item : itemsOf(network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting,
-                                [&ink](VeskItem& i) { return ink.OfObject(static_cast<Object&>(i)); }))
-    network.DrawObjectExtras(dc, static_cast<Object&>(*item), p, false);
+  DrawItems(dc,
+            itemsOf(network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting,
+                    [&ink](VeskItem& i) { return ink.OfObject(static_cast<Object&>(i)); }),
+            request, [&](DeviceContext& context, VeskItem& item) {
+              network.DrawObjectExtras(context, static_cast<Object&>(item), p, false);
+            });
 }
 
 }  // namespace vesk

@@ -6,6 +6,7 @@
 #include "vesk/model/Drawing.h"
 #include "vesk/model/DxfElement.h"
 #include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/ErrorEllipses.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PaintRecording.h"
@@ -90,6 +91,55 @@ TEST_F(PlanPictureTest, AnyNumberOfThreadsPlaysTheSamePixels) {
     replay.Play(recording, played, played.rect(), {});
     EXPECT_EQ(DifferingPixels(played, expected), 0);
   }
+}
+
+// Enough objects and observations that each list is recorded in parts on
+// several threads; names that are laid out once and names (arrows, Greek)
+// that only drawing them lays out.
+class PartedPlanPictureTest : public ViewTest {
+protected:
+  PartedPlanPictureTest() {
+    PlayGround& frame = *document.GetPlayGround();
+    frame.showNames = 1;
+    frame.showEllipses = 1;
+    frame.ellipseScale = 1000.0;
+    frame.SetPlaneScale(3.0, 3.0, 0);
+    std::vector<Object*> stations;
+    for (int i = 0; i < 4; ++i) stations.push_back(Add<Station>("S" + std::to_string(i), 2 + 32 * i, i % 2 ? 98 : 2));
+    Network& network = document.GetNetwork();
+    const CurrentDocumentScope current(&document);
+    for (int i = 0; i < 1200; ++i) {
+      Object* point = Add<Point>("P" + std::to_string(i), 3 + (i % 40) * 2.4, 3 + (i / 40) * 3.1);
+      if (i % 5 == 0)
+        point->SetName((i % 3 == 0 ? "P\u2192" : i % 3 == 1 ? "\u00dcb" : "\u03b1") + std::to_string(i),
+                       VeskItem::nameLong);
+      point->ellipses.major[0] = 0.001 + 0.0001 * (i % 13);
+      point->ellipses.minor[0] = 0.0005;
+      point->ellipses.phi[0] = i * 7.0;
+      network.AddObservation(std::make_unique<Direction>(stations[i % 4], point), 0);
+    }
+    view->UpdateScrollSizes();
+  }
+};
+
+TEST_F(PartedPlanPictureTest, RecordedInPartsItIsTheOneThreadDrawing) {
+  const QImage played = view->Picture();
+  // The largest ellipse drawn, whichever thread drew it, for the legend.
+  EXPECT_DOUBLE_EQ(ErrorEllipses::DrawnMaxMajor(), 0.0022);
+  EXPECT_EQ(DifferingPixels(played, view->DrawPictureDirectly()), 0);
+
+  // Names and the font changed since the last recording: nothing of its
+  // layouts is drawn for them.
+  {
+    const CurrentDocumentScope current(&document);
+    const ItemList& objects = document.GetNetwork().GetAllObjects();
+    for (std::size_t i = 4; i < objects.size(); i += 3) objects[i]->SetName("Q" + std::to_string(i), VeskItem::nameLong);
+  }
+  document.GetPlayGround()->textFont.height -= 3;
+  view->InvalidateView();
+  const QImage renamed = view->Picture();
+  EXPECT_GT(DifferingPixels(renamed, played), 0);
+  EXPECT_EQ(DifferingPixels(renamed, view->DrawPictureDirectly()), 0);
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ public:
   // device the recording is meant for.
   DeviceContext(PaintRecording& recording, const QPaintDevice& metrics);
 
+  // A context that draws as this recording one does (mapping, font,
+  // colours, printing) into `part` (borrowed): one for each thread that
+  // records a part of the picture. Made on this context's thread; used on
+  // the part's.
+  DeviceContext ForPart(PaintRecording& part) const;
+  // The recording drawn into; null when drawing with a painter.
+  PaintRecording* Recording() const { return recording_; }
+
   // Null while recording: draw through PaintDirect instead.
   QPainter* Painter() const { return painter_; }
   // Whether drawing calls leave ink (a painter or a recording).

@@ -21,6 +21,19 @@ private:
   CVeskDoc* previous_;
 };
 
+// Lends the document (null: none) to the calling thread while the scope
+// lives (see LendCurrentDocument).
+class LentDocumentScope {
+public:
+  explicit LentDocumentScope(CVeskDoc* document) : previous_(LendCurrentDocument(document)) {}
+  ~LentDocumentScope() { LendCurrentDocument(previous_); }
+  LentDocumentScope(const LentDocumentScope&) = delete;
+  LentDocumentScope& operator=(const LentDocumentScope&) = delete;
+
+private:
+  std::optional<CVeskDoc*> previous_;
+};
+
 // The document (null: none, nothing happens) works in the action mode while
 // the scope lives.
 class ActionModeScope {

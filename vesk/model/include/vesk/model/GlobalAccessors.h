@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "vesk/model/Colour.h"
 
 namespace vesk {
@@ -14,10 +16,16 @@ class PlayGround;
 // an embedded item being drawn, the one set with SetCurrentDocument, the
 // active view's; else null. User-interface thread only (asserted in debug
 // builds): another thread has no current document and must be handed what it
-// needs.
+// needs, or be lent the document (LendCurrentDocument).
 CVeskDoc* GetCurrentDocument();
 // Sets (or with null clears) the explicit current document.
 void SetCurrentDocument(CVeskDoc* document);
+// Makes the document (null: none) the calling thread's current one, without
+// asking the user-interface thread; with nullopt the thread has none lent
+// again. Returns what was lent before. For a thread that draws part of a
+// picture while the user-interface thread waits for it: the document must
+// not change meanwhile.
+std::optional<CVeskDoc*> LendCurrentDocument(std::optional<CVeskDoc*> document);
 // The explicit current document; null when none is set.
 CVeskDoc* GetCurrentDocumentOverride();
 // The parameter block of the document's frame (null when it has none); the
@@ -27,7 +35,7 @@ ParameterBlock* GetParameterBlock(CVeskDoc* document);
 PlayGround* GetPlayGround(CVeskDoc& document);
 Network* GetNetwork(CVeskDoc& document);
 // The block model code reads: the current document's, else the global one.
-// User-interface thread only, as GetCurrentDocument.
+// User-interface thread only, as GetCurrentDocument, or a lent document's.
 const ParameterBlock& CurrentParameterBlock();
 // The colour to draw with: `c`, or (r, g, b) when `c` is 0; turned into its
 // grey value while a printing context prints the current document in black

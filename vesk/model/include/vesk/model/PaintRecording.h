@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include "vesk/model/LogFont.h"
+#include "vesk/model/ShapedTexts.h"
 
 namespace vesk {
 
@@ -51,10 +53,23 @@ public:
   // makes its own QFont from the description, since a font shared between
   // threads is not safe to draw with.
   int AddFont(const LogFont& font, int pixelHeight);
-  // Text whose baseline starts at `at`; `bounds` holds all its ink.
-  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds);
+  // Text whose baseline starts at `at`; `bounds` holds all its ink. It is
+  // laid out in `made`, the font's QFont on the recording thread, on
+  // `device`, once for this and the next recordings that draw it.
+  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds,
+            const QFont& made, const QPaintDevice* device);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
+  // A recording of its own, of this size and resolution, for a part of the
+  // picture recorded apart (on another thread, while this recording is left
+  // alone): it is played here, after the calls before it. It lives as long
+  // as this recording and is restarted with it.
+  PaintRecording& AddPart();
+  // Indexes the calls recorded so far by the rows of the device they may
+  // leave ink in, so that playing a band of a large recording looks only at
+  // the calls near it (not those of its parts: each indexes its own). The
+  // next call recorded drops the index.
+  void MakeIndex();
 
   // Plays back every call that may leave ink in `area` (device pixels of
   // the recording) with the recording's pixel (x, y) at the painter's
@@ -64,7 +79,7 @@ public:
   void Replay(QPainter& painter, const QRect& area, QPoint offset = {}) const;
 
 private:
-  enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct };
+  enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct, part };
   // One call: its kind, the pen, brush (or colour) and font it draws with,
   // and where its data lies in the lists of its kind.
   struct Entry {
@@ -80,16 +95,32 @@ private:
   struct FontKey {
     LogFont font;
     int pixelHeight;
+    int shapeFont;  // its number in `shapes_`
   };
   struct TextCall {
     QPoint at;
     QString text;
+    const ShapedText* shaped;  // null: laid out while drawn
   };
   struct ImageCall {
     QRect target;
     QImage image;
     QPainter::CompositionMode mode;
   };
+  // The positions in `entries_` of the calls whose bounds meet rows of the
+  // device this many pixels high, each list in order, every part in every
+  // row.
+  static constexpr int stripeSize = 48;
+  struct Stripes {
+    int origin = 0;
+    std::vector<std::vector<int>> lists;
+    bool made = false;
+  };
+  // With the index, the calls that may meet an area at most a stripe high,
+  // in order (in `merged` when they come from two stripes); else null.
+  const std::vector<int>* Near(const QRect& area, std::vector<int>& merged) const;
+  // Appends the call; the index no longer holds every one.
+  void Push(const Entry& entry);
   int PenIndex(const QPen& pen);
   int BrushIndex(const QBrush& brush);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
@@ -105,6 +136,12 @@ private:
   std::vector<TextCall> texts_;
   std::vector<ImageCall> images_;
   std::vector<DirectPaint> directs_;
+  // Parts, kept with their memory for the next recording: the first
+  // `partsUsed_` belong to this one.
+  std::vector<std::unique_ptr<PaintRecording>> parts_;
+  std::size_t partsUsed_ = 0;
+  Stripes rows_;
+  ShapedTexts shapes_;
 };
 
 }  // namespace vesk

@@ -36,11 +36,11 @@ public:
   // Plays the recording into `target` (32 bits a pixel) inside `area`
   // (target pixels), the recording's pixel p at target pixel p + `offset`.
   void Play(const PaintRecording& recording, QImage& target, const QRect& area, QPoint offset);
+  // Runs task(0) to task(count - 1) on the workers and the calling thread;
+  // returns once all have run. One caller at a time.
+  void RunAll(int count, const std::function<void(int)>& task);
 
 private:
-  // Runs task(0) to task(count - 1) on the workers and the calling thread;
-  // returns once all have run.
-  void RunAll(int count, const std::function<void(int)>& task);
   void Work();
   // Takes and runs the tasks of the current batch until none is left.
   void DrainBatch(std::unique_lock<std::mutex>& lock);

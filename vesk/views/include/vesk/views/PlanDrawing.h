@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct PlanDrawingRequest {
   // Where the items leave ink, made for this plane and mapping: with it, a
   // wanted rectangle visits only the items near it. Borrowed; may be null.
   const PlanInkIndex* index = nullptr;
+  // Runs task(0) to task(count - 1), some on other threads, and returns once
+  // all have run. With it a recording context records the observations and
+  // the objects in consecutive parts on those threads (the document lent to
+  // them, see LendCurrentDocument); without it, or drawing with a painter,
+  // everything is drawn here.
+  std::function<void(int count, const std::function<void(int)>& task)> runParts;
+  // How many parts each list is recorded in.
+  int partCount = 1;
 };
 
 // Where the objects and observations of a document leave ink in a plane, in
