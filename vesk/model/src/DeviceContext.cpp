@@ -1,10 +1,12 @@
 #include "vesk/model/DeviceContext.h"
 
 #include "vesk/model/QtConversions.h"
+#include "vesk/model/ThinLines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -244,10 +246,15 @@ void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen&
   if (!CanDraw()) return;
   UsePen(pen);
   ToDevicePoints(points, devicePoints_);
-  if (recording_)
+  const auto count = static_cast<int>(devicePoints_.size());
+  if (recording_) {
     recording_->Polyline(devicePoints_, qPen_);
-  else
-    painter_->drawPolyline(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
+  } else if (const std::optional<ThinLines> thin = ThinLines::Suits(qPen_) ? ThinLines::Of(*painter_) : std::nullopt) {
+    // As a recording played into an image draws them, so both give the same pixels.
+    thin->Polyline(devicePoints_.data(), count, qPen_.color().rgb());
+  } else {
+    painter_->drawPolyline(devicePoints_.data(), count);
+  }
 }
 
 void DeviceContext::DrawPolygon(std::span<const DevicePoint> points, const Pen& pen,

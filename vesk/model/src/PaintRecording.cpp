@@ -1,6 +1,7 @@
 #include "vesk/model/PaintRecording.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <QRawFont>
 
 #include "vesk/model/QtConversions.h"
+#include "vesk/model/ThinLines.h"
 
 namespace vesk {
 namespace {
@@ -42,6 +44,7 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   dotsPerInchY_ = dotsPerInchY;
   entries_.clear();
   pens_.clear();
+  thinPens_.clear();
   brushes_.clear();
   fonts_.clear();
   points_.clear();
@@ -67,6 +70,7 @@ int PaintRecording::PenIndex(const QPen& pen) {
     // for it; made here, the threads that play the recording only read it
     // (made by two at once, one copy leaked and the dashes could come out wrong).
     static_cast<void>(pens_.back().dashPattern());
+    thinPens_.push_back(ThinLines::Suits(pen) ? pen.color().rgb() : 0);
   }
   return static_cast<int>(pens_.size()) - 1;
 }
@@ -153,14 +157,38 @@ PaintRecording& PaintRecording::AddPart() {
   return part;
 }
 
+// The fonts a playback draws with, made when first used and shared with the
+// playbacks of its parts, which mostly use the same ones: making a font and
+// its face is costly, and a picture is played in many bands.
+struct PaintRecording::PlayedFonts {
+  struct Made {
+    LogFont font;
+    int pixelHeight;
+    QFont made;
+    std::optional<QRawFont> face;
+  };
+  // Stable addresses: a playback keeps pointers to them.
+  std::deque<Made> made;
+
+  Made& For(const FontKey& key) {
+    for (Made& m : made)
+      if (m.pixelHeight == key.pixelHeight && m.font == key.font) return m;
+    return made.emplace_back(Made{key.font, key.pixelHeight, ToQFont(key.font, key.pixelHeight), std::nullopt});
+  }
+};
+
 void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset) const {
+  PlayedFonts fonts;
+  Replay(painter, area, offset, fonts);
+}
+
+void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& played) const {
   painter.save();
   painter.setClipRect(area.translated(offset));
   // The points of the call in hand, moved by the offset.
   thread_local std::vector<QPoint> moved;
-  // This playback's own fonts, made when first used.
-  std::vector<std::optional<QFont>> fonts(fonts_.size());
-  std::vector<std::optional<QRawFont>> faces(fonts_.size());
+  // This recording's fonts among the playback's, found when first used.
+  std::vector<PlayedFonts::Made*> fonts(fonts_.size(), nullptr);
   QGlyphRun run;
   int pen = -1;
   int brush = -1;
@@ -183,9 +211,20 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     lines.clear();
   };
+  const std::optional<ThinLines> thin = ThinLines::Of(painter, area.translated(offset));
   const auto play = [&](const Entry& entry) {
-    if (!entry.bounds.intersects(area) && entry.kind != Kind::part) return;
+    const QRect& b = entry.bounds;
+    const bool meets = b.left() <= area.right() && area.left() <= b.right() && b.top() <= area.bottom() &&
+                       area.top() <= b.bottom();
+    if (!meets && entry.kind != Kind::part) return;
     const QPoint* points = points_.data() + entry.first;
+    if (thin && entry.kind == Kind::polyline) {
+      if (const QRgb colour = thinPens_[static_cast<std::size_t>(entry.pen)]) {
+        drawLines();
+        thin->Polyline(points, entry.count, colour, offset);
+        return;
+      }
+    }
     if (entry.kind == Kind::polyline && entry.count == 2 && points[0] != points[1] &&
         pens_[static_cast<std::size_t>(entry.pen)].style() == Qt::SolidLine) {
       if (entry.pen != linesPen) drawLines();
@@ -197,7 +236,7 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
     if (entry.kind == Kind::part) {
       // Its own calls set the pen, brush and font they need; the painter
       // comes back with the ones set here.
-      parts_[static_cast<std::size_t>(entry.first)]->Replay(painter, area, offset);
+      parts_[static_cast<std::size_t>(entry.first)]->Replay(painter, area, offset, played);
       return;
     }
     if (entry.count > 0 && !offset.isNull()) {
@@ -224,23 +263,20 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset)
         painter.fillRect(entry.bounds.translated(offset), brushes_[static_cast<std::size_t>(entry.brush)].color());
         break;
       case Kind::text: {
-        auto& made = fonts[static_cast<std::size_t>(entry.font)];
-        if (!made) {
-          const FontKey& key = fonts_[static_cast<std::size_t>(entry.font)];
-          made = ToQFont(key.font, key.pixelHeight);
-        }
+        PlayedFonts::Made*& made = fonts[static_cast<std::size_t>(entry.font)];
+        if (!made) made = &played.For(fonts_[static_cast<std::size_t>(entry.font)]);
         usePen(entry.pen);
         const TextCall& call = texts_[static_cast<std::size_t>(entry.first)];
         if (const ShapedText* shaped = call.shaped) {
-          auto& face = faces[static_cast<std::size_t>(entry.font)];
-          if (!face) face = QRawFont::fromFont(*made);
+          std::optional<QRawFont>& face = made->face;
+          if (!face) face = QRawFont::fromFont(made->made);
           run.setRawFont(*face);
           run.setRawData(shaped->glyphs.data(), shaped->positions.data(),
                          static_cast<int>(shaped->glyphs.size()));
           painter.drawGlyphRun(call.at + offset, run);
           break;
         }
-        if (entry.font != font) painter.setFont(*made);
+        if (entry.font != font) painter.setFont(made->made);
         font = entry.font;
         painter.drawText(call.at + offset, call.text);
         break;
@@ -283,6 +319,21 @@ const std::vector<int>* PaintRecording::Near(const QRect& area, std::vector<int>
   merged.clear();
   std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
   return &merged;
+}
+
+std::vector<int> PaintRecording::CallsByRow(int top, int count) const {
+  std::vector<int> calls(static_cast<std::size_t>(std::max(count, 0)), rows_.made ? 0 : 1);
+  if (!rows_.made) return calls;
+  const int last = static_cast<int>(rows_.lists.size()) - 1;
+  for (int i = 0; i < count; ++i) {
+    const int stripe = std::clamp((top + i - rows_.origin) / stripeSize, 0, last);
+    calls[static_cast<std::size_t>(i)] = static_cast<int>(rows_.lists[static_cast<std::size_t>(stripe)].size());
+  }
+  for (std::size_t p = 0; p < partsUsed_; ++p) {
+    const std::vector<int> inPart = parts_[p]->CallsByRow(top, count);
+    for (std::size_t i = 0; i < calls.size(); ++i) calls[i] += inPart[i];
+  }
+  return calls;
 }
 
 void PaintRecording::MakeIndex() {

@@ -250,7 +250,10 @@ void CVeskView::DrawContents(DeviceContext& dc, std::optional<Rect> wanted) {
   request.selection = &selection_;
   request.picked = &pickedObjects_;
   request.wanted = wanted;
-  if (wanted && !dc.IsPrinting()) {
+  // A recording covers three client sizes each way and its items are
+  // skipped on its parts' threads: an index, made here, would cost it more
+  // than it saves.
+  if (wanted && !dc.IsPrinting() && !dc.Recording()) {
     if (!inkIndex_ || inkIndex_->Plane() != viewPlane_)
       inkIndex_ = std::make_unique<PlanInkIndex>(dc, document_, viewPlane_);
     request.index = inkIndex_.get();
@@ -297,11 +300,9 @@ bool CVeskView::Recorded(const QRect& box) const {
 }
 
 void CVeskView::Replay(QImage& picture, const QRect& box) {
-  QPainter painter(&picture);
-  painter.fillRect(box, ToQColor(DeviceContext().GetBkColor()));
-  painter.end();
   const DevicePoint s = ScrollPosition();
-  replay_->Play(recording_, picture, box, {recordingScroll_.x - s.x, recordingScroll_.y - s.y});
+  replay_->Play(recording_, picture, box, {recordingScroll_.x - s.x, recordingScroll_.y - s.y},
+                ToQColor(DeviceContext().GetBkColor()));
 }
 
 const QImage& CVeskView::Picture() {
@@ -310,7 +311,8 @@ const QImage& CVeskView::Picture() {
   if (picture_.size() != client || (stale && !redrawSuppressed_)) {
     const QRect whole({}, client);
     if (!Recorded(whole) || recording_.DeviceSize() != client) Record();
-    picture_ = QImage(client, QImage::Format_RGB32);
+    // The buffer's memory is kept: every pixel is drawn anew.
+    if (picture_.size() != client) picture_ = QImage(client, QImage::Format_RGB32);
     Replay(picture_, whole);
     pictureScroll_ = ScrollPosition();
     pictureValid_ = true;

@@ -2,18 +2,42 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 #include "vesk/model/PaintRecording.h"
 
 namespace vesk {
 namespace {
 
-// Bands of at least this many pixels, one for each thread: a sighting or an
-// error ellipse that crosses several bands is set up and clipped in each,
-// which cost more than the unequal work of fewer bands (at 20,000 points,
-// three bands a thread took half as much time again).
+// Bands of at least this many pixels, a few for each thread, handed out in
+// turn as threads come free. Each band holds about as many of the
+// recording's calls as the next (a network mostly lies in the middle of its
+// picture): every call crossing a band is visited again in it, so more bands
+// cost more in all.
 constexpr int smallestBand = 16;
+constexpr int bandsPerThread = 1;
 constexpr int mostThreads = 8;
+// A strip too low for a band a thread is cut into columns at least this
+// wide: each column visits every call near the strip's rows.
+constexpr int narrowestColumn = 128;
+
+// Where `bands` bands of rows about equal in `weights` begin: bands + 1
+// offsets into the rows, from 0 to their count.
+std::vector<int> BalancedCuts(const std::vector<int>& weights, int bands) {
+  std::vector<long long> sums(weights.size() + 1, 0);
+  for (std::size_t i = 0; i < weights.size(); ++i) sums[i + 1] = sums[i] + std::max(weights[i], 1);
+  std::vector<int> cuts{0};
+  const int rows = static_cast<int>(weights.size());
+  for (int k = 1; k < bands; ++k) {
+    const long long share = sums.back() * k / bands;
+    int row = static_cast<int>(std::lower_bound(sums.begin(), sums.end(), share) - sums.begin());
+    // No thinner than the smallest band, leaving room for the bands to come.
+    row = std::clamp(row, cuts.back() + smallestBand, rows - (bands - k) * smallestBand);
+    cuts.push_back(row);
+  }
+  cuts.push_back(rows);
+  return cuts;
+}
 
 }  // namespace
 
@@ -79,17 +103,22 @@ void PictureReplay::RunAll(int count, const std::function<void(int)>& task) {
 }
 
 void PictureReplay::Play(const PaintRecording& recording, QImage& target, const QRect& area,
-                         QPoint offset) {
+                         QPoint offset, std::optional<QColor> background) {
   const QRect bounded = area & target.rect();
   if (bounded.isEmpty()) return;
-  // Cut across the longer side: a strip that scrolls in is long and thin.
-  const bool byRows = bounded.height() >= bounded.width();
+  // Cut into rows, balanced by the recording's index, unless that leaves a
+  // thread without a band: then across the longer side (a strip that
+  // scrolls in is long and thin), evenly.
+  const bool byRows = bounded.height() >= smallestBand * Threads() || bounded.height() >= bounded.width();
   const int length = byRows ? bounded.height() : bounded.width();
-  const int bands = std::clamp(length / smallestBand, 1, Threads());
+  const int bands = std::clamp(length / (byRows ? smallestBand : narrowestColumn), 1, bandsPerThread * Threads());
+  const std::vector<int> cuts =
+      byRows ? BalancedCuts(recording.CallsByRow(bounded.top() - offset.y(), length), bands)
+             : BalancedCuts(std::vector<int>(static_cast<std::size_t>(length), 1), bands);
   uchar* const bits = target.bits();  // the target's own pixels, unshared now
   const auto bandOf = [&](int i) {
-    const int from = length * i / bands;
-    const int to = length * (i + 1) / bands;
+    const int from = cuts[static_cast<std::size_t>(i)];
+    const int to = cuts[static_cast<std::size_t>(i) + 1];
     return byRows ? QRect(bounded.left(), bounded.top() + from, bounded.width(), to - from)
                   : QRect(bounded.left() + from, bounded.top(), to - from, bounded.height());
   };
@@ -100,7 +129,9 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
     pixels.setDotsPerMeterX(target.dotsPerMeterX());
     pixels.setDotsPerMeterY(target.dotsPerMeterY());
     QPainter painter(&pixels);
-    recording.Replay(painter, bandOf(i).translated(-offset), offset);
+    const QRect band = bandOf(i);
+    if (background) painter.fillRect(band, *background);
+    recording.Replay(painter, band.translated(-offset), offset);
   });
 }
 

@@ -218,17 +218,17 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   ErrorEllipses::ResetDrawnMaxima();
   const InkBounds ink(dc, *frame, p);
   // The items of a list that may leave ink in the wanted rectangle: those the
-  // index finds there, or else every item whose bounds meet it.
+  // index finds there, or else every item, each skipped where it is drawn
+  // (on the parts' threads) when its bounds miss the rectangle.
   std::vector<VeskItem*> meeting;
   const bool indexed = request.index && request.wanted && request.index->Plane() == p;
-  const auto itemsOf = [&](const ItemList& list, auto indexQuery, auto bounds) -> const ItemList& {
-    meeting.clear();
-    if (!request.wanted) return list;
-    if (indexed && (request.index->*indexQuery)(*request.wanted, list, meeting)) return meeting;
-    meeting.clear();
-    for (VeskItem* item : list)
-      if (Overlap(bounds(*item), *request.wanted)) meeting.push_back(item);
-    return meeting;
+  bool found = false;
+  const auto itemsOf = [&](const ItemList& list, auto indexQuery) -> const ItemList& {
+    found = indexed && (request.index->*indexQuery)(*request.wanted, list, meeting);
+    return found ? meeting : list;
+  };
+  const auto misses = [&](const auto& bounds, VeskItem& item) {
+    return !found && request.wanted && !Overlap(bounds(item), *request.wanted);
   };
   std::unordered_set<const VeskItem*> selected;
   if (request.selection) selected.insert(request.selection->begin(), request.selection->end());
@@ -236,12 +236,11 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   if (frame->showBoundary) frame->DrawFrame(dc, p);
   const Drawing& drawing = document.GetDrawing();
   if (frame->showDrawing) drawing.Draw(dc, p, request.wanted);
-  DrawItems(dc,
-            itemsOf(network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting,
-                    [&ink](VeskItem& i) { return ink.OfObservation(static_cast<Observation&>(i)); }),
-            request, [&](DeviceContext& context, VeskItem& item) {
-              network.DrawObservation(context, static_cast<Observation&>(item), p,
-                                      selected.contains(&item));
+  const auto observationBounds = [&ink](VeskItem& i) { return ink.OfObservation(static_cast<Observation&>(i)); };
+  DrawItems(dc, itemsOf(network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting), request,
+            [&](DeviceContext& context, VeskItem& item) {
+              if (misses(observationBounds, item)) return;
+              network.DrawObservation(context, static_cast<Observation&>(item), p, selected.contains(&item));
             });
   if (!dc.IsPrinting()) {
     if (request.selection)
@@ -252,10 +251,10 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
       for (VeskItem* item : *request.picked) item->Select(dc, p, true);
   }
   drawing.DrawMarked(dc, p);
-  DrawItems(dc,
-            itemsOf(network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting,
-                    [&ink](VeskItem& i) { return ink.OfObject(static_cast<Object&>(i)); }),
-            request, [&](DeviceContext& context, VeskItem& item) {
+  const auto objectBounds = [&ink](VeskItem& i) { return ink.OfObject(static_cast<Object&>(i)); };
+  DrawItems(dc, itemsOf(network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting), request,
+            [&](DeviceContext& context, VeskItem& item) {
+              if (misses(objectBounds, item)) return;
               network.DrawObjectExtras(context, static_cast<Object&>(item), p, false);
             });
 }

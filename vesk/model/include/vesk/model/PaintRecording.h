@@ -71,6 +71,12 @@ public:
   // next call recorded drops the index.
   void MakeIndex();
 
+  // For each of the rows top .. top + count - 1 of the device, about how
+  // many calls (those of its parts among them) may leave ink in it, as the
+  // index tells (each row counts the calls of its index row); 1 each without
+  // an index. What playing those rows costs grows with it.
+  std::vector<int> CallsByRow(int top, int count) const;
+
   // Plays back every call that may leave ink in `area` (device pixels of
   // the recording) with the recording's pixel (x, y) at the painter's
   // (x, y) + `offset`; the painter is clipped to `area` moved by `offset`.
@@ -79,6 +85,8 @@ public:
   void Replay(QPainter& painter, const QRect& area, QPoint offset = {}) const;
 
 private:
+  struct PlayedFonts;
+  void Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& fonts) const;
   enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct, part };
   // One call: its kind, the pen, brush (or colour) and font it draws with,
   // and where its data lies in the lists of its kind.
@@ -130,6 +138,9 @@ private:
   int dotsPerInchY_;
   std::vector<Entry> entries_;
   std::vector<QPen> pens_;
+  // The colour of each pen that draws thin lines (`ThinLines`), 0 for the
+  // others (a thin pen is opaque), asked once.
+  std::vector<QRgb> thinPens_;
   std::vector<QBrush> brushes_;
   std::vector<FontKey> fonts_;
   std::vector<QPoint> points_;

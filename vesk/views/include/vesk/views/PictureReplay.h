@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -34,8 +36,10 @@ public:
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
   // Plays the recording into `target` (32 bits a pixel) inside `area`
-  // (target pixels), the recording's pixel p at target pixel p + `offset`.
-  void Play(const PaintRecording& recording, QImage& target, const QRect& area, QPoint offset);
+  // (target pixels), the recording's pixel p at target pixel p + `offset`,
+  // over the `background` filling the area first if given.
+  void Play(const PaintRecording& recording, QImage& target, const QRect& area, QPoint offset,
+            std::optional<QColor> background = std::nullopt);
   // Runs task(0) to task(count - 1) on the workers and the calling thread;
   // returns once all have run. One caller at a time.
   void RunAll(int count, const std::function<void(int)>& task);
