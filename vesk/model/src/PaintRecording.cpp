@@ -150,7 +150,6 @@ PaintRecording& PaintRecording::AddPart() {
   if (partsUsed_ == parts_.size())
     parts_.push_back(std::make_unique<PaintRecording>(deviceSize_, dotsPerInchX_, dotsPerInchY_));
   PaintRecording& part = *parts_[partsUsed_];
-  part.Restart(deviceSize_, dotsPerInchX_, dotsPerInchY_);
   Entry entry(Kind::part);
   entry.first = static_cast<int>(partsUsed_++);
   Push(entry);

@@ -201,6 +201,7 @@ void DrawItems(DeviceContext& dc, const ItemList& items, const PlanDrawingReques
   request.runParts(static_cast<int>(parts), [&](int part) {
     const LentDocumentScope lent(current);
     const auto at = static_cast<std::size_t>(part);
+    recordings[at]->Restart(recording->DeviceSize(), recording->DotsPerInchX(), recording->DotsPerInchY());
     const std::size_t first = items.size() * at / parts;
     const std::size_t last = items.size() * (at + 1) / parts;
     for (std::size_t i = first; i < last; ++i) draw(contexts[at], *items[i]);

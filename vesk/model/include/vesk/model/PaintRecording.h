@@ -60,10 +60,12 @@ public:
             const QFont& made, const QPaintDevice* device);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
-  // A recording of its own, of this size and resolution, for a part of the
-  // picture recorded apart (on another thread, while this recording is left
-  // alone): it is played here, after the calls before it. It lives as long
-  // as this recording and is restarted with it.
+  // A recording of its own for a part of the picture recorded apart (on
+  // another thread, while this recording is left alone): it is played here,
+  // after the calls before it. It lives as long as this recording and keeps
+  // its memory, and the calls of an earlier recording until restarted:
+  // restart it, with this recording's size and resolution, on the thread
+  // that records it (forgetting thousands of calls takes a while).
   PaintRecording& AddPart();
   // Indexes the calls recorded so far by the rows of the device they may
   // leave ink in, so that playing a band of a large recording looks only at
