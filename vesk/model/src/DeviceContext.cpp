@@ -249,8 +249,8 @@ void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen&
   const auto count = static_cast<int>(devicePoints_.size());
   if (recording_) {
     recording_->Polyline(devicePoints_, qPen_);
-  } else if (const std::optional<ThinLines> thin = ThinLines::Suits(qPen_) ? ThinLines::Of(*painter_) : std::nullopt) {
-    // As a recording played into an image draws them, so both give the same pixels.
+  } else if (const std::optional<ThinLines> thin =
+                 thinLines_ && ThinLines::Suits(qPen_) ? ThinLines::Of(*painter_) : std::nullopt) {
     thin->Polyline(devicePoints_.data(), count, qPen_.color().rgb());
   } else {
     painter_->drawPolyline(devicePoints_.data(), count);

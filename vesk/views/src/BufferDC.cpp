@@ -16,6 +16,8 @@ BufferDC::BufferDC(const CVeskView& view, const Rect& box)
   if (image_.isNull()) return;
   painter_.begin(&image_);
   view.OnPrepareDC(dc_);
+  // The buffer of a view whose picture is otherwise played from a recording.
+  dc_.UseThinLines(true);
   const DevicePoint origin = dc_.GetViewportOrg();
   dc_.SetViewportOrg({origin.x - box_.left, origin.y - box_.top});
 }

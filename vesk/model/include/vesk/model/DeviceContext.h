@@ -79,6 +79,10 @@ public:
 
   bool IsPrinting() const { return printing_; }
   void SetPrinting(bool printing) { printing_ = printing; }
+  // Lines a pixel wide drawn with a painter into an image are set by
+  // `ThinLines`, as a recording played into an image sets them (else the
+  // painter draws them): for a picture that must be the played one.
+  void UseThinLines(bool use) { thinLines_ = use; }
 
   double PixelsPerMmX() const { return dotsPerInchX_ / 25.4; }
   double PixelsPerMmY() const { return dotsPerInchY_ / 25.4; }
@@ -159,6 +163,7 @@ private:
   double dotsPerInchX_;
   double dotsPerInchY_;
   bool printing_ = false;
+  bool thinLines_ = false;
   int mapMode_ = MM_TEXT;
   DevicePoint windowOrg_;
   DevicePoint windowExt_{1, 1};

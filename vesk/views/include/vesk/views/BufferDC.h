@@ -14,7 +14,8 @@ class CVeskView;
 // prepared as the view prepares its own (mapping, resolution, scroll
 // position), moved so that the box's top-left corner is the picture's
 // origin, and filled with the background. A view draws into it and then
-// copies it to the screen, so that drawing never flickers.
+// copies it to the screen, so that drawing never flickers. Its thin lines
+// are the ones a recording played into the view's buffer sets.
 class BufferDC {
 public:
   // `box` in client pixels; an empty box gives an empty picture.
