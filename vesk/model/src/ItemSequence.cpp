@@ -98,6 +98,11 @@ void ItemSequence::SplitIfFull(std::size_t blockIndex) {
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex + 1), std::move(second));
 }
 
+void ItemSequence::Reserve(std::size_t count) {
+  blockOf_.reserve(count);
+  list_.reserve(count);
+}
+
 void ItemSequence::Clear() {
   blocks_.clear();
   blockOf_.clear();

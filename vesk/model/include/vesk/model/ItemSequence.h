@@ -39,6 +39,8 @@ public:
   std::size_t Remove(const VeskItem* item);
   // Puts the item at the position, at the end when the position is past it.
   void Insert(VeskItem* item, std::size_t position);
+  // Room for `count` items without growing.
+  void Reserve(std::size_t count);
   // Forgets every item (which it never owned).
   void Clear();
 
