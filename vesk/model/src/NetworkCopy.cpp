@@ -1,4 +1,5 @@
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "vesk/model/ItemCloning.h"
@@ -24,7 +25,9 @@ std::unique_ptr<Network> Network::CopyDetached(std::vector<CopiedItem>& original
     copied->Reserve(list->Size());
   copy->between_.reserve(between_.size());
   copy->atObject_.reserve(atObject_.size());
-  std::unordered_map<const VeskItem*, VeskItem*> copies;
+  // Original object -> its copy, ordered by the original's address: the
+  // observations' ends are looked up here.
+  std::vector<std::pair<const VeskItem*, VeskItem*>> copies;
   copies.reserve(objects.size());
 
   // Cloning reads the current document's settings: user-interface thread only.
@@ -34,17 +37,22 @@ std::unique_ptr<Network> Network::CopyDetached(std::vector<CopiedItem>& original
     auto* object = static_cast<Object*>(clone.release());
     copy->FileObject(object, nullptr);
     originals.push_back({object, original->GetObjectId()});
-    copies.emplace(original, object);
+    copies.emplace_back(original, object);
   }
+  std::ranges::sort(copies, {}, &std::pair<const VeskItem*, VeskItem*>::first);
+  const auto copyOf = [&copies](const VeskItem* original) -> VeskItem* {
+    const auto found = std::ranges::lower_bound(copies, original, {}, &std::pair<const VeskItem*, VeskItem*>::first);
+    return found != copies.end() && found->first == original ? found->second : nullptr;
+  };
   for (VeskItem* entry : observations) {
     const auto& original = static_cast<const Observation&>(*entry);
-    const auto source = copies.find(original.from);
-    const auto target = copies.find(original.to);
-    if (source == copies.end() || target == copies.end()) continue;
+    VeskItem* const source = copyOf(original.from);
+    VeskItem* const target = copyOf(original.to);
+    if (!source || !target) continue;
     std::unique_ptr<VeskObject> clone = CloneItem(entry, 1);
     if (!clone) continue;
     auto* observation = static_cast<Observation*>(clone.release());
-    observation->SetEndItems(source->second, target->second);
+    observation->SetEndItems(source, target);
     copy->FileObservation(observation, nullptr);
     if (observation->IsRelation()) originals.push_back({observation, entry->GetObjectId()});
   }
