@@ -51,6 +51,8 @@ private:
   std::size_t BlockIndex(const Block* block) const;
   std::size_t ItemsBefore(std::size_t blockIndex) const;
   void SplitIfFull(std::size_t blockIndex);
+  // Appends an item known not to be here.
+  void AppendNew(VeskItem* item);
 
   std::vector<std::unique_ptr<Block>> blocks_;
   std::unordered_map<const VeskItem*, Block*> blockOf_;
