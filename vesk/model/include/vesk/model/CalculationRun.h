@@ -16,7 +16,6 @@ namespace vesk {
 
 class Calculation;
 class PlayGround;
-struct RuntimeClass;
 
 // One calculation on a worker thread. The network it adjusts is a copy of the
 // document's, made on the user-interface thread when the run is made, so the
