@@ -59,6 +59,37 @@ HRESULT CBrevic::put_Field(BSTR key, VARIANT newVal) {
   });
 }
 
+HRESULT CBrevic::TakeFields(LONG count, const BSTR* keys, VARIANT* values) {
+  if (count < 0) return E_INVALIDARG;
+  if (count > 0 && (!keys || !values)) return E_POINTER;
+  for (LONG i = 0; i < count; ++i)
+    if (!isStorableKey(keys[i])) return E_INVALIDARG;
+  if (count == 0) return S_OK;
+  return com::guarded([&] {
+    fields_.reserveMore(static_cast<std::size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+      VARIANT& value = values[i];
+      com::ComVariant taken;
+      if (value.vt & VT_BYREF) {
+        const HRESULT hr = VariantCopyInd(&taken, &value);
+        if (FAILED(hr)) return hr;
+      } else {
+        taken = com::ComVariant::attach(value);
+      }
+      fields_.put(keyOf(keys[i]), std::move(taken));
+    }
+    markChanged();
+    return S_OK;
+  });
+}
+
+HRESULT CBrevic::ViewFields(LONG count, const BSTR* keys, const VARIANT** values) {
+  if (count < 0) return E_INVALIDARG;
+  if (count > 0 && (!keys || !values)) return E_POINTER;
+  for (LONG i = 0; i < count; ++i) values[i] = fields_.value(keyOf(keys[i]));
+  return S_OK;
+}
+
 HRESULT CBrevic::ExistsField(BSTR key, LONG* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = fields_.find(keyOf(key)) ? 1 : 0;

@@ -112,6 +112,14 @@ public:
     structureChanged();
   }
 
+  // Makes room for `more` fields beyond those held while they fit in the
+  // block, so that a record written with many fields at once grows once.
+  void reserveMore(std::size_t more) {
+    if (tree_) return;
+    const std::size_t wanted = block_.size() + more;
+    if (wanted <= blockLimit && wanted > block_.capacity()) block_.reserve(wanted);
+  }
+
   // Erases the field under the cursor; false when the cursor stands at the end.
   bool eraseAtCursor() {
     if (tree_) {
