@@ -25,6 +25,18 @@ bool isStorableKey(BSTR key) {
   return true;
 }
 
+// The values a record takes over from the caller as they are; anything else
+// goes through the copy, which checks it.
+bool takenAsIs(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_BOOL:
+    case VT_BSTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Tokens of a field's text are separated by runs of these characters.
 constexpr std::string_view kTokenSeparators = " \t\n\r";
 
@@ -70,11 +82,11 @@ HRESULT CBrevic::TakeFields(LONG count, const BSTR* keys, VARIANT* values) {
     for (LONG i = 0; i < count; ++i) {
       VARIANT& value = values[i];
       com::ComVariant taken;
-      if (value.vt & VT_BYREF) {
+      if (takenAsIs(value)) {
+        taken = com::ComVariant::attach(value);
+      } else {
         const HRESULT hr = VariantCopyInd(&taken, &value);
         if (FAILED(hr)) return hr;
-      } else {
-        taken = com::ComVariant::attach(value);
       }
       fields_.put(keyOf(keys[i]), std::move(taken));
     }

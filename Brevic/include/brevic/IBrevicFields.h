@@ -16,10 +16,11 @@ struct IBrevicFields : IUnknown {
   static constexpr IID iid = com::guid("3B0E7C52-91D4-4F6A-8C2E-5D17A4B9E063");
   using Base = IUnknown;
 
-  // Stores the fields as put_Field would one after another, but takes each
-  // value over instead of copying it (a VT_BYREF value is copied): a stored
-  // value is left VT_EMPTY. E_INVALIDARG when a key may not be stored: then
-  // nothing is stored and every value stays with the caller.
+  // Stores the fields as put_Field would one after another, but takes a
+  // number or a text over instead of copying it: such a value is left
+  // VT_EMPTY. Other values are copied as put_Field copies them; one that does
+  // not copy fails the call there, the fields before it stored. E_INVALIDARG
+  // when a key may not be stored: then nothing is stored.
   virtual HRESULT TakeFields(LONG count, const BSTR* keys, VARIANT* values) = 0;
   // Where the record holds the value of each key, null for a missing key. The
   // values are the record's own, not copies: they hold until the record next

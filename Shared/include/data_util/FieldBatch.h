@@ -23,8 +23,8 @@ public:
 
   // Gathers a field; a full batch is stored first.
   void add(BSTR key, com::ComVariant value);
-  // Stores what was gathered and starts empty; a record's failure throws
-  // com::ComError.
+  // Stores what was gathered and starts empty. A record's failure (a key it
+  // refuses) throws com::ComError; that store's fields may be stored in part.
   void store();
 
 private:
