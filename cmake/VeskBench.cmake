@@ -1,9 +1,9 @@
 # vesk_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
 #
 # Builds a benchmark program when VESK_BUILD_BENCH is on and adds it to the
-# target `benchmarks`, which the optimised flavour builds so that every
-# benchmark program compiles. Benchmarks are programs, not tests: CTest never
-# runs them.
+# target `benchmarks`. The check run compiles them in the test flavour, which
+# builds everything; their figures come from the optimised flavour.
+# Benchmarks are programs, not tests: CTest never runs them.
 function(vesk_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT VESK_BUILD_BENCH)
