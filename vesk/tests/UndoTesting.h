@@ -12,6 +12,7 @@
 #include "vesk/model/CVeskDoc.h"
 #include "vesk/model/Network.h"
 #include "vesk/model/Object.h"
+#include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlanViewObserver.h"
 #include "vesk/model/PlayGround.h"
 #include "vesk/model/Point.h"
@@ -62,7 +63,8 @@ private:
 // the factory makes.
 struct CalculationScript {
   bool succeed = true;
-  // Error ellipse major axis written into every object of the network.
+  // Error ellipse major axis written into every object and relation of the
+  // network.
   double major = 0.25;
   // Hold the run until the test lets it go (or an abort is asked for).
   std::atomic<bool> hold{false};
@@ -80,6 +82,8 @@ public:
     script_.lastNetwork = &network;
     while (script_.hold && !abortRequested) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (VeskItem* item : network.GetAllObjects()) static_cast<Object*>(item)->ellipses.major[0] = script_.major;
+    for (VeskItem* item : network.GetRelations())
+      static_cast<Relation*>(item)->relativeEllipse.major[0] = script_.major;
     ++script_.finished;
     if (abortRequested) throw CalculationAborted();
     return script_.succeed;

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UndoTesting.h"
@@ -110,6 +111,33 @@ TEST_F(DocumentBehaviour, AWorkerAdjustsACopyAndItsResultsReachTheModel) {
   EXPECT_TRUE(undo.GetHead()->IsSnapshot());
   EXPECT_FALSE(document.IsCalculating());
   EXPECT_EQ(view.postedSuccesses, 1);
+}
+
+// The snapshot is written once the worker's copy is made, while the worker
+// runs: it must hold the figures from before the run all the same.
+TEST_F(DocumentBehaviour, UndoOfAWorkersCalculationBringsBackTheFiguresFromBeforeIt) {
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  Object* station = AddStation("S1");
+  Object* point = AddPoint("P1");
+  point->ellipses.major[0] = 0.125;
+  auto* relation = static_cast<Relation*>(
+      document.GetNetwork().AddObservation(std::make_unique<Relation>(station, point), 0));
+  relation->relativeEllipse.major[0] = 0.0625;
+  calculations.script.major = 0.5;
+  ASSERT_EQ(document.CalculateDocument(true), 1);
+  EXPECT_FALSE(document.IsCalculating());
+  EXPECT_EQ(point->ellipses.major[0], 0.5);
+  EXPECT_EQ(relation->relativeEllipse.major[0], 0.5);
+
+  const auto figures = [this] {
+    const Network& network = document.GetNetwork();
+    return std::pair{static_cast<const Object*>(network.GetPoints().at(0))->ellipses.major[0],
+                     static_cast<const Relation*>(network.GetRelations().at(0))->relativeEllipse.major[0]};
+  };
+  document.OnEditUndo();
+  EXPECT_EQ(figures(), std::pair(0.125, 0.0625));
+  document.OnEditRedo();
+  EXPECT_EQ(figures(), std::pair(0.5, 0.5));
 }
 
 TEST_F(DocumentBehaviour, AnAbortedWorkerBringsNoResults) {

@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ModelTesting.h"
 #include "vesk/model/ItemLists.h"
 #include "vesk/model/NameConflicts.h"
 #include "vesk/model/Network.h"
+#include "vesk/model/ObjectIdRegistry.h"
 #include "vesk/model/ObservationClasses.h"
 #include "vesk/model/ParameterBlock.h"
 #include "vesk/model/PlayGround.h"
@@ -257,6 +261,67 @@ TEST_F(NetworkTest, ListsForTheViewsAndComputedLengths) {
   Network::RenumberItems(network.GetStations());
   EXPECT_EQ(a->GetShortName(), "Station0");
   EXPECT_EQ(s1->GetShortName(), "Station1");
+}
+
+// The worker's copy: the same lists and indexes, every entry its own item.
+TEST_F(NetworkTest, ACopyForAWorkerHoldsItsOwnItemsInTheSameListsAndIndexes) {
+  Object* c = Add(std::make_unique<Point>(), "C");
+  Join<Triplet>(a, b);
+  Join<HeightDifference>(b, c);
+  Observation* relation = Join<Relation>(c, b);
+  Join<Distance>(s1, c);
+  Join<Direction>(s1, b);
+  std::vector<Network::CopiedItem> originals;
+  const std::unique_ptr<Network> copy = network.CopyDetached(originals);
+
+  // A class and a name, or an observation's class and its ends' names.
+  const auto describe = [](const VeskItem& item) {
+    const auto* observation = dynamic_cast<const Observation*>(&item);
+    return std::string(item.GetRuntimeClass().name) + " " +
+           (observation ? observation->from->name + "-" + observation->to->name : item.name);
+  };
+  const auto describeAll = [&](const ItemList& items) {
+    std::vector<std::string> texts;
+    for (const VeskItem* item : items) texts.push_back(describe(*item));
+    return texts;
+  };
+  const std::vector<const ItemList& (Network::*)() const> lists = {
+      &Network::GetAllObjects, &Network::GetStations,   &Network::GetPoints,
+      &Network::GetScaleBars,  &Network::GetAllObservations, &Network::GetDistances,
+      &Network::GetDirections, &Network::GetHeightDifferences, &Network::GetTriplets,
+      &Network::GetRelations};
+  for (const auto list : lists) {
+    EXPECT_EQ(describeAll(((*copy).*list)()), describeAll((network.*list)()));
+    for (const VeskItem* item : ((*copy).*list)()) {
+      EXPECT_EQ(item->CurrentObjectId(), 0u) << describe(*item) << ": a copy has no id of its own";
+      EXPECT_EQ(network.GetListOf(*item)->end(),
+                std::find(network.GetListOf(*item)->begin(), network.GetListOf(*item)->end(), item));
+    }
+  }
+  for (const VeskItem* item : copy->GetAllObservations()) {
+    const auto& observation = static_cast<const Observation&>(*item);
+    EXPECT_EQ(copy->FindByName("", observation.from->name, 0), observation.from) << describe(*item);
+    EXPECT_EQ(copy->FindByName("", observation.to->name, 0), observation.to) << describe(*item);
+  }
+  VeskItem* copiedB = copy->FindByName("Point", "B", 0);
+  ASSERT_NE(copiedB, nullptr);
+  EXPECT_NE(copiedB, b);
+  EXPECT_EQ(describeAll(copy->GetObservationsFrom(*copiedB)), describeAll(network.GetObservationsFrom(*b)));
+  const auto* copiedRelation = static_cast<const Observation*>(copy->GetRelations().at(0));
+  const std::vector<Observation*> between = copy->GetObservationsBetween(*copiedRelation);
+  EXPECT_EQ(describeAll(ItemList(between.begin(), between.end())),
+            (std::vector<std::string>{"HeightDifference B-C", "Relation C-B"}));
+
+  // What a calculation gives results for, each with its original's id.
+  std::vector<std::string> copied;
+  for (const auto& [item, originalId] : originals) {
+    VeskObject* original = ObjectIdRegistry::Lookup(originalId);
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(describe(static_cast<const VeskItem&>(*original)), describe(*item));
+    EXPECT_TRUE(original == a || original == b || original == s1 || original == c || original == relation);
+    copied.push_back(describe(*item));
+  }
+  EXPECT_EQ(copied, (std::vector<std::string>{"Station A", "Point B", "Station S1", "Point C", "Relation C-B"}));
 }
 
 }  // namespace

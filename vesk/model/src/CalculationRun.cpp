@@ -107,6 +107,7 @@ void CalculationRun::Work() {
     calculation_ = MakeCalculation();
     if (calculation_) {
       const bool success = calculation_->Calculate(*network_, *frame_, abortRequested_);
+      if (success && !abortRequested_) TakeResults();
       state = !success ? State::failed : abortRequested_ ? State::aborted : State::succeeded;
     }
   } catch (const CalculationAborted&) {
@@ -120,20 +121,34 @@ void CalculationRun::Work() {
   }
   ended_.notify_all();
   if (onEnd_) onEnd_(state == State::succeeded);
+  // Deleting a large copy takes a while; the results are out already.
+  network_.reset();
   Forget(this);
+  finished_ = true;
+}
+
+void CalculationRun::TakeResults() {
+  results_.reserve(originals_.size());
+  for (const auto& [copy, originalId] : originals_) {
+    if (copy->IsObject())
+      results_.push_back({originalId, &copy->GetRuntimeClass(), static_cast<const Object&>(*copy).ellipses});
+    else if (copy->IsRelation())
+      results_.push_back(
+          {originalId, &copy->GetRuntimeClass(), static_cast<const Relation&>(*copy).relativeEllipse});
+  }
+  originals_ = {};
 }
 
 std::unique_ptr<Calculation> CalculationRun::TakeCalculation() { return std::move(calculation_); }
 
 void CalculationRun::ApplyResults() const {
-  for (const auto& [copy, originalId] : originals_) {
-    VeskObject* original = ObjectIdRegistry::Lookup(originalId);
-    if (!original || &original->GetRuntimeClass() != &copy->GetRuntimeClass()) continue;
-    if (copy->IsObject())
-      static_cast<Object&>(*original).ellipses = static_cast<const Object&>(*copy).ellipses;
-    else if (copy->IsRelation())
-      static_cast<Relation&>(*original).relativeEllipse =
-          static_cast<const Relation&>(*copy).relativeEllipse;
+  for (const Result& result : results_) {
+    VeskObject* original = ObjectIdRegistry::Lookup(result.originalId);
+    if (!original || &original->GetRuntimeClass() != result.itemClass) continue;
+    if (original->IsObject())
+      static_cast<Object&>(*original).ellipses = result.ellipses;
+    else
+      static_cast<Relation&>(*original).relativeEllipse = result.ellipses;
   }
 }
 

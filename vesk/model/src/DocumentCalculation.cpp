@@ -28,7 +28,7 @@ void CVeskDoc::PrepareCalculation() {
 
 CalculationRun* CVeskDoc::ActiveRun() const {
   for (const auto& run : runs_) {
-    if (run->IsAbortRequested()) continue;
+    if (run->IsAbortRequested() || run->collected) continue;
     const CalculationRun::State state = run->GetState();
     // A success not collected yet still counts: its results are to come.
     if (state == CalculationRun::State::running || state == CalculationRun::State::succeeded)
@@ -46,7 +46,6 @@ void CVeskDoc::StartCalculationThread() {
   if (CalculationRun* previous = ActiveRun()) previous->Abort();
   auto run = std::make_unique<CalculationRun>(*network_, *playGround_,
                                               [this](bool success) { NotifyCalculationEnd(success); });
-  run->snapshotHolderId = openSnapshots_.empty() ? 0 : openSnapshots_.back();
   if (run->Start()) runs_.push_back(std::move(run));
 }
 
@@ -57,18 +56,24 @@ void CVeskDoc::NotifyCalculationEnd(bool success) {
 
 int CVeskDoc::CalculateDocument(bool wait) {
   lastWorkerCalculation_.reset();
-  BeginSnapshot();
   int result = 1;
   if (threadedCalculation != 0) {
     const std::size_t before = runs_.size();
+    // The worker's copy is made first, so that the snapshot, which holds the
+    // same state, is written while the worker runs.
     StartCalculationThread();
+    BeginSnapshot();
     if (runs_.size() == before) {
       result = 0;  // no worker: nothing will follow
-    } else if (wait) {
-      result = runs_.back()->Wait() == CalculationRun::State::succeeded ? 1 : 0;
-      CollectCalculationResults();
+    } else {
+      runs_.back()->snapshotHolderId = openSnapshots_.back();
+      if (wait) {
+        result = runs_.back()->Wait() == CalculationRun::State::succeeded ? 1 : 0;
+        CollectCalculationResults();
+      }
     }
   } else {
+    BeginSnapshot();
     const std::atomic<bool> noAbort{false};
     try {
       result = calculation_ && calculation_->Calculate(*network_, *playGround_, noAbort) ? 1 : 0;
@@ -95,13 +100,19 @@ bool CVeskDoc::CollectCalculationResults() {
   std::erase_if(runs_, [this, &applied](const std::unique_ptr<CalculationRun>& run) {
     const CalculationRun::State state = run->GetState();
     if (state == CalculationRun::State::running) return false;
-    if (state == CalculationRun::State::succeeded && !run->IsAbortRequested()) {
-      run->ApplyResults();
-      applied = true;
+    if (!run->collected) {
+      run->collected = true;
+      if (state == CalculationRun::State::succeeded && !run->IsAbortRequested()) {
+        run->ApplyResults();
+        applied = true;
+      }
+      // An aborted run's object goes at once: a newer run replaces it.
+      std::unique_ptr<Calculation> calculation = run->TakeCalculation();
+      if (!run->IsAbortRequested()) lastWorkerCalculation_ = std::move(calculation);
     }
-    // An aborted run's object goes at once: a newer run replaces it.
-    if (!run->IsAbortRequested()) lastWorkerCalculation_ = run->TakeCalculation();
-    return true;
+    // A worker still deleting its copy is left to it; a later collection,
+    // or the document's end, takes the run.
+    return run->HasFinished();
   });
   return applied;
 }

@@ -42,7 +42,10 @@ std::size_t ItemSequence::PositionOf(const VeskItem* item) const {
 }
 
 void ItemSequence::Append(VeskItem* item) {
-  if (!item || Contains(item)) return;
+  if (item && !Contains(item)) AppendNew(item);
+}
+
+void ItemSequence::AppendNew(VeskItem* item) {
   if (blocks_.empty() || blocks_.back()->items.size() >= maxBlockSize / 2)
     blocks_.push_back(std::make_unique<Block>());
   blocks_.back()->items.push_back(item);
@@ -73,7 +76,7 @@ std::size_t ItemSequence::Remove(const VeskItem* item) {
 void ItemSequence::Insert(VeskItem* item, std::size_t position) {
   if (!item || Contains(item)) return;
   if (position >= size_) {
-    Append(item);
+    AppendNew(item);
     return;
   }
   std::size_t blockIndex = 0;
@@ -96,6 +99,11 @@ void ItemSequence::SplitIfFull(std::size_t blockIndex) {
   full.items.erase(half, full.items.end());
   for (const VeskItem* moved : second->items) blockOf_[moved] = second.get();
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex + 1), std::move(second));
+}
+
+void ItemSequence::Reserve(std::size_t count) {
+  blockOf_.reserve(count);
+  list_.reserve(count);
 }
 
 void ItemSequence::Clear() {

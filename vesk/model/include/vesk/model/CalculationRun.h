@@ -7,19 +7,22 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <vector>
+
+#include "vesk/model/ErrorEllipses.h"
+#include "vesk/model/Network.h"
 
 namespace vesk {
 
 class Calculation;
-class Network;
 class PlayGround;
-class VeskItem;
 
 // One calculation on a worker thread. The network it adjusts is a copy of the
 // document's, made on the user-interface thread when the run is made, so the
 // worker never touches the model; its results go into the model only when the
-// user-interface thread applies them after the end.
+// user-interface thread applies them after the end. The worker takes the
+// results out of its copy before it tells of its end, and deletes the copy
+// after that, so that the user-interface thread need not wait for either.
 class CalculationRun {
 public:
   enum class State { running, succeeded, failed, aborted };
@@ -46,6 +49,9 @@ public:
   std::thread::id WorkerId() const { return thread_.get_id(); }
   // Blocks until the run ended; its final state.
   State Wait();
+  // Whether the worker is done with everything, its copy deleted too; the
+  // run's end then waits for nothing.
+  bool HasFinished() const { return finished_; }
   // User-interface thread, after a successful end: the error ellipses of the
   // copy's objects and relations go to the model objects that carry the
   // copied ids, where they still exist.
@@ -56,12 +62,24 @@ public:
 
   // The id of the holder of the snapshot taken for this run; 0 for none.
   std::uint32_t snapshotHolderId = 0;
+  // Set by the document once it took the run's end (user-interface thread).
+  bool collected = false;
 
 private:
-  void Work();
+  // The figures of one copied object or relation for its original.
+  struct Result {
+    std::uint32_t originalId;
+    const RuntimeClass* itemClass;
+    ErrorEllipses ellipses;
+  };
 
-  // Copied item -> id of its original; filled while the copy is made.
-  std::unordered_map<const VeskItem*, std::uint32_t> originals_;
+  void Work();
+  // Worker, after a success: the results out of the copy.
+  void TakeResults();
+
+  // Filled while the copy is made; emptied by TakeResults.
+  std::vector<Network::CopiedItem> originals_;
+  std::vector<Result> results_;
   std::unique_ptr<Network> network_;
   std::unique_ptr<PlayGround> frame_;
   // Made and run by the worker; kept after its end.
@@ -71,6 +89,7 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable ended_;
   State state_ = State::running;
+  std::atomic<bool> finished_{false};
   std::thread thread_;
 };
 

@@ -39,6 +39,8 @@ public:
   std::size_t Remove(const VeskItem* item);
   // Puts the item at the position, at the end when the position is past it.
   void Insert(VeskItem* item, std::size_t position);
+  // Room for `count` items without growing.
+  void Reserve(std::size_t count);
   // Forgets every item (which it never owned).
   void Clear();
 
@@ -49,6 +51,8 @@ private:
   std::size_t BlockIndex(const Block* block) const;
   std::size_t ItemsBefore(std::size_t blockIndex) const;
   void SplitIfFull(std::size_t blockIndex);
+  // Appends an item known not to be here.
+  void AppendNew(VeskItem* item);
 
   std::vector<std::unique_ptr<Block>> blocks_;
   std::unordered_map<const VeskItem*, Block*> blockOf_;

@@ -211,11 +211,16 @@ class Network : public VeskObject, private ItemWatcher {
   // reading would.
   void Serialize(Archive& ar) override;
 
+  // A copy and the id of its original.
+  struct CopiedItem {
+    const VeskItem* copy;
+    std::uint32_t originalId;
+  };
   // A copy of every object and observation, the ends joined to the copies, in
-  // a network of no document, for a calculation on another thread. Each
-  // copy's original id (assigned now where missing) goes to `originals`.
-  std::unique_ptr<Network> CopyDetached(
-      std::unordered_map<const VeskItem*, std::uint32_t>& originals) const;
+  // a network of no document, for a calculation on another thread. Each copy
+  // of an object or relation (what a calculation gives results for) goes to
+  // `originals` with its original's id, assigned now where missing.
+  std::unique_ptr<Network> CopyDetached(std::vector<CopiedItem>& originals) const;
 
   // The data file being imported or exported; null at other times.
   DataFileSpec* GetCurrentDataFile() const { return currentDataFile_; }
