@@ -25,6 +25,18 @@ bool isStorableKey(BSTR key) {
   return true;
 }
 
+// The values a record takes over from the caller as they are; anything else
+// goes through the copy, which checks it.
+bool takenAsIs(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_BOOL:
+    case VT_BSTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Tokens of a field's text are separated by runs of these characters.
 constexpr std::string_view kTokenSeparators = " \t\n\r";
 
@@ -57,6 +69,37 @@ HRESULT CBrevic::put_Field(BSTR key, VARIANT newVal) {
     markChanged();
     return S_OK;
   });
+}
+
+HRESULT CBrevic::TakeFields(LONG count, const BSTR* keys, VARIANT* values) {
+  if (count < 0) return E_INVALIDARG;
+  if (count > 0 && (!keys || !values)) return E_POINTER;
+  for (LONG i = 0; i < count; ++i)
+    if (!isStorableKey(keys[i])) return E_INVALIDARG;
+  if (count == 0) return S_OK;
+  return com::guarded([&] {
+    fields_.reserveMore(static_cast<std::size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+      VARIANT& value = values[i];
+      com::ComVariant taken;
+      if (takenAsIs(value)) {
+        taken = com::ComVariant::attach(value);
+      } else {
+        const HRESULT hr = VariantCopyInd(&taken, &value);
+        if (FAILED(hr)) return hr;
+      }
+      fields_.put(keyOf(keys[i]), std::move(taken));
+    }
+    markChanged();
+    return S_OK;
+  });
+}
+
+HRESULT CBrevic::ViewFields(LONG count, const BSTR* keys, const VARIANT** values) {
+  if (count < 0) return E_INVALIDARG;
+  if (count > 0 && (!keys || !values)) return E_POINTER;
+  for (LONG i = 0; i < count; ++i) values[i] = fields_.value(keyOf(keys[i]));
+  return S_OK;
 }
 
 HRESULT CBrevic::ExistsField(BSTR key, LONG* pVal) {

@@ -6,6 +6,7 @@
 #include "OrderedFieldStore.h"
 #include "PersistInterfaces.h"
 #include "brevic/IBrevic.h"
+#include "brevic/IBrevicFields.h"
 #include "com/com_variant.h"
 #include "com/dispatch_table.h"
 #include "com/errorinfo.h"
@@ -17,7 +18,7 @@ namespace brevic {
 // caller stored (object values referenced once more). The record sets no error
 // information; callers see only HRESULTs.
 class CBrevic : public PersistInterfaces<com::Object<CBrevicPersistImpl<IBrevic>, com::SupportErrorInfoImpl<>,
-                                                    IPersistStreamInit, IPersistStorage, IPersistFile>> {
+                                                    IPersistStreamInit, IPersistStorage, IPersistFile, IBrevicFields>> {
 public:
   HRESULT get_Field(BSTR key, VARIANT* pVal) override;
   HRESULT put_Field(BSTR key, VARIANT newVal) override;
@@ -41,6 +42,9 @@ public:
   HRESULT RemoveAll() override;
   HRESULT Test(INT mode, VARIANT* pVal) override;
   HRESULT Variant(VARIANT* pVal) override;
+
+  HRESULT TakeFields(LONG count, const BSTR* keys, VARIANT* values) override;
+  HRESULT ViewFields(LONG count, const BSTR* keys, const VARIANT** values) override;
 
 protected:
   void forEachHeld(const std::function<void(IUnknown*)>& visit) const override;

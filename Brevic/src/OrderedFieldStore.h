@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "FieldKey.h"
+#include "InlineBlock.h"
 
 namespace brevic {
 
@@ -17,8 +17,9 @@ namespace brevic {
 // position.
 //
 // Almost every record holds a handful of fields: those sit in one sorted block,
-// found by halving and inserted by shifting, which takes one allocation instead
-// of one per field and keeps a record's fields together in memory. A record
+// found by halving and inserted by shifting, which keeps a record's fields
+// together in memory; the first `inlineFields` of them inside the store itself,
+// so that such a record takes no allocation of its own for its fields. A record
 // that grows past `blockLimit` fields (a register of every object under its
 // name, say) moves them into a tree for good, so that an insertion never shifts
 // thousands of fields. Lookups are logarithmic in both forms.
@@ -33,6 +34,8 @@ template <class Value>
 class OrderedFieldStore {
 public:
   static constexpr std::size_t blockLimit = 64;
+  // An observation's record holds its two ends, its value and its deviation.
+  static constexpr std::size_t inlineFields = 4;
 
   // A field seen by position; both pointers null past the end. Valid until the
   // next insertion or removal.
@@ -91,13 +94,7 @@ public:
         return;
       }
       if (block_.size() < blockLimit) {
-        // A record's first field makes room for a typical record's fields at once.
-        if (block_.capacity() == 0) {
-          block_.reserve(initialBlock);
-          block_.emplace_back(key, std::move(value));
-        } else {
-          block_.emplace(at, key, std::move(value));
-        }
+        block_.emplace(at, key, std::move(value));
         structureChanged();
         return;
       }
@@ -110,6 +107,14 @@ public:
     }
     tree_->emplace_hint(at, FieldKey(key), std::move(value));
     structureChanged();
+  }
+
+  // Makes room for `more` fields beyond those held while they fit in the
+  // block, so that a record written with many fields at once grows once.
+  void reserveMore(std::size_t more) {
+    if (tree_) return;
+    const std::size_t wanted = block_.size() + more;
+    if (wanted <= blockLimit && wanted > block_.capacity()) block_.reserve(wanted);
   }
 
   // Erases the field under the cursor; false when the cursor stands at the end.
@@ -128,7 +133,7 @@ public:
   // Empties the store; a cleared record starts small again.
   void clear() {
     tree_.reset();
-    block_.clear();
+    block_.release();
     structureChanged();
   }
 
@@ -164,18 +169,17 @@ private:
     FieldKey key;
     Value value;
   };
-  using Block = std::vector<Field>;
+  using Block = InlineBlock<Field, inlineFields>;
   using Tree = std::map<FieldKey, Value, FieldKeyLess>;
-  static constexpr std::size_t initialBlock = 4;
   static constexpr std::size_t noCursor = static_cast<std::size_t>(-1);
 
-  typename Block::iterator blockLowerBound(FieldKeyView key) {
+  Field* blockLowerBound(FieldKeyView key) {
     return std::lower_bound(block_.begin(), block_.end(), key, [](const Field& field, FieldKeyView wanted) {
       return compareKeys(field.key.view(), wanted) < 0;
     });
   }
 
-  typename Block::iterator blockFind(FieldKeyView key) {
+  Field* blockFind(FieldKeyView key) {
     const auto at = blockLowerBound(key);
     return at != block_.end() && compareKeys(at->key.view(), key) == 0 ? at : block_.end();
   }
@@ -194,7 +198,7 @@ private:
       throw;
     }
     tree_ = std::move(tree);
-    Block().swap(block_);
+    block_.release();
     structureChanged();
   }
 

@@ -92,12 +92,13 @@ TEST(OrderedFieldStore, PositionsMatchKeyOrderInAnyWalkDirection) {
   EXPECT_EQ(100, *store.at(101).value);
 }
 
-// A record holds its first fields in a block and moves them into a tree when it
-// grows past the block's limit: around that size, every operation must agree
-// with a plain ordered map.
-TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimit) {
+// A record holds its first fields inside itself, more in a block, and moves them
+// into a tree when it grows past the block's limit: around those sizes, every
+// operation must agree with a plain ordered map.
+TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimits) {
+  constexpr auto inside = static_cast<int>(OrderedFieldStore<int>::inlineFields);
   constexpr auto limit = static_cast<int>(OrderedFieldStore<int>::blockLimit);
-  for (const int count : {limit - 1, limit, limit + 1, 3 * limit}) {
+  for (const int count : {inside - 1, inside, inside + 1, limit - 1, limit, limit + 1, 3 * limit}) {
     SCOPED_TRACE(count);
     OrderedFieldStore<int> store;
     std::map<std::u16string, int> expected;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BrevicTesting.h"
 #include "CBrevic.h"
@@ -132,6 +136,124 @@ TEST(Record, FailedCopyKeepsTheOldValueAndReportsTheFailure) {
   LONG exists = 1;
   record->ExistsField(ComBSTR("new"), &exists);
   EXPECT_EQ(0, exists);
+}
+
+// The values of a call that takes many fields: the caller's until taken.
+template <std::size_t N>
+std::array<VARIANT, N> heldValues(std::array<ComVariant, N> values) {
+  std::array<VARIANT, N> held;
+  for (std::size_t i = 0; i < N; ++i) held[i] = values[i].detach();
+  return held;
+}
+
+template <std::size_t N>
+void clearAll(std::array<VARIANT, N>& values) {
+  for (VARIANT& value : values) VariantClear(&value);
+}
+
+TEST(Record, TakesManyFieldsAtOnceAsPutFieldInTurnStoresThem) {
+  const auto record = newRecord();
+  const auto fields = record.as<IBrevicFields>();
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(S_OK, record->put_Field(ComBSTR("b"), ComVariant("old")));
+  int32_t callerValue = 5;
+  const std::array<ComBSTR, 5> keys{ComBSTR("c"), ComBSTR("b"), ComBSTR("a"), ComBSTR("ref"), ComBSTR("c")};
+  auto values = heldValues<5>({ComVariant(1), ComVariant("new"), ComVariant(2.5), ComVariant(), ComVariant(3)});
+  values[3].vt = VT_I4 | VT_BYREF;
+  values[3].plVal = &callerValue;
+  std::array<BSTR, 5> keyTexts;
+  for (std::size_t i = 0; i < 5; ++i) keyTexts[i] = keys[i].get();
+
+  ASSERT_EQ(S_OK, fields->TakeFields(5, keyTexts.data(), values.data()));
+  for (const std::size_t taken : {0, 1, 2, 4}) EXPECT_EQ(VT_EMPTY, values[taken].vt) << taken;
+  EXPECT_EQ(VT_I4 | VT_BYREF, values[3].vt);  // copied, still the caller's reference
+  callerValue = 6;
+  ComVariant keyList;
+  ASSERT_EQ(S_OK, record->Keys(keyList.put()));
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "ref"}), arrayTexts(keyList));
+  const std::pair<const char*, std::string> expected[] = {{"a", "2.5"}, {"b", "new"}, {"c", "3"}, {"ref", "5"}};
+  for (const auto& [key, value] : expected) {
+    ComVariant stored;
+    record->get_Field(ComBSTR(key), stored.put());
+    EXPECT_EQ(value, stored.toString()) << key;
+  }
+  clearAll(values);
+}
+
+TEST(Record, TakingManyFieldsRefusesWhatPutFieldRefuses) {
+  const auto record = recordWithKeys({"k"});
+  const auto fields = record.as<IBrevicFields>();
+  const ComBSTR good("good"), bad("x|y"), other("other");
+  // A refused key stores nothing and leaves every value with the caller.
+  BSTR keys[] = {good.get(), bad.get()};
+  auto values = heldValues<2>({ComVariant("one"), ComVariant("two")});
+  EXPECT_EQ(E_INVALIDARG, fields->TakeFields(2, keys, values.data()));
+  EXPECT_EQ(VT_BSTR, values[0].vt);
+  EXPECT_EQ(VT_BSTR, values[1].vt);
+  LONG size = 0;
+  record->get_Size(&size);
+  EXPECT_EQ(1, size);
+  // A value that does not copy fails the call there.
+  VariantClear(&values[1]);
+  values[1].vt = 0x0FFF;
+  BSTR valueKeys[] = {good.get(), other.get()};
+  EXPECT_TRUE(FAILED(fields->TakeFields(2, valueKeys, values.data())));
+  LONG exists = 0;
+  record->ExistsField(other, &exists);
+  EXPECT_EQ(0, exists);
+  ComVariant stored;
+  record->get_Field(good, stored.put());
+  EXPECT_EQ("one", text(stored));
+  values[1].vt = VT_EMPTY;
+  clearAll(values);
+
+  EXPECT_EQ(E_INVALIDARG, fields->TakeFields(-1, keys, values.data()));
+  EXPECT_EQ(E_POINTER, fields->TakeFields(1, nullptr, values.data()));
+  EXPECT_EQ(E_POINTER, fields->TakeFields(1, keys, nullptr));
+  EXPECT_EQ(S_OK, fields->TakeFields(0, nullptr, nullptr));
+}
+
+TEST(Record, TakingMoreFieldsThanASmallRecordHoldsKeepsThemInKeyOrder) {
+  const auto record = newRecord();
+  std::vector<ComBSTR> keys;
+  std::vector<BSTR> keyTexts;
+  std::vector<VARIANT> values;
+  for (int i = 69; i >= 0; --i) {
+    keys.emplace_back("f" + std::to_string(100 + i));
+    values.push_back(ComVariant(i).detach());
+  }
+  for (const ComBSTR& key : keys) keyTexts.push_back(key.get());
+  ASSERT_EQ(S_OK, record.as<IBrevicFields>()->TakeFields(70, keyTexts.data(), values.data()));
+  LONG size = 0;
+  record->get_Size(&size);
+  ASSERT_EQ(70, size);
+  for (LONG i = 0; i < size; ++i) {
+    ComBSTR key;
+    record->get_KeyAt(i, key.put());
+    EXPECT_EQ("f" + std::to_string(100 + i), key.str());
+  }
+}
+
+TEST(Record, ViewsFieldsInPlace) {
+  const auto record = newRecord();
+  ASSERT_EQ(S_OK, record->put_Field(ComBSTR("a"), ComVariant("x")));
+  ASSERT_EQ(S_OK, record->put_Field(ComBSTR(""), ComVariant(1)));
+  const auto fields = record.as<IBrevicFields>();
+  const ComBSTR a("a"), missing("z"), empty("");
+  BSTR keys[] = {a.get(), missing.get(), nullptr, empty.get()};
+  const VARIANT* first[4] = {};
+  const VARIANT* second[4] = {};
+  ASSERT_EQ(S_OK, fields->ViewFields(4, keys, first));
+  ASSERT_EQ(S_OK, fields->ViewFields(4, keys, second));
+  ASSERT_NE(nullptr, first[0]);
+  EXPECT_EQ("x", text(*first[0]));
+  EXPECT_EQ(nullptr, first[1]);
+  EXPECT_EQ(nullptr, first[2]);  // the null key is not the empty one
+  ASSERT_NE(nullptr, first[3]);
+  EXPECT_EQ(1, first[3]->lVal);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(first[i], second[i]) << i;  // the record's own values
+  EXPECT_EQ(E_POINTER, fields->ViewFields(1, keys, nullptr));
+  EXPECT_EQ(E_INVALIDARG, fields->ViewFields(-1, keys, first));
 }
 
 TEST(Record, ExistsAndRemoveWorkOnExactlyOneKey) {

@@ -8,10 +8,81 @@
 
 #include "com/com_bstr.h"
 #include "com/error.h"
+#include "com/object.h"
 #include "com/registry.h"
+#include "data_util/BrevicObjects.h"
 #include "data_util/data_util.h"
 
 namespace data_util::testing {
+
+namespace {
+
+class ForeignRecord : public com::Object<IBrevic> {
+public:
+  ForeignRecord() : inner_(CreateBrevic()) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  HRESULT get_Field(BSTR key, VARIANT* pVal) override { return inner_->get_Field(key, pVal); }
+  HRESULT put_Field(BSTR key, VARIANT newVal) override { return inner_->put_Field(key, newVal); }
+  HRESULT ExistsField(BSTR key, LONG* pVal) override { return inner_->ExistsField(key, pVal); }
+  HRESULT get_Size(LONG* pVal) override { return inner_->get_Size(pVal); }
+  HRESULT Remove(BSTR key) override { return inner_->Remove(key); }
+  HRESULT tokens(BSTR key, SHORT* pVal) override { return inner_->tokens(key, pVal); }
+  HRESULT get_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR* pVal) override {
+    return inner_->get_Token(index, key, endIndex, pVal);
+  }
+  HRESULT put_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR newVal) override {
+    return inner_->put_Token(index, key, endIndex, newVal);
+  }
+  HRESULT get_subItem(BSTR key, IBrevic** pVal) override { return inner_->get_subItem(key, pVal); }
+  HRESULT putref_subItem(BSTR key, IBrevic* newVal) override {
+    return inner_->putref_subItem(key, newVal);
+  }
+  HRESULT newSubItem(BSTR key, IBrevic** pVal) override { return inner_->newSubItem(key, pVal); }
+  HRESULT SubItemKeys(VARIANT* pVal) override { return inner_->SubItemKeys(pVal); }
+  HRESULT Keys(VARIANT* pVal) override { return inner_->Keys(pVal); }
+  HRESULT diag(SHORT indent) override { return inner_->diag(indent); }
+  HRESULT SaveAs(BSTR fileName) override { return inner_->SaveAs(fileName); }
+  HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) override { return inner_->LoadFrom(fileName, pKey); }
+  HRESULT get_subCollection(BSTR key, IBrevics** pVal) override {
+    return inner_->get_subCollection(key, pVal);
+  }
+  HRESULT putref_subCollection(BSTR key, IBrevics* newVal) override {
+    return inner_->putref_subCollection(key, newVal);
+  }
+  HRESULT newSubCollection(BSTR key, IBrevics** pVal) override {
+    return inner_->newSubCollection(key, pVal);
+  }
+  HRESULT get_ValueAt(LONG index, VARIANT* pVal) override { return inner_->get_ValueAt(index, pVal); }
+  HRESULT get_KeyAt(LONG index, BSTR* pVal) override { return inner_->get_KeyAt(index, pVal); }
+  HRESULT RemoveAll() override { return inner_->RemoveAll(); }
+  HRESULT get_Node(VARIANT* pVal) override { return inner_->get_Node(pVal); }
+  HRESULT put_Node(VARIANT newVal) override { return inner_->put_Node(newVal); }
+  HRESULT get_Info(VARIANT* pVal) override { return inner_->get_Info(pVal); }
+  HRESULT put_Info(VARIANT newVal) override { return inner_->put_Info(newVal); }
+  HRESULT Test(INT mode, VARIANT* pVal) override { return inner_->Test(mode, pVal); }
+  HRESULT Variant(VARIANT* pVal) override { return inner_->Variant(pVal); }
+
+private:
+  com::ComPtr<IBrevic> inner_;
+};
+
+}  // namespace
+
+com::ComPtr<IBrevic> foreignRecord() {
+  registerBrevicModule();
+  return com::makeObject<ForeignRecord>().as<IBrevic>();
+}
 
 void registerBrevicModule() {
   static const bool registered = [] {

@@ -35,6 +35,11 @@ com::ComPtr<IBrevic> itemAt(IBrevics* collection, long index);
 com::ComPtr<IBrevic> subItem(IBrevic* record, const std::string& key);
 bool sameObject(IUnknown* a, IUnknown* b);
 
+// A record of another implementation than the module's: it answers IBrevic
+// alone, not the module's access to many fields at once, and keeps its fields
+// in a module record.
+com::ComPtr<IBrevic> foreignRecord();
+
 // A new empty folder of its own in the temporary folder, removed with its
 // content at the end of the scope.
 class TempFolder {

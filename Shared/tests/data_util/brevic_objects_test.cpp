@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DataLayerTesting.h"
 #include "com/errorinfo.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/FieldAccess.h"
+#include "data_util/FieldBatch.h"
 
 namespace {
 
@@ -129,6 +133,42 @@ TEST_F(BrevicObjects, ClassesNobodyServesFailWithTheirCode) {
   } catch (const com::ComError& error) {
     EXPECT_EQ(REGDB_E_CLASSNOTREG, error.hr());
   }
+}
+
+TEST_F(BrevicObjects, FieldBatchLeavesWhatPutFieldInTurnWouldForEitherKindOfRecord) {
+  std::vector<com::ComBSTR> numbered;
+  for (int i = 0; i < 20; ++i) numbered.emplace_back("k" + std::to_string(100 + i));
+  const com::ComBSTR a("a"), b("b"), refused("x|y");
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "a foreign record" : "a module record");
+    const auto record = foreign ? foreignRecord() : CreateBrevic();
+    setField(record.get(), "b", ComVariant("old"));
+    {
+      FieldBatch batch(record.get());
+      batch.add(b, ComVariant("new"));
+      batch.add(a, ComVariant(1.5));
+      // More than a batch holds at once: it stores the first part on its own.
+      for (int i = 0; i < 20; ++i) batch.add(numbered[static_cast<std::size_t>(i)], ComVariant(i));
+      batch.add(a, ComVariant(2.5));
+      batch.store();
+    }
+    EXPECT_EQ(22, sizeOf(record.get()));
+    EXPECT_EQ("new", field(record.get(), "b").toString());
+    EXPECT_EQ(2.5, field(record.get(), "a").dblVal);
+    EXPECT_EQ(7, field(record.get(), "k107").lVal);
+
+    FieldBatch bad(record.get());
+    bad.add(refused, ComVariant("lost"));
+    try {
+      bad.store();
+      ADD_FAILURE() << "a refused key was stored";
+    } catch (const com::ComError& error) {
+      EXPECT_EQ(E_INVALIDARG, error.hr());
+    }
+    EXPECT_FALSE(hasField(record.get(), "x|y"));
+    EXPECT_EQ(22, sizeOf(record.get()));
+  }
+  EXPECT_THROW(FieldBatch(nullptr), com::ComError);
 }
 
 }  // namespace

@@ -25,8 +25,6 @@ ComVariant::ComVariant(const VARIANT& other) {
   throwIfFailed(VariantCopy(this, &other));
 }
 
-ComVariant::ComVariant(ComVariant&& other) noexcept : VARIANT(other) { VariantInit(&other); }
-
 ComVariant::ComVariant(int32_t value) : ComVariant() { vt = VT_I4, lVal = value; }
 ComVariant::ComVariant(int16_t value) : ComVariant() { vt = VT_I2, iVal = value; }
 ComVariant::ComVariant(uint8_t value) : ComVariant() { vt = VT_UI1, bVal = value; }
@@ -67,15 +65,6 @@ ComVariant& ComVariant::operator=(const ComVariant& other) {
   return *this;
 }
 
-ComVariant& ComVariant::operator=(ComVariant&& other) noexcept {
-  if (this != &other) {
-    VariantClear(this);
-    static_cast<VARIANT&>(*this) = other;
-    VariantInit(&other);
-  }
-  return *this;
-}
-
 ComVariant ComVariant::fromDate(DATE value) {
   ComVariant result;
   result.vt = VT_DATE, result.date = value;
@@ -102,22 +91,9 @@ ComVariant ComVariant::null() {
   return result;
 }
 
-ComVariant ComVariant::attach(VARIANT& value) {
-  ComVariant result;
-  static_cast<VARIANT&>(result) = value;
-  VariantInit(&value);
-  return result;
-}
-
 VARIANT* ComVariant::put() {
   VariantClear(this);
   return this;
-}
-
-VARIANT ComVariant::detach() {
-  VARIANT result = *this;
-  VariantInit(this);
-  return result;
 }
 
 HRESULT ComVariant::changeType(VARTYPE type, uint16_t flags) {

@@ -1,6 +1,9 @@
 #include "vesk/model/Measurement.h"
 
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
 #include "data_util/FieldAccess.h"
+#include "data_util/FieldBatch.h"
 #include "shared/ItemTypes.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/GlobalAccessors.h"
@@ -191,10 +194,12 @@ bool Measurement::ImportFromItem(IBrevic* item, Network* network) {
   return true;
 }
 
-void Measurement::ExportToItem(IBrevic* item, const Observation* observation,
+void Measurement::ExportToItem(FieldBatch& fields, const Observation* observation,
                                const ParameterBlock& block) const {
-  PutFieldDouble(item, "real", value);
-  PutFieldDouble(item, "std", GetStdDevModel(block).Evaluate(observation));
+  // Written for every component of a calculation: keys made once.
+  static const com::ComBSTR realKey("real"), stdKey("std");
+  fields.add(realKey.get(), com::ComVariant(value));
+  fields.add(stdKey.get(), com::ComVariant(GetStdDevModel(block).Evaluate(observation)));
 }
 
 int MeasurementKindToTypeId(int kind) {

@@ -1,11 +1,14 @@
 #include "vesk/model/Object.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "ItemFields.h"
 #include "com/com_bstr.h"
+#include "com/com_variant.h"
 #include "data_util/FieldAccess.h"
+#include "data_util/FieldBatch.h"
 #include "vesk/model/ApplicationResources.h"
 
 namespace vesk {
@@ -14,6 +17,21 @@ namespace {
 constexpr const char* coordinateKeys[6] = {"X1", "X2", "X3", "X1rot", "X2rot", "X3rot"};
 constexpr const char* stateKeys[6] = {"statX1",    "statX2",    "statX3",
                                       "statX1rot", "statX2rot", "statX3rot"};
+
+// A calculation writes every object: the keys it writes are made once.
+using RecordKeys = std::array<com::ComBSTR, 6>;
+const RecordKeys& CoordinateRecordKeys() {
+  static const RecordKeys keys = {com::ComBSTR(coordinateKeys[0]), com::ComBSTR(coordinateKeys[1]),
+                                  com::ComBSTR(coordinateKeys[2]), com::ComBSTR(coordinateKeys[3]),
+                                  com::ComBSTR(coordinateKeys[4]), com::ComBSTR(coordinateKeys[5])};
+  return keys;
+}
+const RecordKeys& StateRecordKeys() {
+  static const RecordKeys keys = {com::ComBSTR(stateKeys[0]), com::ComBSTR(stateKeys[1]),
+                                  com::ComBSTR(stateKeys[2]), com::ComBSTR(stateKeys[3]),
+                                  com::ComBSTR(stateKeys[4]), com::ComBSTR(stateKeys[5])};
+  return keys;
+}
 
 bool IsComponent(int component) { return component >= 0 && component < 6; }
 
@@ -141,11 +159,14 @@ bool Object::ImportFromItem(IBrevic* item, Network*, int) {
 }
 
 int Object::ExportToItem(IBrevic* item, const ParameterBlock&, int) {
-  PutFieldText(item, "name", GetName(nameShort));
+  static const com::ComBSTR nameKey("name");
+  FieldBatch fields(item);
+  fields.add(nameKey.get(), com::ComVariant(GetName(nameShort)));
   for (int i = 0; i < ComponentCount(); ++i) {
-    WriteCoordinateToItem(i, item);
-    WriteStatToItem(i, item);
+    WriteCoordinateToItem(i, fields);
+    WriteStatToItem(i, fields);
   }
+  fields.store();
   return ComponentCount();
 }
 
@@ -164,16 +185,17 @@ void Object::ReadStatFromItem(int component, IBrevic* item) {
   FixStateRef(component) = state;
 }
 
-void Object::WriteCoordinateToItem(int component, IBrevic* item) const {
+void Object::WriteCoordinateToItem(int component, FieldBatch& fields) const {
   if (IsComponent(component))
-    PutFieldDouble(item, coordinateKeys[component],
-                   GetCoordinate(component) * RecordUnitsPerModelUnit(component));
+    fields.add(CoordinateRecordKeys()[static_cast<std::size_t>(component)].get(),
+               com::ComVariant(GetCoordinate(component) * RecordUnitsPerModelUnit(component)));
 }
 
-void Object::WriteStatToItem(int component, IBrevic* item) const {
+void Object::WriteStatToItem(int component, FieldBatch& fields) const {
   if (!IsComponent(component)) return;
   const int state = component < 3 ? position.state[component] : rotation.state[component - 3];
-  PutFieldShort(item, stateKeys[component], static_cast<SHORT>(state));
+  fields.add(StateRecordKeys()[static_cast<std::size_t>(component)].get(),
+             com::ComVariant(static_cast<int16_t>(state)));
 }
 
 }  // namespace vesk

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "ItemFields.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "data_util/FieldBatch.h"
 #include "shared/ItemTypes.h"
 #include "vesk/model/Archive.h"
 #include "vesk/model/CVeskDoc.h"
@@ -226,13 +229,16 @@ bool Observation::IsComplementOf(const Observation& other) const {
 }
 
 int Observation::ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId) {
-  PutFieldText(item, "source", NameOf(from, nameShort));
-  PutFieldText(item, "target", NameOf(to, nameShort));
+  // A calculation writes a record per component: keys made once.
+  static const com::ComBSTR sourceKey("source"), targetKey("target");
+  FieldBatch fields(item);
+  fields.add(sourceKey.get(), com::ComVariant(NameOf(from, nameShort)));
+  fields.add(targetKey.get(), com::ComVariant(NameOf(to, nameShort)));
   const int kind = Measurement::KindOfTypeId(typeId);
   const Measurement* component = kind != 0 ? GetComponent(kind) : nullptr;
-  if (!component) return 0;
-  component->ExportToItem(item, this, block);
-  return 1;
+  if (component) component->ExportToItem(fields, this, block);
+  fields.store();
+  return component ? 1 : 0;
 }
 
 bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {

@@ -93,6 +93,8 @@ private:
     int shape = 0;
   };
   NamedType typeNamed(std::string_view name);
+  // The UTF-8 text of AddItem's type name.
+  const std::string& typeText(BSTR type);
   // `kind` is the record's (see KindOf).
   void addTypedItem(IBrevic* record, int kind, int stringId, int depth, ItemFiling& filing);
   void addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing);
@@ -145,6 +147,10 @@ private:
   com::ConnectionPoint* events_ = nullptr;
   com::ComPtr<IDataConnection> connection_;
   std::vector<std::pair<std::string, NamedType>> typeNames_;
+  // AddItem's plan, empty between calls, and the type name it was last given
+  // with its UTF-8 text.
+  ItemFiling addFiling_;
+  std::pair<std::u16string, std::string> lastType_;
 };
 
 }  // namespace ostrel

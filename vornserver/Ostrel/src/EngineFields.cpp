@@ -1,6 +1,7 @@
 #include "EngineFields.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "com/com_variant.h"
@@ -16,13 +17,18 @@ struct KeyReading {
   const RecordKey* key;
   EngineFields::Reading reading;
 };
-using Layout = std::vector<KeyReading>;
 
-// What the rows of the type take, in the records' key order, so that the first
-// refusal is the one a walk over the record's fields meets first.
+// What the rows of one type take, in the records' key order, so that the first
+// refusal is the one a walk over the record's fields meets first; `keys` are
+// the same keys as the record calls take them.
+struct Layout {
+  std::vector<KeyReading> fields;
+  std::vector<BSTR> keys;
+};
+
 Layout layoutOf(int typeIndex) {
   using Reading = EngineFields::Reading;
-  Layout fields{{&keys::problems, Reading::text}};
+  std::vector<KeyReading> fields{{&keys::problems, Reading::text}};
   if (typeIndex == relationType) {
     fields.push_back({&keys::source, Reading::text});
     fields.push_back({&keys::target, Reading::text});
@@ -48,7 +54,9 @@ Layout layoutOf(int typeIndex) {
   std::sort(fields.begin(), fields.end(), [](const KeyReading& a, const KeyReading& b) {
     return a.key->text() < b.key->text();
   });
-  return fields;
+  Layout layout{std::move(fields), {}};
+  for (const KeyReading& field : layout.fields) layout.keys.push_back(field.key->bstr());
+  return layout;
 }
 
 const Layout& layout(int typeIndex) {
@@ -62,15 +70,32 @@ const Layout& layout(int typeIndex) {
   return byType[static_cast<std::size_t>(typeIndex)];
 }
 
+// What get_Field hands out for a missing key.
+const VARIANT& missingValue() {
+  static const com::ComVariant missing = com::ComVariant::error(E_INVALIDARG);
+  return missing;
+}
+
 }  // namespace
 
 EngineFields::EngineFields(int typeIndex, IBrevic* record)
-    : type_(typeIndex), count_(layout(typeIndex).size()) {
+    : type_(typeIndex), count_(layout(typeIndex).fields.size()) {
   if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
-  for (std::size_t i = 0; i < count_; ++i) VariantInit(&values_[i]);
   const Layout& fields = layout(type_);
+  if (auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>()) {
+    com::check(view->ViewFields(static_cast<LONG>(count_), fields.keys.data(), found_.data()),
+               IID_IBrevic);
+    for (std::size_t i = 0; i < count_; ++i)
+      if (!found_[i]) found_[i] = &missingValue();
+    view_ = std::move(view);
+    return;
+  }
   for (std::size_t i = 0; i < count_; ++i) {
-    const HRESULT hr = record->get_Field(fields[i].key->bstr(), &values_[i]);
+    VariantInit(&copies_[i]);
+    found_[i] = &copies_[i];
+  }
+  for (std::size_t i = 0; i < count_; ++i) {
+    const HRESULT hr = record->get_Field(fields.keys[i], &copies_[i]);
     if (SUCCEEDED(hr)) continue;
     clear();
     com::check(hr, IID_IBrevic);
@@ -80,21 +105,21 @@ EngineFields::EngineFields(int typeIndex, IBrevic* record)
 EngineFields::~EngineFields() { clear(); }
 
 void EngineFields::clear() noexcept {
-  for (std::size_t i = 0; i < count_; ++i) VariantClear(&values_[i]);
+  if (view_) return;
+  for (std::size_t i = 0; i < count_; ++i) VariantClear(&copies_[i]);
 }
 
-const RecordKey& EngineFields::keyAt(std::size_t i) const { return *layout(type_)[i].key; }
+const RecordKey& EngineFields::keyAt(std::size_t i) const { return *layout(type_).fields[i].key; }
 
 EngineFields::Reading EngineFields::readingAt(std::size_t i) const {
-  return layout(type_)[i].reading;
+  return layout(type_).fields[i].reading;
 }
 
 const VARIANT& EngineFields::operator[](const RecordKey& key) const {
-  static const com::ComVariant missing = com::ComVariant::error(E_INVALIDARG);
-  const Layout& fields = layout(type_);
+  const std::vector<KeyReading>& fields = layout(type_).fields;
   for (std::size_t i = 0; i < count_; ++i)
-    if (fields[i].key == &key) return values_[i];
-  return missing;
+    if (fields[i].key == &key) return *found_[i];
+  return missingValue();
 }
 
 }  // namespace ostrel

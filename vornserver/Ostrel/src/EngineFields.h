@@ -5,6 +5,8 @@
 
 #include "RecordKeys.h"
 #include "brevic/IBrevic.h"
+#include "brevic/IBrevicFields.h"
+#include "com/ptr.h"
 #include "com/variant.h"
 
 namespace ostrel {
@@ -12,7 +14,8 @@ namespace ostrel {
 // The fields of a record that the engine's rows take, for a record of item
 // type `typeIndex` (0 Station ... 7 Relation), each read once and in the
 // record's key order: the checks and the rows both read them from here. A
-// failing record call throws com::ComError.
+// record that allows it is read in place, so the fields hold only while the
+// record does not change. A failing record call throws com::ComError.
 class EngineFields {
 public:
   // How the engine reads a field.
@@ -27,7 +30,7 @@ public:
   std::size_t size() const { return count_; }
   const RecordKey& keyAt(std::size_t i) const;
   Reading readingAt(std::size_t i) const;
-  const VARIANT& valueAt(std::size_t i) const { return values_[i]; }
+  const VARIANT& valueAt(std::size_t i) const { return *found_[i]; }
   // The value under one of the type's keys; VT_ERROR when the record lacks it
   // or the type's rows take nothing under it.
   const VARIANT& operator[](const RecordKey& key) const;
@@ -37,8 +40,12 @@ private:
 
   int type_;
   std::size_t count_;
-  // Only the first count_ are initialised: most types take a handful.
-  std::array<VARIANT, maxFields> values_;
+  // The record's own values where it lets them be read in place (kept alive
+  // by `view_`), else the copies in `copies_`: only the first count_ entries
+  // are set, most types take a handful.
+  com::ComPtr<IBrevicFields> view_;
+  std::array<const VARIANT*, maxFields> found_;
+  std::array<VARIANT, maxFields> copies_;
 };
 
 }  // namespace ostrel

@@ -21,6 +21,15 @@ struct ItemFiling {
   bool network = false;  // check values and ends as a network's filing does
   std::unordered_set<std::string> names;
   std::vector<std::string> refused;
+
+  // Empty again, the lists' room kept.
+  void clear() {
+    items.clear();
+    objects.clear();
+    network = false;
+    names.clear();
+    refused.clear();
+  }
 };
 
 }  // namespace ostrel

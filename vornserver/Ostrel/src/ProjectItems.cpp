@@ -70,12 +70,23 @@ IBrevics& CProject::collection(int typeIndex) {
 
 HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
   return com::guarded([&] {
-    ItemFiling filing;
-    const HRESULT result =
-        addItem(CStdString(static_cast<const char16_t*>(sType)), recordOf(pVal).get(), 0, filing);
-    file(filing);
+    // Clients file records one by one, by the tens of thousands and in runs
+    // of one type: the plan's lists keep their room from call to call, and a
+    // run's type name is converted once.
+    struct Emptied {
+      ItemFiling& filing;
+      ~Emptied() { filing.clear(); }
+    } emptied{addFiling_};
+    const HRESULT result = addItem(typeText(sType), recordOf(pVal).get(), 0, addFiling_);
+    file(addFiling_);
     return result;
   });
+}
+
+const std::string& CProject::typeText(BSTR type) {
+  const std::u16string_view text = type ? std::u16string_view(type) : std::u16string_view();
+  if (text != lastType_.first) lastType_ = {std::u16string(text), com::toUtf8(text)};
+  return lastType_.second;
 }
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {

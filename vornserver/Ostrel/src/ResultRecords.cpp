@@ -6,6 +6,7 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "data_util/FieldAccess.h"
+#include "data_util/FieldBatch.h"
 
 namespace ostrel {
 
@@ -18,10 +19,10 @@ const std::array<RecordKey, 12> ellipseKeys{
     RecordKey(u"Phi23"),   RecordKey(u"sx1"),     RecordKey(u"sx2"),     RecordKey(u"sx3")};
 
 void putEllipse(IBrevic* record, const std::array<const double*, 12>& figures, int row) {
+  FieldBatch fields(record);
   for (std::size_t k = 0; k < figures.size(); ++k)
-    if (figures[k] != nullptr)
-      com::check(record->put_Field(ellipseKeys[k].bstr(), com::ComVariant(figures[k][row])),
-                 IID_IBrevic);
+    if (figures[k] != nullptr) fields.add(ellipseKeys[k].bstr(), com::ComVariant(figures[k][row]));
+  fields.store();
 }
 
 }  // namespace

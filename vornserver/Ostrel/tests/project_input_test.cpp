@@ -193,6 +193,41 @@ TEST_F(ProjectInput, ObservationsTakeTheirTypesDefaultSelection) {
   EXPECT_EQ(0.0, distance.h2);
 }
 
+// The server reads the records of other implementations through IBrevic
+// alone: the rows and the refusals are those of the module's records.
+TEST_F(ProjectInput, RecordsOfAnotherImplementationMoveAsTheModulesDo) {
+  const auto foreign = [](Fields fields) {
+    const auto record = foreignRecord();
+    for (const auto& [key, value] : fields) setField(record.get(), key, value);
+    return record;
+  };
+  const auto addForeign = [&](const char* type, Fields fields) {
+    ASSERT_EQ(S_OK, project->AddItem(ComBSTR(type), foreign(fields).get()));
+  };
+  addForeign("Station", {{"name", ComVariant("A")}, {"X1", ComVariant(2.5)}});
+  addForeign("Point", {{"name", ComVariant("B")}, {"X3", ComVariant(-1.25)}});
+  addForeign("Distance", {{"source", ComVariant("A")},
+                          {"target", ComVariant("B")},
+                          {"real", ComVariant(12.5)},
+                          {"std", ComVariant("0.001")}});
+  ASSERT_EQ(S_OK, moveAll());
+  const ::project& rows = run();
+  EXPECT_STREQ("A", rows.edit_sta[0].name);
+  EXPECT_EQ(2.5, rows.edit_sta[0].X1);
+  EXPECT_EQ(-1.25, rows.edit_tar[0].X3);
+  const edit_mes& distance = rows.edit_dist[0];
+  EXPECT_STREQ("A", distance.source);
+  EXPECT_STREQ("B", distance.target);
+  EXPECT_EQ(12.5, distance.real);
+  EXPECT_EQ(0.001, distance.std);
+
+  addForeign("Point", {{"name", ComVariant("C")}, {"X2", ComVariant("north")}});
+  EXPECT_EQ(E_INVALIDARG, moveAll());
+  EXPECT_EQ("DoInput: Point 1 'C': field 'X2' holds 'north', which is not a finite number",
+            ostrel::testing::errorText());
+  EXPECT_EQ(&rows, &run());
+}
+
 TEST_F(ProjectInput, NamesAreCutToNineBytesOnACharacterBoundary) {
   add("Station", {{"name", ComVariant("ABCDEFGHIJK")}});
   add("Point", {{"name", ComVariant("ABCDEFGH\xC3\xA9")}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,10 @@ namespace com {
 // (std::bad_alloc when memory is out).
 class ComVariant : public VARIANT {
 public:
-  ComVariant() { VariantInit(this); }
+  ComVariant() { reset(*this); }
   ComVariant(const VARIANT& other);
   ComVariant(const ComVariant& other) : ComVariant(static_cast<const VARIANT&>(other)) {}
-  ComVariant(ComVariant&& other) noexcept;
+  ComVariant(ComVariant&& other) noexcept : VARIANT(other) { reset(other); }
   ComVariant(int32_t value);
   ComVariant(int16_t value);
   ComVariant(uint8_t value);
@@ -34,8 +35,17 @@ public:
   ComVariant(IUnknown* object);
   ComVariant(IDispatch* object);
   ComVariant& operator=(const ComVariant& other);
-  ComVariant& operator=(ComVariant&& other) noexcept;
-  ~ComVariant() { VariantClear(this); }
+  ComVariant& operator=(ComVariant&& other) noexcept {
+    if (this != &other) {
+      if (ownsResource()) VariantClear(this);
+      static_cast<VARIANT&>(*this) = other;
+      reset(other);
+    }
+    return *this;
+  }
+  ~ComVariant() {
+    if (ownsResource()) VariantClear(this);
+  }
 
   static ComVariant fromDate(DATE value);
   static ComVariant fromCurrency(int64_t scaledBy10000);
@@ -44,13 +54,22 @@ public:
   static ComVariant missing();
   static ComVariant null();
   // Takes over what `value` owns; `value` is left VT_EMPTY.
-  static ComVariant attach(VARIANT& value);
+  static ComVariant attach(VARIANT& value) {
+    ComVariant result;
+    static_cast<VARIANT&>(result) = value;
+    reset(value);
+    return result;
+  }
 
   void clear() { VariantClear(this); }
   // Clears and gives the variant for an [out] VARIANT* parameter.
   VARIANT* put();
   // Hands over what this variant owns; this variant is left VT_EMPTY.
-  VARIANT detach();
+  VARIANT detach() {
+    VARIANT result = *this;
+    reset(*this);
+    return result;
+  }
   // Converts in place (VariantChangeType); the HRESULT says whether it worked,
   // and on failure the value is unchanged.
   HRESULT changeType(VARTYPE vt, uint16_t flags = 0);
@@ -63,6 +82,19 @@ public:
 
   bool isEmpty() const { return vt == VT_EMPTY; }
   bool isMissing() const { return vt == VT_ERROR; }
+
+private:
+  // Moves and clears are everywhere a record is read or written: they stay
+  // inline, and leave out the clear where there is nothing to free (numbers,
+  // a value moved away), which is all that VariantClear would do there.
+  bool ownsResource() const {
+    return vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH || (vt & VT_ARRAY) != 0;
+  }
+  // What VariantInit leaves.
+  static void reset(VARIANT& value) noexcept {
+    std::memset(static_cast<void*>(&value), 0, sizeof value);
+    value.vt = VT_EMPTY;
+  }
 };
 
 // Arrays of ComVariant are passed where arrays of VARIANT are expected.

@@ -7,6 +7,7 @@
 #include "vesk/model/VeskObject.h"
 
 struct IBrevic;
+class FieldBatch;
 
 namespace vesk {
 
@@ -100,7 +101,7 @@ class Measurement : public VeskObject {
   // default model compared with is that of the network's document.
   bool ImportFromItem(IBrevic* item, Network* network);
   // Writes "real" and "std", the default model taken from `block`.
-  void ExportToItem(IBrevic* item, const Observation* observation,
+  void ExportToItem(FieldBatch& fields, const Observation* observation,
                     const ParameterBlock& block) const;
 
   int kind;

@@ -8,6 +8,8 @@
 #include "vesk/model/LogFont.h"
 #include "vesk/model/VeskItem.h"
 
+class FieldBatch;
+
 namespace vesk {
 
 // What stations, points and scale bars share: coordinates and rotations with
@@ -66,8 +68,8 @@ class Object : public VeskItem {
   int ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId) override;
   void ReadCoordinateFromItem(int component, IBrevic* item);
   void ReadStatFromItem(int component, IBrevic* item);
-  void WriteCoordinateToItem(int component, IBrevic* item) const;
-  void WriteStatToItem(int component, IBrevic* item) const;
+  void WriteCoordinateToItem(int component, FieldBatch& fields) const;
+  void WriteStatToItem(int component, FieldBatch& fields) const;
 
   // The symbol rectangle: anchor (w/2 up, h/2 down) and size of the bitmap.
   void SetSymbolBitmap(int bitmapId);
