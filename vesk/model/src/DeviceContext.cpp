@@ -306,6 +306,9 @@ void DeviceContext::Blit(const QImage& image, const Rect& r, Combine combine) {
     recording_->Image(target, image, mode);
     return;
   }
+  // Combined as a played recording combines it, where its lines are too.
+  if (const std::optional<ThinLines> thin = thinLines_ ? ThinLines::Of(*painter_) : std::nullopt)
+    if (thin->Combine(image, target, mode)) return;
   const QPainter::CompositionMode previous = painter_->compositionMode();
   painter_->setCompositionMode(mode);
   painter_->drawImage(target, image);

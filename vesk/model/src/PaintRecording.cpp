@@ -282,6 +282,7 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
       }
       case Kind::image: {
         const ImageCall& call = images_[static_cast<std::size_t>(entry.first)];
+        if (thin && thin->Combine(call.image, call.target, call.mode, offset)) break;
         const QPainter::CompositionMode previous = painter.compositionMode();
         painter.setCompositionMode(call.mode);
         painter.drawImage(call.target.translated(offset), call.image);

@@ -45,7 +45,7 @@ std::optional<ThinLines> ThinLines::Of(QPainter& painter, const QRect& clip) {
       painter.compositionMode() != QPainter::CompositionMode_SourceOver)
     return std::nullopt;
   const QRect inside = clip & image->rect();
-  return ThinLines(image->bits(), image->bytesPerLine(), inside);
+  return ThinLines(image->bits(), image->bytesPerLine(), inside, format == QImage::Format_RGB32);
 }
 
 std::optional<ThinLines> ThinLines::Of(QPainter& painter) {
@@ -75,6 +75,23 @@ void ThinLines::Line(QPoint a, QPoint b, QRgb colour, QPoint offset) const {
     Walk<std::int64_t>(a, b, mirrored, transposed, colour);
   else
     Walk<Int128>(a, b, mirrored, transposed, colour);
+}
+
+bool ThinLines::Combine(const QImage& image, const QRect& target, QPainter::CompositionMode mode,
+                        QPoint offset) const {
+  const bool isAnd = mode == QPainter::RasterOp_SourceAndDestination;
+  if (!opaque_ || image.format() != QImage::Format_RGB32 || target.size() != image.size() ||
+      (!isAnd && mode != QPainter::RasterOp_SourceOrDestination))
+    return false;
+  const QRect placed = target.translated(offset);
+  const QRect inside = placed & clip_;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y - placed.top()));
+    auto* to = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      to[x] = (isAnd ? from[x - placed.left()] & to[x] : from[x - placed.left()] | to[x]) | 0xff000000u;
+  }
+  return true;
 }
 
 void ThinLines::Polyline(const QPoint* points, int count, QRgb colour, QPoint offset) const {

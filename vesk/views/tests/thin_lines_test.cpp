@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -143,6 +144,61 @@ TEST(ThinLinesTest, OnlyAPainterThatDrawsThePixelsAsGivenLeavesThemToThinLines) 
   QImage indexed(20, 20, QImage::Format_RGB16);
   QPainter painter(&indexed);
   EXPECT_FALSE(ThinLines::Of(painter)) << "16-bit pixels";
+}
+
+// Symbols are put on the picture with AND and OR: combined straight into the
+// pixels they must be what a painter's raster operations make.
+TEST(ThinLinesTest, ImagesAreCombinedAsAPainterCombinesThem) {
+  std::mt19937 random(7);
+  const auto noise = [&random](QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+  };
+  QImage symbol(9, 7, QImage::Format_RGB32);
+  noise(symbol);
+  QImage under(40, 30, QImage::Format_RGB32);
+  noise(under);
+  struct Case {
+    QPainter::CompositionMode mode;
+    QRect target;
+    QRect clip;
+    QPoint offset;
+  };
+  const Case cases[] = {
+      {QPainter::RasterOp_SourceAndDestination, {5, 4, 9, 7}, {0, 0, 40, 30}, {}},
+      {QPainter::RasterOp_SourceOrDestination, {5, 4, 9, 7}, {0, 0, 40, 30}, {}},
+      {QPainter::RasterOp_SourceAndDestination, {-3, 25, 9, 7}, {0, 0, 40, 30}, {}},
+      {QPainter::RasterOp_SourceOrDestination, {2, 2, 9, 7}, {6, 0, 10, 8}, {1, 3}},
+      {QPainter::RasterOp_SourceOrDestination, {35, -2, 9, 7}, {0, 0, 40, 30}, {}},
+  };
+  for (const Case& c : cases) {
+    QImage expected = under.copy();
+    {
+      QPainter painter(&expected);
+      painter.setClipRect(c.clip);
+      painter.setCompositionMode(c.mode);
+      painter.drawImage(c.target.translated(c.offset), symbol);
+    }
+    QImage combined = under.copy();
+    QPainter painter(&combined);
+    const std::optional<ThinLines> thin = ThinLines::Of(painter, c.clip);
+    ASSERT_TRUE(thin);
+    EXPECT_TRUE(thin->Combine(symbol, c.target, c.mode, c.offset));
+    painter.end();
+    EXPECT_EQ(combined, expected) << "target " << c.target.x() << "," << c.target.y() << " mode " << c.mode;
+  }
+
+  QImage picture = under.copy();
+  QPainter painter(&picture);
+  const std::optional<ThinLines> thin = ThinLines::Of(painter);
+  ASSERT_TRUE(thin);
+  EXPECT_FALSE(thin->Combine(symbol, {0, 0, 18, 14}, QPainter::RasterOp_SourceAndDestination)) << "scaled";
+  EXPECT_FALSE(thin->Combine(symbol, {0, 0, 9, 7}, QPainter::RasterOp_SourceXorDestination)) << "another operation";
+  EXPECT_FALSE(thin->Combine(symbol.convertToFormat(QImage::Format_ARGB32), {0, 0, 9, 7},
+                             QPainter::RasterOp_SourceOrDestination))
+      << "pixels that may be translucent";
+  painter.end();
+  EXPECT_EQ(picture, under) << "left to the painter, nothing drawn";
 }
 
 }  // namespace

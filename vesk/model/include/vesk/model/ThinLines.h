@@ -39,10 +39,19 @@ public:
   void Line(QPoint a, QPoint b, QRgb colour, QPoint offset = {}) const;
   // The segments joining `count` points in turn.
   void Polyline(const QPoint* points, int count, QRgb colour, QPoint offset = {}) const;
+  // An image of opaque pixels (RGB32) put on the pixels under `target`, moved
+  // by `offset`, with the raster operation AND or OR, as a painter does (the
+  // result opaque): the symbols of objects. Only where the target is the
+  // image's size and the pixels drawn on are opaque too (RGB32); false: draw
+  // with the painter. A painter sets up every such drawing at length, and
+  // asks for a process-wide thread pool under a lock, which threads
+  // drawing at once wait for.
+  bool Combine(const QImage& image, const QRect& target, QPainter::CompositionMode mode,
+               QPoint offset = {}) const;
 
 private:
-  ThinLines(uchar* bits, qsizetype bytesPerLine, const QRect& clip)
-      : bits_(bits), bytesPerLine_(bytesPerLine), clip_(clip) {}
+  ThinLines(uchar* bits, qsizetype bytesPerLine, const QRect& clip, bool opaque)
+      : bits_(bits), bytesPerLine_(bytesPerLine), clip_(clip), opaque_(opaque) {}
   // A line along x with 0 <= dy <= dx; `mirrored` flips y (a line that
   // falls), `transposed` swaps x and y (a steep line). `Wide` holds the
   // products of the set-up.
@@ -52,6 +61,7 @@ private:
   uchar* bits_;
   qsizetype bytesPerLine_;
   QRect clip_;
+  bool opaque_;  // the image drawn on is RGB32
 };
 
 }  // namespace vesk
