@@ -97,7 +97,7 @@ CalculationRun::State CalculationRun::GetState() const {
 CalculationRun::State CalculationRun::Wait() {
   const ui::DefaultAnswers released(thread_.get_id());
   std::unique_lock lock(mutex_);
-  ended_.wait(lock, [this] { return state_ != State::running; });
+  ended_.wait(lock, [this] { return endReported_; });
   return state_;
 }
 
@@ -119,8 +119,12 @@ void CalculationRun::Work() {
     const std::lock_guard lock(mutex_);
     state_ = state;
   }
-  ended_.notify_all();
   if (onEnd_) onEnd_(state == State::succeeded);
+  {
+    const std::lock_guard lock(mutex_);
+    endReported_ = true;
+  }
+  ended_.notify_all();
   // Deleting a large copy takes a while; the results are out already.
   network_.reset();
   Forget(this);

@@ -47,7 +47,7 @@ public:
   State GetState() const;
   // The worker's thread; no thread before Start.
   std::thread::id WorkerId() const { return thread_.get_id(); }
-  // Blocks until the run ended; its final state.
+  // Blocks until the run ended and its end was reported; its final state.
   State Wait();
   // Whether the worker is done with everything, its copy deleted too; the
   // run's end then waits for nothing.
@@ -89,6 +89,9 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable ended_;
   State state_ = State::running;
+  // The end's report went out: a waiter returns only after it, so that what
+  // the report tells has happened when the wait ends.
+  bool endReported_ = false;
   std::atomic<bool> finished_{false};
   std::thread thread_;
 };
