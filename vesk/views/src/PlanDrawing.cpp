@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_set>
 
 #include "vesk/model/CVeskDoc.h"
@@ -175,6 +176,31 @@ bool PlanInkIndex::ObservationsMeeting(const Rect& area, const std::vector<VeskI
 
 namespace {
 
+// Whether the area holds every object's position. The sightings between
+// them then lie inside too, and the few names and ellipses reaching out are
+// cut off where the picture is played: testing each item against the area
+// would only cost (twice the mapping of every sighting's ends).
+bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& network, int plane) {
+  const ItemList& objects = network.GetAllObjects();
+  if (objects.empty()) return true;
+  double left = std::numeric_limits<double>::infinity();
+  double right = -left;
+  double top = left;
+  double bottom = -left;
+  for (const VeskItem* item : objects) {
+    const Location& at = static_cast<const Object&>(*item).position;
+    left = std::min(left, at.HorzComponent(plane));
+    right = std::max(right, at.HorzComponent(plane));
+    top = std::min(top, at.VertComponent(plane));
+    bottom = std::max(bottom, at.VertComponent(plane));
+  }
+  // The mapping keeps the order along each axis, or reverses it.
+  const DevicePoint a = frame.ToDevice(left, top, plane);
+  const DevicePoint b = frame.ToDevice(right, bottom, plane);
+  const Rect box = Rect{a.x, a.y, b.x, b.y}.Normalized();
+  return area.left <= box.left && box.right < area.right && area.top <= box.top && box.bottom < area.bottom;
+}
+
 // Below this many items a list is recorded in one piece.
 constexpr std::size_t smallestPartedList = 512;
 
@@ -228,8 +254,9 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
     found = indexed && (request.index->*indexQuery)(*request.wanted, list, meeting);
     return found ? meeting : list;
   };
+  const bool holdsAll = request.wanted && !indexed && HoldsEveryObject(*request.wanted, *frame, network, p);
   const auto misses = [&](const auto& bounds, VeskItem& item) {
-    return !found && request.wanted && !Overlap(bounds(item), *request.wanted);
+    return !found && request.wanted && !holdsAll && !Overlap(bounds(item), *request.wanted);
   };
   std::unordered_set<const VeskItem*> selected;
   if (request.selection) selected.insert(request.selection->begin(), request.selection->end());
