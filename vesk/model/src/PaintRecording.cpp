@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include <QGlyphRun>
 #include <QRawFont>
 
+#include "GlyphRuns.h"
 #include "vesk/model/QtConversions.h"
 #include "vesk/model/ThinLines.h"
 
@@ -178,6 +178,8 @@ struct PaintRecording::PlayedFonts {
   };
   // Stable addresses: a playback keeps pointers to them.
   std::deque<Made> made;
+  // Draws the laid-out texts with the playback's painter.
+  GlyphRuns runs;
 
   Made& For(const FontKey& key) {
     for (Made& m : made)
@@ -198,7 +200,6 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
   thread_local std::vector<QPoint> moved;
   // This recording's fonts among the playback's, found when first used.
   std::vector<PlayedFonts::Made*> fonts(fonts_.size(), nullptr);
-  QGlyphRun run;
   int pen = -1;
   int brush = -1;
   int font = -1;
@@ -279,10 +280,7 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
         if (const ShapedText* shaped = call.shaped) {
           std::optional<QRawFont>& face = made->face;
           if (!face) face = QRawFont::fromFont(made->made);
-          run.setRawFont(*face);
-          run.setRawData(shaped->glyphs.data(), shaped->positions.data(),
-                         static_cast<int>(shaped->glyphs.size()));
-          painter.drawGlyphRun(call.at + offset, run);
+          played.runs.Draw(painter, call.at + offset, *face, *shaped);
           break;
         }
         if (entry.font != font) painter.setFont(made->made);
