@@ -31,7 +31,8 @@ void GlyphRuns::Draw(QPainter& painter, QPointF at, const QRawFont& face, const 
   // What drawGlyphRun hands the engine for an untransformed painter: the
   // positions in 26.6 fixed point and the face's font engine.
   QVarLengthArray<QFixedPoint, 64> positions(count);
-  for (int i = 0; i < count; ++i) positions[i] = QFixedPoint::fromPointF(at + text.positions[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count; ++i)
+    positions[i] = QFixedPoint::fromPointF(at + text.positions[static_cast<std::size_t>(i)]);
   if (!item_) {
     item_ = std::make_unique<QStaticTextItem>();
     item_->usesRawFont = true;
