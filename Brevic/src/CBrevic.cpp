@@ -57,6 +57,8 @@ std::string keyText(const FieldKey& key) { return com::toUtf8(std::u16string_vie
 
 }  // namespace
 
+CBrevic::CBrevic() = default;
+
 void* CBrevic::operator new(std::size_t bytes) {
   return bytes == sizeof(CBrevic) ? recordPool().allocate() : ::operator new(bytes);
 }

@@ -14,7 +14,7 @@ FieldKeyView key(std::u16string_view text) { return {false, text}; }
 
 std::vector<std::u16string> keysInOrder(const OrderedFieldStore<int>& store) {
   std::vector<std::u16string> keys;
-  store.forEach([&keys](const FieldKey& k, int) { keys.push_back(k.isNull() ? u"<null>" : k.text()); });
+  store.forEach([&keys](const FieldKey& k, int) { keys.push_back(k.isNull() ? u"<null>" : std::u16string(k.text())); });
   return keys;
 }
 
