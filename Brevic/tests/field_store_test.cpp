@@ -44,7 +44,7 @@ TEST(FieldKeyOrder, ComparesUtf16CodeUnitsWithNullFirst) {
 }
 
 TEST(FieldKey, CopiesAndMovesKeepTextAndNullness) {
-  const std::u16string inlineLimit(8, u'k'), pastIt(9, u'k');
+  const std::u16string inlineLimit(FieldKey::inlineUnits, u'k'), pastIt(FieldKey::inlineUnits + 1, u'k');
   const FieldKeyView views[] = {FieldKeyView{}, key(u""), key(u"std"), key(inlineLimit), key(pastIt),
                                 key(u"a key far longer than any record's usual names")};
   for (const FieldKeyView& view : views) {
