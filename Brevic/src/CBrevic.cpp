@@ -17,7 +17,7 @@
 namespace brevic {
 namespace {
 
-// A calculation's records of a 20,000-point network take about 45 MiB: the
+// A calculation's records of a 20,000-point network take about 30 MiB: the
 // pool keeps that much and more for the next calculation. It lives as long as
 // the process, since a record may be released while statics are destroyed.
 SlotPool& recordPool() {
