@@ -77,6 +77,11 @@ DeviceContext::DeviceContext(PaintRecording& recording, const QPaintDevice& metr
 DeviceContext DeviceContext::ForPart(PaintRecording& part) const {
   DeviceContext context = *this;
   context.recording_ = &part;
+  // Its own pens too: their counts would be shared by every thread.
+  context.qPen_ = QPen();
+  context.penMade_ = false;
+  context.madePens_.clear();
+  context.nextMadePen_ = 0;
   // A font is not to be shared between threads: the part makes its own, and
   // names it in its own recording.
   context.qFont_ = QFont();
@@ -177,11 +182,21 @@ int DeviceContext::UseFont() {
 
 void DeviceContext::UsePen(const Pen& pen) {
   if (!penMade_ || !(pen == pen_)) {
-    qPen_ = ToQPen(pen);
+    qPen_ = MadePen(pen);
     pen_ = pen;
     penMade_ = true;
   }
   if (painter_) painter_->setPen(qPen_);
+}
+
+const QPen& DeviceContext::MadePen(const Pen& pen) {
+  constexpr std::size_t mostMadePens = 8;
+  for (const MadePenOf& made : madePens_)
+    if (made.pen == pen) return made.made;
+  if (madePens_.size() < mostMadePens) return madePens_.emplace_back(MadePenOf{pen, ToQPen(pen)}).made;
+  MadePenOf& oldest = madePens_[nextMadePen_++ % mostMadePens];
+  oldest = {pen, ToQPen(pen)};
+  return oldest.made;
 }
 
 void DeviceContext::UseBrush(const Colour* fill) {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include <QGlyphRun>
 #include <QRawFont>
 
+#include "GlyphRuns.h"
 #include "vesk/model/QtConversions.h"
 #include "vesk/model/ThinLines.h"
 
@@ -44,12 +44,15 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   dotsPerInchY_ = dotsPerInchY;
   entries_.clear();
   pens_.clear();
+  recentPens_.Clear();
   thinPens_.clear();
   brushes_.clear();
   fonts_.clear();
   points_.clear();
   texts_.clear();
+  imageCalls_.clear();
   images_.clear();
+  recentImages_.Clear();
   directs_.clear();
   partsUsed_ = 0;
   rows_.made = false;
@@ -62,17 +65,17 @@ void PaintRecording::Push(const Entry& entry) {
 }
 
 int PaintRecording::PenIndex(const QPen& pen) {
-  // A context keeps one pen while it repeats it, so the last one is the one
-  // most often asked for again.
-  if (pens_.empty() || !(pens_.back() == pen)) {
-    pens_.push_back(pen);
-    // A dashed pen makes its dash pattern in its shared data when first asked
-    // for it; made here, the threads that play the recording only read it
-    // (made by two at once, one copy leaked and the dashes could come out wrong).
-    static_cast<void>(pens_.back().dashPattern());
-    thinPens_.push_back(ThinLines::Suits(pen) ? pen.color().rgb() : 0);
-  }
-  return static_cast<int>(pens_.size()) - 1;
+  const int found = recentPens_.Find([&](int at) { return pens_[static_cast<std::size_t>(at)] == pen; });
+  if (found >= 0) return found;
+  pens_.push_back(pen);
+  // A dashed pen makes its dash pattern in its shared data when first asked
+  // for it; made here, the threads that play the recording only read it
+  // (made by two at once, one copy leaked and the dashes could come out wrong).
+  static_cast<void>(pens_.back().dashPattern());
+  thinPens_.push_back(ThinLines::Suits(pen) ? pen.color().rgb() : 0);
+  const int added = static_cast<int>(pens_.size()) - 1;
+  recentPens_.Add(added);
+  return added;
 }
 
 int PaintRecording::BrushIndex(const QBrush& brush) {
@@ -132,9 +135,16 @@ void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, co
 
 void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {
   Entry entry(Kind::image);
-  entry.first = static_cast<int>(images_.size());
+  entry.first = static_cast<int>(imageCalls_.size());
   entry.bounds = target.normalized();
-  images_.push_back({target, image, mode});
+  const qint64 key = image.cacheKey();
+  int at = recentImages_.Find([&](int i) { return images_[static_cast<std::size_t>(i)].cacheKey() == key; });
+  if (at < 0) {
+    images_.push_back(image);
+    at = static_cast<int>(images_.size()) - 1;
+    recentImages_.Add(at);
+  }
+  imageCalls_.push_back({target, at, mode});
   Push(entry);
 }
 
@@ -168,6 +178,8 @@ struct PaintRecording::PlayedFonts {
   };
   // Stable addresses: a playback keeps pointers to them.
   std::deque<Made> made;
+  // Draws the laid-out texts with the playback's painter.
+  GlyphRuns runs;
 
   Made& For(const FontKey& key) {
     for (Made& m : made)
@@ -188,7 +200,6 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
   thread_local std::vector<QPoint> moved;
   // This recording's fonts among the playback's, found when first used.
   std::vector<PlayedFonts::Made*> fonts(fonts_.size(), nullptr);
-  QGlyphRun run;
   int pen = -1;
   int brush = -1;
   int font = -1;
@@ -269,10 +280,7 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
         if (const ShapedText* shaped = call.shaped) {
           std::optional<QRawFont>& face = made->face;
           if (!face) face = QRawFont::fromFont(made->made);
-          run.setRawFont(*face);
-          run.setRawData(shaped->glyphs.data(), shaped->positions.data(),
-                         static_cast<int>(shaped->glyphs.size()));
-          painter.drawGlyphRun(call.at + offset, run);
+          played.runs.Draw(painter, call.at + offset, *face, *shaped);
           break;
         }
         if (entry.font != font) painter.setFont(made->made);
@@ -281,11 +289,12 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
         break;
       }
       case Kind::image: {
-        const ImageCall& call = images_[static_cast<std::size_t>(entry.first)];
-        if (thin && thin->Combine(call.image, call.target, call.mode, offset)) break;
+        const ImageCall& call = imageCalls_[static_cast<std::size_t>(entry.first)];
+        const QImage& image = images_[static_cast<std::size_t>(call.image)];
+        if (thin && thin->Combine(image, call.target, call.mode, offset)) break;
         const QPainter::CompositionMode previous = painter.compositionMode();
         painter.setCompositionMode(call.mode);
-        painter.drawImage(call.target.translated(offset), call.image);
+        painter.drawImage(call.target.translated(offset), image);
         painter.setCompositionMode(previous);
         break;
       }

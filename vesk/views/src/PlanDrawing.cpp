@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <unordered_set>
 
 #include "vesk/model/CVeskDoc.h"
@@ -175,39 +177,89 @@ bool PlanInkIndex::ObservationsMeeting(const Rect& area, const std::vector<VeskI
 
 namespace {
 
+// Whether the area holds every object's position. The sightings between
+// them then lie inside too, and the few names and ellipses reaching out are
+// cut off where the picture is played: testing each item against the area
+// would only cost (twice the mapping of every sighting's ends).
+bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& network, int plane) {
+  const ItemList& objects = network.GetAllObjects();
+  if (objects.empty()) return true;
+  double left = std::numeric_limits<double>::infinity();
+  double right = -left;
+  double top = left;
+  double bottom = -left;
+  for (const VeskItem* item : objects) {
+    const Location& at = static_cast<const Object&>(*item).position;
+    left = std::min(left, at.HorzComponent(plane));
+    right = std::max(right, at.HorzComponent(plane));
+    top = std::min(top, at.VertComponent(plane));
+    bottom = std::max(bottom, at.VertComponent(plane));
+  }
+  // The mapping keeps the order along each axis, or reverses it.
+  const DevicePoint a = frame.ToDevice(left, top, plane);
+  const DevicePoint b = frame.ToDevice(right, bottom, plane);
+  const Rect box = Rect{a.x, a.y, b.x, b.y}.Normalized();
+  return area.left <= box.left && box.right < area.right && area.top <= box.top && box.bottom < area.bottom;
+}
+
 // Below this many items a list is recorded in one piece.
 constexpr std::size_t smallestPartedList = 512;
 
-// Draws each item of the list, in order: into the context, or recorded in
-// consecutive parts on the request's threads.
-template <class Draw>
-void DrawItems(DeviceContext& dc, const ItemList& items, const PlanDrawingRequest& request,
-               const Draw& draw) {
-  PaintRecording* recording = dc.Recording();
-  const std::size_t parts =
-      std::min(static_cast<std::size_t>(std::max(request.partCount, 1)), items.size() / smallestPartedList);
-  if (!recording || !request.runParts || parts < 2) {
-    for (VeskItem* item : items) draw(dc, *item);
-    return;
+// Draws lists of items, each in order: into the context, or, a long list
+// while recording, in consecutive parts recorded on the request's threads.
+// A list's parts take their places in the recording when it is added, and
+// the parts of all lists are recorded at once when finished, so that the
+// threads wait for each other once (what is drawn between the lists here
+// meanwhile reads nothing the parts write).
+class ListDrawing {
+public:
+  using Draw = std::function<void(DeviceContext&, VeskItem&)>;
+
+  ListDrawing(DeviceContext& dc, const PlanDrawingRequest& request) : dc_(dc), request_(request) {}
+
+  // The list and `draw` must live until Finish.
+  void Add(const ItemList& items, const Draw& draw) {
+    PaintRecording* recording = dc_.Recording();
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(request_.partCount, 1)), items.size() / smallestPartedList);
+    if (!recording || !request_.runParts || count < 2) {
+      for (VeskItem* item : items) draw(dc_, *item);
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      PaintRecording& part = recording->AddPart();
+      parts_.push_back({&part, dc_.ForPart(part), &items, items.size() * i / count,
+                        items.size() * (i + 1) / count, &draw});
+    }
   }
-  std::vector<PaintRecording*> recordings;
-  std::vector<DeviceContext> contexts;
-  contexts.reserve(parts);
-  for (std::size_t i = 0; i < parts; ++i) {
-    recordings.push_back(&recording->AddPart());
-    contexts.push_back(dc.ForPart(*recordings.back()));
+
+  void Finish() {
+    if (parts_.empty()) return;
+    const PaintRecording& whole = *dc_.Recording();
+    CVeskDoc* const current = GetCurrentDocument();
+    request_.runParts(static_cast<int>(parts_.size()), [&](int index) {
+      const LentDocumentScope lent(current);
+      Part& part = parts_[static_cast<std::size_t>(index)];
+      part.recording->Restart(whole.DeviceSize(), whole.DotsPerInchX(), whole.DotsPerInchY());
+      for (std::size_t i = part.first; i < part.last; ++i) (*part.draw)(part.context, *(*part.items)[i]);
+      part.recording->MakeIndex();
+    });
+    parts_.clear();
   }
-  CVeskDoc* const current = GetCurrentDocument();
-  request.runParts(static_cast<int>(parts), [&](int part) {
-    const LentDocumentScope lent(current);
-    const auto at = static_cast<std::size_t>(part);
-    recordings[at]->Restart(recording->DeviceSize(), recording->DotsPerInchX(), recording->DotsPerInchY());
-    const std::size_t first = items.size() * at / parts;
-    const std::size_t last = items.size() * (at + 1) / parts;
-    for (std::size_t i = first; i < last; ++i) draw(contexts[at], *items[i]);
-    recordings[at]->MakeIndex();
-  });
-}
+
+private:
+  struct Part {
+    PaintRecording* recording;
+    DeviceContext context;
+    const ItemList* items;
+    std::size_t first;
+    std::size_t last;
+    const Draw* draw;
+  };
+  DeviceContext& dc_;
+  const PlanDrawingRequest& request_;
+  std::vector<Part> parts_;
+};
 
 }  // namespace
 
@@ -221,28 +273,33 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   // The items of a list that may leave ink in the wanted rectangle: those the
   // index finds there, or else every item, each skipped where it is drawn
   // (on the parts' threads) when its bounds miss the rectangle.
-  std::vector<VeskItem*> meeting;
   const bool indexed = request.index && request.wanted && request.index->Plane() == p;
-  bool found = false;
-  const auto itemsOf = [&](const ItemList& list, auto indexQuery) -> const ItemList& {
-    found = indexed && (request.index->*indexQuery)(*request.wanted, list, meeting);
-    return found ? meeting : list;
+  const bool holdsAll = request.wanted && !indexed && HoldsEveryObject(*request.wanted, *frame, network, p);
+  struct Wanted {
+    std::vector<VeskItem*> meeting;
+    bool found = false;
   };
-  const auto misses = [&](const auto& bounds, VeskItem& item) {
-    return !found && request.wanted && !Overlap(bounds(item), *request.wanted);
+  Wanted observations;
+  Wanted objects;
+  const auto itemsOf = [&](Wanted& wanted, const ItemList& list, auto indexQuery) -> const ItemList& {
+    wanted.found = indexed && (request.index->*indexQuery)(*request.wanted, list, wanted.meeting);
+    return wanted.found ? wanted.meeting : list;
   };
+  const auto tested = [&](const Wanted& wanted) { return request.wanted && !wanted.found && !holdsAll; };
   std::unordered_set<const VeskItem*> selected;
   if (request.selection) selected.insert(request.selection->begin(), request.selection->end());
 
   if (frame->showBoundary) frame->DrawFrame(dc, p);
   const Drawing& drawing = document.GetDrawing();
   if (frame->showDrawing) drawing.Draw(dc, p, request.wanted);
-  const auto observationBounds = [&ink](VeskItem& i) { return ink.OfObservation(static_cast<Observation&>(i)); };
-  DrawItems(dc, itemsOf(network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting), request,
-            [&](DeviceContext& context, VeskItem& item) {
-              if (misses(observationBounds, item)) return;
-              network.DrawObservation(context, static_cast<Observation&>(item), p, selected.contains(&item));
-            });
+  ListDrawing lists(dc, request);
+  const ListDrawing::Draw drawObservation = [&](DeviceContext& context, VeskItem& item) {
+    auto& observation = static_cast<Observation&>(item);
+    if (tested(observations) && !Overlap(ink.OfObservation(observation), *request.wanted)) return;
+    network.DrawObservation(context, observation, p, selected.contains(&item));
+  };
+  lists.Add(itemsOf(observations, network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting),
+            drawObservation);
   if (!dc.IsPrinting()) {
     if (request.selection)
       for (VeskItem* item : *request.selection)
@@ -252,12 +309,13 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
       for (VeskItem* item : *request.picked) item->Select(dc, p, true);
   }
   drawing.DrawMarked(dc, p);
-  const auto objectBounds = [&ink](VeskItem& i) { return ink.OfObject(static_cast<Object&>(i)); };
-  DrawItems(dc, itemsOf(network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting), request,
-            [&](DeviceContext& context, VeskItem& item) {
-              if (misses(objectBounds, item)) return;
-              network.DrawObjectExtras(context, static_cast<Object&>(item), p, false);
-            });
+  const ListDrawing::Draw drawObject = [&](DeviceContext& context, VeskItem& item) {
+    auto& object = static_cast<Object&>(item);
+    if (tested(objects) && !Overlap(ink.OfObject(object), *request.wanted)) return;
+    network.DrawObjectExtras(context, object, p, false);
+  };
+  lists.Add(itemsOf(objects, network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting), drawObject);
+  lists.Finish();
 }
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 // threads: it must be the picture one painter draws, pixel for pixel.
 
 #include "ViewTesting.h"
+#include "vesk/model/DeviceContext.h"
 #include "vesk/model/DocumentScopes.h"
 #include "vesk/model/Drawing.h"
 #include "vesk/model/DxfElement.h"
@@ -140,6 +141,48 @@ TEST_F(PartedPlanPictureTest, RecordedInPartsItIsTheOneThreadDrawing) {
   const QImage renamed = view->Picture();
   EXPECT_GT(DifferingPixels(renamed, played), 0);
   EXPECT_EQ(DifferingPixels(renamed, view->DrawPictureDirectly()), 0);
+}
+
+// A context switching between more pens and symbol images than a recording
+// keeps at hand: each call must still play with its own pen or image.
+TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
+  const QSize size(160, 120);
+  std::vector<QImage> symbols;
+  for (int i = 0; i < 11; ++i) {
+    QImage symbol(7, 7, QImage::Format_RGB32);
+    symbol.fill(qRgb(40 * (i % 6), 255 - 23 * i, 60 + 17 * i));
+    symbols.push_back(symbol);
+  }
+  const auto draw = [&](DeviceContext& dc) {
+    for (int i = 0; i < 66; ++i) {
+      // Eleven colours, some wide or dashed: thin lines and the painter's.
+      const Pen pen{Rgb(23 * (i % 11), 200 - 17 * (i % 11), 90 + 9 * (i % 11)), i % 11 == 4 ? 3 : 1,
+                    i % 11 == 7 ? PS_DASH : PS_SOLID};
+      const DevicePoint line[] = {{(i * 37) % 160, 0}, {(i * 53) % 160, 119}, {(i * 29) % 160, 60}};
+      dc.DrawPolyline(line, pen);
+      const Rect box{(i * 41) % 150, (i * 23) % 110, (i * 41) % 150 + 7, (i * 23) % 110 + 7};
+      dc.Blit(symbols[static_cast<std::size_t>(i % 11)], box,
+              i % 2 ? DeviceContext::Combine::orDestination : DeviceContext::Combine::andDestination);
+    }
+  };
+  QImage expected(size, QImage::Format_RGB32);
+  expected.fill(white);
+  {
+    QPainter painter(&expected);
+    DeviceContext dc(&painter);
+    dc.UseThinLines(true);
+    draw(dc);
+  }
+  PaintRecording recording(size, 96, 96);
+  const QImage metrics(1, 1, QImage::Format_RGB32);
+  DeviceContext dc(recording, metrics);
+  draw(dc);
+  recording.MakeIndex();
+  QImage played(size, QImage::Format_RGB32);
+  played.fill(white);
+  PictureReplay(3).Play(recording, played, played.rect(), {});
+  ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
+  EXPECT_EQ(DifferingPixels(played, expected), 0);
 }
 
 }  // namespace

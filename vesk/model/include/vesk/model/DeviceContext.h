@@ -150,6 +150,9 @@ private:
   // The painter takes the pen, or the brush; made anew only when it differs
   // from the last one, since most calls repeat it.
   void UsePen(const Pen& pen);
+  // The pen made for `pen` lately, or made now: a drawing switches between a
+  // few pens (sightings, outlines, names), and making one allocates.
+  const QPen& MadePen(const Pen& pen);
   void UseBrush(const Colour* fill);
   // The painter takes the selected font at its device height; the font's
   // ascent in device pixels.
@@ -175,6 +178,12 @@ private:
   Pen pen_;
   QPen qPen_;
   bool penMade_ = false;
+  struct MadePenOf {
+    Pen pen;
+    QPen made;
+  };
+  std::vector<MadePenOf> madePens_;
+  std::size_t nextMadePen_ = 0;
   Colour brushColour_ = 0;
   bool brushFilled_ = false;
   QBrush qBrush_;

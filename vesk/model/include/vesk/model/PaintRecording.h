@@ -114,8 +114,35 @@ private:
   };
   struct ImageCall {
     QRect target;
-    QImage image;
+    int image;  // its number in `images_`
     QPainter::CompositionMode mode;
+  };
+  // Where the last few distinct pens (or images) went in their list: a
+  // context switches between a few and hands the same one again, so most
+  // are found here, and the list keeps one copy of each instead of one a
+  // call (each copy counted on data that every thread shares).
+  class Recent {
+  public:
+    // The first place `same` holds for, or -1.
+    template <class Same>
+    int Find(const Same& same) const {
+      for (const int at : places_)
+        if (same(at)) return at;
+      return -1;
+    }
+    void Add(int at) {
+      if (places_.size() < most) places_.push_back(at);
+      else places_[next_++ % most] = at;
+    }
+    void Clear() {
+      places_.clear();
+      next_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t most = 8;
+    std::vector<int> places_;
+    std::size_t next_ = 0;
   };
   // The positions in `entries_` of the calls whose bounds meet rows of the
   // device this many pixels high, each list in order, every part in every
@@ -140,6 +167,7 @@ private:
   int dotsPerInchY_;
   std::vector<Entry> entries_;
   std::vector<QPen> pens_;
+  Recent recentPens_;
   // The colour of each pen that draws thin lines (`ThinLines`), 0 for the
   // others (a thin pen is opaque), asked once.
   std::vector<QRgb> thinPens_;
@@ -147,7 +175,9 @@ private:
   std::vector<FontKey> fonts_;
   std::vector<QPoint> points_;
   std::vector<TextCall> texts_;
-  std::vector<ImageCall> images_;
+  std::vector<ImageCall> imageCalls_;
+  std::vector<QImage> images_;
+  Recent recentImages_;
   std::vector<DirectPaint> directs_;
   // Parts, kept with their memory for the next recording: the first
   // `partsUsed_` belong to this one.
