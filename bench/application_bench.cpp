@@ -112,8 +112,12 @@ Figures Measure(const std::function<void()>& step) {
   return {vesk_bench::wall_seconds() - wall, vesk_bench::cpu_seconds() - cpu};
 }
 
+// Sleeps between events, so that waiting adds no CPU time of its own; the
+// timer wakes it now and then for a condition that no event announces.
 void WaitUntil(const std::function<bool()>& condition) {
-  while (!condition()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  QTimer wake;
+  wake.start(20);
+  while (!condition()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 CChildFrame& ActiveFrame(CVeskApp& app) { return *app.GetMainFrame()->ActiveFrame(); }
@@ -146,10 +150,19 @@ void ImportAllWhenTheDialogShows() {
   poll->start(5);
 }
 
+// Notes when the document tells of the calculation's results: the views draw
+// them from then on, within the same pass of the event loop or the next.
 class Watch : public DocumentObserver {
 public:
-  void OnUpdate(int hint, VeskObject*) override { calculated += hint == CVeskDoc::hintCalculated; }
+  void OnUpdate(int hint, VeskObject*) override {
+    if (hint != CVeskDoc::hintCalculated) return;
+    ++calculated;
+    resultsWall = vesk_bench::wall_seconds();
+    resultsCpu = vesk_bench::cpu_seconds();
+  }
   int calculated = 0;
+  double resultsWall = 0.0;
+  double resultsCpu = 0.0;
 };
 
 void Row(const char* step, const Figures& figures, const char* goal) {
@@ -204,11 +217,12 @@ int main(int argc, char** argv) {
   const Figures calculated = Measure([&] {
     app->GetMainFrame()->Router().Execute(command::calculate);
     WaitUntil([&] { return watch.calculated > 0 && !imported.IsCalculating(); });
-    painted = Measure([&] { PaintPlanView(*app); });
+    PaintPlanView(*app);
+    painted = {vesk_bench::wall_seconds() - watch.resultsWall, vesk_bench::cpu_seconds() - watch.resultsCpu};
   });
   imported.RemoveObserver(&watch);
   Row("calculate (error propagation), painted", calculated, "< 1.5 x engine");
-  Row("  of it the plan view painted with the ellipses", painted, "");
+  Row("  of it results shown, ellipses painted", painted, "");
   const Figures bridged = Measure([&] {
     const std::atomic<bool> noAbort{false};
     VornAXCalcul calculation;

@@ -1,11 +1,16 @@
 #include "vesk/model/CalculationRun.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "shared/util_trace.h"
 #include "ui/UiService.h"
@@ -40,6 +45,49 @@ void Forget(CalculationRun* run) {
   workers.ended.notify_all();
 }
 
+// Memory made ready per item of the network: for the copy (36 MB for 80,000
+// items were measured) and for the worker, which exports and calculates the
+// copy (117 MB).
+constexpr std::size_t copyBytesPerItem = 512;
+constexpr std::size_t workerBytesPerItem = 1024;
+
+// Brings the pages of the block into memory: in one call where the system
+// offers it (far cheaper than a fault per page), else by writing to each.
+void FaultIn(char* block, std::size_t size) {
+  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+  const std::uintptr_t end = (begin + size) / pageSize * pageSize;
+  if (end > first &&
+      madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+    return;
+  volatile char* const touched = block;
+  for (std::size_t at = 0; at < size; at += pageSize) touched[at] = 0;
+}
+
+// Touches `bytes` of memory in blocks below the size that is mapped on its
+// own, and gives them back to the calling thread's allocator, where they stay
+// for reuse: the last block, which is returned, keeps the others from being
+// merged into the free end that the allocator hands back to the system.
+std::unique_ptr<char[]> PrepareMemory(std::size_t bytes) noexcept {
+  constexpr std::size_t blockSize = 96 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  try {
+    blocks.reserve(bytes / blockSize);
+    while (blocks.size() < bytes / blockSize) {
+      auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+      FaultIn(block.get(), blockSize);
+      blocks.push_back(std::move(block));
+    }
+  } catch (const std::bad_alloc&) {
+    // What could be had is ready; the run itself will tell if memory is short.
+  }
+  if (blocks.empty()) return nullptr;
+  std::unique_ptr<char[]> last = std::move(blocks.back());
+  blocks.pop_back();
+  return last;
+}
+
 }  // namespace
 
 bool AnyCalculationThreads() {
@@ -61,7 +109,10 @@ void StopAllCalculationThreads() {
 
 CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
                                std::function<void(bool)> onEnd)
-    : network_(network.CopyDetached(originals_)), frame_(frame.Clone()), onEnd_(std::move(onEnd)) {}
+    : source_(&network),
+      itemCount_(network.GetAllObjects().size() + network.GetAllObservations().size()),
+      frame_(frame.Clone()),
+      onEnd_(std::move(onEnd)) {}
 
 CalculationRun::~CalculationRun() {
   Abort();
@@ -82,11 +133,42 @@ bool CalculationRun::Start() {
   }
   try {
     thread_ = std::thread(&CalculationRun::Work, this);
-    return true;
   } catch (const std::system_error&) {
     Forget(this);
     return false;
   }
+  std::unique_ptr<Network> copy;
+  std::vector<Network::CopiedItem> originals;
+  try {
+    // The copy's allocations find their pages ready too; what it leaves
+    // unused goes back with the fence.
+    const std::unique_ptr<char[]> fence = PrepareMemory(copyBytesPerItem * itemCount_);
+    copy = source_->CopyDetached(originals);
+  } catch (...) {
+    HandOver(Handover::cancelled, nullptr, {});
+    thread_.join();
+    throw;
+  }
+  source_ = nullptr;
+  HandOver(Handover::done, std::move(copy), std::move(originals));
+  return true;
+}
+
+void CalculationRun::HandOver(Handover handover, std::unique_ptr<Network> copy,
+                              std::vector<Network::CopiedItem> originals) {
+  {
+    const std::lock_guard lock(mutex_);
+    network_ = std::move(copy);
+    originals_ = std::move(originals);
+    handover_ = handover;
+  }
+  handedOver_.notify_all();
+}
+
+bool CalculationRun::AwaitCopy() {
+  std::unique_lock lock(mutex_);
+  handedOver_.wait(lock, [this] { return handover_ != Handover::pending; });
+  return handover_ == Handover::done;
 }
 
 CalculationRun::State CalculationRun::GetState() const {
@@ -102,6 +184,15 @@ CalculationRun::State CalculationRun::Wait() {
 }
 
 void CalculationRun::Work() {
+  // A fresh thread's allocations first fault in new pages one by one, which
+  // made exporting on the worker three times slower than on a thread with
+  // memory to reuse; here that happens while the network is being copied.
+  const std::unique_ptr<char[]> fence = PrepareMemory(workerBytesPerItem * itemCount_);
+  if (!AwaitCopy()) {
+    Forget(this);
+    finished_ = true;
+    return;
+  }
   State state = State::failed;
   try {
     calculation_ = MakeCalculation();

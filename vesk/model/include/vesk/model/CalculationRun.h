@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ class Calculation;
 class PlayGround;
 
 // One calculation on a worker thread. The network it adjusts is a copy of the
-// document's, made on the user-interface thread when the run is made, so the
+// document's, made on the user-interface thread when the run starts, so the
 // worker never touches the model; its results go into the model only when the
 // user-interface thread applies them after the end. The worker takes the
 // results out of its copy before it tells of its end, and deletes the copy
@@ -27,8 +28,9 @@ class CalculationRun {
 public:
   enum class State { running, succeeded, failed, aborted };
 
-  // Copies the network and the frame's settings; `onEnd` is called on the
-  // worker with the success once the state is final.
+  // Copies the frame's settings and keeps the network for Start, which
+  // copies it; `onEnd` is called on the worker with the success once the
+  // state is final.
   CalculationRun(const Network& network, const PlayGround& frame, std::function<void(bool)> onEnd);
   // Asks for an abort and waits for the worker's end. Every wait for a
   // worker answers the questions it asks the user-interface thread by
@@ -37,7 +39,9 @@ public:
   CalculationRun(const CalculationRun&) = delete;
   CalculationRun& operator=(const CalculationRun&) = delete;
 
-  // Starts the worker; false when no thread could be made (nothing follows).
+  // Starts the worker, then copies the network for it while the worker makes
+  // its memory ready; false when no thread could be made (nothing follows).
+  // A copy that fails ends the worker unreported and throws on.
   bool Start();
   // Asks the worker to end as aborted; it notices between its stages. A run
   // that fails first still ends as failed. A question the worker waits on is
@@ -73,10 +77,23 @@ private:
     ErrorEllipses ellipses;
   };
 
+  // How the network's copy reaches the worker.
+  enum class Handover { pending, done, cancelled };
+
   void Work();
+  // User-interface thread: the copy (none when cancelled) to the worker.
+  void HandOver(Handover handover, std::unique_ptr<Network> copy, std::vector<Network::CopiedItem> originals);
+  // Worker: waits for the copy; false when there will be none.
+  bool AwaitCopy();
   // Worker, after a success: the results out of the copy.
   void TakeResults();
 
+  // The document's network until Start copied it (user-interface thread).
+  const Network* source_;
+  // The network's objects and observations: what memory is made ready by.
+  std::size_t itemCount_;
+  Handover handover_ = Handover::pending;
+  std::condition_variable handedOver_;
   // Filled while the copy is made; emptied by TakeResults.
   std::vector<Network::CopiedItem> originals_;
   std::vector<Result> results_;
