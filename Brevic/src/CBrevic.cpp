@@ -6,6 +6,7 @@
 #include "CBrevics.h"
 #include "Diag.h"
 #include "KeyArray.h"
+#include "SlotPool.h"
 #include "TestImages.h"
 #include "VariantArgs.h"
 #include "com/error.h"
@@ -15,6 +16,14 @@
 
 namespace brevic {
 namespace {
+
+// A calculation's records of a 20,000-point network take about 30 MiB: the
+// pool keeps that much and more for the next calculation. It lives as long as
+// the process, since a record may be released while statics are destroyed.
+SlotPool& recordPool() {
+  static SlotPool* const pool = new SlotPool(sizeof(CBrevic), 256 * 1024, 64 * 1024 * 1024);
+  return *pool;
+}
 
 // These characters give a key its meaning inside a key path, so a field key
 // must not hold them.
@@ -47,6 +56,19 @@ bool holdsObject(const VARIANT& value) {
 std::string keyText(const FieldKey& key) { return com::toUtf8(std::u16string_view(key.text())); }
 
 }  // namespace
+
+CBrevic::CBrevic() = default;
+
+void* CBrevic::operator new(std::size_t bytes) {
+  return bytes == sizeof(CBrevic) ? recordPool().allocate() : ::operator new(bytes);
+}
+
+void CBrevic::operator delete(void* object, std::size_t bytes) noexcept {
+  if (bytes == sizeof(CBrevic))
+    recordPool().deallocate(object);
+  else
+    ::operator delete(object);
+}
 
 HRESULT CBrevic::get_Field(BSTR key, VARIANT* pVal) {
   if (!pVal) return E_POINTER;

@@ -20,6 +20,14 @@ namespace brevic {
 class CBrevic : public PersistInterfaces<com::Object<CBrevicPersistImpl<IBrevic>, com::SupportErrorInfoImpl<>,
                                                     IPersistStreamInit, IPersistStorage, IPersistFile, IBrevicFields>> {
 public:
+  // Records are made and dropped by the hundred thousand: their memory comes
+  // from a pool of slabs (SlotPool) that keeps it for the next ones.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* object, std::size_t bytes) noexcept;
+  // Provided, so that creation does not clear the whole object (the room for
+  // its first fields) before constructing it: every member has its initialiser.
+  CBrevic();
+
   HRESULT get_Field(BSTR key, VARIANT* pVal) override;
   HRESULT put_Field(BSTR key, VARIANT newVal) override;
   HRESULT ExistsField(BSTR key, LONG* pVal) override;

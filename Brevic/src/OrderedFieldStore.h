@@ -66,8 +66,8 @@ public:
   // Moves the cursor to the key's field (or to the end); true when it exists.
   bool find(FieldKeyView key) {
     if (tree_) {
-      treeCursor_ = tree_->find(key);
-      return treeCursor_ != tree_->end();
+      tree_->cursor = tree_->find(key);
+      return tree_->cursor != tree_->end();
     }
     const auto found = blockFind(key);
     blockCursor_ = found == block_.end() ? noCursor : static_cast<std::size_t>(found - block_.begin());
@@ -120,8 +120,8 @@ public:
   // Erases the field under the cursor; false when the cursor stands at the end.
   bool eraseAtCursor() {
     if (tree_) {
-      if (treeCursor_ == tree_->end()) return false;
-      tree_->erase(treeCursor_);
+      if (tree_->cursor == tree_->end()) return false;
+      tree_->erase(tree_->cursor);
     } else {
       if (blockCursor_ == noCursor) return false;
       block_.erase(block_.begin() + static_cast<std::ptrdiff_t>(blockCursor_));
@@ -152,14 +152,14 @@ public:
       from = count - 1;
       it = std::prev(tree_->end());
     }
-    if (hintValid_ && std::abs(index - hintIndex_) < std::abs(index - from)) {
-      from = hintIndex_;
-      it = hintIt_;
+    if (tree_->hintValid && std::abs(index - tree_->hintIndex) < std::abs(index - from)) {
+      from = tree_->hintIndex;
+      it = tree_->hintIt;
     }
     std::advance(it, index - from);
-    hintIndex_ = index;
-    hintIt_ = it;
-    hintValid_ = true;
+    tree_->hintIndex = index;
+    tree_->hintIt = it;
+    tree_->hintValid = true;
     return {&it->first, &it->second};
   }
 
@@ -171,6 +171,14 @@ private:
   };
   using Block = InlineBlock<Field, inlineFields>;
   using Tree = std::map<FieldKey, Value, FieldKeyLess>;
+  // A large record's fields with its cursor and the position last asked for;
+  // a small record has no room for what only the tree needs.
+  struct TreeFields : Tree {
+    typename Tree::iterator cursor{};
+    std::ptrdiff_t hintIndex = 0;
+    typename Tree::iterator hintIt{};
+    bool hintValid = false;
+  };
   static constexpr std::size_t noCursor = static_cast<std::size_t>(-1);
 
   Field* blockLowerBound(FieldKeyView key) {
@@ -187,7 +195,7 @@ private:
   // Moves the block's fields into a new tree; when a node cannot be made, the
   // values taken so far go back and the block stays.
   void growIntoTree() {
-    auto tree = std::make_unique<Tree>();
+    auto tree = std::make_unique<TreeFields>();
     std::size_t moved = 0;
     try {
       for (; moved < block_.size(); ++moved)
@@ -204,17 +212,14 @@ private:
 
   void structureChanged() {
     blockCursor_ = noCursor;
-    if (tree_) treeCursor_ = tree_->end();
-    hintValid_ = false;
+    if (!tree_) return;
+    tree_->cursor = tree_->end();
+    tree_->hintValid = false;
   }
 
   Block block_;                  // the fields while the record is small
-  std::unique_ptr<Tree> tree_;   // the fields once it grew past blockLimit
+  std::unique_ptr<TreeFields> tree_;  // the fields once it grew past blockLimit
   std::size_t blockCursor_ = noCursor;
-  typename Tree::iterator treeCursor_{};
-  std::ptrdiff_t hintIndex_ = 0;
-  typename Tree::iterator hintIt_{};
-  bool hintValid_ = false;
 };
 
 }  // namespace brevic

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <new>
 #include <string>
 
 #include "CompoundPersistence.h"
@@ -55,11 +57,15 @@ public:
 
   HRESULT Load(LPCOLESTR pszFileName, DWORD dwMode) override {
     if (!pszFileName) return E_POINTER;
-    return saved(LoadCompoundFile(self(), Base::compoundState(), stgName_, pszFileName, dwMode));
+    std::string* const name = storageName();
+    if (!name) return E_OUTOFMEMORY;
+    return saved(LoadCompoundFile(self(), Base::compoundState(), *name, pszFileName, dwMode));
   }
   HRESULT Save(LPCOLESTR pszFileName, bool) override {
     if (!pszFileName) return E_POINTER;
-    return saved(SaveCompoundFile(self(), Base::compoundState(), stgName_, pszFileName));
+    std::string* const name = storageName();
+    if (!name) return E_OUTOFMEMORY;
+    return saved(SaveCompoundFile(self(), Base::compoundState(), *name, pszFileName));
   }
   HRESULT SaveCompleted(LPCOLESTR) override { return S_OK; }
   HRESULT GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
@@ -72,8 +78,14 @@ private:
     return hr;
   }
 
-  // The key under which the object was last saved or loaded.
-  std::string stgName_;
+  std::string* storageName() {
+    if (!stgName_) stgName_.reset(new (std::nothrow) std::string());
+    return stgName_.get();
+  }
+
+  // The key under which the object was last saved or loaded to a file; made
+  // at the first, since most records never are.
+  std::unique_ptr<std::string> stgName_;
 };
 
 }  // namespace brevic

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@ FieldKeyView key(std::u16string_view text) { return {false, text}; }
 
 std::vector<std::u16string> keysInOrder(const OrderedFieldStore<int>& store) {
   std::vector<std::u16string> keys;
-  store.forEach([&keys](const FieldKey& k, int) { keys.push_back(k.isNull() ? u"<null>" : k.text()); });
+  store.forEach([&keys](const FieldKey& k, int) {
+    keys.push_back(k.isNull() ? u"<null>" : std::u16string(k.text()));
+  });
   return keys;
 }
 
@@ -37,6 +40,31 @@ TEST(FieldKeyOrder, ComparesUtf16CodeUnitsWithNullFirst) {
   FieldKeyLess less;
   for (const auto& c : cases) {
     EXPECT_EQ(c.aBeforeB, less(c.a, c.b)) << std::string(c.a.text.begin(), c.a.text.end());
+  }
+}
+
+TEST(FieldKey, CopiesAndMovesKeepTextAndNullness) {
+  const std::u16string inlineLimit(FieldKey::inlineUnits, u'k'), pastIt(FieldKey::inlineUnits + 1, u'k');
+  const FieldKeyView views[] = {FieldKeyView{}, key(u""), key(u"std"), key(inlineLimit), key(pastIt),
+                                key(u"a key far longer than any record's usual names")};
+  for (const FieldKeyView& view : views) {
+    SCOPED_TRACE(std::string(view.text.begin(), view.text.end()));
+    const FieldKey original(view);
+    FieldKey copy(original);
+    FieldKey assigned(key(u"something else entirely"));
+    assigned = original;
+    FieldKey moved(std::move(copy));
+    FieldKey moveAssigned(key(u"x"));
+    moveAssigned = std::move(assigned);
+    for (const FieldKey& k : {std::cref(original), std::cref(moved), std::cref(moveAssigned)}) {
+      EXPECT_EQ(view.null, k.isNull());
+      EXPECT_EQ(view.text, k.text());
+      EXPECT_TRUE(compareKeys(view, k.view()) == 0);
+    }
+    // What a key was moved from is the null key, and takes a new one.
+    EXPECT_TRUE(copy.isNull());
+    copy = moved;
+    EXPECT_EQ(view.text, copy.text());
   }
 }
 
@@ -102,7 +130,11 @@ TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimits) {
     SCOPED_TRACE(count);
     OrderedFieldStore<int> store;
     std::map<std::u16string, int> expected;
-    const auto name = [](int i) { return std::u16string{char16_t(u'a' + i % 7), char16_t(u'A' + i % 26), char16_t(u'0' + i / 26)}; };
+    // Every third key too long to sit inside the key itself.
+    const auto name = [](int i) {
+      std::u16string text{char16_t(u'a' + i % 7), char16_t(u'A' + i % 26), char16_t(u'0' + i / 26)};
+      return i % 3 == 0 ? text + u"-with-a-longer-tail" : text;
+    };
     for (int step = 0; step < count; ++step) {
       const int i = (step * 37) % count;  // scattered, not in key order
       store.put(key(name(i)), i);

@@ -1,5 +1,6 @@
 #include "vesk/calc/ProjectExchange.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -51,18 +52,39 @@ com::ComPtr<IBrevic> RecordAt(IBrevics& records, LONG index) {
   return record;
 }
 
+// The names of the few type ids an export files under, each looked up once.
+class TypeNames {
+public:
+  const std::string& Of(int typeId) {
+    for (const auto& [id, name] : names_)
+      if (id == typeId) return name;
+    return names_.emplace_back(typeId, ModelString(typeId)).second;
+  }
+
+private:
+  std::vector<std::pair<int, std::string>> names_;
+};
+
+com::ComPtr<IBrevic> MakeRecord(int typeId, VeskItem& item, const ParameterBlock& block) {
+  com::ComPtr<IBrevic> record = CreateBrevic();
+  item.ExportToItem(record.get(), block, typeId);
+  return record;
+}
+
 int ExportListToItems(const Network& network, const ParameterBlock& block, int typeId,
-                      const ItemSink& sink) {
+                      TypeNames& names, const ItemSink& sink) {
   const ItemList* list = network.GetListOfType(typeId);
   if (!list) return 0;
   int count = 0;
   for (VeskItem* item : *list) {
     if (!network.IsInCalculation(*item)) continue;
     if (item->IsObservation() && typeId != IDS_RELATION) {
-      for (const auto& component : static_cast<Observation*>(item)->GetComponentList())
-        ExportItem(MeasurementKindToTypeId(component->kind), *item, block, sink);
+      for (const auto& component : static_cast<Observation*>(item)->GetComponentList()) {
+        const int componentType = MeasurementKindToTypeId(component->kind);
+        sink(names.Of(componentType), MakeRecord(componentType, *item, block).get());
+      }
     } else {
-      ExportItem(typeId, *item, block, sink);
+      sink(names.Of(typeId), MakeRecord(typeId, *item, block).get());
     }
     ++count;
   }
@@ -115,29 +137,28 @@ int ImportListErrorEllipses(Network& network, IProject& project, int typeId) {
 }  // namespace
 
 ItemSink ProjectSink(IProject& project) {
-  // Records come in runs of one type: its name is converted once a run.
-  return [&project, name = std::string(), text = com::ComBSTR()](std::string_view typeName,
-                                                                 IBrevic* record) mutable {
-    if (text.isNull() || typeName != name) {
-      name = typeName;
-      text = com::ComBSTR(typeName);
-    }
-    com::check(project.AddItem(text, record), IID_IProject);
+  // Records come by the ten thousand under a few type names, the components
+  // of an observation in turn: each name is converted once.
+  return [&project, names = std::vector<std::pair<std::string, com::ComBSTR>>()](
+             std::string_view typeName, IBrevic* record) mutable {
+    auto known = std::find_if(names.begin(), names.end(),
+                              [typeName](const auto& entry) { return entry.first == typeName; });
+    if (known == names.end()) known = names.insert(names.end(), {std::string(typeName), com::ComBSTR(typeName)});
+    com::check(project.AddItem(known->second, record), IID_IProject);
   };
 }
 
 int ExportToItems(const Network& network, const ParameterBlock& block, int typeId,
                   const ItemSink& sink) {
-  if (typeId != 0) return ExportListToItems(network, block, typeId, sink);
+  TypeNames names;
+  if (typeId != 0) return ExportListToItems(network, block, typeId, names, sink);
   int count = 0;
-  for (const int type : exportOrder) count += ExportListToItems(network, block, type, sink);
+  for (const int type : exportOrder) count += ExportListToItems(network, block, type, names, sink);
   return count;
 }
 
 void ExportItem(int typeId, VeskItem& item, const ParameterBlock& block, const ItemSink& sink) {
-  const com::ComPtr<IBrevic> record = CreateBrevic();
-  item.ExportToItem(record.get(), block, typeId);
-  sink(ModelString(typeId), record.get());
+  sink(ModelString(typeId), MakeRecord(typeId, item, block).get());
 }
 
 int ImportErrorEllipses(Network& network, IProject& project, int typeId) {

@@ -147,10 +147,10 @@ private:
   com::ConnectionPoint* events_ = nullptr;
   com::ComPtr<IDataConnection> connection_;
   std::vector<std::pair<std::string, NamedType>> typeNames_;
-  // AddItem's plan, empty between calls, and the type name it was last given
-  // with its UTF-8 text.
+  // AddItem's plan, empty between calls, and the type names it was given
+  // lately with their UTF-8 texts.
   ItemFiling addFiling_;
-  std::pair<std::u16string, std::string> lastType_;
+  std::vector<std::pair<std::u16string, std::string>> typeTexts_;
 };
 
 }  // namespace ostrel

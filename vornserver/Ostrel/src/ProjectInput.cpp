@@ -77,30 +77,35 @@ HRESULT CProject::DoInput(VARIANT sType, VARIANT Index) {
 }
 
 int CProject::moveAll() {
-  std::array<TypeRecords, TYPE_COLLECTION_COUNT> records;
-  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
-    records[static_cast<std::size_t>(type)] = readType(type);
-  refuseMergedNames(records[stationType], records[pointType]);
+  const TypeRecords stations = readType(stationType);
+  const TypeRecords points = readType(pointType);
+  refuseMergedNames(stations, points);
   // The rows are filled in a new project, each record checked as it is moved,
   // so that each is read once: a refused input leaves the Project's as it was.
+  // The observations' records, most of all, are taken one by one as they are
+  // moved, not gathered first: each is touched once.
   std::unique_ptr<project> fresh = freshProject();
   if (!put_name(fresh->name, runName(), &feedback_, "DoInput: run name")) {
     install(std::move(fresh));
     return -3;
   }
-  const auto rows = [&records](int type) {
-    return static_cast<int>(records[static_cast<std::size_t>(type)].size());
-  };
+  std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) counts[static_cast<std::size_t>(type)] = countOf(type);
+  const auto rows = [&counts](int type) { return static_cast<int>(counts[static_cast<std::size_t>(type)]); };
   const int code = fresh->projectalloc(rows(stationType), rows(pointType), rows(distanceType),
                                        rows(heightType), rows(horizontalType), rows(verticalType),
-                                       countOf(unnamedType), rows(relationType), 0, 0);
+                                       rows(unnamedType), rows(relationType), 0, 0);
   if (code == 0) {
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
-      const TypeRecords& ofType = records[static_cast<std::size_t>(type)];
-      for (std::size_t index = 0; index < ofType.size(); ++index) {
-        const EngineFields fields(type, ofType[index].get());
-        checkRecord(type, static_cast<LONG>(index), fields, ofType[index].get());
-        moveRecord(*fresh, type, static_cast<LONG>(index), fields);
+      // The engine takes nothing from the extra collection.
+      if (type == unnamedType) continue;
+      const TypeRecords* read = type == stationType ? &stations : type == pointType ? &points : nullptr;
+      for (LONG index = 0; index < counts[static_cast<std::size_t>(type)]; ++index) {
+        const com::ComPtr<IBrevic> record =
+            read ? (*read)[static_cast<std::size_t>(index)] : recordAt(type, index);
+        const EngineFields fields(type, record.get());
+        checkRecord(type, index, fields, record.get());
+        moveRecord(*fresh, type, index, fields);
       }
     }
   }

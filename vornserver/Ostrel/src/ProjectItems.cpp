@@ -70,9 +70,9 @@ IBrevics& CProject::collection(int typeIndex) {
 
 HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
   return com::guarded([&] {
-    // Clients file records one by one, by the tens of thousands and in runs
-    // of one type: the plan's lists keep their room from call to call, and a
-    // run's type name is converted once.
+    // Clients file records one by one, by the tens of thousands and under a
+    // few type names: the plan's lists keep their room from call to call, and
+    // each type name is converted once.
     struct Emptied {
       ItemFiling& filing;
       ~Emptied() { filing.clear(); }
@@ -84,9 +84,13 @@ HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
 }
 
 const std::string& CProject::typeText(BSTR type) {
+  // An observation's components come in turn under their own type names.
+  constexpr std::size_t keptTypes = 16;
   const std::u16string_view text = type ? std::u16string_view(type) : std::u16string_view();
-  if (text != lastType_.first) lastType_ = {std::u16string(text), com::toUtf8(text)};
-  return lastType_.second;
+  for (const auto& [known, utf8] : typeTexts_)
+    if (known == text) return utf8;
+  if (typeTexts_.size() == keptTypes) typeTexts_.clear();
+  return typeTexts_.emplace_back(std::u16string(text), com::toUtf8(text)).second;
 }
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
