@@ -157,10 +157,6 @@ int ExportToItems(const Network& network, const ParameterBlock& block, int typeI
   return count;
 }
 
-void ExportItem(int typeId, VeskItem& item, const ParameterBlock& block, const ItemSink& sink) {
-  sink(ModelString(typeId), MakeRecord(typeId, item, block).get());
-}
-
 int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
   if (typeId != 0) return ImportListErrorEllipses(network, project, typeId);
   int count = 0;

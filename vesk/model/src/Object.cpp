@@ -20,16 +20,17 @@ constexpr const char* stateKeys[6] = {"statX1",    "statX2",    "statX3",
 
 // A calculation writes every object: the keys it writes are made once.
 using RecordKeys = std::array<com::ComBSTR, 6>;
+RecordKeys KeysOf(const char* const (&names)[6]) {
+  RecordKeys keys;
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = com::ComBSTR(names[i]);
+  return keys;
+}
 const RecordKeys& CoordinateRecordKeys() {
-  static const RecordKeys keys = {com::ComBSTR(coordinateKeys[0]), com::ComBSTR(coordinateKeys[1]),
-                                  com::ComBSTR(coordinateKeys[2]), com::ComBSTR(coordinateKeys[3]),
-                                  com::ComBSTR(coordinateKeys[4]), com::ComBSTR(coordinateKeys[5])};
+  static const RecordKeys keys = KeysOf(coordinateKeys);
   return keys;
 }
 const RecordKeys& StateRecordKeys() {
-  static const RecordKeys keys = {com::ComBSTR(stateKeys[0]), com::ComBSTR(stateKeys[1]),
-                                  com::ComBSTR(stateKeys[2]), com::ComBSTR(stateKeys[3]),
-                                  com::ComBSTR(stateKeys[4]), com::ComBSTR(stateKeys[5])};
+  static const RecordKeys keys = KeysOf(stateKeys);
   return keys;
 }
 

@@ -32,8 +32,6 @@ ItemSink ProjectSink(IProject& project);
 // user interface, so it runs on any thread that owns the network.
 int ExportToItems(const Network& network, const ParameterBlock& block, int typeId,
                   const ItemSink& sink);
-// One item as one record of the type id.
-void ExportItem(int typeId, VeskItem& item, const ParameterBlock& block, const ItemSink& sink);
 
 // The server handed back results that do not belong to the calculation's
 // items: other counts or names than those exported.
