@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,9 @@ std::string RecordName(IBrevic* record, int typeId) {
   return RelationName(ItemEndName(record, 1), ItemEndName(record, 2));
 }
 
-ErrorEllipses& EllipsesOf(VeskItem& item) {
-  if (item.IsRelation()) return static_cast<Relation&>(item).relativeEllipse;
-  return static_cast<Object&>(item).ellipses;
+const ErrorEllipses& EllipsesOf(const VeskItem& item) {
+  if (item.IsRelation()) return static_cast<const Relation&>(item).relativeEllipse;
+  return static_cast<const Object&>(item).ellipses;
 }
 
 com::ComPtr<IBrevic> RecordAt(IBrevics& records, LONG index) {
@@ -91,47 +92,37 @@ int ExportListToItems(const Network& network, const ParameterBlock& block, int t
   return count;
 }
 
-int ImportListErrorEllipses(Network& network, IProject& project, int typeId) {
-  const ItemList* list = network.GetListOfType(typeId);
-  if (!list) return 0;
-  std::vector<VeskItem*> excluded;
-  std::unordered_map<std::string, VeskItem*> included;
-  std::size_t includedCount = 0;
-  for (VeskItem* item : *list) {
-    if (network.IsInCalculation(*item)) {
-      included.emplace(NameOf(*item), item);
-      ++includedCount;
-    } else if (item->IsObject()) {
-      excluded.push_back(item);
-    }
-  }
-  const std::string typeName = ModelString(typeId);
+int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& targets,
+                          std::vector<CalculationResult>& results) {
+  const std::string typeName = ModelString(targets.typeId);
   com::ComPtr<IBrevics> records;
-  com::check(project.Items(typeId, records.put()), IID_IProject);
+  com::check(project.Items(targets.typeId, records.put()), IID_IProject);
   LONG count = 0;
   if (records) com::check(records->get_Count(&count), IID_IBrevics);
-  if (static_cast<std::size_t>(count) != includedCount)
+  if (static_cast<std::size_t>(count) != targets.included.size())
     throw ResultMismatch(FormatModelString(
         vesk_resources::IDS_RESULT_COUNT_MISMATCH,
-        {std::to_string(count), typeName, std::to_string(includedCount)}));
+        {std::to_string(count), typeName, std::to_string(targets.included.size())}));
 
-  // Every record is matched before any item changes.
-  std::vector<std::pair<VeskItem*, com::ComPtr<IBrevic>>> matches;
+  std::unordered_set<const ResultTargets::Item*> matched;
   for (LONG i = 0; i < count; ++i) {
     const com::ComPtr<IBrevic> record = RecordAt(*records, i);
-    const std::string name = RecordName(record.get(), typeId);
-    const auto found = included.find(name);
-    if (found == included.end())
+    const std::string name = RecordName(record.get(), targets.typeId);
+    const auto found = targets.included.find(name);
+    if (found == targets.included.end() || !matched.insert(&found->second).second)
       throw ResultMismatch(
           FormatModelString(vesk_resources::IDS_RESULT_NOT_MATCHED, {typeName, name}));
     com::ComPtr<IBrevic> ellipse;
     com::check(record->get_subItem(com::ComBSTR("ErrorEllipse"), ellipse.put()), IID_IBrevic);
-    matches.emplace_back(found->second, std::move(ellipse));
-    included.erase(found);
+    const ResultTargets::Item& item = found->second;
+    results.push_back({item.id, item.itemClass, item.ellipses});
+    results.back().ellipses.ReadFromItem(ellipse.get());
   }
-  for (VeskItem* item : excluded) EllipsesOf(*item).Clear();
-  for (const auto& [item, ellipse] : matches) EllipsesOf(*item).ReadFromItem(ellipse.get());
-  return static_cast<int>(matches.size());
+  for (const ResultTargets::Item& item : targets.excluded) {
+    results.push_back({item.id, item.itemClass, item.ellipses});
+    results.back().ellipses.Clear();
+  }
+  return static_cast<int>(count);
 }
 
 }  // namespace
@@ -157,10 +148,50 @@ int ExportToItems(const Network& network, const ParameterBlock& block, int typeI
   return count;
 }
 
-int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
-  if (typeId != 0) return ImportListErrorEllipses(network, project, typeId);
+ItemSink RecordBatch::Sink() {
+  return [this](std::string_view typeName, IBrevic* record) {
+    auto known = std::find(typeNames_.begin(), typeNames_.end(), typeName);
+    if (known == typeNames_.end()) known = typeNames_.insert(typeNames_.end(), std::string(typeName));
+    records_.emplace_back(static_cast<std::size_t>(known - typeNames_.begin()), record);
+  };
+}
+
+void RecordBatch::FileInto(const ItemSink& sink) const {
+  for (const auto& [type, record] : records_) sink(typeNames_[type], record.get());
+}
+
+ResultTargets::ResultTargets(const Network& network, int typeId) {
+  for (const int type : resultTypes) {
+    if (typeId != 0 && typeId != type) continue;
+    const ItemList* list = network.GetListOfType(type);
+    if (!list) continue;
+    OfType& targets = types_.emplace_back(OfType{type, {}, {}});
+    for (VeskItem* item : *list) {
+      const bool included = network.IsInCalculation(*item);
+      if (!included && !item->IsObject()) continue;
+      Item target{item->GetObjectId(), &item->GetRuntimeClass(), EllipsesOf(*item)};
+      if (included)
+        targets.included.emplace(NameOf(*item), target);
+      else
+        targets.excluded.push_back(target);
+    }
+  }
+}
+
+int ReadErrorEllipses(IProject& project, const ResultTargets& targets,
+                      std::vector<CalculationResult>& results) {
+  // Every record is matched before any result is given.
+  std::vector<CalculationResult> read;
   int count = 0;
-  for (const int type : resultTypes) count += ImportListErrorEllipses(network, project, type);
+  for (const ResultTargets::OfType& type : targets.Types()) count += ReadTypeErrorEllipses(project, type, read);
+  results.insert(results.end(), read.begin(), read.end());
+  return count;
+}
+
+int ImportErrorEllipses(Network& network, IProject& project, int typeId) {
+  std::vector<CalculationResult> results;
+  const int count = ReadErrorEllipses(project, ResultTargets(network, typeId), results);
+  ApplyCalculationResults(network, results);
   return count;
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "RunFolder.h"
 #include "StatusLine.h"
@@ -32,15 +34,18 @@ void CheckAbort(const std::atomic<bool>& abortRequested) {
   if (abortRequested) throw CalculationAborted();
 }
 
-com::ComPtr<IProject> MakeProject(const VornAXCalcul::ProjectFactory& makeProject,
-                                  std::exception_ptr& failure) {
-  try {
-    return makeProject();
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-    return nullptr;
+// What a run needs of the network and its settings, taken on the thread
+// that owns them.
+struct ProjectInput : CalculationInput {
+  ProjectInput(const Network& network, const ParameterBlock& block)
+      : block(block), targets(network, 0) {
+    ExportToItems(network, block, 0, records.Sink());
   }
-}
+
+  ParameterBlock block;
+  ResultTargets targets;
+  RecordBatch records;
+};
 
 }  // namespace
 
@@ -52,12 +57,20 @@ com::ComPtr<IProject> VornAXCalcul::CreateProject() {
   return project;
 }
 
-VornAXCalcul::VornAXCalcul(const ProjectFactory& makeProject)
-    : project_(MakeProject(makeProject, creationFailure_)), feedback_(project_.get()) {}
+VornAXCalcul::VornAXCalcul(ProjectFactory makeProject) : makeProject_(std::move(makeProject)) {}
 
 VornAXCalcul::~VornAXCalcul() = default;
 
-IProject& VornAXCalcul::Project() const {
+IProject& VornAXCalcul::Project() {
+  if (makeProject_) {
+    const ProjectFactory makeProject = std::exchange(makeProject_, nullptr);
+    try {
+      project_ = makeProject();
+      feedback_.emplace(project_.get());
+    } catch (const std::exception&) {
+      creationFailure_ = std::current_exception();
+    }
+  }
   if (creationFailure_) std::rethrow_exception(creationFailure_);
   if (!project_) throw com::ComError(E_POINTER, IID_IProject);
   return *project_;
@@ -77,6 +90,21 @@ void VornAXCalcul::PutRunSettings(IProject& project, const ParameterBlock& block
 
 bool VornAXCalcul::Calculate(Network& network, const ParameterBlock& block,
                              const std::atomic<bool>& abortRequested) {
+  const std::unique_ptr<CalculationInput> input = TakeInput(network, block);
+  std::vector<CalculationResult> results;
+  if (!CalculateInput(*input, abortRequested, results)) return false;
+  ApplyCalculationResults(network, results);
+  return true;
+}
+
+std::unique_ptr<CalculationInput> VornAXCalcul::TakeInput(const Network& network,
+                                                          const ParameterBlock& block) {
+  return std::make_unique<ProjectInput>(network, block);
+}
+
+bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
+                                  std::vector<CalculationResult>& results) {
+  const auto& run = static_cast<const ProjectInput&>(input);
   Stopwatch stopwatch;
   // A worker's run leaves the user working: no wait cursor for it.
   std::optional<ui::WaitCursor> waitCursor;
@@ -91,14 +119,14 @@ bool VornAXCalcul::Calculate(Network& network, const ParameterBlock& block,
     }
     // The object serves every run of its thread: nothing of the last one stays.
     com::check(project.RemoveAll(), IID_IProject);
-    PutRunSettings(project, block);
-    ExportToItems(network, block, 0, ProjectSink(project));
+    PutRunSettings(project, run.block);
+    run.records.FileInto(ProjectSink(project));
     stopwatch.Mark(1);
     com::check(project.Calculate(compactLeastSquares, &code), IID_IProject);
     if (code == 0) {
       CheckAbort(abortRequested);
       stopwatch.Mark(2);
-      ellipses = ImportErrorEllipses(network, project, 0);
+      ellipses = ReadErrorEllipses(project, run.targets, results);
       CheckAbort(abortRequested);
     }
   } catch (const std::exception& error) {

@@ -160,15 +160,17 @@ void FillRows(project& run, const Network& network, const ParameterBlock& block)
 }
 
 // A workers' calculation through the real server that starts only when the
-// test opens its gate.
+// test opens its gate: the worker makes its Project at its first run.
 class GatedServer {
 public:
   GatedServer() {
     SetCalculationFactory([this] {
-      std::unique_lock lock(mutex_);
-      waiting_ = true;
-      opened_.wait(lock, [this] { return open_; });
-      return std::make_unique<VornAXCalcul>();
+      return std::make_unique<VornAXCalcul>([this] {
+        std::unique_lock lock(mutex_);
+        waiting_ = true;
+        opened_.wait(lock, [this] { return open_; });
+        return VornAXCalcul::CreateProject();
+      });
     });
   }
   ~GatedServer() {

@@ -1,24 +1,16 @@
 #include "vesk/model/CalculationRun.h"
 
-#include <cstdint>
 #include <exception>
 #include <memory>
-#include <new>
 #include <string>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "shared/util_trace.h"
 #include "ui/UiService.h"
 #include "vesk/model/Calculation.h"
 #include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/ObjectIdRegistry.h"
-#include "vesk/model/ObservationClasses.h"
 #include "vesk/model/PlayGround.h"
 
 namespace vesk {
@@ -45,49 +37,6 @@ void Forget(CalculationRun* run) {
   workers.ended.notify_all();
 }
 
-// Memory made ready per item of the network: for the copy (36 MB for 80,000
-// items were measured) and for the worker, which exports and calculates the
-// copy (117 MB).
-constexpr std::size_t copyBytesPerItem = 512;
-constexpr std::size_t workerBytesPerItem = 1024;
-
-// Brings the pages of the block into memory: in one call where the system
-// offers it (far cheaper than a fault per page), else by writing to each.
-void FaultIn(char* block, std::size_t size) {
-  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-  const std::uintptr_t end = (begin + size) / pageSize * pageSize;
-  if (end > first &&
-      madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
-    return;
-  volatile char* const touched = block;
-  for (std::size_t at = 0; at < size; at += pageSize) touched[at] = 0;
-}
-
-// Touches `bytes` of memory in blocks below the size that is mapped on its
-// own, and gives them back to the calling thread's allocator, where they stay
-// for reuse: the last block, which is returned, keeps the others from being
-// merged into the free end that the allocator hands back to the system.
-std::unique_ptr<char[]> PrepareMemory(std::size_t bytes) noexcept {
-  constexpr std::size_t blockSize = 96 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks;
-  try {
-    blocks.reserve(bytes / blockSize);
-    while (blocks.size() < bytes / blockSize) {
-      auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-      FaultIn(block.get(), blockSize);
-      blocks.push_back(std::move(block));
-    }
-  } catch (const std::bad_alloc&) {
-    // What could be had is ready; the run itself will tell if memory is short.
-  }
-  if (blocks.empty()) return nullptr;
-  std::unique_ptr<char[]> last = std::move(blocks.back());
-  blocks.pop_back();
-  return last;
-}
-
 }  // namespace
 
 bool AnyCalculationThreads() {
@@ -109,10 +58,7 @@ void StopAllCalculationThreads() {
 
 CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
                                std::function<void(bool)> onEnd)
-    : source_(&network),
-      itemCount_(network.GetAllObjects().size() + network.GetAllObservations().size()),
-      frame_(frame.Clone()),
-      onEnd_(std::move(onEnd)) {}
+    : source_(&network), frame_(&frame), onEnd_(std::move(onEnd)) {}
 
 CalculationRun::~CalculationRun() {
   Abort();
@@ -127,6 +73,10 @@ void CalculationRun::Abort() {
 }
 
 bool CalculationRun::Start() {
+  calculation_ = MakeCalculation();
+  if (calculation_) input_ = calculation_->TakeInput(*source_, *frame_);
+  source_ = nullptr;
+  frame_ = nullptr;
   {
     const std::lock_guard lock(Workers().mutex);
     Workers().runs.insert(this);
@@ -137,38 +87,7 @@ bool CalculationRun::Start() {
     Forget(this);
     return false;
   }
-  std::unique_ptr<Network> copy;
-  std::vector<Network::CopiedItem> originals;
-  try {
-    // The copy's allocations find their pages ready too; what it leaves
-    // unused goes back with the fence.
-    const std::unique_ptr<char[]> fence = PrepareMemory(copyBytesPerItem * itemCount_);
-    copy = source_->CopyDetached(originals);
-  } catch (...) {
-    HandOver(Handover::cancelled, nullptr, {});
-    thread_.join();
-    throw;
-  }
-  source_ = nullptr;
-  HandOver(Handover::done, std::move(copy), std::move(originals));
   return true;
-}
-
-void CalculationRun::HandOver(Handover handover, std::unique_ptr<Network> copy,
-                              std::vector<Network::CopiedItem> originals) {
-  {
-    const std::lock_guard lock(mutex_);
-    network_ = std::move(copy);
-    originals_ = std::move(originals);
-    handover_ = handover;
-  }
-  handedOver_.notify_all();
-}
-
-bool CalculationRun::AwaitCopy() {
-  std::unique_lock lock(mutex_);
-  handedOver_.wait(lock, [this] { return handover_ != Handover::pending; });
-  return handover_ == Handover::done;
 }
 
 CalculationRun::State CalculationRun::GetState() const {
@@ -184,21 +103,10 @@ CalculationRun::State CalculationRun::Wait() {
 }
 
 void CalculationRun::Work() {
-  // A fresh thread's allocations first fault in new pages one by one, which
-  // made exporting on the worker three times slower than on a thread with
-  // memory to reuse; here that happens while the network is being copied.
-  const std::unique_ptr<char[]> fence = PrepareMemory(workerBytesPerItem * itemCount_);
-  if (!AwaitCopy()) {
-    Forget(this);
-    finished_ = true;
-    return;
-  }
   State state = State::failed;
   try {
-    calculation_ = MakeCalculation();
     if (calculation_) {
-      const bool success = calculation_->Calculate(*network_, *frame_, abortRequested_);
-      if (success && !abortRequested_) TakeResults();
+      const bool success = calculation_->CalculateInput(*input_, abortRequested_, results_);
       state = !success ? State::failed : abortRequested_ ? State::aborted : State::succeeded;
     }
   } catch (const CalculationAborted&) {
@@ -206,6 +114,7 @@ void CalculationRun::Work() {
   } catch (const std::exception& error) {
     DebugOutput(std::string("calculation failed: ") + error.what() + "\n");
   }
+  if (state != State::succeeded) results_ = {};
   {
     const std::lock_guard lock(mutex_);
     state_ = state;
@@ -216,35 +125,14 @@ void CalculationRun::Work() {
     endReported_ = true;
   }
   ended_.notify_all();
-  // Deleting a large copy takes a while; the results are out already.
-  network_.reset();
+  // Deleting a large input takes a while; the results are out already.
+  input_.reset();
   Forget(this);
   finished_ = true;
 }
 
-void CalculationRun::TakeResults() {
-  results_.reserve(originals_.size());
-  for (const auto& [copy, originalId] : originals_) {
-    if (copy->IsObject())
-      results_.push_back({originalId, &copy->GetRuntimeClass(), static_cast<const Object&>(*copy).ellipses});
-    else if (copy->IsRelation())
-      results_.push_back(
-          {originalId, &copy->GetRuntimeClass(), static_cast<const Relation&>(*copy).relativeEllipse});
-  }
-  originals_ = {};
-}
-
 std::unique_ptr<Calculation> CalculationRun::TakeCalculation() { return std::move(calculation_); }
 
-void CalculationRun::ApplyResults() const {
-  for (const Result& result : results_) {
-    VeskObject* original = ObjectIdRegistry::Lookup(result.originalId);
-    if (!original || &original->GetRuntimeClass() != result.itemClass) continue;
-    if (original->IsObject())
-      static_cast<Object&>(*original).ellipses = result.ellipses;
-    else
-      static_cast<Relation&>(*original).relativeEllipse = result.ellipses;
-  }
-}
+void CalculationRun::ApplyResults(Network& network) const { ApplyCalculationResults(network, results_); }
 
 }  // namespace vesk

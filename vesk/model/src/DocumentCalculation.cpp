@@ -103,7 +103,7 @@ bool CVeskDoc::CollectCalculationResults() {
     if (!run->collected) {
       run->collected = true;
       if (state == CalculationRun::State::succeeded && !run->IsAbortRequested()) {
-        run->ApplyResults();
+        run->ApplyResults(*network_);
         applied = true;
       }
       // An aborted run's object goes at once: a newer run replaces it.

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "brevic/IBrevic.h"
+#include "com/ptr.h"
+#include "vesk/model/Calculation.h"
+#include "vesk/model/ErrorEllipses.h"
 
 struct IProject;
 
@@ -13,6 +21,7 @@ namespace vesk {
 class Network;
 class ParameterBlock;
 class VeskItem;
+struct RuntimeClass;
 
 // Where exported records go: the type name they are filed under ("Station",
 // "Horizontal Angle", ...) and the record, borrowed for the call.
@@ -21,6 +30,22 @@ using ItemSink = std::function<void(std::string_view typeName, IBrevic* record)>
 // A sink that files each record in the Project with IProject::AddItem; a
 // failing call throws com::ComError.
 ItemSink ProjectSink(IProject& project);
+
+// Records of an export kept in their order, to be filed later, such as into
+// a Project on another thread.
+class RecordBatch {
+public:
+  // A sink that keeps each record it is handed in the batch.
+  ItemSink Sink();
+  // Hands the kept records to `sink` in the order they came.
+  void FileInto(const ItemSink& sink) const;
+
+private:
+  // The few type names the records are filed under; records refer to them
+  // by index.
+  std::vector<std::string> typeNames_;
+  std::vector<std::pair<std::size_t, com::ComPtr<IBrevic>>> records_;
+};
 
 // Copies the items of the network that take part in the calculation, of one
 // type id (or, for 0, stations, points, height differences, distances,
@@ -40,15 +65,47 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Copies the error ellipses of the stations (133), points (134) or relations
-// (132) in the calculation back from the Project's records after a successful
-// run; 0 does all three. Records are matched to items by name ("name", or
-// "source" and "target" for relations), never by position. When the Project
-// holds another count of records than the network has items of the type in
+// The items of a network that a calculation gives error ellipses for,
+// stations (133), points (134) or relations (132), or for 0 all three, taken
+// from the network so that the results can be read without it. Each keeps
+// its id, class and ellipses as they were. User-interface thread: the items'
+// ids may be assigned.
+class ResultTargets {
+public:
+  ResultTargets(const Network& network, int typeId);
+
+  struct Item {
+    std::uint32_t id;
+    const RuntimeClass* itemClass;
+    ErrorEllipses ellipses;
+  };
+  struct OfType {
+    int typeId;
+    // Those in the calculation, by the name their records carry.
+    std::unordered_map<std::string, Item> included;
+    // Stations and points outside it, whose ellipses are cleared.
+    std::vector<Item> excluded;
+  };
+  const std::vector<OfType>& Types() const { return types_; }
+
+private:
+  std::vector<OfType> types_;
+};
+
+// Reads the error ellipses of the targets from the Project's records after a
+// successful run into `results`, an item's ellipses as they were where a
+// record leaves a figure out. Records are matched to items by name ("name",
+// or "source" and "target" for relations), never by position. When the
+// Project holds another count of records than there are items of the type in
 // the calculation, or a record matches none of them, ResultMismatch is thrown
-// before anything changed. Stations and points outside the calculation get
-// their ellipses cleared; relations outside it keep theirs. Returns the number
-// of items read.
+// with nothing added. Stations and points outside the calculation are given
+// cleared ellipses; relations outside it none. Returns the number of records
+// read.
+int ReadErrorEllipses(IProject& project, const ResultTargets& targets,
+                      std::vector<CalculationResult>& results);
+
+// The same for the network's items of the type (0: all three), the results
+// put into them; nothing changes when the read fails. User-interface thread.
 int ImportErrorEllipses(Network& network, IProject& project, int typeId);
 
 }  // namespace vesk

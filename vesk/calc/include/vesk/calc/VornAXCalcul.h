@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "com/ptr.h"
 #include "ostrel/IProject.h"
@@ -17,9 +19,10 @@ class RunFolder;
 
 // The calculation that adjusts a network through the adjustment server's
 // Project: error propagation ("istat" -2) in compact least squares, the
-// network handed over as records, the error ellipses read back. One object
-// serves one thread, which also makes it (the Project lives there), and owns
-// one Project with the Feedback sink connected for the object's whole life.
+// network handed over as records, the error ellipses read back. The object
+// makes its Project on the thread of its first calculation, which it then
+// serves alone (the Project lives there), and keeps it with the Feedback
+// sink connected for the rest of its life.
 // The Project's runs write into a folder of the object's own, kept until the
 // object goes, so that concurrent runs never share files and the details of
 // the last run can still be shown.
@@ -30,9 +33,9 @@ public:
   // The Project by its class id, in process, through the class registry.
   static com::ComPtr<IProject> CreateProject();
 
-  // A Project that cannot be made is not reported here: the first
-  // calculation reports it and fails.
-  explicit VornAXCalcul(const ProjectFactory& makeProject = &CreateProject);
+  // A Project that cannot be made is reported by the first calculation,
+  // which fails.
+  explicit VornAXCalcul(ProjectFactory makeProject = &CreateProject);
   ~VornAXCalcul() override;
   VornAXCalcul(const VornAXCalcul&) = delete;
   VornAXCalcul& operator=(const VornAXCalcul&) = delete;
@@ -47,6 +50,13 @@ public:
   // the server returned success, before the ellipses are taken.
   bool Calculate(Network& network, const ParameterBlock& block,
                  const std::atomic<bool>& abortRequested) override;
+  // The same in two steps: the records of the items in the calculation made
+  // on the thread that owns the network, the run and the read-back on the
+  // object's own thread, the ellipses given by item.
+  std::unique_ptr<CalculationInput> TakeInput(const Network& network,
+                                              const ParameterBlock& block) override;
+  bool CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
+                      std::vector<CalculationResult>& results) override;
   // The server's details window, filled with the last run.
   void ShowDetails() override;
 
@@ -54,15 +64,17 @@ public:
   std::filesystem::path RunFolderPath() const;
 
 private:
-  // The Project, or the failure that kept it from being made, thrown.
-  IProject& Project() const;
+  // The Project, made at the first call; or the failure that kept it from
+  // being made, thrown.
+  IProject& Project();
   void PutRunSettings(IProject& project, const ParameterBlock& block);
 
+  ProjectFactory makeProject_;
   std::unique_ptr<RunFolder> folder_;
   std::exception_ptr creationFailure_;
   com::ComPtr<IProject> project_;
   // Goes before the Project, so that disconnecting finds it alive.
-  FeedbackNotify feedback_;
+  std::optional<FeedbackNotify> feedback_;
 };
 
 }  // namespace vesk

@@ -1,22 +1,44 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "vesk/model/ErrorEllipses.h"
 
 namespace vesk {
 
 class Network;
 class ParameterBlock;
+struct RuntimeClass;
 
 // Ends a calculation whose abort was asked for; it stands for the integer
 // cancel signal 2.
 struct CalculationAborted {};
 
+// What a worker's calculation is handed instead of the network: everything
+// the run needs of it, taken on the thread that owns the network, so that the
+// worker never reads the model.
+class CalculationInput {
+public:
+  virtual ~CalculationInput() = default;
+};
+
+// The error ellipses a calculation gave one object or relation, for the item
+// of that id and class.
+struct CalculationResult {
+  std::uint32_t itemId;
+  const RuntimeClass* itemClass;
+  ErrorEllipses ellipses;
+};
+
 // What adjusts a network: the application installs the one that drives the
-// adjustment server, tests a double. One object serves one thread: the
-// document's own runs on the user-interface thread with the document's
-// network, a worker's on its thread with a copy made for it.
+// adjustment server, tests a double. An object may be made on one thread and
+// handed to another; it is then used by that thread alone. The document's own
+// object calculates on the user-interface thread with the document's network,
+// a worker's on its thread with the input taken for it.
 class Calculation {
 public:
   virtual ~Calculation() = default;
@@ -26,11 +48,24 @@ public:
   // set.
   virtual bool Calculate(Network& network, const ParameterBlock& block,
                          const std::atomic<bool>& abortRequested) = 0;
+  // A worker's calculation in two steps. TakeInput runs on the thread that
+  // owns the network, before the object goes to the worker; it may assign
+  // the items' ids. CalculateInput then runs there and, on success, hands back
+  // the results by item. By default the input is a copy of the network,
+  // which Calculate adjusts.
+  virtual std::unique_ptr<CalculationInput> TakeInput(const Network& network,
+                                                      const ParameterBlock& block);
+  virtual bool CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
+                              std::vector<CalculationResult>& results);
   // Shows the details of the last calculation, where there are any.
   virtual void ShowDetails() {}
 };
 
-// Makes calculation objects; called on the thread that will use the object.
+// Puts each result into the object or relation of the network that has its id
+// and class; results of items that are gone are dropped.
+void ApplyCalculationResults(Network& network, const std::vector<CalculationResult>& results);
+
+// Makes calculation objects.
 using CalculationFactory = std::function<std::unique_ptr<Calculation>()>;
 // Installs the factory (an empty one removes it).
 void SetCalculationFactory(CalculationFactory factory);

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,27 +9,25 @@
 #include <thread>
 #include <vector>
 
-#include "vesk/model/ErrorEllipses.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/Calculation.h"
 
 namespace vesk {
 
-class Calculation;
+class Network;
 class PlayGround;
 
-// One calculation on a worker thread. The network it adjusts is a copy of the
-// document's, made on the user-interface thread when the run starts, so the
-// worker never touches the model; its results go into the model only when the
-// user-interface thread applies them after the end. The worker takes the
-// results out of its copy before it tells of its end, and deletes the copy
-// after that, so that the user-interface thread need not wait for either.
+// One calculation on a worker thread. What the worker calculates is taken
+// from the document's network on the user-interface thread when the run
+// starts (the calculation object's input), so the worker never touches the
+// model; its results go into the model only when the user-interface thread
+// applies them after the end. The worker deletes its input after telling of
+// its end, so that the user-interface thread need not wait for that.
 class CalculationRun {
 public:
   enum class State { running, succeeded, failed, aborted };
 
-  // Copies the frame's settings and keeps the network for Start, which
-  // copies it; `onEnd` is called on the worker with the success once the
-  // state is final.
+  // Keeps the network and the frame for Start; `onEnd` is called on the
+  // worker with the success once the state is final.
   CalculationRun(const Network& network, const PlayGround& frame, std::function<void(bool)> onEnd);
   // Asks for an abort and waits for the worker's end. Every wait for a
   // worker answers the questions it asks the user-interface thread by
@@ -39,9 +36,10 @@ public:
   CalculationRun(const CalculationRun&) = delete;
   CalculationRun& operator=(const CalculationRun&) = delete;
 
-  // Starts the worker, then copies the network for it while the worker makes
-  // its memory ready; false when no thread could be made (nothing follows).
-  // A copy that fails ends the worker unreported and throws on.
+  // Makes the calculation object, takes its input and starts the worker;
+  // false when no thread could be made (nothing follows). An input that
+  // cannot be taken throws on, with no worker started. Without a calculation
+  // factory the worker ends as failed.
   bool Start();
   // Asks the worker to end as aborted; it notices between its stages. A run
   // that fails first still ends as failed. A question the worker waits on is
@@ -53,13 +51,13 @@ public:
   std::thread::id WorkerId() const { return thread_.get_id(); }
   // Blocks until the run ended and its end was reported; its final state.
   State Wait();
-  // Whether the worker is done with everything, its copy deleted too; the
+  // Whether the worker is done with everything, its input deleted too; the
   // run's end then waits for nothing.
   bool HasFinished() const { return finished_; }
-  // User-interface thread, after a successful end: the error ellipses of the
-  // copy's objects and relations go to the model objects that carry the
-  // copied ids, where they still exist.
-  void ApplyResults() const;
+  // User-interface thread, after a successful end: the error ellipses go to
+  // the network's objects and relations that carry the ids they were
+  // calculated for, where they still exist.
+  void ApplyResults(Network& network) const;
   // After the end: the calculation object the worker ran (null for none),
   // which keeps what its run left, such as its files, while it lives.
   std::unique_ptr<Calculation> TakeCalculation();
@@ -70,37 +68,17 @@ public:
   bool collected = false;
 
 private:
-  // The figures of one copied object or relation for its original.
-  struct Result {
-    std::uint32_t originalId;
-    const RuntimeClass* itemClass;
-    ErrorEllipses ellipses;
-  };
-
-  // How the network's copy reaches the worker.
-  enum class Handover { pending, done, cancelled };
-
   void Work();
-  // User-interface thread: the copy (none when cancelled) to the worker.
-  void HandOver(Handover handover, std::unique_ptr<Network> copy, std::vector<Network::CopiedItem> originals);
-  // Worker: waits for the copy; false when there will be none.
-  bool AwaitCopy();
-  // Worker, after a success: the results out of the copy.
-  void TakeResults();
 
-  // The document's network until Start copied it (user-interface thread).
+  // The document's network and frame until Start took the input.
   const Network* source_;
-  // The network's objects and observations: what memory is made ready by.
-  std::size_t itemCount_;
-  Handover handover_ = Handover::pending;
-  std::condition_variable handedOver_;
-  // Filled while the copy is made; emptied by TakeResults.
-  std::vector<Network::CopiedItem> originals_;
-  std::vector<Result> results_;
-  std::unique_ptr<Network> network_;
-  std::unique_ptr<PlayGround> frame_;
-  // Made and run by the worker; kept after its end.
+  const PlayGround* frame_;
+  // Made on the user-interface thread, then run by the worker; kept after
+  // its end.
   std::unique_ptr<Calculation> calculation_;
+  std::unique_ptr<CalculationInput> input_;
+  // Filled by the worker on success.
+  std::vector<CalculationResult> results_;
   std::function<void(bool)> onEnd_;
   std::atomic<bool> abortRequested_{false};
   mutable std::mutex mutex_;
