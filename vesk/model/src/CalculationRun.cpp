@@ -1,11 +1,16 @@
 #include "vesk/model/CalculationRun.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "shared/util_trace.h"
 #include "ui/UiService.h"
@@ -37,6 +42,49 @@ void Forget(CalculationRun* run) {
   workers.ended.notify_all();
 }
 
+// Memory the worker makes ready per item of the network while its input is
+// taken: a fresh thread's allocations would otherwise fault in new pages one
+// by one, which made the server's part on the worker far slower than on a
+// thread with memory to reuse.
+constexpr std::size_t workerBytesPerItem = 1024;
+
+// Brings the pages of the block into memory: in one call where the system
+// offers it (far cheaper than a fault per page), else by writing to each.
+void FaultIn(char* block, std::size_t size) {
+  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+  const std::uintptr_t end = (begin + size) / pageSize * pageSize;
+  if (end > first &&
+      madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+    return;
+  volatile char* const touched = block;
+  for (std::size_t at = 0; at < size; at += pageSize) touched[at] = 0;
+}
+
+// Touches `bytes` of memory in blocks below the size that is mapped on its
+// own, and gives them back to the calling thread's allocator, where they stay
+// for reuse: the last block, which is returned, keeps the others from being
+// merged into the free end that the allocator hands back to the system.
+std::unique_ptr<char[]> PrepareMemory(std::size_t bytes) noexcept {
+  constexpr std::size_t blockSize = 96 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  try {
+    blocks.reserve(bytes / blockSize);
+    while (blocks.size() < bytes / blockSize) {
+      auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+      FaultIn(block.get(), blockSize);
+      blocks.push_back(std::move(block));
+    }
+  } catch (const std::bad_alloc&) {
+    // What could be had is ready; the run itself will tell if memory is short.
+  }
+  if (blocks.empty()) return nullptr;
+  std::unique_ptr<char[]> last = std::move(blocks.back());
+  blocks.pop_back();
+  return last;
+}
+
 }  // namespace
 
 bool AnyCalculationThreads() {
@@ -58,7 +106,10 @@ void StopAllCalculationThreads() {
 
 CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
                                std::function<void(bool)> onEnd)
-    : source_(&network), frame_(&frame), onEnd_(std::move(onEnd)) {}
+    : source_(&network),
+      frame_(&frame),
+      itemCount_(network.GetAllObjects().size() + network.GetAllObservations().size()),
+      onEnd_(std::move(onEnd)) {}
 
 CalculationRun::~CalculationRun() {
   Abort();
@@ -74,9 +125,6 @@ void CalculationRun::Abort() {
 
 bool CalculationRun::Start() {
   calculation_ = MakeCalculation();
-  if (calculation_) input_ = calculation_->TakeInput(*source_, *frame_);
-  source_ = nullptr;
-  frame_ = nullptr;
   {
     const std::lock_guard lock(Workers().mutex);
     Workers().runs.insert(this);
@@ -87,7 +135,33 @@ bool CalculationRun::Start() {
     Forget(this);
     return false;
   }
+  std::unique_ptr<CalculationInput> input;
+  try {
+    if (calculation_) input = calculation_->TakeInput(*source_, *frame_);
+  } catch (...) {
+    HandOver(Handover::cancelled, nullptr);
+    thread_.join();
+    throw;
+  }
+  source_ = nullptr;
+  frame_ = nullptr;
+  HandOver(Handover::done, std::move(input));
   return true;
+}
+
+void CalculationRun::HandOver(Handover handover, std::unique_ptr<CalculationInput> input) {
+  {
+    const std::lock_guard lock(mutex_);
+    input_ = std::move(input);
+    handover_ = handover;
+  }
+  handedOver_.notify_all();
+}
+
+bool CalculationRun::AwaitInput() {
+  std::unique_lock lock(mutex_);
+  handedOver_.wait(lock, [this] { return handover_ != Handover::pending; });
+  return handover_ == Handover::done;
 }
 
 CalculationRun::State CalculationRun::GetState() const {
@@ -103,6 +177,12 @@ CalculationRun::State CalculationRun::Wait() {
 }
 
 void CalculationRun::Work() {
+  const std::unique_ptr<char[]> fence = PrepareMemory(workerBytesPerItem * itemCount_);
+  if (!AwaitInput()) {
+    Forget(this);
+    finished_ = true;
+    return;
+  }
   State state = State::failed;
   try {
     if (calculation_) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,9 +37,10 @@ public:
   CalculationRun(const CalculationRun&) = delete;
   CalculationRun& operator=(const CalculationRun&) = delete;
 
-  // Makes the calculation object, takes its input and starts the worker;
-  // false when no thread could be made (nothing follows). An input that
-  // cannot be taken throws on, with no worker started. Without a calculation
+  // Makes the calculation object and starts the worker, then takes the
+  // object's input for it while the worker makes its memory ready; false
+  // when no thread could be made (nothing follows). An input that cannot be
+  // taken ends the worker unreported and throws on. Without a calculation
   // factory the worker ends as failed.
   bool Start();
   // Asks the worker to end as aborted; it notices between its stages. A run
@@ -68,14 +70,25 @@ public:
   bool collected = false;
 
 private:
+  // How the input reaches the worker.
+  enum class Handover { pending, done, cancelled };
+
   void Work();
+  // User-interface thread: the input (none when cancelled) to the worker.
+  void HandOver(Handover handover, std::unique_ptr<CalculationInput> input);
+  // Worker: waits for the input; false when there will be none.
+  bool AwaitInput();
 
   // The document's network and frame until Start took the input.
   const Network* source_;
   const PlayGround* frame_;
+  // The network's objects and observations: what memory is made ready by.
+  std::size_t itemCount_;
   // Made on the user-interface thread, then run by the worker; kept after
   // its end.
   std::unique_ptr<Calculation> calculation_;
+  Handover handover_ = Handover::pending;
+  std::condition_variable handedOver_;
   std::unique_ptr<CalculationInput> input_;
   // Filled by the worker on success.
   std::vector<CalculationResult> results_;
