@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,8 @@ private:
 // the factory makes.
 struct CalculationScript {
   bool succeed = true;
+  // The worker's input cannot be taken: its taking throws.
+  bool refuseInput = false;
   // Error ellipse major axis written into every object and relation of the
   // network.
   double major = 0.25;
@@ -76,6 +79,10 @@ struct CalculationScript {
 class ScriptedCalculation : public Calculation {
 public:
   explicit ScriptedCalculation(CalculationScript& script) : script_(script) {}
+  std::unique_ptr<CalculationInput> TakeInput(const Network& network, const ParameterBlock& block) override {
+    if (script_.refuseInput) throw std::runtime_error("no input");
+    return Calculation::TakeInput(network, block);
+  }
   bool Calculate(Network& network, const ParameterBlock&,
                  const std::atomic<bool>& abortRequested) override {
     ++script_.runs;

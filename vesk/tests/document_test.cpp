@@ -101,6 +101,22 @@ TEST_F(DocumentBehaviour, AFailedCalculationHereLeavesNoSnapshot) {
   EXPECT_EQ(calculations.script.lastNetwork, &document.GetNetwork()) << "here it works on the model";
 }
 
+TEST_F(DocumentBehaviour, AnInputThatCannotBeTakenEndsItsWorkerUnreportedAndLeavesNoSnapshot) {
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  AddPoint("P1");
+  calculations.script.refuseInput = true;
+  EXPECT_THROW(document.CalculateDocument(false), std::runtime_error);
+  EXPECT_FALSE(AnyCalculationThreads());
+  EXPECT_FALSE(document.IsCalculating());
+  EXPECT_EQ(calculations.script.runs, 0);
+  EXPECT_EQ(view.posted, 0) << "a worker that never ran reports no end";
+  EXPECT_FALSE(undo.GetHead()->IsSnapshot());
+
+  calculations.script.refuseInput = false;
+  EXPECT_EQ(document.CalculateDocument(true), 1);
+  EXPECT_TRUE(undo.GetHead()->IsSnapshot());
+}
+
 TEST_F(DocumentBehaviour, AWorkerAdjustsACopyAndItsResultsReachTheModel) {
   *CVeskDoc::GetThreadedCalculation() = 1;
   Object* point = AddPoint("P1");
@@ -113,7 +129,7 @@ TEST_F(DocumentBehaviour, AWorkerAdjustsACopyAndItsResultsReachTheModel) {
   EXPECT_EQ(view.postedSuccesses, 1);
 }
 
-// The snapshot is written once the worker's copy is made, while the worker
+// The snapshot is written once the worker's input is taken, while the worker
 // runs: it must hold the figures from before the run all the same.
 TEST_F(DocumentBehaviour, UndoOfAWorkersCalculationBringsBackTheFiguresFromBeforeIt) {
   *CVeskDoc::GetThreadedCalculation() = 1;

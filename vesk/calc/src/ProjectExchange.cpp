@@ -104,7 +104,7 @@ int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& target
         vesk_resources::IDS_RESULT_COUNT_MISMATCH,
         {std::to_string(count), typeName, std::to_string(targets.included.size())}));
 
-  std::unordered_set<const ResultTargets::Item*> matched;
+  std::unordered_set<const CalculationResult*> matched;
   for (LONG i = 0; i < count; ++i) {
     const com::ComPtr<IBrevic> record = RecordAt(*records, i);
     const std::string name = RecordName(record.get(), targets.typeId);
@@ -114,12 +114,11 @@ int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& target
           FormatModelString(vesk_resources::IDS_RESULT_NOT_MATCHED, {typeName, name}));
     com::ComPtr<IBrevic> ellipse;
     com::check(record->get_subItem(com::ComBSTR("ErrorEllipse"), ellipse.put()), IID_IBrevic);
-    const ResultTargets::Item& item = found->second;
-    results.push_back({item.id, item.itemClass, item.ellipses});
+    results.push_back(found->second);
     results.back().ellipses.ReadFromItem(ellipse.get());
   }
-  for (const ResultTargets::Item& item : targets.excluded) {
-    results.push_back({item.id, item.itemClass, item.ellipses});
+  for (const CalculationResult& item : targets.excluded) {
+    results.push_back(item);
     results.back().ellipses.Clear();
   }
   return static_cast<int>(count);
@@ -169,7 +168,7 @@ ResultTargets::ResultTargets(const Network& network, int typeId) {
     for (VeskItem* item : *list) {
       const bool included = network.IsInCalculation(*item);
       if (!included && !item->IsObject()) continue;
-      Item target{item->GetObjectId(), &item->GetRuntimeClass(), EllipsesOf(*item)};
+      CalculationResult target{item->GetObjectId(), &item->GetRuntimeClass(), EllipsesOf(*item)};
       if (included)
         targets.included.emplace(NameOf(*item), target);
       else

@@ -59,8 +59,8 @@ int CVeskDoc::CalculateDocument(bool wait) {
   int result = 1;
   if (threadedCalculation != 0) {
     const std::size_t before = runs_.size();
-    // The worker's copy is made first, so that the snapshot, which holds the
-    // same state, is written while the worker runs.
+    // The worker's input is taken first, so that the snapshot, which holds
+    // the same state, is written while the worker runs.
     StartCalculationThread();
     BeginSnapshot();
     if (runs_.size() == before) {
@@ -110,7 +110,7 @@ bool CVeskDoc::CollectCalculationResults() {
       std::unique_ptr<Calculation> calculation = run->TakeCalculation();
       if (!run->IsAbortRequested()) lastWorkerCalculation_ = std::move(calculation);
     }
-    // A worker still deleting its copy is left to it; a later collection,
+    // A worker still deleting its input is left to it; a later collection,
     // or the document's end, takes the run.
     return run->HasFinished();
   });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,7 +11,6 @@
 #include "brevic/IBrevic.h"
 #include "com/ptr.h"
 #include "vesk/model/Calculation.h"
-#include "vesk/model/ErrorEllipses.h"
 
 struct IProject;
 
@@ -21,7 +19,6 @@ namespace vesk {
 class Network;
 class ParameterBlock;
 class VeskItem;
-struct RuntimeClass;
 
 // Where exported records go: the type name they are filed under ("Station",
 // "Horizontal Angle", ...) and the record, borrowed for the call.
@@ -67,24 +64,19 @@ public:
 
 // The items of a network that a calculation gives error ellipses for,
 // stations (133), points (134) or relations (132), or for 0 all three, taken
-// from the network so that the results can be read without it. Each keeps
-// its id, class and ellipses as they were. User-interface thread: the items'
-// ids may be assigned.
+// from the network so that the results can be read without it: each as a
+// result of its id and class with the ellipses as they were. User-interface
+// thread: the items' ids may be assigned.
 class ResultTargets {
 public:
   ResultTargets(const Network& network, int typeId);
 
-  struct Item {
-    std::uint32_t id;
-    const RuntimeClass* itemClass;
-    ErrorEllipses ellipses;
-  };
   struct OfType {
     int typeId;
     // Those in the calculation, by the name their records carry.
-    std::unordered_map<std::string, Item> included;
+    std::unordered_map<std::string, CalculationResult> included;
     // Stations and points outside it, whose ellipses are cleared.
-    std::vector<Item> excluded;
+    std::vector<CalculationResult> excluded;
   };
   const std::vector<OfType>& Types() const { return types_; }
 
