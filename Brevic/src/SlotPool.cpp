@@ -101,8 +101,8 @@ void SlotPool::push(Slab*& list, Slab& slab) {
 SlotPool::Slab* SlotPool::newSlab() {
   const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
   void* const memory = ::operator new(bytes);
-  // A slab is mapped afresh; one call brings its pages in at a tenth of the
-  // cost of the fault per page its first records would take.
+  // A new slab's pages are mostly untouched; one call brings them in at a
+  // tenth of the cost of the fault per page its first records would take.
   const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(memory);
   const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;

@@ -99,10 +99,10 @@ int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& target
   com::check(project.Items(targets.typeId, records.put()), IID_IProject);
   LONG count = 0;
   if (records) com::check(records->get_Count(&count), IID_IBrevics);
-  if (static_cast<std::size_t>(count) != targets.included.size())
+  if (static_cast<std::size_t>(count) != targets.includedCount)
     throw ResultMismatch(FormatModelString(
         vesk_resources::IDS_RESULT_COUNT_MISMATCH,
-        {std::to_string(count), typeName, std::to_string(targets.included.size())}));
+        {std::to_string(count), typeName, std::to_string(targets.includedCount)}));
 
   std::unordered_set<const CalculationResult*> matched;
   for (LONG i = 0; i < count; ++i) {
@@ -164,15 +164,17 @@ ResultTargets::ResultTargets(const Network& network, int typeId) {
     if (typeId != 0 && typeId != type) continue;
     const ItemList* list = network.GetListOfType(type);
     if (!list) continue;
-    OfType& targets = types_.emplace_back(OfType{type, {}, {}});
+    OfType& targets = types_.emplace_back(OfType{type, {}, 0, {}});
     for (VeskItem* item : *list) {
       const bool included = network.IsInCalculation(*item);
       if (!included && !item->IsObject()) continue;
       CalculationResult target{item->GetObjectId(), &item->GetRuntimeClass(), EllipsesOf(*item)};
-      if (included)
+      if (included) {
         targets.included.emplace(NameOf(*item), target);
-      else
+        ++targets.includedCount;
+      } else {
         targets.excluded.push_back(target);
+      }
     }
   }
 }

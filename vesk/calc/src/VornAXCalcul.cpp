@@ -1,5 +1,6 @@
 #include "vesk/calc/VornAXCalcul.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,16 +36,22 @@ void CheckAbort(const std::atomic<bool>& abortRequested) {
 }
 
 // What a run needs of the network and its settings, taken on the thread
-// that owns them.
+// that owns them. A failure to take it is kept for the run, which reports it
+// as it reports the server's.
 struct ProjectInput : CalculationInput {
-  ProjectInput(const Network& network, const ParameterBlock& block)
-      : block(block), targets(network, 0) {
-    ExportToItems(network, block, 0, records.Sink());
+  ProjectInput(const Network& network, const ParameterBlock& block) : block(block) {
+    try {
+      targets = ResultTargets(network, 0);
+      ExportToItems(network, block, 0, records.Sink());
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
   }
 
   ParameterBlock block;
   ResultTargets targets;
   RecordBatch records;
+  std::exception_ptr failure;
 };
 
 }  // namespace
@@ -112,6 +119,7 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
   SHORT code = 0;
   int ellipses = 0;
   try {
+    if (run.failure) std::rethrow_exception(run.failure);
     IProject& project = Project();
     if (!folder_) {
       folder_ = std::make_unique<RunFolder>();

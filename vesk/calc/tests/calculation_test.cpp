@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -109,6 +110,36 @@ TEST_F(CalculationTest, AFailureOfTheServerIsShownAndFailsTheRunWithoutResults) 
     EXPECT_EQ(host.statusMessages.back(), "Calculation failed.");
     EXPECT_EQ(s1.ellipses.major[0], 9.0);
   }
+}
+
+// A station whose record cannot be made, as when the record class fails.
+class UnexportableStation : public Station {
+public:
+  int ExportToItem(IBrevic*, const ParameterBlock&, int) override {
+    throw com::ComError(E_FAIL, IID_IBrevic, "no record");
+  }
+};
+
+TEST_F(CalculationTest, AnItemThatCannotBeExportedFailsTheRunAsTheServerWouldWithoutThrowing) {
+  auto station = std::make_unique<UnexportableStation>();
+  station->SetName("S3", VeskItem::nameLong | VeskItem::nameShort);
+  auto& s3 = *static_cast<Station*>(network.AddObject(std::move(station), 1));
+  AddTriplet(network, s3, p1);
+  VornAXCalcul calcul = Calcul();
+  // A worker's input is taken on the user-interface thread: its failure must
+  // reach the run, not the caller.
+  std::unique_ptr<CalculationInput> input;
+  ASSERT_NO_THROW(input = calcul.TakeInput(network, block));
+  ui.expectMessageBox(IDOK);
+  std::vector<CalculationResult> results;
+  EXPECT_FALSE(calcul.CalculateInput(*input, noAbort, results));
+  EXPECT_TRUE(results.empty());
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text, "Error in VornServer: no record");
+  ASSERT_FALSE(host.statusMessages.empty());
+  EXPECT_EQ(host.statusMessages.back(), "Calculation failed.");
+  EXPECT_TRUE(project->calls.empty()) << "nothing reaches the server";
+  EXPECT_EQ(s1.ellipses.major[0], 9.0);
 }
 
 TEST_F(CalculationTest, AProjectThatCannotBeMadeFailsTheFirstRunWithItsReason) {

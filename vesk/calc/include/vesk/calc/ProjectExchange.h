@@ -69,12 +69,16 @@ public:
 // thread: the items' ids may be assigned.
 class ResultTargets {
 public:
+  // None.
+  ResultTargets() = default;
   ResultTargets(const Network& network, int typeId);
 
   struct OfType {
     int typeId;
-    // Those in the calculation, by the name their records carry.
+    // Those in the calculation, by the name their records carry, and how
+    // many they are (items of one name each counted).
     std::unordered_map<std::string, CalculationResult> included;
+    std::size_t includedCount = 0;
     // Stations and points outside it, whose ellipses are cleared.
     std::vector<CalculationResult> excluded;
   };

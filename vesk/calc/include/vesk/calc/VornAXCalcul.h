@@ -20,9 +20,9 @@ class RunFolder;
 // The calculation that adjusts a network through the adjustment server's
 // Project: error propagation ("istat" -2) in compact least squares, the
 // network handed over as records, the error ellipses read back. The object
-// makes its Project on the thread of its first calculation, which it then
-// serves alone (the Project lives there), and keeps it with the Feedback
-// sink connected for the rest of its life.
+// makes its Project on the thread of its first calculation and runs it there
+// only, and keeps it with the Feedback sink connected for the rest of its
+// life.
 // The Project's runs write into a folder of the object's own, kept until the
 // object goes, so that concurrent runs never share files and the details of
 // the last run can still be shown.

@@ -35,10 +35,10 @@ struct CalculationResult {
 };
 
 // What adjusts a network: the application installs the one that drives the
-// adjustment server, tests a double. An object may be made on one thread and
-// handed to another; it is then used by that thread alone. The document's own
-// object calculates on the user-interface thread with the document's network,
-// a worker's on its thread with the input taken for it.
+// adjustment server, tests a double. The document's own object calculates on
+// the user-interface thread with the document's network. A worker's object is
+// made on the user-interface thread, which takes its input and later deletes
+// it; between those it calculates on the worker alone.
 class Calculation {
 public:
   virtual ~Calculation() = default;
