@@ -1,11 +1,9 @@
 #include "SlotPool.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <new>
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "shared/MemoryPages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BREVIC_POOL_ASAN 1
@@ -101,13 +99,9 @@ void SlotPool::push(Slab*& list, Slab& slab) {
 SlotPool::Slab* SlotPool::newSlab() {
   const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
   void* const memory = ::operator new(bytes);
-  // A new slab's pages are mostly untouched; one call brings them in at a
-  // tenth of the cost of the fault per page its first records would take.
-  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-  const std::uintptr_t end = (begin + bytes) / pageSize * pageSize;
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  // A new slab's pages are mostly untouched: brought in at once, not by a
+  // fault per page as its first records are made.
+  PopulatePages(memory, bytes);
   ++slabs_;
   return ::new (memory) Slab();
 }

@@ -1,6 +1,5 @@
 #include "vesk/model/CalculationRun.h"
 
-#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -9,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include "shared/MemoryPages.h"
 #include "shared/util_trace.h"
 #include "ui/UiService.h"
 #include "vesk/model/Calculation.h"
@@ -49,15 +48,10 @@ void Forget(CalculationRun* run) {
 constexpr std::size_t workerBytesPerItem = 1024;
 
 // Brings the pages of the block into memory: in one call where the system
-// offers it (far cheaper than a fault per page), else by writing to each.
+// offers it, else by writing to each.
 void FaultIn(char* block, std::size_t size) {
-  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-  const std::uintptr_t end = (begin + size) / pageSize * pageSize;
-  if (end > first &&
-      madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
-    return;
+  if (PopulatePages(block, size)) return;
+  const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   volatile char* const touched = block;
   for (std::size_t at = 0; at < size; at += pageSize) touched[at] = 0;
 }
