@@ -94,6 +94,8 @@ int ExportListToItems(const Network& network, const ParameterBlock& block, int t
 
 int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& targets,
                           std::vector<CalculationResult>& results) {
+  // Asked of every record read: the key is made once.
+  static const com::ComBSTR ellipseKey("ErrorEllipse");
   const std::string typeName = ModelString(targets.typeId);
   com::ComPtr<IBrevics> records;
   com::check(project.Items(targets.typeId, records.put()), IID_IProject);
@@ -113,7 +115,7 @@ int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& target
       throw ResultMismatch(
           FormatModelString(vesk_resources::IDS_RESULT_NOT_MATCHED, {typeName, name}));
     com::ComPtr<IBrevic> ellipse;
-    com::check(record->get_subItem(com::ComBSTR("ErrorEllipse"), ellipse.put()), IID_IBrevic);
+    com::check(record->get_subItem(ellipseKey, ellipse.put()), IID_IBrevic);
     results.push_back(found->second);
     results.back().ellipses.ReadFromItem(ellipse.get());
   }
