@@ -116,8 +116,20 @@ private:
   using TypeRecords = std::vector<com::ComPtr<IBrevic>>;
   int moveAll();
   TypeRecords readType(int type);
+  // A type's records from `begin` up to `end`.
+  struct RecordRun {
+    int type;
+    std::size_t begin;
+    std::size_t end;
+  };
+  // Every record into its rows of `run`, checked first.
+  void moveRecords(project& run, const std::array<TypeRecords, TYPE_COLLECTION_COUNT>& records);
+  // The runs the records are shared out in between threads; none when they
+  // are few, or not all the module's own.
+  static std::vector<RecordRun> sharedRuns(const std::array<TypeRecords, TYPE_COLLECTION_COUNT>& records);
   void moveType(project& run, int type, const TypeRecords& records);
-  void moveRecord(project& run, int type, LONG index, const EngineFields& record);
+  // `feedback` (may be null) hears why a name was refused.
+  void moveRecord(project& run, int type, LONG index, const EngineFields& record, Feedback* feedback);
   static std::pair<edit_mes*, int> measurementRows(const project& run, int type);
   void refuseMergedNames(const TypeRecords& stations, const TypeRecords& points);
   // Refuses (com::ComError naming the record) a record whose values the

@@ -1,12 +1,15 @@
 // Moving the records of the type collections into the engine project's rows.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "CProject.h"
 #include "ItemRows.h"
 #include "RecordChecks.h"
 #include "RecordValues.h"
+#include "brevic/IBrevicFields.h"
 #include "com/error.h"
 #include "data_util/VariantHelpers.h"
 #include "ostrel_resources_strings.h"
@@ -14,6 +17,8 @@
 #include "shared/ItemTypes.h"
 #include "shared/util_resource.h"
 #include "vornserver_util/ItemFields.h"
+#include "vorn/engine_threads.h"
+#include "vorn/thread_pool.h"
 
 namespace ostrel {
 
@@ -70,47 +75,76 @@ HRESULT CProject::DoInput(VARIANT sType, VARIANT Index) {
       const auto record = recordAt(type, index);
       const EngineFields fields(type, record.get());
       checkRecord(type, index, fields, record.get());
-      moveRecord(*project_, type, index, fields);
+      moveRecord(*project_, type, index, fields, &feedback_);
     }
     return S_OK;
   });
 }
 
 int CProject::moveAll() {
-  const TypeRecords stations = readType(stationType);
-  const TypeRecords points = readType(pointType);
-  refuseMergedNames(stations, points);
-  // The rows are filled in a new project, each record checked as it is moved,
-  // so that each is read once: a refused input leaves the Project's as it was.
-  // The observations' records, most of all, are taken one by one as they are
-  // moved, not gathered first: each is touched once.
+  std::array<TypeRecords, TYPE_COLLECTION_COUNT> records;
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
+    records[static_cast<std::size_t>(type)] = readType(type);
+  refuseMergedNames(records[stationType], records[pointType]);
+  // The rows are filled in a new project, each record checked as it is moved:
+  // a refused input leaves the Project's as it was.
   std::unique_ptr<project> fresh = freshProject();
   if (!put_name(fresh->name, runName(), &feedback_, "DoInput: run name")) {
     install(std::move(fresh));
     return -3;
   }
-  std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
-  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) counts[static_cast<std::size_t>(type)] = countOf(type);
-  const auto rows = [&counts](int type) { return static_cast<int>(counts[static_cast<std::size_t>(type)]); };
+  const auto rows = [&records](int type) { return static_cast<int>(records[static_cast<std::size_t>(type)].size()); };
   const int code = fresh->projectalloc(rows(stationType), rows(pointType), rows(distanceType),
                                        rows(heightType), rows(horizontalType), rows(verticalType),
-                                       rows(unnamedType), rows(relationType), 0, 0);
-  if (code == 0) {
-    for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
-      // The engine takes nothing from the extra collection.
-      if (type == unnamedType) continue;
-      const TypeRecords* read = type == stationType ? &stations : type == pointType ? &points : nullptr;
-      for (LONG index = 0; index < counts[static_cast<std::size_t>(type)]; ++index) {
-        const com::ComPtr<IBrevic> record =
-            read ? (*read)[static_cast<std::size_t>(index)] : recordAt(type, index);
-        const EngineFields fields(type, record.get());
-        checkRecord(type, index, fields, record.get());
-        moveRecord(*fresh, type, index, fields);
-      }
-    }
-  }
+                                       static_cast<int>(countOf(unnamedType)), rows(relationType), 0, 0);
+  if (code == 0) moveRecords(*fresh, records);
   install(std::move(fresh));
   return code;
+}
+
+void CProject::moveRecords(project& run, const std::array<TypeRecords, TYPE_COLLECTION_COUNT>& records) {
+  const auto move = [&](const RecordRun& part, Feedback* feedback) {
+    const TypeRecords& typeRecords = records[static_cast<std::size_t>(part.type)];
+    for (std::size_t index = part.begin; index < part.end; ++index) {
+      IBrevic* const record = typeRecords[index].get();
+      const EngineFields fields(part.type, record);
+      checkRecord(part.type, static_cast<LONG>(index), fields, record);
+      moveRecord(run, part.type, static_cast<LONG>(index), fields, feedback);
+    }
+  };
+  // Each record has rows of its own, so a large input is moved on the
+  // engine's threads, quietly. A refusal there stops it, and the move is made
+  // again in order on this thread, which refuses the first refused record
+  // with its feedback line, as one thread does.
+  if (const std::vector<RecordRun> parts = sharedRuns(records); !parts.empty()) {
+    try {
+      thread_pool threads(engine_threads());
+      threads.run(static_cast<int>(parts.size()),
+                  [&](int i) { move(parts[static_cast<std::size_t>(i)], nullptr); });
+      return;
+    } catch (...) {
+    }
+  }
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
+    move({type, 0, records[static_cast<std::size_t>(type)].size()}, &feedback_);
+}
+
+std::vector<CProject::RecordRun> CProject::sharedRuns(
+    const std::array<TypeRecords, TYPE_COLLECTION_COUNT>& records) {
+  constexpr std::size_t runLength = 1024;
+  std::vector<RecordRun> runs;
+  std::size_t total = 0;
+  for (const TypeRecords& typeRecords : records) total += typeRecords.size();
+  if (total < 4 * runLength || engine_threads() < 2) return runs;
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
+    const TypeRecords& typeRecords = records[static_cast<std::size_t>(type)];
+    for (const com::ComPtr<IBrevic>& record : typeRecords)
+      // Records of other implementations are read on this thread only.
+      if (!com::ComPtr<IUnknown>(record.get()).as<IBrevicFields>()) return {};
+    for (std::size_t begin = 0; begin < typeRecords.size(); begin += runLength)
+      runs.push_back({type, begin, std::min(typeRecords.size(), begin + runLength)});
+  }
+  return runs;
 }
 
 CProject::TypeRecords CProject::readType(int type) {
@@ -139,11 +173,12 @@ void CProject::checkRecord(int type, LONG index, const EngineFields& fields, IBr
 
 void CProject::moveType(project& run, int type, const TypeRecords& records) {
   for (std::size_t index = 0; index < records.size(); ++index)
-    moveRecord(run, type, static_cast<LONG>(index), EngineFields(type, records[index].get()));
+    moveRecord(run, type, static_cast<LONG>(index), EngineFields(type, records[index].get()), &feedback_);
 }
 
-void CProject::moveRecord(project& run, int type, LONG index, const EngineFields& record) {
-  const RowSettings settings{weights_.stationLocApx, weights_.stationRotApx, run.dim, &feedback_};
+void CProject::moveRecord(project& run, int type, LONG index, const EngineFields& record,
+                          Feedback* feedback) {
+  const RowSettings settings{weights_.stationLocApx, weights_.stationRotApx, run.dim, feedback};
   const RecordPlace where = [type, index] { return recordLabel(type, index); };
   const auto at = static_cast<std::size_t>(index);
   switch (type) {

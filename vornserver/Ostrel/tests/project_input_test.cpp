@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -264,6 +266,60 @@ TEST_F(ProjectInput, NamesThatTheCutMergesOrThatDoNotFitAreRefused) {
   // Refused on its way into the rows: the rows are still the ones before.
   EXPECT_EQ(before, &run());
   EXPECT_EQ(1, run().n_sta);
+}
+
+// A large input is moved on several threads: each record still lands in its
+// own row, and of several refused records the first in order is named, its
+// line heard once, as when one thread moves them.
+TEST_F(ProjectInput, ALargeInputMovesRowForRowAndRefusesItsFirstBadRecordOnly) {
+  const char* const threadsBefore = std::getenv("VESK_THREADS");
+  const std::string kept = threadsBefore ? threadsBefore : "";
+  ::setenv("VESK_THREADS", "4", 1);
+  constexpr int points = 1200;
+  for (int s = 0; s < 4; ++s) add("Station", {{"name", ComVariant("S" + std::to_string(s))}});
+  for (int p = 0; p < points; ++p) {
+    const std::string point = "P" + std::to_string(p), station = "S" + std::to_string(p % 4);
+    add("Point", {{"name", ComVariant(point)}, {"X1", ComVariant(double(p))}, {"X2", ComVariant(p * 0.5)}});
+    for (const char* type : {"Distance", "Horizontal Angle", "Vertical Angle", "Height Difference"})
+      add(type, {{"source", ComVariant(station)}, {"target", ComVariant(point)}, {"real", ComVariant(p + 0.25)}});
+  }
+  ASSERT_EQ(S_OK, moveAll());
+  const ::project& rows = run();
+  for (int p = 0; p < points; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ("P" + std::to_string(p), rows.edit_tar[p].name);
+    EXPECT_EQ(double(p), rows.edit_tar[p].X1);
+    EXPECT_EQ(p * 0.5, rows.edit_tar[p].X2);
+    for (const edit_mes* measured : {rows.edit_dist, rows.edit_dir1, rows.edit_dir2, rows.edit_difh}) {
+      EXPECT_EQ("S" + std::to_string(p % 4), measured[p].source);
+      EXPECT_EQ("P" + std::to_string(p), measured[p].target);
+      EXPECT_EQ(p + 0.25, measured[p].real);
+    }
+  }
+
+  // Points come before distances, relations after both.
+  setField(itemAt(items(2).get(), 5).get(), "std", ComVariant("x"));
+  setField(itemAt(items(1).get(), 1000).get(), "X2", ComVariant("north"));
+  add("Relation", {{"source", ComVariant("ABCDEFGHI")}, {"target", ComVariant("P1")}});
+  EXPECT_EQ(E_INVALIDARG, moveAll());
+  EXPECT_EQ("DoInput: Point 1000 'P1000': field 'X2' holds 'north', which is not a finite number",
+            ostrel::testing::errorText());
+  setField(itemAt(items(1).get(), 1000).get(), "X2", ComVariant(1.0));
+  EXPECT_EQ(E_INVALIDARG, moveAll());
+  EXPECT_EQ("DoInput: Distance 5 'S1 -> P5': field 'std' holds 'x', which is not a finite number",
+            ostrel::testing::errorText());
+  setField(itemAt(items(2).get(), 5).get(), "std", ComVariant(0.001));
+  lines.clear();
+  EXPECT_EQ(E_INVALIDARG, moveAll());
+  EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+              return line.find("Relation 0 source") != std::string::npos;
+            }));
+  EXPECT_EQ(&rows, &run());
+
+  if (threadsBefore)
+    ::setenv("VESK_THREADS", kept.c_str(), 1);
+  else
+    ::unsetenv("VESK_THREADS");
 }
 
 TEST_F(ProjectInput, OneTypeOrOneRecordMovesOnlyWhatHasARow) {
