@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -154,9 +155,42 @@ void FillRows(project& run, const Network& network, const ParameterBlock& block)
     FillMeasurementRow(run.edit_dir2[i], triplet, Measurement::kindVerticalAngle,
                        obs_zenith_angle, block);
   }
-  const auto& relation = *static_cast<const Relation*>(network.GetRelations().at(0));
-  Name(run.edit_rel[0].source, sizeof run.edit_rel[0].source, relation.from->GetShortName());
-  Name(run.edit_rel[0].target, sizeof run.edit_rel[0].target, relation.to->GetShortName());
+  for (std::size_t i = 0; i < network.GetRelations().size(); ++i) {
+    const auto& relation = *static_cast<const Relation*>(network.GetRelations()[i]);
+    Name(run.edit_rel[i].source, sizeof run.edit_rel[i].source, relation.from->GetShortName());
+    Name(run.edit_rel[i].target, sizeof run.edit_rel[i].target, relation.to->GetShortName());
+  }
+}
+
+// The engine's own error propagation of the network's rows: the figures of
+// each station and point row, in order, then of each relation.
+std::vector<Figures> EngineFigures(const Network& network, const ParameterBlock& block) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("vesk-direct-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  Feedback feedback;
+  project run(&feedback, (folder / "direct").string().c_str());
+  run.istat = -2;
+  run.dim = 3;
+  const auto count = [](const ItemList& items) { return static_cast<int>(items.size()); };
+  const int objects = count(network.GetStations()) + count(network.GetPoints());
+  const int triplets = count(network.GetTriplets());
+  std::vector<Figures> figures;
+  EXPECT_EQ(run.projectalloc(count(network.GetStations()), count(network.GetPoints()), triplets, 0,
+                             triplets, triplets, 0, count(network.GetRelations()), 0, 0),
+            0);
+  FillRows(run, network, block);
+  {
+    vorn engine(&run);
+    EXPECT_EQ(engine.vornstart(), 0);
+    EXPECT_EQ(engine.vornL2(), 0);
+    EXPECT_EQ(engine.backtoproject(), 0);
+  }
+  if (run.runresults)
+    for (int row = 0; row < objects; ++row) figures.push_back(FiguresOfRow(*run.runresults, row));
+  for (int i = 0; i < run.n_rel; ++i) figures.push_back(FiguresOfRelation(run.edit_rel[i]));
+  std::filesystem::remove_all(folder);
+  return figures;
 }
 
 // A workers' calculation through the real server that starts only when the
@@ -216,26 +250,9 @@ TEST(ServerTest, AWorkersErrorPropagationLandsOnTheRightObjectsAndMatchesTheEngi
   Relation& p1p2 = *static_cast<Relation*>(network.AddObservation(std::move(relation), 0));
 
   // The engine itself on the same rows.
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("vesk-direct-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  Feedback feedback;
-  project run(&feedback, (folder / "direct").string().c_str());
-  run.istat = -2;
-  run.dim = 3;
-  ASSERT_EQ(run.projectalloc(2, 3, 6, 0, 6, 6, 0, 1, 0, 0), 0);
-  FillRows(run, network, block);
-  {
-    vorn engine(&run);
-    ASSERT_EQ(engine.vornstart(), 0);
-    ASSERT_EQ(engine.vornL2(), 0);
-    ASSERT_EQ(engine.backtoproject(), 0);
-  }
-  ASSERT_NE(run.runresults, nullptr);
-  const std::vector<Figures> rows{FiguresOfRow(*run.runresults, 0), FiguresOfRow(*run.runresults, 1),
-                                  FiguresOfRow(*run.runresults, 2), FiguresOfRow(*run.runresults, 3)};
-  const Figures relative = FiguresOfRelation(run.edit_rel[0]);
-  std::filesystem::remove_all(folder);
+  const std::vector<Figures> rows = EngineFigures(network, block);
+  ASSERT_EQ(rows.size(), 6u);
+  const Figures& relative = rows[5];
 
   // The bridge on a worker: one object moves and another goes while it runs,
   // inside a snapshot bracket as an import's changes are (a plain edit would
@@ -258,6 +275,51 @@ TEST(ServerTest, AWorkersErrorPropagationLandsOnTheRightObjectsAndMatchesTheEngi
   ExpectSameFigures(FiguresOf(p1p2.relativeEllipse), relative);
   EXPECT_EQ(FiguresOf(s1.ellipses), rows[0]);
   EXPECT_EQ(p2.position.x, 40.0);
+}
+
+// A network large enough for the server to move its records into rows on
+// several threads: the ellipses are the engine's own, row for row.
+TEST(ServerTest, ALargeNetworksEllipsesAreTheEnginesOwn) {
+  FakeAppHost host;
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  const char* const threadsBefore = std::getenv("VESK_THREADS");
+  const std::string kept = threadsBefore ? threadsBefore : "";
+  ::setenv("VESK_THREADS", "4", 1);
+  CVeskDoc document;
+  Network& network = document.GetNetwork();
+  std::vector<Station*> stations;
+  for (int s = 0; s < 4; ++s) {
+    Station& station = AddStation(network, "S" + std::to_string(s), s * 20.0, -15, 1.5);
+    for (int component = 0; component < 6; ++component) station.FixStateRef(component) = Location::stateFixed;
+    stations.push_back(&station);
+  }
+  // 804 objects and 1,600 triplets: 5,604 records.
+  for (int p = 0; p < 800; ++p) {
+    Point& point = AddPoint(network, "P" + std::to_string(p), (p % 40) * 1.5, (p / 40) * 1.5, 0.5 + (p % 7) * 0.1);
+    AddTriplet(network, *stations[static_cast<std::size_t>(p % 4)], point);
+    AddTriplet(network, *stations[static_cast<std::size_t>((p + 1) % 4)], point);
+  }
+  const std::vector<Figures> rows = EngineFigures(network, *document.GetPlayGround());
+  ASSERT_EQ(rows.size(), 804u);
+
+  SetCalculationFactory([] { return std::make_unique<VornAXCalcul>(); });
+  CollectingPlanView view(document);
+  ASSERT_EQ(document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return view.Ended(); }));
+  SetCalculationFactory({});
+  ASSERT_TRUE(view.Applied()) << (host.statusMessages.empty() ? "" : host.statusMessages.back());
+  std::size_t row = 0;
+  for (const VeskItem* station : network.GetStations())
+    EXPECT_EQ(FiguresOf(static_cast<const Object*>(station)->ellipses), rows[row++]);
+  for (const VeskItem* point : network.GetPoints()) {
+    SCOPED_TRACE(point->GetShortName());
+    ExpectSameFigures(FiguresOf(static_cast<const Object*>(point)->ellipses), rows[row++]);
+  }
+
+  if (threadsBefore)
+    ::setenv("VESK_THREADS", kept.c_str(), 1);
+  else
+    ::unsetenv("VESK_THREADS");
 }
 
 }  // namespace
