@@ -149,18 +149,6 @@ int ExportToItems(const Network& network, const ParameterBlock& block, int typeI
   return count;
 }
 
-ItemSink RecordBatch::Sink() {
-  return [this](std::string_view typeName, IBrevic* record) {
-    auto known = std::find(typeNames_.begin(), typeNames_.end(), typeName);
-    if (known == typeNames_.end()) known = typeNames_.insert(typeNames_.end(), std::string(typeName));
-    records_.emplace_back(static_cast<std::size_t>(known - typeNames_.begin()), record);
-  };
-}
-
-void RecordBatch::FileInto(const ItemSink& sink) const {
-  for (const auto& [type, record] : records_) sink(typeNames_[type], record.get());
-}
-
 ResultTargets::ResultTargets(const Network& network, int typeId) {
   for (const int type : resultTypes) {
     if (typeId != 0 && typeId != type) continue;

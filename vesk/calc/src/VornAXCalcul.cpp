@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ui/GuiThread.h"
 #include "ui/UiService.h"
 #include "vesk/calc/ProjectExchange.h"
+#include "vesk/calc/RecordChannel.h"
 #include "vesk/calc/Stopwatch.h"
 #include "vesk/model/ApplicationResources.h"
 #include "vesk/model/ParameterBlock.h"
@@ -35,23 +37,18 @@ void CheckAbort(const std::atomic<bool>& abortRequested) {
   if (abortRequested) throw CalculationAborted();
 }
 
-// What a run needs of the network and its settings, taken on the thread
-// that owns them. A failure to take it is kept for the run, which reports it
-// as it reports the server's.
+// What a run needs of the network besides its records, which go through the
+// object's channel. A failure to take the input is kept for the run, which
+// reports it as it reports the server's.
 struct ProjectInput : CalculationInput {
-  ProjectInput(const Network& network, const ParameterBlock& block) : block(block) {
-    try {
-      targets = ResultTargets(network, 0);
-      ExportToItems(network, block, 0, records.Sink());
-    } catch (const std::exception&) {
-      failure = std::current_exception();
-    }
-  }
-
-  ParameterBlock block;
   ResultTargets targets;
-  RecordBatch records;
   std::exception_ptr failure;
+};
+
+// Closes a channel whose maker did not get as far.
+struct Abandoning {
+  RecordChannel& channel;
+  ~Abandoning() { channel.Abandon(); }
 };
 
 }  // namespace
@@ -106,13 +103,57 @@ bool VornAXCalcul::Calculate(Network& network, const ParameterBlock& block,
 
 std::unique_ptr<CalculationInput> VornAXCalcul::TakeInput(const Network& network,
                                                           const ParameterBlock& block) {
-  return std::make_unique<ProjectInput>(network, block);
+  const Abandoning abandoning{channel_};
+  auto input = std::make_unique<ProjectInput>();
+  try {
+    // The records first, which a worker files as they come and calculates
+    // once they are complete; the targets are needed only when the results
+    // are read.
+    channel_.Open(block);
+    ExportToItems(network, block, 0, channel_.Sink());
+    channel_.Close();
+    input->targets = ResultTargets(network, 0);
+  } catch (const std::exception&) {
+    input->failure = std::current_exception();
+  }
+  return input;
+}
+
+void VornAXCalcul::StartOnWorker() noexcept {
+  try {
+    early_.ran = RunServer(early_.code);
+  } catch (const std::exception&) {
+    early_.failure = std::current_exception();
+  }
+}
+
+bool VornAXCalcul::RunServer(SHORT& code) {
+  stopwatch_ = Stopwatch();
+  const ParameterBlock* block = channel_.AwaitSettings();
+  if (!block) return false;
+  IProject& project = Project();
+  if (!folder_) {
+    folder_ = std::make_unique<RunFolder>();
+    PutProperty(project, "folder", com::ComVariant(folder_->Path().string()));
+  }
+  // The object serves every run of its thread: nothing of the last one stays.
+  com::check(project.RemoveAll(), IID_IProject);
+  PutRunSettings(project, *block);
+  const ItemSink sink = ProjectSink(project);
+  while (channel_.FileNext(sink)) {
+  }
+  if (!channel_.Complete()) return false;
+  stopwatch_.Mark(1);
+  com::check(project.Calculate(compactLeastSquares, &code), IID_IProject);
+  if (code == 0) stopwatch_.Mark(2);
+  return true;
 }
 
 bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
                                   std::vector<CalculationResult>& results) {
   const auto& run = static_cast<const ProjectInput&>(input);
-  Stopwatch stopwatch;
+  // What the worker did before the input came belongs to this run only.
+  const EarlyRun early = std::exchange(early_, {});
   // A worker's run leaves the user working: no wait cursor for it.
   std::optional<ui::WaitCursor> waitCursor;
   if (ui::onGuiThread()) waitCursor.emplace();
@@ -120,21 +161,13 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
   int ellipses = 0;
   try {
     if (run.failure) std::rethrow_exception(run.failure);
-    IProject& project = Project();
-    if (!folder_) {
-      folder_ = std::make_unique<RunFolder>();
-      PutProperty(project, "folder", com::ComVariant(folder_->Path().string()));
-    }
-    // The object serves every run of its thread: nothing of the last one stays.
-    com::check(project.RemoveAll(), IID_IProject);
-    PutRunSettings(project, run.block);
-    run.records.FileInto(ProjectSink(project));
-    stopwatch.Mark(1);
-    com::check(project.Calculate(compactLeastSquares, &code), IID_IProject);
+    if (early.failure) std::rethrow_exception(early.failure);
+    code = early.code;
+    // Records left incomplete come only from an input that failed, reported above.
+    if (!early.ran && !RunServer(code)) throw std::logic_error("the run's records are incomplete");
     if (code == 0) {
       CheckAbort(abortRequested);
-      stopwatch.Mark(2);
-      ellipses = ReadErrorEllipses(project, run.targets, results);
+      ellipses = ReadErrorEllipses(Project(), run.targets, results);
       CheckAbort(abortRequested);
     }
   } catch (const std::exception& error) {
@@ -143,8 +176,8 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
     ReportException(error, vesk_resources::IDS_VORNSERVER_ERROR);
     return false;
   }
-  stopwatch.Mark(3);
-  stopwatch.Trace("VornAX: Result after (ms): ");
+  stopwatch_.Mark(3);
+  stopwatch_.Trace("VornAX: Result after (ms): ");
   ShowStatusLine(code == 0 ? FormatModelString(vesk_resources::IDS_CALCULATION_DONE,
                                                {std::to_string(ellipses)})
                            : FormatModelString(vesk_resources::IDS_CALCULATION_FAILED,

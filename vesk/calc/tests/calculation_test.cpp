@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CalcTesting.h"
@@ -45,6 +47,18 @@ protected:
     return VornAXCalcul([this] { return com::ComPtr<IProject>(project); });
   }
   bool Calculate(VornAXCalcul& calcul) { return calcul.Calculate(network, block, noAbort); }
+  // The two steps as a worker's run takes them: the worker starts on the
+  // records while this thread makes them.
+  bool CalculateOnWorker(VornAXCalcul& calcul, std::vector<CalculationResult>& results) {
+    std::thread worker([&calcul] { calcul.StartOnWorker(); });
+    const std::unique_ptr<CalculationInput> input = calcul.TakeInput(network, block);
+    worker.join();
+    return calcul.CalculateInput(*input, noAbort, results);
+  }
+  // The calls the Project heard after its folder, which differs per object.
+  std::vector<std::string> CallsAfterTheFolder() const {
+    return {project->calls.begin() + 1, project->calls.end()};
+  }
 
   ui::ScriptedUiService ui;
   ui::ServiceScope uiScope{ui};
@@ -140,6 +154,48 @@ TEST_F(CalculationTest, AnItemThatCannotBeExportedFailsTheRunAsTheServerWouldWit
   EXPECT_EQ(host.statusMessages.back(), "Calculation failed.");
   EXPECT_TRUE(project->calls.empty()) << "nothing reaches the server";
   EXPECT_EQ(s1.ellipses.major[0], 9.0);
+}
+
+// A worker files the records while this thread makes them and runs the
+// server once they are complete, before the input is handed over: the server
+// hears what a run on one thread tells it, and a failure of either side ends
+// the run with its message.
+TEST_F(CalculationTest, AWorkerFilesTheRecordsAsTheyAreMadeAndTellsTheServerWhatOneThreadWould) {
+  VornAXCalcul here = Calcul();
+  ASSERT_TRUE(Calculate(here));
+  const std::vector<std::string> oneThread = CallsAfterTheFolder();
+  for (const char* failing : {"", "AddItem Point"}) {
+    SCOPED_TRACE(failing);
+    project = MakeScriptedProject();
+    project->failingCall = failing;
+    VornAXCalcul calcul = Calcul();
+    std::vector<CalculationResult> results;
+    if (*failing == '\0') {
+      EXPECT_TRUE(CalculateOnWorker(calcul, results));
+      EXPECT_EQ(CallsAfterTheFolder(), oneThread);
+      EXPECT_EQ(results.size(), 3u);
+      continue;
+    }
+    ui.expectMessageBox(IDOK);
+    EXPECT_FALSE(CalculateOnWorker(calcul, results));
+    ASSERT_FALSE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.messageBoxes().back().text, "Error in VornServer: boom");
+    EXPECT_EQ(project->calls.back(), "AddItem Point P1");
+    EXPECT_TRUE(results.empty());
+  }
+
+  auto station = std::make_unique<UnexportableStation>();
+  station->SetName("S3", VeskItem::nameLong | VeskItem::nameShort);
+  AddTriplet(network, *network.AddObject(std::move(station), 1), p1);
+  project = MakeScriptedProject();
+  VornAXCalcul calcul = Calcul();
+  ui.expectMessageBox(IDOK);
+  std::vector<CalculationResult> results;
+  EXPECT_FALSE(CalculateOnWorker(calcul, results));
+  EXPECT_EQ(ui.messageBoxes().back().text, "Error in VornServer: no record");
+  EXPECT_EQ(std::count(project->calls.begin(), project->calls.end(), "Calculate 2"), 0)
+      << "records left incomplete are not calculated";
+  EXPECT_TRUE(results.empty());
 }
 
 TEST_F(CalculationTest, AProjectThatCannotBeMadeFailsTheFirstRunWithItsReason) {

@@ -172,6 +172,7 @@ CalculationRun::State CalculationRun::Wait() {
 
 void CalculationRun::Work() {
   const std::unique_ptr<char[]> fence = PrepareMemory(workerBytesPerItem * itemCount_);
+  if (calculation_) calculation_->StartOnWorker();
   if (!AwaitInput()) {
     Forget(this);
     finished_ = true;

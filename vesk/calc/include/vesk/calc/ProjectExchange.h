@@ -28,22 +28,6 @@ using ItemSink = std::function<void(std::string_view typeName, IBrevic* record)>
 // failing call throws com::ComError.
 ItemSink ProjectSink(IProject& project);
 
-// Records of an export kept in their order, to be filed later, such as into
-// a Project on another thread.
-class RecordBatch {
-public:
-  // A sink that keeps each record it is handed in the batch.
-  ItemSink Sink();
-  // Hands the kept records to `sink` in the order they came.
-  void FileInto(const ItemSink& sink) const;
-
-private:
-  // The few type names the records are filed under; records refer to them
-  // by index.
-  std::vector<std::string> typeNames_;
-  std::vector<std::pair<std::size_t, com::ComPtr<IBrevic>>> records_;
-};
-
 // Copies the items of the network that take part in the calculation, of one
 // type id (or, for 0, stations, points, height differences, distances,
 // directions, triplets and relations in this order; never scale bars), as new

@@ -11,6 +11,8 @@
 #include "com/ptr.h"
 #include "ostrel/IProject.h"
 #include "vesk/calc/FeedbackNotify.h"
+#include "vesk/calc/RecordChannel.h"
+#include "vesk/calc/Stopwatch.h"
 #include "vesk/model/Calculation.h"
 
 namespace vesk {
@@ -52,11 +54,15 @@ public:
                  const std::atomic<bool>& abortRequested) override;
   // The same in two steps: the records of the items in the calculation made
   // on the thread that owns the network, the run and the read-back on the
-  // object's own thread, the ellipses given by item.
+  // object's own thread, the ellipses given by item. A worker files the
+  // records into the Project while they are made and runs the server as
+  // soon as they are complete (StartOnWorker), before the input is handed
+  // over: the object's channel is the one thing both threads touch.
   std::unique_ptr<CalculationInput> TakeInput(const Network& network,
                                               const ParameterBlock& block) override;
   bool CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
                       std::vector<CalculationResult>& results) override;
+  void StartOnWorker() noexcept override;
   // The server's details window, filled with the last run.
   void ShowDetails() override;
 
@@ -68,7 +74,20 @@ private:
   // being made, thrown.
   IProject& Project();
   void PutRunSettings(IProject& project, const ParameterBlock& block);
+  // Empties the Project, puts the run's settings, files the records as the
+  // channel hands them on and, once they are complete, calculates, giving
+  // the server's code. False when the channel closed without a whole run.
+  bool RunServer(SHORT& code);
 
+  RecordChannel channel_;
+  // What a worker's run did before its input came.
+  struct EarlyRun {
+    bool ran = false;
+    SHORT code = 0;
+    std::exception_ptr failure;
+  };
+  EarlyRun early_;
+  Stopwatch stopwatch_;
   ProjectFactory makeProject_;
   std::unique_ptr<RunFolder> folder_;
   std::exception_ptr creationFailure_;

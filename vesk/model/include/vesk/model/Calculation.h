@@ -57,6 +57,11 @@ public:
                                                       const ParameterBlock& block);
   virtual bool CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
                               std::vector<CalculationResult>& results);
+  // A worker's calculation, on the worker before its input is handed over,
+  // while TakeInput runs: it may take in what TakeInput hands it early. It
+  // must return once TakeInput has ended, however that ends. Nothing by
+  // default.
+  virtual void StartOnWorker() noexcept {}
   // Shows the details of the last calculation, where there are any.
   virtual void ShowDetails() {}
 };

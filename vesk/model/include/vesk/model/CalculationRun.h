@@ -38,7 +38,8 @@ public:
   CalculationRun& operator=(const CalculationRun&) = delete;
 
   // Makes the calculation object and starts the worker, then takes the
-  // object's input for it while the worker makes its memory ready; false
+  // object's input for it while the worker makes its memory ready and the
+  // object starts on what the input hands it early (StartOnWorker); false
   // when no thread could be made (nothing follows). An input that cannot be
   // taken ends the worker unreported and throws on. Without a calculation
   // factory the worker ends as failed.
