@@ -3,8 +3,9 @@
 // in its dialog) until the plan view is first painted; Insert > Calculate
 // until its ellipses are painted, against the engine's own error propagation
 // of the same network and the calculation bridge alone (the server, no
-// worker, no view); Save As; then a second start that opens the saved
-// document until its plan view is painted. Prints seconds of wall time, the
+// worker, no view), then four more calculations and engine runs in turn,
+// compared by their medians; Save As; then a second start that opens the
+// saved document until its plan view is painted. Prints seconds of wall time, the
 // process's CPU seconds across each step and its peak memory. Run it under
 // xvfb-run without a display.
 //
@@ -22,6 +23,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QPushButton>
@@ -99,6 +101,15 @@ void WriteInputFile(const std::filesystem::path& path, int points) {
   for (int p = 0; p + 1 < points; ++p)
     out << "P" << p << " P" << p + 1 << " " << point(p + 1)[2] - point(p)[2] << " 0.001\n";
   out << "END\n";
+}
+
+// Calculations through the application, and by the engine alone, whose
+// medians are compared.
+constexpr int comparedRuns = 5;
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
 struct Figures {
@@ -214,14 +225,17 @@ int main(int argc, char** argv) {
   Watch watch;
   imported.AddObserver(&watch);
   Figures painted;
-  const Figures calculated = Measure([&] {
-    app->GetMainFrame()->Router().Execute(command::calculate);
-    WaitUntil([&] { return watch.calculated > 0 && !imported.IsCalculating(); });
-    PaintPlanView(*app);
-    painted = {vesk_bench::wall_seconds() - watch.resultsWall, vesk_bench::cpu_seconds() - watch.resultsCpu};
-  });
-  imported.RemoveObserver(&watch);
-  Row("calculate (error propagation), painted", calculated, "< 1.5 x engine");
+  const auto calculate = [&] {
+    const int before = watch.calculated;
+    return Measure([&] {
+      app->GetMainFrame()->Router().Execute(command::calculate);
+      WaitUntil([&] { return watch.calculated > before && !imported.IsCalculating(); });
+      PaintPlanView(*app);
+      painted = {vesk_bench::wall_seconds() - watch.resultsWall, vesk_bench::cpu_seconds() - watch.resultsCpu};
+    });
+  };
+  const Figures calculated = calculate();
+  Row("calculate (error propagation), painted", calculated, "");
   Row("  of it results shown, ellipses painted", painted, "");
   const Figures bridged = Measure([&] {
     const std::atomic<bool> noAbort{false};
@@ -234,7 +248,23 @@ int main(int argc, char** argv) {
   const Figures direct = Measure(
       [&] { engine = vesk_bench::EngineErrorPropagation(imported.GetNetwork(), *GetParameterBlock(&imported)); });
   Row("  the engine's own error propagation", {engine.seconds, direct.cpu}, "");
-  std::printf("%-46s %8.2f\n", "  ratio application / engine", calculated.wall / engine.seconds);
+  // Both swing from run to run by as much as the calculation's whole exchange
+  // costs: the goal is judged on the medians of runs taken in turn.
+  std::vector<double> applicationRuns{calculated.wall}, engineRuns{engine.seconds};
+  for (int run = 1; run < comparedRuns; ++run) {
+    // Insert > Calculate switches automatic calculation off, then on again with a run.
+    app->GetMainFrame()->Router().Execute(command::calculate);
+    applicationRuns.push_back(calculate().wall);
+    engineRuns.push_back(
+        vesk_bench::EngineErrorPropagation(imported.GetNetwork(), *GetParameterBlock(&imported)).seconds);
+  }
+  imported.RemoveObserver(&watch);
+  const double applicationMedian = Median(applicationRuns), engineMedian = Median(engineRuns);
+  const std::string ofRuns = "median of " + std::to_string(comparedRuns) + " in turn";
+  std::printf("%-46s %8.3f\n", ("calculate, " + ofRuns).c_str(), applicationMedian);
+  std::printf("%-46s %8.3f\n", ("  the engine's own, " + ofRuns).c_str(), engineMedian);
+  std::printf("%-46s %8.2f            < 1.5\n", "  ratio of the medians, application / engine",
+              applicationMedian / engineMedian);
   double deviation = 0.0;
   std::size_t row = 0;
   for (const ItemList* list : {&imported.GetNetwork().GetStations(), &imported.GetNetwork().GetPoints()})
