@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "brevic/IBrevicFields.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
@@ -92,10 +94,101 @@ int ExportListToItems(const Network& network, const ParameterBlock& block, int t
   return count;
 }
 
+// Asked of every record read: the key is made once.
+const com::ComBSTR& EllipseKey() {
+  static const com::ComBSTR key("ErrorEllipse");
+  return key;
+}
+
+// The target a record matches and the ellipses it gives it.
+struct RecordRead {
+  const CalculationResult* target = nullptr;
+  ErrorEllipses ellipses;
+};
+
+// Reads records [begin, end) into `reads`; false at the first that matches no
+// target or cannot be read.
+bool ReadRecords(const std::vector<com::ComPtr<IBrevic>>& records, const ResultTargets::OfType& targets,
+                 std::size_t begin, std::size_t end, std::vector<RecordRead>& reads) noexcept {
+  try {
+    for (std::size_t i = begin; i < end; ++i) {
+      const auto found = targets.included.find(RecordName(records[i].get(), targets.typeId));
+      com::ComPtr<IBrevic> ellipse;
+      if (found == targets.included.end() ||
+          FAILED(records[i]->get_subItem(EllipseKey(), ellipse.put())))
+        return false;
+      reads[i] = {&found->second, found->second.ellipses};
+      reads[i].ellipses.ReadFromItem(ellipse.get());
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Many records of the module's own are read on several threads, each record
+// apart; matching them to their targets, in order, follows here. False when
+// they are few, of another implementation (read on this thread only), or
+// when any could not be read: the reading in order then tells why.
+bool ReadOnThreads(IBrevics& collection, LONG count, const ResultTargets::OfType& targets,
+                   const std::string& typeName, std::vector<CalculationResult>& results) {
+  constexpr LONG fewest = 2048;
+  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  if (count < fewest || threads < 2) return false;
+  std::vector<com::ComPtr<IBrevic>> records;
+  records.reserve(static_cast<std::size_t>(count));
+  try {
+    for (LONG i = 0; i < count; ++i) {
+      records.push_back(RecordAt(collection, i));
+      if (!com::ComPtr<IUnknown>(records.back().get()).as<IBrevicFields>()) return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::vector<RecordRead> reads(records.size());
+  std::vector<char> read(threads, 0);
+  {
+    std::vector<std::jthread> readers;
+    const std::size_t share = (records.size() + threads - 1) / threads;
+    for (unsigned t = 0; t < threads; ++t)
+      readers.emplace_back([&, t] {
+        const std::size_t begin = std::min(records.size(), t * share);
+        read[t] = ReadRecords(records, targets, begin, std::min(records.size(), begin + share), reads);
+      });
+  }
+  if (std::find(read.begin(), read.end(), 0) != read.end()) return false;
+  std::unordered_set<const CalculationResult*> matched;
+  for (std::size_t i = 0; i < reads.size(); ++i)
+    if (!matched.insert(reads[i].target).second)
+      throw ResultMismatch(FormatModelString(vesk_resources::IDS_RESULT_NOT_MATCHED,
+                                             {typeName, RecordName(records[i].get(), targets.typeId)}));
+  for (const RecordRead& record : reads) {
+    results.push_back(*record.target);
+    results.back().ellipses = record.ellipses;
+  }
+  return true;
+}
+
+// Reads the records one by one, each matched as it is read.
+void ReadInOrder(IBrevics& collection, LONG count, const ResultTargets::OfType& targets,
+                 const std::string& typeName, std::vector<CalculationResult>& results) {
+  std::unordered_set<const CalculationResult*> matched;
+  for (LONG i = 0; i < count; ++i) {
+    const com::ComPtr<IBrevic> record = RecordAt(collection, i);
+    const std::string name = RecordName(record.get(), targets.typeId);
+    const auto found = targets.included.find(name);
+    if (found == targets.included.end() || !matched.insert(&found->second).second)
+      throw ResultMismatch(
+          FormatModelString(vesk_resources::IDS_RESULT_NOT_MATCHED, {typeName, name}));
+    com::ComPtr<IBrevic> ellipse;
+    com::check(record->get_subItem(EllipseKey(), ellipse.put()), IID_IBrevic);
+    results.push_back(found->second);
+    results.back().ellipses.ReadFromItem(ellipse.get());
+  }
+}
+
 int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& targets,
                           std::vector<CalculationResult>& results) {
-  // Asked of every record read: the key is made once.
-  static const com::ComBSTR ellipseKey("ErrorEllipse");
   const std::string typeName = ModelString(targets.typeId);
   com::ComPtr<IBrevics> records;
   com::check(project.Items(targets.typeId, records.put()), IID_IProject);
@@ -105,20 +198,8 @@ int ReadTypeErrorEllipses(IProject& project, const ResultTargets::OfType& target
     throw ResultMismatch(FormatModelString(
         vesk_resources::IDS_RESULT_COUNT_MISMATCH,
         {std::to_string(count), typeName, std::to_string(targets.includedCount)}));
-
-  std::unordered_set<const CalculationResult*> matched;
-  for (LONG i = 0; i < count; ++i) {
-    const com::ComPtr<IBrevic> record = RecordAt(*records, i);
-    const std::string name = RecordName(record.get(), targets.typeId);
-    const auto found = targets.included.find(name);
-    if (found == targets.included.end() || !matched.insert(&found->second).second)
-      throw ResultMismatch(
-          FormatModelString(vesk_resources::IDS_RESULT_NOT_MATCHED, {typeName, name}));
-    com::ComPtr<IBrevic> ellipse;
-    com::check(record->get_subItem(ellipseKey, ellipse.put()), IID_IBrevic);
-    results.push_back(found->second);
-    results.back().ellipses.ReadFromItem(ellipse.get());
-  }
+  if (records && !ReadOnThreads(*records, count, targets, typeName, results))
+    ReadInOrder(*records, count, targets, typeName, results);
   for (const CalculationResult& item : targets.excluded) {
     results.push_back(item);
     results.back().ellipses.Clear();

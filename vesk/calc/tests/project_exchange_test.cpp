@@ -2,6 +2,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "CalcTesting.h"
@@ -175,6 +176,43 @@ TEST_F(ReadBackTest, RecordsThatDoNotMatchTheItemsFailTheReadBackAndChangeNothin
     EXPECT_THROW(ImportErrorEllipses(network, *server, IDS_STATION), ResultMismatch);
     EXPECT_EQ(s1.ellipses.major[0], 9.0);
     EXPECT_EQ(s2.ellipses.major[0], 9.0);
+  }
+}
+
+// Many records are read on several threads: each still reaches its item,
+// and of two that do not match, the first in order is the one reported.
+TEST_F(ReadBackTest, ManyRecordsReachTheirItemsAndTheFirstMismatchInOrderIsReported) {
+  constexpr int many = 2100;
+  std::vector<std::string> names{"P1"};
+  for (int i = 0; i < many; ++i) {
+    names.push_back("P" + std::to_string(100 + i));
+    AddTriplet(network, s2, AddPoint(network, names.back(), i, 20, 0));
+  }
+  for (auto name = names.rbegin(); name != names.rend(); ++name)
+    project->File(IDS_POINT, Result(name->c_str(), 1.0 + static_cast<double>(name - names.rbegin())).get());
+  EXPECT_EQ(ImportErrorEllipses(network, *project, IDS_POINT), many + 1);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto& point = *static_cast<Point*>(network.FindByName("", names[i], VeskItem::nameShort));
+    ASSERT_EQ(point.ellipses.major[0], static_cast<double>(names.size() - i)) << names[i];
+  }
+
+  // A record renamed to match nothing (none for -1), one given an earlier
+  // record's name.
+  for (const auto& [renamed, doubled, reported] :
+       {std::tuple{1500, 1800, "Q1500"}, std::tuple{-1, 400, "P399"}}) {
+    SCOPED_TRACE(reported);
+    com::ComPtr<ScriptedProject> server = MakeScriptedProject();
+    for (int i = 0; i <= many; ++i) {
+      const std::string& name = i == doubled ? names[300] : names[static_cast<std::size_t>(i)];
+      server->File(IDS_POINT, Result(i == renamed ? "Q1500" : name.c_str(), 0.25).get());
+    }
+    try {
+      ImportErrorEllipses(network, *server, IDS_POINT);
+      ADD_FAILURE() << "no mismatch reported";
+    } catch (const ResultMismatch& mismatch) {
+      EXPECT_NE(std::string(mismatch.what()).find(reported), std::string::npos) << mismatch.what();
+    }
+    EXPECT_EQ(p1.ellipses.major[0], static_cast<double>(names.size()));
   }
 }
 
