@@ -185,6 +185,11 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
   return code == 0;
 }
 
+void VornAXCalcul::ReleaseRun() noexcept {
+  // A Project that cannot let go of its records keeps them until the next run.
+  if (project_) project_->RemoveAll();
+}
+
 void VornAXCalcul::ShowDetails() {
   try {
     com::check(Project().ShowDetails(), IID_IProject);

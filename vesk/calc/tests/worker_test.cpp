@@ -138,6 +138,19 @@ TEST_F(WorkerTest, AFeedbackLineOfAWorkersRunReachesTheStatusBarAndTheRunsEndRep
 
 TEST_F(WorkerTest, AWorkerHandsTheServerTheDefaultModelsOfItsOwnDocumentWhileAnotherIsActive) {
   const com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  // What the server holds when it calculates: the worker empties it after the run.
+  std::vector<std::string> distanceStds;
+  project->onCalculate = [&project, &distanceStds]() -> SHORT {
+    const com::ComPtr<IBrevics> distances = project->Filed(IDS_DISTANCE);
+    LONG count = 0;
+    distances->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+      com::ComPtr<IDispatch> record;
+      distances->Item(i, record.put());
+      distanceStds.push_back(FieldText(record.as<IBrevic>().get(), "std"));
+    }
+    return 0;
+  };
   const ScriptedServer server({project});
   WorkerDocument worker;
   worker.document.GetPlayGround()->stdDevDistance = FixedStdDevModel(0.002);
@@ -147,15 +160,10 @@ TEST_F(WorkerTest, AWorkerHandsTheServerTheDefaultModelsOfItsOwnDocumentWhileAno
   ASSERT_EQ(worker.document.CalculateDocument(false), 1);
   EXPECT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
   SetCurrentDocument(nullptr);
-  const com::ComPtr<IBrevics> distances = project->Filed(IDS_DISTANCE);
-  LONG count = 0;
-  distances->get_Count(&count);
-  ASSERT_EQ(count, 2);
-  for (LONG i = 0; i < count; ++i) {
-    com::ComPtr<IDispatch> record;
-    distances->Item(i, record.put());
-    EXPECT_EQ(FieldText(record.as<IBrevic>().get(), "std"), "0.002");
-  }
+  EXPECT_EQ(distanceStds, (std::vector<std::string>{"0.002", "0.002"}));
+  // The run's records went with its end; the Project stays for its details.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !AnyCalculationThreads(); }));
+  EXPECT_EQ(project->calls.back(), "RemoveAll");
 }
 
 TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAndTheSecondWithItsResults) {
@@ -223,6 +231,8 @@ TEST_F(WorkerTest, TheLastRunsFolderStaysUntilTheNextRunOrTheDocumentsEnd) {
   auto worker = std::make_unique<WorkerDocument>();
   ASSERT_EQ(worker->document.CalculateDocument(false), 1);
   ASSERT_TRUE(ProcessEventsUntil([&] { return worker->view.Collected() == 1; }));
+  // The worker lets go of the run's object once it released the run's records.
+  ASSERT_TRUE(ProcessEventsUntil([] { return !AnyCalculationThreads(); }));
   const std::filesystem::path firstFolder = first->folder;
   EXPECT_TRUE(std::filesystem::is_directory(firstFolder));
 

@@ -171,8 +171,10 @@ CalculationRun::State CalculationRun::Wait() {
 }
 
 void CalculationRun::Work() {
+  // The object may be taken from the run once its end is reported.
+  std::shared_ptr<Calculation> calculation = calculation_;
   const std::unique_ptr<char[]> fence = PrepareMemory(workerBytesPerItem * itemCount_);
-  if (calculation_) calculation_->StartOnWorker();
+  if (calculation) calculation->StartOnWorker();
   if (!AwaitInput()) {
     Forget(this);
     finished_ = true;
@@ -180,8 +182,8 @@ void CalculationRun::Work() {
   }
   State state = State::failed;
   try {
-    if (calculation_) {
-      const bool success = calculation_->CalculateInput(*input_, abortRequested_, results_);
+    if (calculation) {
+      const bool success = calculation->CalculateInput(*input_, abortRequested_, results_);
       state = !success ? State::failed : abortRequested_ ? State::aborted : State::succeeded;
     }
   } catch (const CalculationAborted&) {
@@ -200,13 +202,17 @@ void CalculationRun::Work() {
     endReported_ = true;
   }
   ended_.notify_all();
-  // Deleting a large input takes a while; the results are out already.
+  // Deleting a large input, and what the run held, takes a while; the results
+  // are out already.
+  if (calculation) calculation->ReleaseRun();
+  // Deleted here when the document let go of it meanwhile.
+  calculation.reset();
   input_.reset();
   Forget(this);
   finished_ = true;
 }
 
-std::unique_ptr<Calculation> CalculationRun::TakeCalculation() { return std::move(calculation_); }
+std::shared_ptr<Calculation> CalculationRun::TakeCalculation() { return std::move(calculation_); }
 
 void CalculationRun::ApplyResults(Network& network) const { ApplyCalculationResults(network, results_); }
 

@@ -107,7 +107,7 @@ bool CVeskDoc::CollectCalculationResults() {
         applied = true;
       }
       // An aborted run's object goes at once: a newer run replaces it.
-      std::unique_ptr<Calculation> calculation = run->TakeCalculation();
+      std::shared_ptr<Calculation> calculation = run->TakeCalculation();
       if (!run->IsAbortRequested()) lastWorkerCalculation_ = std::move(calculation);
     }
     // A worker still deleting its input is left to it; a later collection,

@@ -63,6 +63,9 @@ public:
   bool CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
                       std::vector<CalculationResult>& results) override;
   void StartOnWorker() noexcept override;
+  // Empties the Project: the run's records are read back by then. The
+  // engine's rows stay for the details window.
+  void ReleaseRun() noexcept override;
   // The server's details window, filled with the last run.
   void ShowDetails() override;
 

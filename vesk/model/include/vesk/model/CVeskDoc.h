@@ -352,7 +352,7 @@ private:
   std::unique_ptr<ActionStack> zoomStack_;
   std::unique_ptr<Calculation> calculation_;
   std::vector<std::unique_ptr<CalculationRun>> runs_;
-  std::unique_ptr<Calculation> lastWorkerCalculation_;
+  std::shared_ptr<Calculation> lastWorkerCalculation_;
   std::vector<ReleasedItem> released_;
   std::vector<DocumentObserver*> observers_;
   // Guards the view list against a worker's completion call.

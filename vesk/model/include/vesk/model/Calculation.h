@@ -37,8 +37,9 @@ struct CalculationResult {
 // What adjusts a network: the application installs the one that drives the
 // adjustment server, tests a double. The document's own object calculates on
 // the user-interface thread with the document's network. A worker's object is
-// made on the user-interface thread, which takes its input and later deletes
-// it; between those it calculates on the worker alone.
+// made on the user-interface thread, which takes its input; it then
+// calculates on the worker alone and, after its end, is deleted by whichever
+// of the two threads lets go of it last.
 class Calculation {
 public:
   virtual ~Calculation() = default;
@@ -62,6 +63,10 @@ public:
   // must return once TakeInput has ended, however that ends. Nothing by
   // default.
   virtual void StartOnWorker() noexcept {}
+  // A worker's calculation, on the worker once its end is reported: drops
+  // what the run holds that nothing reads any more, so that the
+  // user-interface thread need not. Nothing by default.
+  virtual void ReleaseRun() noexcept {}
   // Shows the details of the last calculation, where there are any.
   virtual void ShowDetails() {}
 };

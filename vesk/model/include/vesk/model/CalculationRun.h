@@ -62,8 +62,10 @@ public:
   // calculated for, where they still exist.
   void ApplyResults(Network& network) const;
   // After the end: the calculation object the worker ran (null for none),
-  // which keeps what its run left, such as its files, while it lives.
-  std::unique_ptr<Calculation> TakeCalculation();
+  // which keeps what its run left, such as its files, while it lives. The
+  // worker may still be releasing its run then; it keeps the object until
+  // it is done, and deletes it when nobody else holds it any more.
+  std::shared_ptr<Calculation> TakeCalculation();
 
   // The id of the holder of the snapshot taken for this run; 0 for none.
   std::uint32_t snapshotHolderId = 0;
@@ -87,7 +89,7 @@ private:
   std::size_t itemCount_;
   // Made on the user-interface thread, then run by the worker; kept after
   // its end.
-  std::unique_ptr<Calculation> calculation_;
+  std::shared_ptr<Calculation> calculation_;
   Handover handover_ = Handover::pending;
   std::condition_variable handedOver_;
   std::unique_ptr<CalculationInput> input_;
