@@ -53,21 +53,6 @@ std::set<std::string> sized_failures(const std::string& listing) {
   return names;
 }
 
-// Three stations and four targets in the plane, S1 and S2 held, every station
-// seeing every other point by distance and direction.
-synthetic_network plane() {
-  synthetic_network net;
-  net.add("S1", 0, 0, 0, true, -1);
-  net.add("S2", 120, 5, 0, true, -1);
-  net.add("S3", 115, 130, 0, true);
-  net.add("T1", 40, 35, 0, false);
-  net.add("T2", 80, 60, 0, false);
-  net.add("T3", 50, 95, 0, false);
-  net.add("T4", 20, 70, 0, false);
-  net.observe_all({obs_distance, obs_horizontal_direction});
-  return net;
-}
-
 class MemoryFailure : public EngineTest {
 protected:
   void TearDown() override {
@@ -77,13 +62,13 @@ protected:
     EngineTest::TearDown();
   }
 
-  // A started engine over the plane network with statistics.
+  // A started engine over the three-station plane with statistics.
   // The questions are answered no (balancing as `balance` says); `said` hears
   // the run alone, so that an answer a failed run left unasked is not given to
   // the next one.
   static std::unique_ptr<vorn> started(project& run, feedback::ScriptedFeedback& said,
                                        driver which, bool balance = false) {
-    plane().fill(run, 2, 0.08);
+    three_station_plane().fill(run, 2, 0.08);
     run.istat = which == L1 ? 0 : 1;
     said.expectDecision(0, "Do you want to compute new approximate values?");
     if (which == L1) said.expectDecision(balance ? 1 : 0, "Do you want to balance the observations?");

@@ -29,22 +29,6 @@ synthetic_network levelling(double blunder) {
   return net;
 }
 
-// Three stations and four targets in the plane, every station seeing every
-// other point by distance and direction; stations S1 and S2 fixed unless free.
-synthetic_network plan(bool free) {
-  synthetic_network net;
-  const int held = free ? 1 : -1;
-  net.add("S1", 0, 0, 0, true, held);
-  net.add("S2", 120, 5, 0, true, held);
-  net.add("S3", 115, 130, 0, true);
-  net.add("T1", 40, 35, 0, false);
-  net.add("T2", 80, 60, 0, false);
-  net.add("T3", 50, 95, 0, false);
-  net.add("T4", 20, 70, 0, false);
-  net.observe_all({obs_distance, obs_horizontal_direction});
-  return net;
-}
-
 class SolverDrivers : public EngineTest {
 protected:
   enum driver { L2, jordan, L1 };
@@ -70,7 +54,7 @@ TEST_F(SolverDrivers, GaussJordanRunsMatchTheCompactSolverWithTheirStatistics) {
     for (const bool free : {false, true}) {
       for (int dim : {1, 2}) {
         if (dim == 1 && free) continue;
-        synthetic_network net = dim == 1 ? levelling(0.0) : plan(free);
+        synthetic_network net = dim == 1 ? levelling(0.0) : three_station_plane(free);
         // Small errors, so that sigma a posteriori and the ellipses mean something.
         for (std::size_t k = 0; k < net.sights.size(); ++k) {
           const bool angle = net.sights[k].type == obs_horizontal_direction;

@@ -88,4 +88,18 @@ void synthetic_network::fill(project& run, int dim, double offset, int calibrati
   }
 }
 
+synthetic_network three_station_plane(bool free) {
+  synthetic_network net;
+  const int held = free ? 1 : -1;
+  net.add("S1", 0, 0, 0, true, held);
+  net.add("S2", 120, 5, 0, true, held);
+  net.add("S3", 115, 130, 0, true);
+  net.add("T1", 40, 35, 0, false);
+  net.add("T2", 80, 60, 0, false);
+  net.add("T3", 50, 95, 0, false);
+  net.add("T4", 20, 70, 0, false);
+  net.observe_all({obs_distance, obs_horizontal_direction});
+  return net;
+}
+
 }  // namespace engine_test

@@ -49,4 +49,8 @@ public:
   std::vector<sight> sights;
 };
 
+// Three stations and four targets in the plane, every station seeing every
+// other point by distance and direction; stations S1 and S2 held unless `free`.
+synthetic_network three_station_plane(bool free = false);
+
 }  // namespace engine_test
