@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "ModelTesting.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
 
 namespace vesk::test {
 namespace {

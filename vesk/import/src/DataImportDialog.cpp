@@ -8,7 +8,7 @@
 #include "shared/util_dialog.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/UiService.h"
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -8,8 +8,8 @@
 #include "ScopeExit.h"
 #include "shared/util_text.h"
 #include "vesk/import/DxfImporter.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

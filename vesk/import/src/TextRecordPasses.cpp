@@ -7,10 +7,10 @@
 #include "shared/util_text.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

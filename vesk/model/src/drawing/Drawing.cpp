@@ -1,17 +1,17 @@
-#include "vesk/model/Drawing.h"
+#include "vesk/model/drawing/Drawing.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <span>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/network/NameConflicts.h"
 
 namespace vesk {
 namespace {

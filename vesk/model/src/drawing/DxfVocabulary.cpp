@@ -1,4 +1,4 @@
-#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
 
 #include <algorithm>
 #include <array>
