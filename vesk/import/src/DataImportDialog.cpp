@@ -3,8 +3,8 @@
 #include <fstream>
 #include <utility>
 
-#include "ScopeExit.h"
 #include "data_util/DataFormats.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_dialog.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/UiService.h"

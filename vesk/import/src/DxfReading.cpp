@@ -5,7 +5,7 @@
 
 #include "AsciiText.h"
 #include "DxfRecord.h"
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "vesk/import/DxfImporter.h"
 #include "vesk/model/drawing/DxfVocabulary.h"

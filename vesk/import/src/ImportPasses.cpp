@@ -8,7 +8,7 @@
 #include <fstream>
 #include <span>
 
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "ui/UiService.h"
 #include "vesk/import/DataImportDialog.h"

@@ -1,6 +1,6 @@
 #include "vesk/import/TextFileImporter.h"
 
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "ui/MessageBoxTypes.h"
 #include "vesk/import/HeaderDate.h"
 #include "vesk/model/document/CVeskDoc.h"

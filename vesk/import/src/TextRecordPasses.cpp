@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"

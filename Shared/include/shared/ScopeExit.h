@@ -2,8 +2,6 @@
 
 #include <utility>
 
-namespace vesk {
-
 // Runs the action when the scope is left, also by an exception.
 template <class Action>
 class ScopeExit {
@@ -16,5 +14,3 @@ public:
 private:
   Action action_;
 };
-
-}  // namespace vesk
