@@ -164,4 +164,15 @@ ParameterBlock& GlobalDefaultParameterBlock() {
   return block;
 }
 
+void StartExtent(std::array<double, 6>& extent, int mode, const ParameterBlock* block) {
+  constexpr double most = std::numeric_limits<double>::max();
+  if (mode == 1) {
+    BoundaryRecord boundary;
+    if (block) block->GetBoundary(boundary, true);
+    std::copy_n(boundary.Extent(), extent.size(), extent.begin());
+  } else if (mode == 0) {
+    extent = {most, most, most, -most, -most, -most};
+  }
+}
+
 }  // namespace vesk

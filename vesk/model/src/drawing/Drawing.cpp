@@ -1,7 +1,6 @@
 #include "vesk/model/drawing/Drawing.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <span>
 
 #include "vesk/model/document/CVeskDoc.h"
@@ -99,13 +98,7 @@ bool Drawing::MoveToEnd(VeskItem& element) {
 
 bool Drawing::GetExtent(std::array<double, 6>& extent, int mode) const {
   if (elements_.empty()) return false;
-  if (mode == 1) {
-    BoundaryRecord boundary;
-    if (const ParameterBlock* block = GetParameterBlock(document_)) block->GetBoundary(boundary, true);
-    std::copy_n(boundary.Extent(), extent.size(), extent.begin());
-  } else if (mode == 0) {
-    extent = {DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
-  }
+  StartExtent(extent, mode, GetParameterBlock(document_));
   bool widened = false;
   for (VeskItem* item : elements_) {
     DxfElement& element = AsElement(item);

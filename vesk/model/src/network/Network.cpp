@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cfloat>
 #include <unordered_set>
 
 #include "shared/ItemTypes.h"
@@ -430,13 +429,7 @@ void Network::ShiftAll(const Location& vector) {
 
 bool Network::GetObjectExtent(Extent& extent, int mode) const {
   if (allObjects_.Empty()) return false;
-  if (mode == 1) {
-    BoundaryRecord boundary;
-    if (const ParameterBlock* block = GetParameterBlock(document_)) block->GetBoundary(boundary, true);
-    std::copy_n(boundary.Extent(), extent.size(), extent.begin());
-  } else if (mode == 0) {
-    extent = {DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
-  }
+  StartExtent(extent, mode, GetParameterBlock(document_));
   const Extent before = extent;
   for (const VeskItem* object : allObjects_.Items()) {
     if (!object->IsShown()) continue;

@@ -165,4 +165,9 @@ private:
 // The block of the whole run, used whenever no document is given.
 ParameterBlock& GlobalDefaultParameterBlock();
 
+// Where a search for the items' extent (minimum X, Y, Z, then maximum X, Y,
+// Z) starts: mode 1 the block's stored boundary (zeros without a block), 0 an
+// empty extent; any other mode leaves `extent` as the caller gave it.
+void StartExtent(std::array<double, 6>& extent, int mode, const ParameterBlock* block);
+
 }  // namespace vesk

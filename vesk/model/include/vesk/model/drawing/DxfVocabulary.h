@@ -42,6 +42,10 @@ enum DxfEntityType : int {
   dxfInsert = 9,
 };
 
+// The first word of a line of a DXF file; words end at blanks, tabs, line
+// feeds and carriage returns. Empty for a blank line.
+std::string_view DxfFirstWord(std::string_view line);
+
 // The code text and the description of a group; empty texts outside the table.
 std::string_view DxfGroupCode(int group);
 std::string_view DxfGroupDescription(int group);
