@@ -20,13 +20,13 @@
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/GlobalAccessors.h"
-#include "vesk/model/network/Network.h"
-#include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace {
 

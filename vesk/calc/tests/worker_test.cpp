@@ -14,15 +14,15 @@
 #include "shared/ItemTypes.h"
 #include "ui/GuiThread.h"
 #include "vesk/calc/VornAXCalcul.h"
-#include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/calculation/Calculation.h"
 #include "vesk/model/calculation/CalculationRun.h"
-#include "vesk/model/host/GlobalAccessors.h"
-#include "vesk/model/network/Network.h"
+#include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/PlanViewObserver.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -3,17 +3,17 @@
 #include <string>
 #include <unordered_set>
 
-#include "vesk/model/file_format/Archive.h"
-#include "vesk/model/network/ClipboardList.h"
-#include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfElement.h"
-#include "vesk/model/network/Network.h"
-#include "vesk/model/items/Object.h"
-#include "vesk/model/items/ItemTexts.h"
-#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/UserMessages.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/ClipboardList.h"
+#include "vesk/model/network/Network.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
