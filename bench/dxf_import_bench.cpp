@@ -16,9 +16,9 @@
 #include "ui/ScriptedUiService.h"
 #include "vesk/import/DxfImporter.h"
 #include "vesk/import/ListImportView.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/host/GlobalAccessors.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/network/Network.h"
 
 namespace {
 

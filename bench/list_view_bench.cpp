@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Point.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskListView.h"
 
 namespace {

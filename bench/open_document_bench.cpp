@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/ScaleBar.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/host/AppHost.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <memory>
 #include <string>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PaintRecording.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/AppHost.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/model/painting/PaintRecording.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/PictureReplay.h"
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <random>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/AppHost.h"
 #include "vesk/views/CVesk3DView.h"
 
 namespace {

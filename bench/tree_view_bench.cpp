@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskTreeView.h"
 
 namespace {

@@ -19,14 +19,14 @@
 #include "ExampleNetwork.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/Archive.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/file_format/Archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vesk;

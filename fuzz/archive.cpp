@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "vesk/model/Archive.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/items/VeskItem.h"
 
 namespace {
 

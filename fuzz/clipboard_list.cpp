@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-#include "vesk/model/Archive.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/ClipboardList.h"
-#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/network/ClipboardList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vesk::CVeskDoc document;

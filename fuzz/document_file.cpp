@@ -5,10 +5,10 @@
 #include <exception>
 #include <span>
 
-#include "vesk/model/Archive.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/ClipboardList.h"
-#include "vesk/model/DocumentFile.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/network/ClipboardList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

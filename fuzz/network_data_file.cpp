@@ -16,11 +16,11 @@
 #include "com/error.h"
 #include "vesk/calc/DataFile.h"
 #include "vesk/calc/DataFileExchange.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/Network.h"
 
 namespace {
 

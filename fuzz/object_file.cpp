@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/GlobalAccessors.h"
 
 namespace {
 

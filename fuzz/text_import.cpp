@@ -20,12 +20,12 @@
 #include "vesk/import/OutFileImporter.h"
 #include "vesk/import/ParFileImporter.h"
 #include "vesk/import/TextFileImporter.h"
-#include "vesk/model/Action.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
+#include "vesk/model/document/Action.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/network/Network.h"
 
 namespace {
 

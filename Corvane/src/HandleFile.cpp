@@ -18,6 +18,7 @@
 #include "corvane_strings.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/KeyPaths.h"
+#include "shared/ScopeExit.h"
 #include "shared/Tokenizer.h"
 #include "shared/atlwfile.h"
 #include "shared/util_process.h"
@@ -26,19 +27,6 @@
 
 namespace corvane {
 namespace {
-
-// Runs an action when the scope ends, however it ends.
-template <class Action>
-class AtScopeEnd {
-public:
-  explicit AtScopeEnd(Action action) : action_(std::move(action)) {}
-  ~AtScopeEnd() { action_(); }
-  AtScopeEnd(const AtScopeEnd&) = delete;
-  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
-private:
-  Action action_;
-};
 
 std::vector<std::string> keysOf(IBrevic* record) {
   com::ComVariant keys;
@@ -364,7 +352,7 @@ bool HandleFile::Find() {
 
 bool HandleFile::RunImport(int mode) {
   if (!StartProgress(2)) return false;
-  AtScopeEnd endProgress([this] { EndProgress(); });
+  const ScopeExit endProgress([this] { EndProgress(); });
   if (!InputOpen()) return false;
   bool found = false;
   bool goOn = true;
@@ -387,7 +375,7 @@ bool HandleFile::RunImport(int mode) {
 
 bool HandleFile::RunExport() {
   if (!StartProgress(1)) return false;
-  AtScopeEnd endProgress([this] { EndProgress(); });
+  const ScopeExit endProgress([this] { EndProgress(); });
   SetProgressText(CorvaneText(IDS_WRITING), 1);
   if (!OutputOpen() && !OpenExportOutput()) return false;
   while (Write()) {

@@ -10,10 +10,10 @@
 
 #include "feedback/Feedback.h"
 #include "project/project.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/network/Network.h"
 #include "vorn/vorn.h"
 
 namespace vesk_bench {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 

@@ -11,8 +11,8 @@
 #include "ModelTesting.h"
 #include "shared/util_trace.h"
 #include "ui/ScriptedUiService.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Point.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/items/Point.h"
 
 namespace vesk::test {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/AppHost.h"
+#include "vesk/model/host/GlobalAccessors.h"
 
 namespace vesk::test {
 

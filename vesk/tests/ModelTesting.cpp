@@ -11,7 +11,7 @@
 #include "com/registry.h"
 #include "data_util/BrevicObjects.h"
 
-#include "vesk/model/DeviceContext.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk::test {
 

@@ -14,11 +14,11 @@
 #include "brevic/IBrevic.h"
 #include "com/com_variant.h"
 #include "com/ptr.h"
-#include "vesk/model/Archive.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk::test {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/Calculation.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlanViewObserver.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/calculation/Calculation.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 

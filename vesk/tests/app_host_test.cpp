@@ -3,14 +3,14 @@
 
 #include "FakeAppHost.h"
 #include "ModelTesting.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/SheetLaunchers.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/SheetLaunchers.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/network/Network.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk::test {

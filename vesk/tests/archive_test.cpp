@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/Location.h"
+#include "vesk/model/items/Location.h"
 
 namespace vesk::test {
 namespace {

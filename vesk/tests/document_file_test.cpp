@@ -2,18 +2,18 @@
 #include <string>
 
 #include "DocumentTesting.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObjectIdRegistry.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/ScaleBar.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/items/ObjectIdRegistry.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -10,12 +10,12 @@
 #include "shared/ItemTypes.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
-#include "vesk/model/Action.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/CalculationRun.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/ModelInsertion.h"
-#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/calculation/CalculationRun.h"
+#include "vesk/model/document/Action.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/network/ModelInsertion.h"
 
 namespace vesk::test {
 namespace {

@@ -2,14 +2,14 @@
 
 #include "DocumentTesting.h"
 #include "ui/MessageBoxTypes.h"
-#include "vesk/model/ClipboardList.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/ScaleBar.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/ClipboardList.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

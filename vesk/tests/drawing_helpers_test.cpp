@@ -1,9 +1,9 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk::test {
 namespace {

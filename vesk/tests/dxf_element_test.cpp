@@ -10,15 +10,15 @@
 
 #include "ModelTesting.h"
 #include "shared/DxfPlacement.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfNumbering.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/ItemCloning.h"
-#include "vesk/model/ItemLists.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfNumbering.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/network/ItemLists.h"
 
 namespace vesk::test {
 namespace {

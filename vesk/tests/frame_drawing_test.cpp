@@ -1,5 +1,5 @@
 #include "ModelTesting.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/PlayGround.h"
 
 namespace vesk::test {
 namespace {

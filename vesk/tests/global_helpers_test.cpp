@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/AngleMath.h"
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/ItemCloning.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/painting/AngleMath.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk::test {
 namespace {

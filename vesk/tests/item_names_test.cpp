@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/ItemNames.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/network/ItemNames.h"
 
 namespace vesk::test {
 namespace {

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/Archive.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk::test {
 namespace {

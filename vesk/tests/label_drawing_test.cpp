@@ -3,10 +3,10 @@
 #include <QPainter>
 
 #include "ModelTesting.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/Location.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Location.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk::test {
 namespace {

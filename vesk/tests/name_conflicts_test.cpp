@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "ModelTesting.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/NameConflicts.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

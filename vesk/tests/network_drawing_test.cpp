@@ -1,11 +1,11 @@
 #include <memory>
 
 #include "ModelTesting.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/ItemNames.h"
-#include "vesk/model/ItemSequence.h"
-#include "vesk/model/NameIndex.h"
+#include "vesk/model/network/ItemNames.h"
+#include "vesk/model/network/ItemSequence.h"
+#include "vesk/model/network/NameIndex.h"
 
 namespace vesk::test {
 namespace {

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/ItemLists.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObjectIdRegistry.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ObjectIdRegistry.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/ItemLists.h"
+#include "vesk/model/network/NameConflicts.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -7,10 +7,10 @@
 #include "DocumentTesting.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/UserMessages.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/items/VeskException.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk::test {

@@ -5,10 +5,10 @@
 #include "ModelTesting.h"
 #include "shared/ItemTypes.h"
 #include "shared/util_resource.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/ObjectIdRegistry.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/PointerHolder.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/document/PointerHolder.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/ObjectIdRegistry.h"
 
 namespace vesk::test {
 namespace {

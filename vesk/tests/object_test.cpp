@@ -5,11 +5,11 @@
 #include "ModelTesting.h"
 #include "com/error.h"
 #include "data_util/VariantHelpers.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/ScaleBar.h"
-#include "vesk/model/Station.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/items/VeskException.h"
 
 namespace vesk::test {
 namespace {

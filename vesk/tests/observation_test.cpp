@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk::test {
 namespace {

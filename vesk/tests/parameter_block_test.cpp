@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -6,10 +7,10 @@
 #include <numbers>
 
 #include "ModelTesting.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
 
 namespace vesk::test {
 namespace {
@@ -332,6 +333,30 @@ TEST_F(ParameterBlockTest, AReasonableBoundaryIsWidenedAndHoldsItsDefaults) {
   stored.Default(0) = -50;
   block.SetReasonableBoundary(stored, false);
   EXPECT_EQ(block.boundary[0], (AxisRange{-10, 70, -10}));
+}
+
+TEST_F(ParameterBlockTest, AnExtentSearchStartsFromTheBoundaryOrFromNothing) {
+  using Extent = std::array<double, 6>;
+  constexpr double most = std::numeric_limits<double>::max();
+  ParameterBlock block;
+  block.boundary[0] = {-10, 70, 0};
+  block.boundary[1] = {5, 8, 0};
+  block.boundary[2] = {-1, 1, 0};
+  const struct {
+    int mode;
+    const ParameterBlock* block;
+    Extent expected;
+  } cases[] = {
+      {1, &block, {-10, 5, -1, 70, 8, 1}},
+      {1, nullptr, {0, 0, 0, 0, 0, 0}},
+      {0, &block, {most, most, most, -most, -most, -most}},
+      {2, &block, {1, 2, 3, 4, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    Extent extent{1, 2, 3, 4, 5, 6};
+    StartExtent(extent, c.mode, c.block);
+    EXPECT_EQ(extent, c.expected) << "mode " << c.mode << (c.block ? "" : " without a block");
+  }
 }
 
 TEST_F(ParameterBlockTest, FiltersDecideByTheItemsKind) {

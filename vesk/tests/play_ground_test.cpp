@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "ModelTesting.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/Location.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Location.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk::test {
 namespace {

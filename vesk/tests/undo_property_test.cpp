@@ -12,10 +12,10 @@
 
 #include "DocumentTesting.h"
 #include "UndoTesting.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/ScaleBar.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/VeskException.h"
 
 namespace vesk::test {
 namespace {

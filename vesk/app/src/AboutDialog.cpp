@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

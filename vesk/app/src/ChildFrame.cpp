@@ -7,8 +7,8 @@
 
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/ViewClasses.h"
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/AppHost.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/RunningImportDialog.h"

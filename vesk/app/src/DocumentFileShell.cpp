@@ -4,9 +4,9 @@
 #include "ui/UiService.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/RecentFileList.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/ObjectFiles.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

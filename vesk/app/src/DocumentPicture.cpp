@@ -5,10 +5,10 @@
 #include <QPainter>
 
 #include "vesk/app/CVeskApp.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/painting/DeviceContext.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {

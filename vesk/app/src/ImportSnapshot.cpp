@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "com/error.h"
-#include "vesk/model/Action.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/document/Action.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/network/NameConflicts.h"
 
 namespace vesk {
 

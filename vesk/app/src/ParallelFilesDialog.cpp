@@ -19,10 +19,10 @@
 #include "vesk/calc/DataFile.h"
 #include "vesk/calc/DataFileExchange.h"
 #include "vesk/import/VornFileImport.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/network/Network.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -1,13 +1,13 @@
 #include "vesk/app/ParameterFiles.h"
 
 #include "ui/UiService.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

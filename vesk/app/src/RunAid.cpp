@@ -12,9 +12,9 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/MainFrame.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
 
 namespace vesk {

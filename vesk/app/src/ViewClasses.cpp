@@ -4,7 +4,7 @@
 #include "vesk/views/CVeskListView.h"
 #include "vesk/views/CVeskTreeView.h"
 #include "vesk/views/CVeskView.h"
-#include "vesk/model/AppHost.h"
+#include "vesk/model/host/AppHost.h"
 
 namespace vesk {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentFile.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/Point.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ApplicationProfile.h"
 
 namespace vesk::test {

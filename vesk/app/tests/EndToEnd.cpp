@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ImportDialogWindow.h"
 
 namespace vesk::test {

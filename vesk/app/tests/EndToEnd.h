@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/CVeskDoc.h"
 
 namespace vesk {
 class Network;

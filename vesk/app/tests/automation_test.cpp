@@ -15,9 +15,9 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/AppHost.h"
 #include "vesk/ui/CommandIds.h"
 
 namespace vesk::test {

@@ -7,9 +7,9 @@
 #include "vesk/app/DocumentFileCommands.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/CalculationRun.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/calculation/CalculationRun.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
 
 namespace vesk::test {

@@ -9,13 +9,13 @@
 
 #include "AppTesting.h"
 #include "vesk/app/DocumentFileCommands.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PlanViewObserver.h"
-#include "vesk/model/Point.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/network/NameConflicts.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ImportDialogWindow.h"
 
 namespace vesk::test {

@@ -7,9 +7,9 @@
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/document/PlayGround.h"
 #include "vesk/ui/CommandIds.h"
 
 namespace vesk::test {

@@ -10,12 +10,12 @@
 #include <QtTest/QTest>
 
 #include "AppTesting.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/SheetLaunchers.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/SheetLaunchers.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/properties/ObjectPage.h"
 #include "vesk/ui/properties/ObjectPropSheet.h"
 #include "vesk/ui/properties/ObservPropSheet.h"

@@ -13,9 +13,9 @@
 #include "ui/QtUiService.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Calculation.h"
-#include "vesk/model/CalculationRun.h"
+#include "vesk/model/calculation/Calculation.h"
+#include "vesk/model/calculation/CalculationRun.h"
+#include "vesk/model/document/CVeskDoc.h"
 
 namespace vesk::test {
 namespace {

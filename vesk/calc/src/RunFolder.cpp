@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

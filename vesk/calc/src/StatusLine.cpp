@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ui/GuiThread.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/host/ViewAccess.h"
 
 namespace vesk {
 namespace {

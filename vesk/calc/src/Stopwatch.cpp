@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "shared/util_trace.h"
-#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/host/GlobalAccessors.h"
 
 namespace vesk {
 namespace {

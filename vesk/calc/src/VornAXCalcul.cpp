@@ -18,9 +18,9 @@
 #include "vesk/calc/ProjectExchange.h"
 #include "vesk/calc/RecordChannel.h"
 #include "vesk/calc/Stopwatch.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/UserMessages.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

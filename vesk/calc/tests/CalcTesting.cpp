@@ -15,11 +15,11 @@
 #include "data_util/VariantHelpers.h"
 #include "shared/ItemTypes.h"
 #include "shared/stdstring.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

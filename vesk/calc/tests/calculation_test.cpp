@@ -14,12 +14,12 @@
 #include "vesk/calc/FeedbackNotify.h"
 #include "vesk/calc/Stopwatch.h"
 #include "vesk/calc/VornAXCalcul.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -20,12 +20,12 @@
 #include "shared/ItemTypes.h"
 #include "vesk/calc/DataFile.h"
 #include "vesk/calc/DataFileExchange.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk::test {
 namespace {

@@ -3,12 +3,12 @@
 #include <fstream>
 #include <utility>
 
-#include "ScopeExit.h"
 #include "data_util/DataFormats.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_dialog.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/UiService.h"
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -6,12 +6,12 @@
 #include "DxfRecord.h"
 #include "data_util/DataFormats.h"
 #include "shared/util_text.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/VeskException.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -5,11 +5,11 @@
 
 #include "AsciiText.h"
 #include "DxfRecord.h"
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "vesk/import/DxfImporter.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -18,14 +18,6 @@ namespace {
 constexpr int sectionOther = 0;
 constexpr int sectionEntities = 3;
 constexpr int sectionBlocks = 4;
-
-std::string_view FirstWord(std::string_view line) {
-  constexpr std::string_view blanks = " \t\n\r";
-  const std::size_t start = line.find_first_not_of(blanks);
-  if (start == std::string_view::npos) return {};
-  line.remove_prefix(start);
-  return line.substr(0, line.find_first_of(blanks));
-}
 
 bool IsKeyword(std::string_view word, std::string_view keyword) { return AsciiLowerCase(word) == keyword; }
 
@@ -38,7 +30,7 @@ DxfPlacement::Point Triple(const DxfRecord& record, int firstCode, int step, dou
 
 std::string DxfImporter::NextWord() {
   ReadFileLine();
-  return std::string(FirstWord(currentLine));
+  return std::string(DxfFirstWord(currentLine));
 }
 
 ItemData DxfImporter::LineItemData() {

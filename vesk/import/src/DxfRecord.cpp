@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "shared/util_text.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/TextEncoding.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/file_format/TextEncoding.h"
 
 namespace vesk {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/DxfPlacement.h"
-#include "vesk/model/DxfElement.h"
+#include "vesk/model/drawing/DxfElement.h"
 
 namespace vesk {
 

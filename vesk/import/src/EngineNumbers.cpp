@@ -6,7 +6,7 @@
 
 #include "shared/EngineWords.h"
 #include "vesk/import/LineFields.h"
-#include "vesk/model/Location.h"
+#include "vesk/model/items/Location.h"
 
 namespace vesk {
 namespace {

@@ -7,8 +7,8 @@
 #include "shared/util_text.h"
 #include "vesk/import/DataImportDialog.h"
 #include "vesk/import/ImportErrors.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/TextEncoding.h"
+#include "vesk/model/file_format/TextEncoding.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

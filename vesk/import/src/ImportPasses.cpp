@@ -8,14 +8,14 @@
 #include <fstream>
 #include <span>
 
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "ui/UiService.h"
 #include "vesk/import/DataImportDialog.h"
 #include "vesk/import/ImportErrors.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/UserMessages.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

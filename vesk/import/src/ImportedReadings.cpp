@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "vesk/model/Measurement.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/items/Measurement.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "vesk/model/RunningStats.h"
+#include "vesk/model/network/RunningStats.h"
 
 namespace vesk {
 

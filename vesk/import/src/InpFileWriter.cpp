@@ -9,10 +9,10 @@
 #include "vesk/import/EngineNumbers.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/LineFields.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/Observation.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/Observation.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

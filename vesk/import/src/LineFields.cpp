@@ -7,9 +7,9 @@
 #include "shared/util_text.h"
 #include "vesk/import/EngineNumbers.h"
 #include "vesk/import/ImportErrors.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/Location.h"
-#include "vesk/model/TextEncoding.h"
+#include "vesk/model/file_format/TextEncoding.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/Location.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -6,9 +6,9 @@
 #include "shared/util_text.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/TextEncoding.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/file_format/TextEncoding.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/NameConflicts.h"
 
 namespace vesk {
 

@@ -1,15 +1,15 @@
 #include "vesk/import/TextFileImporter.h"
 
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "ui/MessageBoxTypes.h"
 #include "vesk/import/HeaderDate.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/SheetLaunchers.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/SheetLaunchers.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -6,12 +6,12 @@
 #include "AsciiText.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "ScopeExit.h"
+#include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

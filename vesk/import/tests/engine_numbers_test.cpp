@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "vesk/import/EngineNumbers.h"
-#include "vesk/model/Location.h"
+#include "vesk/model/items/Location.h"
 
 namespace vesk {
 namespace {

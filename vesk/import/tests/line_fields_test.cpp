@@ -7,7 +7,7 @@
 
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/LineFields.h"
-#include "vesk/model/Location.h"
+#include "vesk/model/items/Location.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/QtConversions.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
+#include "vesk/model/painting/QtConversions.h"
 
 namespace vesk {
 namespace {

@@ -9,7 +9,7 @@
 #include "com/bstr.h"
 #include "shared/stdstring.h"
 #include "shared/util_text.h"
-#include "vesk/model/VeskObject.h"
+#include "vesk/model/items/VeskObject.h"
 
 namespace vesk {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "ImportLineModel.h"
 #include "ui/MessageBoxTypes.h"
-#include "vesk/model/TextEncoding.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/file_format/TextEncoding.h"
+#include "vesk/model/host/UserMessages.h"
 #include "vesk/ui/ClientArea.h"
 #include "vesk/ui/ItemGridDialog.h"
 #include "vesk/ui/WaitLoop.h"

@@ -1,6 +1,6 @@
 #include "ImportLineModel.h"
 
-#include "vesk/model/TextEncoding.h"
+#include "vesk/model/file_format/TextEncoding.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/ui/GridCtrl.h"
 
 namespace vesk {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/VeskItem.h"
 #include "vesk/ui/ObjectDialogs.h"
 
 namespace vesk {

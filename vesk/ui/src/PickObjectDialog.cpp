@@ -2,10 +2,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ObjectDialogs.h"
 #include "vesk/ui/TreeHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "vesk/ui/PropPage.h"
 
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/ui/PropSheet.h"
 
 namespace vesk {

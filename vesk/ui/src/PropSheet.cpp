@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/ui/PropPage.h"
 #include "vesk_resources_strings.h"
 

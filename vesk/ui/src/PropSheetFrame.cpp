@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "vesk/model/ApplicationResources.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/ui/PropSheet.h"
 #include "vesk_resources_strings.h"
 

@@ -7,15 +7,15 @@
 #include <array>
 #include <cmath>
 
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/ItemNames.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/ScaleBar.h"
-#include "vesk/model/Station.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/network/ItemNames.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

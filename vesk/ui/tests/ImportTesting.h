@@ -16,10 +16,10 @@
 
 #include "ui/ScriptedUiService.h"
 #include "vesk/import/ImportDialogBase.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PlanViewObserver.h"
-#include "vesk/model/Point.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ImportDialogWindow.h"
 #include "vesk/ui/WaitLoop.h"
 

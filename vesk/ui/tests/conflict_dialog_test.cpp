@@ -3,7 +3,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-#include "vesk/model/NameConflicts.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/ui/ConflictResolutionDialog.h"
 
 namespace vesk {

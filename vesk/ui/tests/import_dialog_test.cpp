@@ -13,8 +13,8 @@
 
 #include "ImportTesting.h"
 #include "ui/ScriptedUiService.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/GlobalAccessors.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/ImportDialogRunner.h"
 #include "vesk/ui/ImportDialogWindow.h"

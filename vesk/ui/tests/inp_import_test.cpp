@@ -9,12 +9,12 @@
 
 #include "ImportTesting.h"
 #include "vesk/import/InpFileImporter.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ImportDialogRunner.h"
 #include "vesk/ui/ImportDialogWindow.h"
 

@@ -5,12 +5,12 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ObjectDialogs.h"
 #include "vesk/ui/TreeHelpers.h"
 

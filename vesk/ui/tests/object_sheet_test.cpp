@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "SheetTesting.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/ui/properties/EllipsePage.h"

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "SheetTesting.h"
-#include "vesk/model/Colour.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/painting/Colour.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/properties/EllipsePage.h"
 #include "vesk/ui/properties/EllipsePicture.h"

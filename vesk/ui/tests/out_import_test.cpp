@@ -7,10 +7,10 @@
 
 #include "ImportTesting.h"
 #include "vesk/import/OutFileImporter.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/ImportDialogRunner.h"
 #include "vesk/ui/ImportDialogWindow.h"
 

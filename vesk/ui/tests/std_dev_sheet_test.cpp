@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "vesk/model/Measurement.h"
-#include "vesk/model/StdDevModel.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/StdDevModel.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/properties/StdDevTabbedPage.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vesk/model/QtConversions.h"
+#include "vesk/model/painting/QtConversions.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {

@@ -5,13 +5,13 @@
 #include <QHeaderView>
 
 #include "ListRowModel.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Measurement.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/network/Network.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

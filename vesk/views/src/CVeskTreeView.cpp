@@ -2,12 +2,12 @@
 // rebuilds, and following the document's update hints.
 #include "vesk/views/CVeskTreeView.h"
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/VeskDataHelper.h"
 
 namespace vesk {

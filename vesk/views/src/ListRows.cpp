@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "shared/util_text.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/ItemNames.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Measurement.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/network/ItemNames.h"
 
 namespace vesk {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "vesk/model/PaintRecording.h"
+#include "vesk/model/painting/PaintRecording.h"
 
 namespace vesk {
 namespace {

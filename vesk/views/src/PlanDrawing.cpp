@@ -7,16 +7,16 @@
 #include <limits>
 #include <unordered_set>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/ErrorEllipses.h"
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/calculation/ErrorEllipses.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/ObservationClasses.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk {
 namespace {

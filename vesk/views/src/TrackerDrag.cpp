@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "vesk/model/RectTracker.h"
+#include "vesk/model/painting/RectTracker.h"
 
 namespace vesk {
 namespace {

@@ -4,14 +4,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/ModelInsertion.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/SheetLaunchers.h"
-#include "vesk/model/UserMessages.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/SheetLaunchers.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/network/ModelInsertion.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ContextMenu.h"
 #include "vesk/views/CVeskTreeView.h"

@@ -4,13 +4,13 @@
 #include <QtEndian>
 #include <map>
 
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/ItemCloning.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk {
 namespace {

@@ -4,18 +4,18 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include "vesk/model/Archive.h"
-#include "vesk/model/ClipboardList.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/ModelInsertion.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/network/ClipboardList.h"
+#include "vesk/model/network/ModelInsertion.h"
+#include "vesk/model/network/NameConflicts.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {

@@ -1,8 +1,8 @@
 // The commands of the 2-D view: display switches, planes, printing and the
 // position pane.
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskView.h"
 

@@ -7,13 +7,13 @@
 #include <QMimeData>
 #include <QPainter>
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/ItemCloning.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {

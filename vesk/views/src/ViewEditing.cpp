@@ -3,11 +3,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/SheetLaunchers.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/SheetLaunchers.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ContextMenu.h"
 #include "vesk/views/CVeskView.h"

@@ -1,9 +1,9 @@
 // Drawing elements in the 2-D view: drawing lines, dragging the handles of
 // selected elements, and the cursors their trackers ask for.
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/host/UserMessages.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/ModeCursors.h"
 

@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/UserMessages.h"
-#include "vesk/model/VeskException.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/ModeCursors.h"
 

@@ -1,10 +1,10 @@
 // Changing the view's plane and bringing items into view.
 #include <algorithm>
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/views/CVesk3DView.h"
 #include "vesk/views/CVeskView.h"
 

@@ -5,10 +5,10 @@
 #include <QPrinter>
 #include <cmath>
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 #include "vesk/views/CVeskListView.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/PrintDialogs.h"

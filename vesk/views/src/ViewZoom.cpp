@@ -1,10 +1,10 @@
 // Zooming the 2-D view: to a dragged band, to the whole drawing, and back.
-#include "vesk/model/Action.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/RectTracker.h"
-#include "vesk/model/ZoomState.h"
+#include "vesk/model/document/Action.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/document/ZoomState.h"
+#include "vesk/model/painting/RectTracker.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {

@@ -1,8 +1,8 @@
 #include "ThreeDTesting.h"
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
 
 namespace vesk::test {
 

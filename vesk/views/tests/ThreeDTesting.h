@@ -5,7 +5,7 @@
 
 #include "RecordingGl.h"
 #include "ViewTesting.h"
-#include "vesk/model/DxfElement.h"
+#include "vesk/model/drawing/DxfElement.h"
 #include "vesk/views/CVesk3DView.h"
 
 namespace vesk::test {

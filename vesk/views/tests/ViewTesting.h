@@ -8,9 +8,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Object.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/AppHost.h"
+#include "vesk/model/items/Object.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk::test {

@@ -9,13 +9,13 @@
 
 #include "ViewTesting.h"
 #include "ui/ScriptedUiService.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/items/Station.h"
 #include "vesk/ui/CommandIds.h"
 
 namespace vesk::test {

@@ -8,12 +8,12 @@
 #include <set>
 
 #include "ViewTesting.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/model/painting/DeviceContext.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskListView.h"
 #include "vesk/views/PrintDialogs.h"

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "ViewTesting.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/Station.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/Station.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/PrintDialogs.h"
 

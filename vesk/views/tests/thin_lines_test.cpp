@@ -13,7 +13,7 @@
 #include <set>
 #include <utility>
 
-#include "vesk/model/ThinLines.h"
+#include "vesk/model/painting/ThinLines.h"
 
 namespace vesk::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <QtTest/QTest>
 
 #include "ThreeDTesting.h"
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
 #include "vesk/views/ThreeDPropSheet.h"
 
 // The X platform's D-Bus library keeps a buffer until the process ends.

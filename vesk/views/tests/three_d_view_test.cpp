@@ -11,10 +11,10 @@
 #include <cmath>
 
 #include "ThreeDTesting.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/PropSheetFrame.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "ViewTesting.h"
-#include "vesk/model/RectTracker.h"
+#include "vesk/model/painting/RectTracker.h"
 
 namespace vesk::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/QtConversions.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
+#include "vesk/model/painting/QtConversions.h"
 
 namespace vesk {
 

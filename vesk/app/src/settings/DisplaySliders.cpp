@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vesk/model/InterfaceHelpers.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk {
 namespace {

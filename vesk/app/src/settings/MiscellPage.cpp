@@ -12,8 +12,8 @@
 #include "ui/MessageBoxTypes.h"
 #include "ui/UiService.h"
 #include "vesk/app/settings/ColorSwatch.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/ui/FontColourDialogs.h"
 #include "vesk_resources_strings.h"
 

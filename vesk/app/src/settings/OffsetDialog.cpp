@@ -6,7 +6,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "vesk/model/ItemTexts.h"
+#include "vesk/model/items/ItemTexts.h"
 #include "vesk/ui/DataExchange.h"
 
 namespace vesk {

@@ -5,9 +5,9 @@
 #include "vesk/app/settings/ProjectPage.h"
 #include "vesk/app/settings/TestPage.h"
 #include "vesk/app/sheets/VeskItemPage.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
 
 namespace vesk {
 

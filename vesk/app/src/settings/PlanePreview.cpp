@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/Network.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk {
 namespace {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
 
 namespace vesk {
 namespace {

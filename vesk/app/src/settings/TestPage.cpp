@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {

@@ -10,14 +10,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Observation.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/Point.h"
-#include "vesk/model/Station.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/items/Point.h"
+#include "vesk/model/items/Station.h"
 #include "vesk/ui/PropSheet.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"

@@ -2,11 +2,11 @@
 
 #include "vesk/app/settings/ParamPropSheet.h"
 #include "vesk/app/sheets/VeskItemPage.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/PlayGround.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/VeskItem.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

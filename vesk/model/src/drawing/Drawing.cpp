@@ -1,17 +1,16 @@
-#include "vesk/model/Drawing.h"
+#include "vesk/model/drawing/Drawing.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <span>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/NameConflicts.h"
-#include "vesk/model/ObjectFiles.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/UserMessages.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/file_format/ObjectFiles.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/network/NameConflicts.h"
 
 namespace vesk {
 namespace {
@@ -99,13 +98,7 @@ bool Drawing::MoveToEnd(VeskItem& element) {
 
 bool Drawing::GetExtent(std::array<double, 6>& extent, int mode) const {
   if (elements_.empty()) return false;
-  if (mode == 1) {
-    BoundaryRecord boundary;
-    if (const ParameterBlock* block = GetParameterBlock(document_)) block->GetBoundary(boundary, true);
-    std::copy_n(boundary.Extent(), extent.size(), extent.begin());
-  } else if (mode == 0) {
-    extent = {DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
-  }
+  StartExtent(extent, mode, GetParameterBlock(document_));
   bool widened = false;
   for (VeskItem* item : elements_) {
     DxfElement& element = AsElement(item);

@@ -1,4 +1,4 @@
-#include "vesk/model/DxfElement.h"
+#include "vesk/model/drawing/DxfElement.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,12 +8,12 @@
 #include "shared/DxfPlacement.h"
 #include "shared/stdstring.h"
 #include "shared/util_text.h"
-#include "vesk/model/AngleMath.h"
-#include "vesk/model/Archive.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/VeskException.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/file_format/Archive.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/painting/AngleMath.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {

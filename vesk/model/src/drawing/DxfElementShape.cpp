@@ -5,13 +5,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "vesk/model/AngleMath.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/DxfVocabulary.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/HitTests.h"
-#include "vesk/model/PlayGround.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/painting/AngleMath.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/HitTests.h"
 
 namespace vesk {
 namespace {

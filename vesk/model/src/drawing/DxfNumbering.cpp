@@ -1,10 +1,10 @@
-#include "vesk/model/DxfNumbering.h"
+#include "vesk/model/drawing/DxfNumbering.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "vesk/model/ItemNames.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/network/ItemNames.h"
 
 namespace vesk {
 namespace {

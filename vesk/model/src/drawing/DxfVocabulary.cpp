@@ -1,4 +1,4 @@
-#include "vesk/model/DxfVocabulary.h"
+#include "vesk/model/drawing/DxfVocabulary.h"
 
 #include <algorithm>
 #include <array>
@@ -37,14 +37,6 @@ constexpr std::array<GroupEntry, dxfGroupCount> groups{{
 constexpr std::array<std::string_view, 10> entityTypes{
     "unknown", "3DFACE", "VERTEX", "LINE", "POLYLINE", "ARC", "CIRCLE", "BLOCK", "ENDBLK", "INSERT"};
 
-std::string_view FirstWord(std::string_view line) {
-  constexpr std::string_view blanks = " \t\n\r";
-  const std::size_t start = line.find_first_not_of(blanks);
-  if (start == std::string_view::npos) return {};
-  line.remove_prefix(start);
-  return line.substr(0, line.find_first_of(blanks));
-}
-
 bool IsCoordinateGroup(int group) { return group >= dxfGroupX && group <= dxfGroupZ; }
 
 // The coordinate groups take every code of their tens: 10 to 19 are X.
@@ -63,6 +55,14 @@ bool MatchesByText(std::string_view word, int group) {
 
 }  // namespace
 
+std::string_view DxfFirstWord(std::string_view line) {
+  constexpr std::string_view blanks = " \t\n\r";
+  const std::size_t start = line.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
+  return line.substr(0, line.find_first_of(blanks));
+}
+
 std::string_view DxfGroupCode(int group) {
   return group >= 0 && group < dxfGroupCount ? groups[static_cast<std::size_t>(group)].code : "";
 }
@@ -72,7 +72,7 @@ std::string_view DxfGroupDescription(int group) {
 }
 
 std::optional<int> DxfGroupCodeIndex(std::string_view line, std::span<const int> only) {
-  const std::string_view word = FirstWord(line);
+  const std::string_view word = DxfFirstWord(line);
   if (word.empty()) return std::nullopt;
   if (only.empty()) {
     for (int group = 0; group < dxfGroupCount; ++group)

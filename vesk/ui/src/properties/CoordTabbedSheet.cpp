@@ -6,8 +6,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Object.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/Object.h"
 
 namespace vesk {
 namespace {

@@ -9,10 +9,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/ItemTexts.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/properties/EllipsePicture.h"
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "vesk/model/DeviceContext.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk {
 

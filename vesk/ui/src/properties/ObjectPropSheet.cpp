@@ -1,10 +1,10 @@
 #include "vesk/ui/properties/ObjectPropSheet.h"
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/Object.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/Object.h"
 #include "vesk/ui/properties/EllipsePage.h"
 #include "vesk/ui/properties/ObjectPage.h"
 

@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/ObservationClasses.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/ObservationClasses.h"
 #include "vesk/ui/properties/EllipsePage.h"
 #include "vesk/ui/properties/MeasurementPage.h"
 #include "vesk/ui/properties/RelationPage.h"

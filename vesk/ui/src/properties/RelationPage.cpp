@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ItemTexts.h"
-#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/items/ObservationClasses.h"
 #include "vesk/ui/GridCtrl.h"
 
 namespace vesk {

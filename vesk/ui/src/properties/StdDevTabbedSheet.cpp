@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "vesk/model/InterfaceHelpers.h"
-#include "vesk/model/Measurement.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 #include "vesk/ui/properties/StdDevTabbedPage.h"
 
 namespace vesk {

@@ -8,10 +8,10 @@
 
 #include "ui/MessageBoxTypes.h"
 #include "ui/UiService.h"
-#include "vesk/model/ApplicationResources.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/VeskItem.h"
 #include "vesk/ui/ObjectDialogs.h"
 #include "vesk_resources_strings.h"
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <qopengl.h>
 
-#include "vesk/model/DocumentScopes.h"
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/SheetLaunchers.h"
-#include "vesk/model/VeskItem.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/SheetLaunchers.h"
+#include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/VeskItem.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ContextMenu.h"
 #include "vesk/ui/PropSheetFrame.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "vesk/model/Drawing.h"
-#include "vesk/model/DxfElement.h"
-#include "vesk/model/VeskItem.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/items/VeskItem.h"
 #include "vesk/views/GlCalls.h"
 
 namespace vesk {

@@ -14,9 +14,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/GlobalAccessors.h"
-#include "vesk/model/ViewAccess.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/ui/DataExchange.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/views/CVesk3DView.h"

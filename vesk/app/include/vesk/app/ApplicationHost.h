@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/model/AppHost.h"
+#include "vesk/model/host/AppHost.h"
 
 namespace vesk {
 

@@ -4,7 +4,7 @@
 
 #include <QMdiSubWindow>
 
-#include "vesk/model/Geometry.h"
+#include "vesk/model/items/Geometry.h"
 #include "vesk/ui/CommandTarget.h"
 #include "vesk/ui/DocumentWindow.h"
 

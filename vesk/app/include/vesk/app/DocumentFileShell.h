@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/CVeskDoc.h"
 
 namespace vesk {
 

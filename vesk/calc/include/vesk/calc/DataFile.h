@@ -4,7 +4,7 @@
 
 #include "com/ptr.h"
 #include "corvane/IDataConnection.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk {
 

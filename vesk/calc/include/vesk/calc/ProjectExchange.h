@@ -10,7 +10,7 @@
 
 #include "brevic/IBrevic.h"
 #include "com/ptr.h"
-#include "vesk/model/Calculation.h"
+#include "vesk/model/calculation/Calculation.h"
 
 struct IProject;
 

@@ -13,7 +13,7 @@
 #include "brevic/IBrevic.h"
 #include "com/ptr.h"
 #include "vesk/calc/ProjectExchange.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
 
 namespace vesk {
 

@@ -13,7 +13,7 @@
 #include "vesk/calc/FeedbackNotify.h"
 #include "vesk/calc/RecordChannel.h"
 #include "vesk/calc/Stopwatch.h"
-#include "vesk/model/Calculation.h"
+#include "vesk/model/calculation/Calculation.h"
 
 namespace vesk {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vesk/import/ImportDialogBase.h"
-#include "vesk/model/DxfNumbering.h"
+#include "vesk/model/drawing/DxfNumbering.h"
 
 class DxfPlacement;
 

@@ -14,7 +14,7 @@
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/import/LineFields.h"
 #include "vesk/import/RecordPatterns.h"
-#include "vesk/model/Network.h"
+#include "vesk/model/network/Network.h"
 
 namespace vesk {
 

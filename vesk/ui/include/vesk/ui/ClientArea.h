@@ -2,9 +2,9 @@
 
 #include <QPoint>
 
-#include "vesk/model/Colour.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/Geometry.h"
+#include "vesk/model/items/Geometry.h"
+#include "vesk/model/painting/Colour.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 class QStatusBar;
 class QWidget;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "vesk/model/NameConflicts.h"
+#include "vesk/model/network/NameConflicts.h"
 
 class QLineEdit;
 class QPushButton;

@@ -2,8 +2,8 @@
 
 #include <QFont>
 
-#include "vesk/model/Colour.h"
-#include "vesk/model/LogFont.h"
+#include "vesk/model/painting/Colour.h"
+#include "vesk/model/painting/LogFont.h"
 
 namespace vesk {
 

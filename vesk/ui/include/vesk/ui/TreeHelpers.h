@@ -9,7 +9,7 @@
 #include <QIcon>
 #include <QTreeWidgetItem>
 
-#include "vesk/model/VeskObject.h"
+#include "vesk/model/items/VeskObject.h"
 
 class QTreeWidget;
 

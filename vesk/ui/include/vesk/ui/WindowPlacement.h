@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "vesk/model/Geometry.h"
+#include "vesk/model/items/Geometry.h"
 
 class QWidget;
 

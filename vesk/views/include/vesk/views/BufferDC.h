@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/Geometry.h"
+#include "vesk/model/items/Geometry.h"
+#include "vesk/model/painting/DeviceContext.h"
 
 namespace vesk {
 

@@ -4,8 +4,8 @@
 
 #include <QPoint>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/AppHost.h"
 #include "vesk/ui/CommandTarget.h"
 #include "vesk/views/COpenGLView.h"
 #include "vesk/views/DrawingList.h"

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/AppHost.h"
 #include "vesk/ui/CommandTarget.h"
 #include "vesk/ui/TreeHelpers.h"
 

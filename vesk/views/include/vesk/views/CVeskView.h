@@ -11,13 +11,13 @@
 #include <QCursor>
 #include <QImage>
 
-#include "vesk/model/AppHost.h"
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/DeviceContext.h"
-#include "vesk/model/Location.h"
-#include "vesk/model/PaintRecording.h"
-#include "vesk/model/ParameterBlock.h"
-#include "vesk/model/PlanViewObserver.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/AppHost.h"
+#include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/items/Location.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/PaintRecording.h"
 #include "vesk/ui/CommandTarget.h"
 #include "vesk/views/PictureReplay.h"
 #include "vesk/views/PlanDrawing.h"

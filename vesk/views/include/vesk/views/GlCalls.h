@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "vesk/model/RenderSink3D.h"
+#include "vesk/model/painting/RenderSink3D.h"
 
 namespace vesk {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "vesk/model/Geometry.h"
+#include "vesk/model/items/Geometry.h"
 
 namespace vesk {
 

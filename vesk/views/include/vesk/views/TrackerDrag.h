@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "vesk/model/Geometry.h"
+#include "vesk/model/items/Geometry.h"
 
 class QPainter;
 

@@ -8,8 +8,8 @@
 #include <QByteArray>
 #include <Qt>
 
-#include "vesk/model/CVeskDoc.h"
-#include "vesk/model/Geometry.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/items/Geometry.h"
 
 class QMimeData;
 

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "vesk/model/Colour.h"
-#include "vesk/model/LogFont.h"
+#include "vesk/model/painting/Colour.h"
+#include "vesk/model/painting/LogFont.h"
 
 namespace vesk {
 

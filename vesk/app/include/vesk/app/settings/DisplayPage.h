@@ -3,7 +3,7 @@
 #include <array>
 
 #include "vesk/app/settings/PlanePreview.h"
-#include "vesk/model/ParameterBlock.h"
+#include "vesk/model/document/ParameterBlock.h"
 #include "vesk/ui/PropPage.h"
 
 class QAbstractButton;

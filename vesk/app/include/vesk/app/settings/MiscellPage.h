@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vesk/model/Colour.h"
-#include "vesk/model/LogFont.h"
+#include "vesk/model/painting/Colour.h"
+#include "vesk/model/painting/LogFont.h"
 #include "vesk/ui/PropPage.h"
 
 class QCheckBox;

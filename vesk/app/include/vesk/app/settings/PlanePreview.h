@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "vesk/model/ObservationClasses.h"
+#include "vesk/model/items/ObservationClasses.h"
 
 namespace vesk {
 

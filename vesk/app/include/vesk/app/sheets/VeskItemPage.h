@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "vesk/model/Measurement.h"
-#include "vesk/model/StdDevModel.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/StdDevModel.h"
 #include "vesk/ui/PropPage.h"
 
 class QAbstractButton;

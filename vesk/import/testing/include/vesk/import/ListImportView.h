@@ -8,9 +8,9 @@
 
 #include "vesk/import/DataImportDialog.h"
 #include "vesk/import/ImportDialogView.h"
-#include "vesk/model/Action.h"
-#include "vesk/model/ActionStack.h"
-#include "vesk/model/CVeskDoc.h"
+#include "vesk/model/document/Action.h"
+#include "vesk/model/document/ActionStack.h"
+#include "vesk/model/document/CVeskDoc.h"
 
 namespace vesk::test {
 

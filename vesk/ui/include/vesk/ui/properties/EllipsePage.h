@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vesk/model/Colour.h"
-#include "vesk/model/ErrorEllipses.h"
+#include "vesk/model/calculation/ErrorEllipses.h"
+#include "vesk/model/painting/Colour.h"
 #include "vesk/ui/PropPage.h"
 
 class QLineEdit;

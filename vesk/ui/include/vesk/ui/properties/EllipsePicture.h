@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "vesk/model/Colour.h"
-#include "vesk/model/ErrorEllipses.h"
-#include "vesk/model/Location.h"
+#include "vesk/model/calculation/ErrorEllipses.h"
+#include "vesk/model/items/Location.h"
+#include "vesk/model/painting/Colour.h"
 
 namespace vesk {
 

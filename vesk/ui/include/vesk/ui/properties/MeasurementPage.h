@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "vesk/model/Measurement.h"
-#include "vesk/model/StdDevModel.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/StdDevModel.h"
 #include "vesk/ui/properties/VeskObjectPropPage.h"
 
 class QGroupBox;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "vesk/model/StdDevModel.h"
+#include "vesk/model/items/StdDevModel.h"
 #include "vesk/ui/PropPage.h"
 
 class QLineEdit;

@@ -4,7 +4,7 @@
 
 #include <QTabWidget>
 
-#include "vesk/model/StdDevModel.h"
+#include "vesk/model/items/StdDevModel.h"
 
 namespace vesk {
 

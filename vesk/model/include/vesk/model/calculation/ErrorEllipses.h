@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+
+#include "vesk/model/items/Geometry.h"
+#include "vesk/model/painting/Colour.h"
+
+struct IBrevic;
+
+namespace vesk {
+
+class Archive;
+class DeviceContext;
+
+// sin(index x 15 degrees), index taken modulo 24: the table that error
+// ellipses and arcs are drawn with.
+double ItemSine(int index);
+
+// Error ellipses of one adjustment, per view plane 0 (X-Y), 1 (X-Z), 2 (Y-Z):
+// semi-axes in metres, the major axis's bearing in gon, and the standard
+// deviations of X1, X2, X3.
+struct ErrorEllipses {
+  // The closed outline of a plane's ellipse: 25 device points, the last equal
+  // to the first.
+  using Outline = std::array<DevicePoint, 25>;
+
+  // Everything but `reserved`.
+  void Clear();
+  // Takes the figures of an "ErrorEllipse" record: "Major12" .. "Phi23" (the
+  // bearings in radians, kept in gon) and "sx1" .. "sx3". A missing field
+  // leaves its value; true when all twelve were there. A field that does not
+  // convert throws com::ComError and changes nothing.
+  bool ReadFromItem(IBrevic* record);
+  // The plane's ellipse and its two axes centred at device (x, y), magnified
+  // by the block's ellipse scale. An ellipse without axes draws nothing;
+  // others raise the drawn maxima.
+  void Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const;
+  // The outline Draw draws, for `scale` device units per metre along x and y.
+  Outline OutlineAt(int x, int y, int plane, DPoint scale) const;
+  // The scale bar of the longest axis drawn and its text at (x, y); x moves
+  // past what is drawn.
+  static void DrawLegend(DeviceContext& dc, int& x, int y, Colour colour);
+  // The largest semi-axes drawn so far in this process.
+  static double DrawnMaxMajor();
+  static double DrawnMaxMinor();
+  static void ResetDrawnMaxima();
+  // Major, minor and phi of the three planes; then sx (from version 8) and
+  // the trailing int (from version 14).
+  void Serialize(Archive& ar);
+
+  double major[3] = {};
+  double minor[3] = {};
+  double phi[3] = {};
+  double sx[3] = {};
+  // Stored and copied; nothing reads it.
+  int reserved = 0;
+};
+
+}  // namespace vesk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "vesk/model/items/Geometry.h"
+#include "vesk/model/items/Location.h"
+#include "vesk/model/items/VeskObject.h"
+
+namespace vesk {
+
+// A zoom of the 2-D view, kept by a zoom action: the world point at the
+// view's scroll position, the zoom factors of the plane's horizontal and
+// vertical axis, and the plane. Not stored.
+class ZoomState : public VeskObject {
+public:
+  ZoomState(const Location& position, DPoint scale, int plane)
+      : position(position), scale(scale), plane(plane) {}
+
+  // With the current document: its frame takes the plane's zoom factors, its
+  // first 2-D view the plane, scrolled to the device point of the position.
+  static void RestoreAndLocate(const Location& position, DPoint scale, int plane);
+  void Restore() const { RestoreAndLocate(position, scale, plane); }
+
+  Location position;
+  DPoint scale;
+  int plane;
+};
+
+}  // namespace vesk

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include "vesk/model/painting/LogFont.h"
+#include "vesk/model/painting/ShapedTexts.h"
+
+namespace vesk {
+
+// A picture kept as the painter calls that draw it, in device pixels, each
+// with the box it may leave ink in. A context records into it on the thread
+// that owns the model; it is then played back into any part of a device,
+// from several threads at once (playing back changes nothing in it), giving
+// the pixels that drawing straight into that device gives.
+class PaintRecording {
+public:
+  // What is drawn straight with the painter, every pixel moved by the
+  // offset: it must draw inside `bounds` and read nothing that another
+  // thread may change.
+  using DirectPaint = std::function<void(QPainter&, QPoint offset)>;
+
+  // Device size and resolution, as the context answers them while recording.
+  PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY);
+
+  // Forgets every call, keeping the memory for the next recording (a
+  // picture is recorded again after every change of what it shows).
+  void Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInchY);
+
+  QSize DeviceSize() const { return deviceSize_; }
+  int DotsPerInchX() const { return dotsPerInchX_; }
+  int DotsPerInchY() const { return dotsPerInchY_; }
+  bool IsEmpty() const { return entries_.empty(); }
+
+  // --- Recording: the painter calls, in order ---
+  void Polyline(std::span<const QPoint> points, const QPen& pen);
+  void Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush);
+  void Ellipse(const QRect& rect, const QPen& pen, const QBrush& brush);
+  void FillRect(const QRect& rect, const QColor& colour);
+  // The font once, before the texts in it: its number for Text. Each playback
+  // makes its own QFont from the description, since a font shared between
+  // threads is not safe to draw with.
+  int AddFont(const LogFont& font, int pixelHeight);
+  // Text whose baseline starts at `at`; `bounds` holds all its ink. It is
+  // laid out in `made`, the font's QFont on the recording thread, on
+  // `device`, once for this and the next recordings that draw it.
+  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds,
+            const QFont& made, const QPaintDevice* device);
+  void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
+  void Direct(const QRect& bounds, DirectPaint paint);
+  // A recording of its own for a part of the picture recorded apart (on
+  // another thread, while this recording is left alone): it is played here,
+  // after the calls before it. It lives as long as this recording and keeps
+  // its memory, and the calls of an earlier recording until restarted:
+  // restart it, with this recording's size and resolution, on the thread
+  // that records it (forgetting thousands of calls takes a while).
+  PaintRecording& AddPart();
+  // Indexes the calls recorded so far by the rows of the device they may
+  // leave ink in, so that playing a band of a large recording looks only at
+  // the calls near it (not those of its parts: each indexes its own). The
+  // next call recorded drops the index.
+  void MakeIndex();
+
+  // For each of the rows top .. top + count - 1 of the device, about how
+  // many calls (those of its parts among them) may leave ink in it, as the
+  // index tells (each row counts the calls of its index row); 1 each without
+  // an index. What playing those rows costs grows with it.
+  std::vector<int> CallsByRow(int top, int count) const;
+
+  // Plays back every call that may leave ink in `area` (device pixels of
+  // the recording) with the recording's pixel (x, y) at the painter's
+  // (x, y) + `offset`; the painter is clipped to `area` moved by `offset`.
+  // The calls are moved, not the painter: a painter that translates steps
+  // lines differently. The painter keeps its state as it was.
+  void Replay(QPainter& painter, const QRect& area, QPoint offset = {}) const;
+
+private:
+  struct PlayedFonts;
+  void Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& fonts) const;
+  enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct, part };
+  // One call: its kind, the pen, brush (or colour) and font it draws with,
+  // and where its data lies in the lists of its kind.
+  struct Entry {
+    explicit Entry(Kind k) : kind(k) {}
+    Kind kind;
+    int pen = -1;
+    int brush = -1;
+    int font = -1;
+    int first = 0;
+    int count = 0;
+    QRect bounds;
+  };
+  struct FontKey {
+    LogFont font;
+    int pixelHeight;
+    int shapeFont;  // its number in `shapes_`
+  };
+  struct TextCall {
+    QPoint at;
+    QString text;
+    const ShapedText* shaped;  // null: laid out while drawn
+  };
+  struct ImageCall {
+    QRect target;
+    int image;  // its number in `images_`
+    QPainter::CompositionMode mode;
+  };
+  // Where the last few distinct pens (or images) went in their list: a
+  // context switches between a few and hands the same one again, so most
+  // are found here, and the list keeps one copy of each instead of one a
+  // call (each copy counted on data that every thread shares).
+  class Recent {
+  public:
+    // The first place `same` holds for, or -1.
+    template <class Same>
+    int Find(const Same& same) const {
+      for (const int at : places_)
+        if (same(at)) return at;
+      return -1;
+    }
+    void Add(int at) {
+      if (places_.size() < most) places_.push_back(at);
+      else places_[next_++ % most] = at;
+    }
+    void Clear() {
+      places_.clear();
+      next_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t most = 8;
+    std::vector<int> places_;
+    std::size_t next_ = 0;
+  };
+  // The positions in `entries_` of the calls whose bounds meet rows of the
+  // device this many pixels high, each list in order, every part in every
+  // row.
+  static constexpr int stripeSize = 48;
+  struct Stripes {
+    int origin = 0;
+    std::vector<std::vector<int>> lists;
+    bool made = false;
+  };
+  // With the index, the calls that may meet an area at most a stripe high,
+  // in order (in `merged` when they come from two stripes); else null.
+  const std::vector<int>* Near(const QRect& area, std::vector<int>& merged) const;
+  // Appends the call; the index no longer holds every one.
+  void Push(const Entry& entry);
+  int PenIndex(const QPen& pen);
+  int BrushIndex(const QBrush& brush);
+  void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
+
+  QSize deviceSize_;
+  int dotsPerInchX_;
+  int dotsPerInchY_;
+  std::vector<Entry> entries_;
+  std::vector<QPen> pens_;
+  Recent recentPens_;
+  // The colour of each pen that draws thin lines (`ThinLines`), 0 for the
+  // others (a thin pen is opaque), asked once.
+  std::vector<QRgb> thinPens_;
+  std::vector<QBrush> brushes_;
+  std::vector<FontKey> fonts_;
+  std::vector<QPoint> points_;
+  std::vector<TextCall> texts_;
+  std::vector<ImageCall> imageCalls_;
+  std::vector<QImage> images_;
+  Recent recentImages_;
+  std::vector<DirectPaint> directs_;
+  // Parts, kept with their memory for the next recording: the first
+  // `partsUsed_` belong to this one.
+  std::vector<std::unique_ptr<PaintRecording>> parts_;
+  std::size_t partsUsed_ = 0;
+  Stripes rows_;
+  ShapedTexts shapes_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,158 @@
+#include "vesk/model/calculation/ErrorEllipses.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
+#include "com/com_variant.h"
+#include "com/error.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ItemTexts.h"
+#include "vesk/model/painting/AngleMath.h"
+#include "vesk/model/painting/DeviceContext.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+// Raised by every thread that records part of a picture.
+std::atomic<double> drawnMaxMajor = 0.0;
+std::atomic<double> drawnMaxMinor = 0.0;
+
+void Raise(std::atomic<double>& maximum, double value) {
+  double seen = maximum.load(std::memory_order_relaxed);
+  while (value > seen && !maximum.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
+
+int Truncate(double v) { return static_cast<int>(std::trunc(v)); }
+
+// Device pixels per millimetre of the current frame, or of a 96-dpi screen.
+DPoint FramePixelsPerMm() {
+  const CVeskDoc* document = GetCurrentDocument();
+  if (const PlayGround* frame = document ? document->GetPlayGround() : nullptr)
+    return frame->GetPixelsPerMm();
+  return {96.0 / 25.4, 96.0 / 25.4};
+}
+
+
+}  // namespace
+
+double ItemSine(int index) { return SineTable()[((index % 24) + 24) % 24]; }
+
+void ErrorEllipses::Clear() {
+  for (double* values : {major, minor, phi, sx}) std::fill(values, values + 3, 0.0);
+}
+
+bool ErrorEllipses::ReadFromItem(IBrevic* record) {
+  // A calculation reads these twelve fields of every object: their keys are
+  // made once, and a present field is found with one look-up.
+  static const std::array<com::ComBSTR, 12> keys = {
+      com::ComBSTR("Major12"), com::ComBSTR("Minor12"), com::ComBSTR("Phi12"),
+      com::ComBSTR("Major13"), com::ComBSTR("Minor13"), com::ComBSTR("Phi13"),
+      com::ComBSTR("Major23"), com::ComBSTR("Minor23"), com::ComBSTR("Phi23"),
+      com::ComBSTR("sx1"),     com::ComBSTR("sx2"),     com::ComBSTR("sx3")};
+  if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
+  ErrorEllipses read = *this;
+  double* const targets[12] = {&read.major[0], &read.minor[0], &read.phi[0], &read.major[1],
+                               &read.minor[1], &read.phi[1],   &read.major[2], &read.minor[2],
+                               &read.phi[2],   &read.sx[0],    &read.sx[1],    &read.sx[2]};
+  bool complete = true;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    com::ComVariant value;
+    com::check(record->get_Field(keys[k], value.put()), IID_IBrevic);
+    if (value.vt == VT_ERROR) {
+      // Missing, or a stored error value, which does not convert.
+      LONG exists = 0;
+      com::check(record->ExistsField(keys[k], &exists), IID_IBrevic);
+      if (!exists) {
+        complete = false;
+        continue;
+      }
+    }
+    const double figure = value.vt == VT_R8 ? value.dblVal : value.as(VT_R8).dblVal;
+    // Bearings come in radians and are kept in gon.
+    *targets[k] = k % 3 == 2 && k < 9 ? figure * 200.0 / std::numbers::pi : figure;
+  }
+  *this = read;
+  return complete;
+}
+
+ErrorEllipses::Outline ErrorEllipses::OutlineAt(int x, int y, int plane, DPoint scale) const {
+  const double a = major[plane];
+  const double b = minor[plane];
+  const double angle = phi[plane] * std::numbers::pi / 200.0;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  Outline outline;
+  for (int i = 0; i < 25; ++i) {
+    const double cosine = ItemSine(i + 6);
+    const double sine = ItemSine(i);
+    outline[i] = {Truncate(x + (c * a * cosine + s * b * sine) * scale.x),
+                  Truncate(y + (-s * a * cosine + c * b * sine) * scale.y)};
+  }
+  return outline;
+}
+
+void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const {
+  if (plane < 0 || plane > 2) return;
+  const double a = major[plane];
+  const double b = minor[plane];
+  if (a == 0.0 && b == 0.0) return;
+  Raise(drawnMaxMajor, a);
+  Raise(drawnMaxMinor, b);
+
+  const double magnification = CurrentParameterBlock().ellipseScale;
+  const DPoint perMm = FramePixelsPerMm();
+  const DPoint scale{magnification * perMm.x, magnification * perMm.y};
+  const double angle = phi[plane] * std::numbers::pi / 200.0;
+  const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
+  const auto at = [&](double direction, double length) {
+    return DevicePoint{Truncate(x + std::sin(direction) * length * scale.x),
+                       Truncate(y + std::cos(direction) * length * scale.y)};
+  };
+  constexpr double pi = std::numbers::pi;
+  dc.DrawLine(at(angle, b), at(angle + pi, b), pen);
+  dc.DrawLine(at(angle + 3 * pi / 2, a), at(angle + pi / 2, a), pen);
+  const Outline outline = OutlineAt(x, y, plane, scale);
+  dc.DrawPolyline(outline, pen);
+}
+
+void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) {
+  const ParameterBlock& block = CurrentParameterBlock();
+  const double longest = 2.0 * std::max(drawnMaxMajor.load(), drawnMaxMinor.load());
+  char number[64];
+  std::snprintf(number, sizeof number, "%-15.6lf", longest);
+  const std::string length = std::string(number) + " " + LengthUnitName(block.lengthUnit);
+  const std::string text = "  " + FormatModelString(vesk_resources::IDS_ELLIPSE_LEGEND, {length});
+
+  const int h = dc.GetTextExtent(text).y;
+  const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
+  const int end = x + Truncate(std::floor(FramePixelsPerMm().x) * block.ellipseScale * longest);
+  for (const int tick : {x, end}) dc.DrawLine({tick, y + h / 4}, {tick, y + 3 * h / 4}, pen);
+  dc.DrawLine({x, y + h / 2}, {end, y + h / 2}, pen);
+  dc.TextOut(end, y, text);
+  x = end + dc.GetTextExtent(text).x;
+}
+
+double ErrorEllipses::DrawnMaxMajor() { return drawnMaxMajor; }
+
+double ErrorEllipses::DrawnMaxMinor() { return drawnMaxMinor; }
+
+void ErrorEllipses::ResetDrawnMaxima() {
+  drawnMaxMajor = 0.0;
+  drawnMaxMinor = 0.0;
+}
+
+}  // namespace vesk

@@ -1,0 +1,83 @@
+#include <algorithm>
+
+#include "shared/util_text.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/drawing/DxfElement.h"
+#include "vesk/model/host/UserMessages.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/items/VeskItem.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
+
+namespace vesk {
+
+void CVeskDoc::ChangeUnits(int unit) {
+  if (!playGround_ || unit == playGround_->lengthUnit) return;
+  const double factor = UnitFactor(playGround_->lengthUnit, unit);
+  for (VeskItem* object : network_->GetAllObjects()) {
+    Location& position = object->position;
+    position.SetXYZ(RoundTo3(position.x * factor), RoundTo3(position.y * factor),
+                    RoundTo3(position.z * factor));
+  }
+  for (VeskItem* element : drawing_->GetElements()) static_cast<DxfElement*>(element)->ScaleBy(factor);
+  // The block converts the observations' models of the current document.
+  const CurrentDocumentScope current(this);
+  playGround_->ChangeUnit(unit, false);
+}
+
+void CVeskDoc::ScaleObservationStdDevModels(int newUnit) {
+  if (!playGround_ || newUnit == playGround_->lengthUnit) return;
+  const double factor = UnitFactor(playGround_->lengthUnit, newUnit);
+  for (VeskItem* item : network_->GetAllObservations()) {
+    auto& observation = static_cast<Observation&>(*item);
+    if (!observation.HasLengthModels()) continue;
+    ModifyWithUndo(&observation, true);
+    observation.ApplyToStdDevModels(factor);
+  }
+}
+
+bool CVeskDoc::GetExtent(int which, bool extend) {
+  if (!playGround_) return false;
+  BoundaryRecord boundary;
+  playGround_->GetBoundary(boundary, extend);
+  Extent extent;
+  std::copy_n(boundary.Extent(), extent.size(), extent.begin());
+  const bool inNetwork = (which & 1) != 0 && network_->GetObjectExtent(extent, 2);
+  const bool inDrawing = (which & 2) != 0 && drawing_->GetExtent(extent, 2);
+  const bool found = inNetwork || inDrawing;
+  if (found) {
+    std::copy(extent.begin(), extent.end(), boundary.Extent());
+    playGround_->SetReasonableBoundary(boundary, true);
+  }
+  return found;
+}
+
+void CVeskDoc::CreateObservationsWith(VeskItem* object, bool objectIsSource,
+                                      const std::vector<VeskItem*>& items, int typeId) {
+  for (VeskItem* item : items) {
+    if (objectIsSource)
+      network_->CreateObservation(typeId, object, item);
+    else
+      network_->CreateObservation(typeId, item, object);
+  }
+}
+
+bool CVeskDoc::ReorganizeDocument() {
+  BeginSnapshot();
+  bool confirmed = false;
+  for (const auto& [question, list] :
+       {std::pair{"Reorganize Stations", &network_->GetStations()},
+        std::pair{"Reorganize Points", &network_->GetPoints()}}) {
+    if (!AskOkCancel(question)) continue;
+    Network::RenumberItems(*list);
+    MarkModifiedByRecord();
+    confirmed = true;
+  }
+  EndSnapshot(!confirmed);
+  return confirmed;
+}
+
+}  // namespace vesk

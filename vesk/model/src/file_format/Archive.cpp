@@ -1,0 +1,427 @@
+#include "vesk/model/file_format/Archive.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "com/bstr.h"
+#include "vesk/model/file_format/TextEncoding.h"
+
+namespace vesk {
+namespace {
+
+using Cause = ArchiveError::Cause;
+
+constexpr std::uint16_t nullTag = 0;
+constexpr std::uint16_t newClassTag = 0xFFFF;
+constexpr std::uint16_t classTag = 0x8000;
+constexpr std::uint16_t bigObjectTag = 0x7FFF;
+constexpr std::uint32_t bigClassTag = 0x80000000;
+constexpr std::uint16_t wideTextTag = 0xFFFE;
+constexpr std::size_t maxClassNameLength = 63;
+// Below the allocator's first mapping threshold: the pieces come from the
+// heap, and what one save frees serves the next without fresh pages.
+constexpr std::size_t pieceSize = 64 * 1024;
+
+// Counts one level of object nesting for as long as it lives.
+class NestingLevel {
+public:
+  explicit NestingLevel(int& depth) : depth_(depth) {
+    if (depth_ >= Archive::maxNesting)
+      throw ArchiveError(Cause::tooDeep, "objects are nested too deeply");
+    ++depth_;
+  }
+  ~NestingLevel() { --depth_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+  int& depth_;
+};
+
+}  // namespace
+
+Archive::Archive() : storing_(true) {}
+
+Archive::Archive(std::span<const std::uint8_t> bytes, const ClassCatalog& catalog)
+    : storing_(false), in_(bytes), catalog_(&catalog) {}
+
+Archive::~Archive() = default;
+
+void Archive::SetFileVersion() { fileVersion_ = storing_ ? currentSchema : objectSchema_; }
+
+std::span<const std::uint8_t> Archive::Peek(std::size_t count) const {
+  return in_.subspan(position_, std::min(count, Remaining()));
+}
+
+void Archive::Need(std::size_t count) const {
+  if (count > Remaining()) throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
+}
+
+void Archive::Append(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    if (pieces_.empty() || written_ % pieceSize == 0)
+      pieces_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize));
+    const std::size_t used = written_ % pieceSize;
+    const std::size_t taken = std::min(size, pieceSize - used);
+    std::memcpy(pieces_.back().get() + used, data, taken);
+    written_ += taken;
+    data += taken;
+    size -= taken;
+  }
+}
+
+const std::vector<std::uint8_t>& Archive::Bytes() const {
+  if (joined_.size() != written_) {
+    joined_.clear();
+    joined_.reserve(written_);
+    ForEachPiece([this](std::span<const std::uint8_t> piece) { joined_.insert(joined_.end(), piece.begin(), piece.end()); });
+  }
+  return joined_;
+}
+
+void Archive::ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const {
+  for (std::size_t i = 0; i < pieces_.size(); ++i)
+    take({pieces_[i].get(), std::min(pieceSize, written_ - i * pieceSize)});
+}
+
+void Archive::ExpectObjects(std::size_t count) {
+  if (storing_) storedObjects_.reserve(storedObjects_.size() + count);
+}
+
+void Archive::WriteLittleEndian(std::uint64_t value, int size) {
+  std::uint8_t bytes[8];
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  Append(bytes, static_cast<std::size_t>(size));
+}
+
+std::uint64_t Archive::ReadLittleEndian(int size) {
+  Need(static_cast<std::size_t>(size));
+  std::uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value |= std::uint64_t{in_[position_++]} << (8 * i);
+  return value;
+}
+
+void Archive::WriteByte(std::uint8_t value) { WriteLittleEndian(value, 1); }
+void Archive::WriteWord(std::uint16_t value) { WriteLittleEndian(value, 2); }
+void Archive::WriteInt(std::int32_t value) { WriteLittleEndian(static_cast<std::uint32_t>(value), 4); }
+void Archive::WriteDword(std::uint32_t value) { WriteLittleEndian(value, 4); }
+void Archive::WriteDouble(double value) { WriteLittleEndian(std::bit_cast<std::uint64_t>(value), 8); }
+void Archive::WriteFloat(float value) { WriteLittleEndian(std::bit_cast<std::uint32_t>(value), 4); }
+void Archive::WriteRaw(std::span<const std::uint8_t> bytes) { Append(bytes.data(), bytes.size()); }
+
+void Archive::WriteRect(const Rect& rect) {
+  WriteInt(rect.left);
+  WriteInt(rect.top);
+  WriteInt(rect.right);
+  WriteInt(rect.bottom);
+}
+
+std::uint8_t Archive::ReadByte() { return static_cast<std::uint8_t>(ReadLittleEndian(1)); }
+std::uint16_t Archive::ReadWord() { return static_cast<std::uint16_t>(ReadLittleEndian(2)); }
+std::int32_t Archive::ReadInt() { return static_cast<std::int32_t>(ReadLittleEndian(4)); }
+std::uint32_t Archive::ReadDword() { return static_cast<std::uint32_t>(ReadLittleEndian(4)); }
+double Archive::ReadDouble() { return std::bit_cast<double>(ReadLittleEndian(8)); }
+float Archive::ReadFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(ReadLittleEndian(4))); }
+
+void Archive::ReadRaw(std::span<std::uint8_t> bytes) {
+  Need(bytes.size());
+  std::copy_n(in_.begin() + static_cast<std::ptrdiff_t>(position_), bytes.size(), bytes.begin());
+  position_ += bytes.size();
+}
+
+Rect Archive::ReadRect() {
+  Rect rect;
+  rect.left = ReadInt();
+  rect.top = ReadInt();
+  rect.right = ReadInt();
+  rect.bottom = ReadInt();
+  return rect;
+}
+
+void Archive::WriteLength(std::size_t length) {
+  if (length < 0xFF) {
+    WriteByte(static_cast<std::uint8_t>(length));
+    return;
+  }
+  WriteByte(0xFF);
+  if (length < wideTextTag) {
+    WriteWord(static_cast<std::uint16_t>(length));
+    return;
+  }
+  if (length > std::numeric_limits<std::uint32_t>::max())
+    throw ArchiveError(Cause::badFormat, "text too long for the archive");
+  WriteWord(0xFFFF);
+  WriteDword(static_cast<std::uint32_t>(length));
+}
+
+std::size_t Archive::ReadLength() {
+  const std::uint8_t byte = ReadByte();
+  if (byte < 0xFF) return byte;
+  const std::uint16_t word = ReadWord();
+  if (word == wideTextTag) throw ArchiveError(Cause::badFormat, "malformed text length");
+  return word == 0xFFFF ? ReadDword() : word;
+}
+
+void Archive::WriteString(std::string_view utf8) {
+  if (const auto bytes = Utf8ToWindows1252(utf8)) {
+    WriteLength(bytes->size());
+    WriteRaw({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+    return;
+  }
+  const std::u16string units = com::toUtf16(utf8);
+  WriteByte(0xFF);
+  WriteWord(wideTextTag);
+  WriteLength(units.size());
+  for (const char16_t unit : units) WriteWord(unit);
+}
+
+std::string Archive::ReadString() {
+  bool wide = false;
+  std::size_t length = ReadByte();
+  if (length == 0xFF) {
+    const std::uint16_t word = ReadWord();
+    if (word == wideTextTag) {
+      wide = true;
+      length = ReadLength();
+    } else {
+      length = word == 0xFFFF ? ReadDword() : word;
+    }
+  }
+  if (wide) {
+    if (length > Remaining() / 2)
+      throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
+    std::u16string units(length, u'\0');
+    for (char16_t& unit : units) unit = ReadWord();
+    return com::toUtf8(units);
+  }
+  Need(length);
+  const std::string_view bytes(reinterpret_cast<const char*>(in_.data()) + position_, length);
+  position_ += length;
+  return Windows1252ToUtf8(bytes);
+}
+
+void Archive::WriteFixedText(std::string_view utf8, std::size_t width) {
+  if (width == 0) return;
+  std::string bytes = Utf8ToWindows1252Lossy(utf8);
+  bytes.resize(width, '\0');
+  bytes[width - 1] = '\0';
+  WriteRaw({reinterpret_cast<const std::uint8_t*>(bytes.data()), width});
+}
+
+std::string Archive::ReadFixedText(std::size_t width) {
+  if (width == 0) return {};
+  Need(width);
+  const std::string_view field(reinterpret_cast<const char*>(in_.data()) + position_, width - 1);
+  position_ += width;
+  return Windows1252ToUtf8(field.substr(0, field.find('\0')));
+}
+
+void Archive::WriteCount(std::size_t count) {
+  if (count < 0xFFFF) {
+    WriteWord(static_cast<std::uint16_t>(count));
+    return;
+  }
+  if (count > std::numeric_limits<std::uint32_t>::max())
+    throw ArchiveError(Cause::badFormat, "list too long for the archive");
+  WriteWord(0xFFFF);
+  WriteDword(static_cast<std::uint32_t>(count));
+}
+
+std::size_t Archive::ReadCount(std::size_t minElementSize) {
+  const std::uint16_t word = ReadWord();
+  const std::size_t count = word == 0xFFFF ? ReadDword() : word;
+  if (minElementSize > 0 && count > Remaining() / minElementSize)
+    throw ArchiveError(Cause::endOfFile, "list count beyond the end of the archive");
+  return count;
+}
+
+void Archive::WriteIndex(std::uint32_t index, std::uint32_t flag) {
+  if (index < bigObjectTag) {
+    WriteWord(static_cast<std::uint16_t>(index | (flag ? classTag : 0)));
+    return;
+  }
+  WriteWord(bigObjectTag);
+  WriteDword(index | flag);
+}
+
+void Archive::WriteObject(VeskObject* object) {
+  if (!object) {
+    WriteWord(nullTag);
+    return;
+  }
+  const auto [stored, isNew] = storedObjects_.try_emplace(object, 0);
+  if (!isNew) {
+    WriteIndex(stored->second, 0);
+    return;
+  }
+  const RuntimeClass& rtc = object->GetRuntimeClass();
+  if (rtc.schema == RuntimeClass::notStored) {
+    storedObjects_.erase(stored);
+    throw ArchiveError(Cause::notStorable, "objects of class " + std::string(rtc.name) + " are not stored");
+  }
+  if (const auto it = storedClasses_.find(&rtc); it != storedClasses_.end()) {
+    WriteIndex(it->second, bigClassTag);
+  } else {
+    WriteWord(newClassTag);
+    WriteWord(static_cast<std::uint16_t>(rtc.schema));
+    WriteWord(static_cast<std::uint16_t>(rtc.name.size()));
+    WriteRaw({reinterpret_cast<const std::uint8_t*>(rtc.name.data()), rtc.name.size()});
+    storedClasses_[&rtc] = nextIndex_++;
+  }
+  stored->second = nextIndex_++;
+  const NestingLevel level(depth_);
+  object->Serialize(*this);
+}
+
+const Archive::LoadEntry& Archive::LoadedEntry(std::uint32_t index) const {
+  if (index == 0 || index > loaded_.size())
+    throw ArchiveError(Cause::badIndex, "reference to an object not read yet");
+  return loaded_[index - 1];
+}
+
+const Archive::LoadEntry& Archive::ReadClassRecord() {
+  const std::uint16_t schema = ReadWord();
+  const std::size_t length = ReadWord();
+  if (length > maxClassNameLength) throw ArchiveError(Cause::badClass, "class name too long");
+  Need(length);
+  const std::string_view name(reinterpret_cast<const char*>(in_.data()) + position_, length);
+  position_ += length;
+  const RuntimeClass* rtc = catalog_->Find(name);
+  if (!rtc || !rtc->create)
+    throw ArchiveError(Cause::badClass, "unknown class '" + Windows1252ToUtf8(name) + "'");
+  if (schema > currentSchema)
+    throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of a newer version");
+  if (schema == 0) throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of no version");
+  loaded_.push_back({rtc, schema, nullptr});
+  ++nextIndex_;
+  return loaded_.back();
+}
+
+VeskObject* Archive::ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected) {
+  const RuntimeClass& rtc = *classEntry.rtc;
+  if (expected && !rtc.IsDerivedFrom(*expected))
+    throw ArchiveError(Cause::wrongType, "an object of class " + std::string(rtc.name) +
+                                             " where " + std::string(expected->name) + " belongs");
+  const NestingLevel level(depth_);
+  objectSchema_ = classEntry.schema;
+  std::unique_ptr<VeskObject> created = rtc.create();
+  VeskObject* object = created.get();
+  unadopted_.emplace(object, std::move(created));
+  loaded_.push_back({nullptr, 0, object});
+  ++nextIndex_;
+  reading_.push_back(object);
+  struct ReadingDone {
+    std::vector<const VeskObject*>& reading;
+    ~ReadingDone() { reading.pop_back(); }
+  } done{reading_};
+  object->Serialize(*this);
+  return object;
+}
+
+VeskObject* Archive::ReadObject(const RuntimeClass* expected) {
+  const std::uint16_t tag = ReadWord();
+  if (tag == nullTag) return nullptr;
+  if (tag == newClassTag) {
+    // The entry may move as the table grows: copy it before reading on.
+    const LoadEntry classEntry = ReadClassRecord();
+    return ReadNewObject(classEntry, expected);
+  }
+  std::uint32_t index = tag;
+  bool isClass = false;
+  if (tag == bigObjectTag) {
+    const std::uint32_t big = ReadDword();
+    isClass = (big & bigClassTag) != 0;
+    index = big & ~bigClassTag;
+  } else if (tag & classTag) {
+    isClass = true;
+    index = tag & ~classTag;
+  }
+  const LoadEntry entry = LoadedEntry(index);
+  if (isClass) {
+    if (!entry.rtc) throw ArchiveError(Cause::badIndex, "class reference to an object");
+    return ReadNewObject(entry, expected);
+  }
+  if (!entry.object) throw ArchiveError(Cause::badIndex, "object reference to a class");
+  if (expected && !entry.object->IsKindOf(*expected))
+    throw ArchiveError(Cause::wrongType, "an object of class " +
+                                             std::string(entry.object->GetRuntimeClass().name) +
+                                             " where " + std::string(expected->name) + " belongs");
+  return entry.object;
+}
+
+std::unique_ptr<VeskObject> Archive::Adopt(VeskObject* object) {
+  if (!object) return nullptr;
+  // An object whose record is still being read would own itself.
+  if (std::find(reading_.begin(), reading_.end(), object) != reading_.end())
+    throw ArchiveError(Cause::unowned, "an object stored inside itself");
+  const auto it = unadopted_.find(object);
+  if (it == unadopted_.end())
+    throw ArchiveError(Cause::unowned, "an object stored in two places");
+  std::unique_ptr<VeskObject> owned = std::move(it->second);
+  unadopted_.erase(it);
+  return owned;
+}
+
+void Archive::WriteObjectList(std::span<VeskObject* const> objects) {
+  WriteCount(objects.size());
+  for (VeskObject* object : objects) WriteObject(object);
+}
+
+std::vector<VeskObject*> Archive::ReadObjectList() {
+  const std::size_t count = ReadCount(sizeof(std::uint16_t));
+  std::vector<VeskObject*> objects;
+  objects.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) objects.push_back(ReadObject());
+  return objects;
+}
+
+std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const RuntimeClass& expected) {
+  const std::size_t count = ReadCount(sizeof(std::uint16_t));
+  std::vector<std::unique_ptr<VeskObject>> objects;
+  objects.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_ptr<VeskObject> object = Adopt(ReadObject(&expected));
+    if (!object) throw ArchiveError(Cause::wrongType, "an empty element in a list of " + std::string(expected.name));
+    objects.push_back(std::move(object));
+  }
+  return objects;
+}
+
+void Exchange(Archive& ar, std::uint8_t& value) {
+  if (ar.IsStoring())
+    ar.WriteByte(value);
+  else
+    value = ar.ReadByte();
+}
+
+void Exchange(Archive& ar, std::int32_t& value) {
+  if (ar.IsStoring())
+    ar.WriteInt(value);
+  else
+    value = ar.ReadInt();
+}
+
+void Exchange(Archive& ar, std::uint32_t& value) {
+  if (ar.IsStoring())
+    ar.WriteDword(value);
+  else
+    value = ar.ReadDword();
+}
+
+void Exchange(Archive& ar, double& value) {
+  if (ar.IsStoring())
+    ar.WriteDouble(value);
+  else
+    value = ar.ReadDouble();
+}
+
+void Exchange(Archive& ar, std::string& value) {
+  if (ar.IsStoring())
+    ar.WriteString(value);
+  else
+    value = ar.ReadString();
+}
+
+}  // namespace vesk

@@ -1,0 +1,185 @@
+#include "vesk/model/network/ItemNames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "vesk/model/file_format/TextEncoding.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/NameIndex.h"
+#include "vesk_resources_strings.h"
+
+namespace vesk {
+namespace {
+
+constexpr std::string_view observationSeparator = " -> ";
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+int Lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+
+// Case-blind comparison of the first `count` characters of both texts, which
+// are at least that long.
+int CompareNoCase(std::string_view a, std::string_view b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const int difference = Lower(a[i]) - Lower(b[i]);
+    if (difference != 0) return difference;
+  }
+  return 0;
+}
+
+std::string_view DigitsOf(std::string_view name) { return name.substr(TrailingNumber(name)); }
+
+std::string_view WithoutLeadingZeros(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+// Source and target parts of an observation name; no target for others.
+struct NameParts {
+  std::string_view head;
+  std::string_view tail;
+  bool hasSeparator = false;
+};
+
+NameParts SplitObservationName(std::string_view name) {
+  const std::size_t at = name.find(observationSeparator);
+  if (at == std::string_view::npos) return {name, {}, false};
+  return {name.substr(0, at), name.substr(at + observationSeparator.size()), true};
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(Lower(c));
+  return folded;
+}
+
+std::string NumberKey(std::string_view digits) { return std::string(WithoutLeadingZeros(digits)); }
+
+int CompareNumberTexts(std::string_view a, std::string_view b) {
+  const std::string_view left = WithoutLeadingZeros(a);
+  const std::string_view right = WithoutLeadingZeros(b);
+  if (left.size() != right.size()) return left.size() < right.size() ? -1 : 1;
+  const int c = left.compare(right);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string ShortNameOf(const VeskItem& item) {
+  return item.ShortNameWidth() == 0 ? std::string() : item.GetShortName();
+}
+
+std::size_t TrailingNumber(std::string_view text) {
+  std::size_t position = text.size();
+  while (position > 0 && IsDigit(text[position - 1])) --position;
+  return position;
+}
+
+std::string NamePrefix(std::string_view name) {
+  return std::string(name.substr(0, TrailingNumber(name)));
+}
+
+std::string NextNumber(std::string_view digits) {
+  std::string number = NumberKey(digits);
+  for (auto it = number.rbegin(); it != number.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return number;
+    }
+    *it = '0';
+  }
+  return "1" + number;
+}
+
+std::string SetTrailingNumber(std::string_view text, std::string_view digits,
+                              std::size_t maxCharacters) {
+  digits = digits.substr(digits.size() - std::min(digits.size(), maxCharacters));
+  const std::string_view prefix = text.substr(0, TrailingNumber(text));
+  std::string result(CutToCharacters(prefix, maxCharacters - digits.size()));
+  result += digits;
+  return result;
+}
+
+void SetNameNumber(VeskItem& item, std::string_view digits) {
+  if (item.ShortNameWidth() == 0) return;
+  item.SetShortName(SetTrailingNumber(item.GetShortName(), digits, item.ShortNameWidth()));
+  if (item.IsObject()) {
+    ShortName& abbreviation = static_cast<Object&>(item).abbreviation;
+    abbreviation.Set(SetTrailingNumber(abbreviation.Text(), digits, abbreviation.Width()));
+  }
+}
+
+void ReplaceNamePrefix(VeskItem& item, std::string_view prefix) {
+  if (item.ShortNameWidth() == 0) return;
+  const std::string old = item.GetShortName();
+  item.SetShortName(SetTrailingNumber(prefix, DigitsOf(old), item.ShortNameWidth()));
+}
+
+int CompareNamesNumeric(std::string_view a, std::string_view b) {
+  const std::size_t aEnd = TrailingNumber(a);
+  const std::size_t bEnd = TrailingNumber(b);
+  const int prefixOrder = CompareNoCase(a, b, std::min(aEnd, bEnd));
+  if (prefixOrder != 0) return prefixOrder;
+  return CompareNumberTexts(a.substr(aEnd), b.substr(bEnd));
+}
+
+int CompareNameTexts(std::string_view a, std::string_view b) { return CompareNamesNumeric(a, b); }
+
+int CompareItemNames(std::string_view a, std::string_view b) {
+  const NameParts left = SplitObservationName(a);
+  const NameParts right = SplitObservationName(b);
+  if (left.hasSeparator && !right.hasSeparator) {
+    const int c = CompareNameTexts(left.head, b);
+    if (c != 0) return c;
+  }
+  if (left.hasSeparator && right.hasSeparator) {
+    const int c = CompareNameTexts(left.head, right.head);
+    if (c != 0) return c;
+    b = right.tail;
+  }
+  if (left.hasSeparator) a = left.tail;
+  return CompareNameTexts(a, b);
+}
+
+namespace {
+
+bool FitsWidth(const std::string& name, std::size_t width) {
+  return CutToCharacters(name, width).size() == name.size();
+}
+
+}  // namespace
+
+int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly) {
+  const std::string name = ShortNameOf(item);
+  if (checkOnly) {
+    if (names.Empty()) return name.empty() ? 0 : 1;
+    return names.IsTaken(name, &item) ? 0 : 1;
+  }
+  const std::string prefix = NamePrefix(name);
+  const std::optional<std::string> greatest = names.GreatestNumberSharing(prefix, &item);
+  std::string number = NextNumber(greatest ? std::string_view(*greatest) : DigitsOf(name));
+  if (!FitsWidth(prefix + number, item.ShortNameWidth())) {
+    number = names.LowestFreeNumber(prefix, &item);
+    if (!FitsWidth(prefix + number, item.ShortNameWidth()))
+      throw VeskException::FromString(vesk_resources::IDS_NO_FREE_NAME,
+                                      {prefix, std::to_string(item.ShortNameWidth())});
+  }
+  SetNameNumber(item, number);
+  return 1;
+}
+
+int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly) {
+  return NextFreeName(item, ListNames(list), checkOnly);
+}
+
+void InsertSortedByName(std::vector<VeskItem*>& items, VeskItem* item) {
+  const std::string name = item->GetDisplayName(0);
+  const auto after = std::find_if(items.begin(), items.end(), [&](const VeskItem* element) {
+    return CompareItemNames(element->GetDisplayName(0), name) > 0;
+  });
+  items.insert(after, item);
+}
+
+}  // namespace vesk

@@ -1,0 +1,75 @@
+#include "vesk/model/painting/ShapedTexts.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+#include <optional>
+
+namespace vesk {
+namespace {
+
+// Left-to-right text without controls: laid out on one line as drawing it
+// lays it out.
+bool PlainText(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF) return false;
+  }
+  return !text.isEmpty();
+}
+
+std::optional<ShapedText> Shape(const QString& text, const QFont& font, const QPaintDevice* device) {
+  if (!PlainText(text) || font.underline() || font.strikeOut()) return std::nullopt;
+  QTextLayout layout(text, font, device);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid() || layout.lineCount() != 1) return std::nullopt;
+  const QList<QGlyphRun> runs = line.glyphRuns();
+  // Every glyph from the font's own face: another thread finds that face
+  // again from the font, not a fallback.
+  if (runs.size() != 1 || runs[0].rawFont() != QRawFont::fromFont(font)) return std::nullopt;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> positions = runs[0].positions();
+  const QPointF baseline(line.x(), line.ascent());
+  ShapedText shaped;
+  shaped.glyphs.assign(glyphs.begin(), glyphs.end());
+  for (const QPointF& p : positions) shaped.positions.push_back(p - baseline);
+  return shaped;
+}
+
+}  // namespace
+
+std::size_t ShapedTexts::KeyHash::operator()(const Key& key) const noexcept {
+  return qHash(key.text, static_cast<std::size_t>(key.font));
+}
+
+int ShapedTexts::FontId(const LogFont& font, int pixelHeight) {
+  for (std::size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i].pixelHeight == pixelHeight && fonts_[i].font == font) return static_cast<int>(i);
+  fonts_.push_back({font, pixelHeight});
+  return static_cast<int>(fonts_.size()) - 1;
+}
+
+const ShapedText* ShapedTexts::Find(const QString& text, int fontId, const QFont& font,
+                                    const QPaintDevice* device) {
+  auto [at, added] = kept_.try_emplace(Key{text, fontId});
+  Kept& kept = at->second;
+  if (added) {
+    std::optional<ShapedText> shaped = Shape(text, font, device);
+    kept.usable = shaped.has_value();
+    if (shaped) kept.shaped = std::move(*shaped);
+  }
+  if (added || kept.used != recording_) ++usedNow_;
+  kept.used = recording_;
+  return kept.usable ? &kept.shaped : nullptr;
+}
+
+void ShapedTexts::Forget() {
+  if (kept_.size() > 2 * usedNow_ + 64)
+    std::erase_if(kept_, [this](const auto& entry) { return entry.second.used != recording_; });
+  usedNow_ = 0;
+  ++recording_;
+}
+
+}  // namespace vesk
