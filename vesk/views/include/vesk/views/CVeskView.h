@@ -320,6 +320,13 @@ private:
   void SelectAt(int keys, DevicePoint logical);
   void SelectInBand(int keys, Rect band, bool hadSelection);
   void ZoomToRect(int keys, DevicePoint logical);
+  // Zoom factors (one for both axes) that show a picture of the size
+  // (logical units at the zoom now) whole in the client area, less the
+  // reserved units, filling it in one direction; the scroll bars the zoomed
+  // drawing needs are left out of the area.
+  bool FitToClient(DevicePoint picture, DevicePoint reserved, DPoint& scales) const;
+  // The client area once the scroll bars follow a drawing of the total size.
+  QSize ClientSizeFor(DevicePoint total) const;
   // Pushes the present zoom on the zoom stack, then shows the plane at the
   // scales from the logical point.
   void ApplyZoom(DevicePoint from, DPoint scales);
