@@ -210,12 +210,14 @@ void DocumentTemplate::CloseAllDocuments() {
 void DocumentTemplate::FrameDestroyed(CChildFrame* frame) {
   for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
     if (std::erase((*entry)->frames, frame) == 0) continue;
-    if ((*entry)->frames.empty()) {
-      Detach3DViewFrom(*(*entry)->document);
-      entries_.erase(entry);
-    }
-    else
+    if (!(*entry)->frames.empty()) {
       UpdateTitles(*(*entry)->document);
+      return;
+    }
+    Detach3DViewFrom(*(*entry)->document);
+    entries_.erase(entry);
+    // The status line told of documents, none of which is left.
+    if (entries_.empty() && frame_) frame_->ShowStatusMessage({});
     return;
   }
 }
