@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "vesk/app/DocumentCommands.h"
 #include "vesk/app/DocumentFileCommands.h"
@@ -122,8 +123,11 @@ CChildFrame* DocumentTemplate::AddFrame(Entry& entry, int graphicView) {
   auto* frame = new CChildFrame(*this, *entry.document, graphicView);
   entry.frames.push_back(frame);
   QMdiArea& area = frame_->MdiArea();
+  // Sized first: the area places a window by its size, inside the area.
+  frame->resize(area.viewport()->size() * 3 / 4);
+  const QMdiSubWindow* active = area.activeSubWindow();
   area.addSubWindow(frame);
-  frame->resize(area.size() * 3 / 4);
+  if (active && active->isMaximized()) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
   UpdateTitles(*entry.document);
   return frame;
 }
