@@ -487,14 +487,17 @@ TEST_F(InteractionTest, ACopyWhoseNameCannotBeNumberedChangesNothing) {
 TEST_F(InteractionTest, AThousandStationsArePlacedByClicks) {
   document.DeleteContents();
   view->OnCommand(command::newStation);
-  for (int i = 0; i < 1000; ++i)
-    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100 + 5 * (i % 40), 50 + 8 * (i / 40)));
+  for (int i = 0; i < 1000; ++i) {
+    const QPoint at(100 + 5 * (i % 40), 50 + 8 * (i / 40));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+  }
   EXPECT_EQ(service.messageBoxes().size(), 0u);
   EXPECT_EQ(view->GetMouseMode(), 133) << "Shift keeps the mode";
   Texts expected;
   for (int number = 1; number <= 1000; ++number) {
     const std::string digits = std::to_string(number);
-    expected.push_back(std::string("Station").substr(0, std::min<std::size_t>(7, 8 - digits.size())) + digits);
+    const std::size_t room = std::min<std::size_t>(7, 8 - digits.size());
+    expected.push_back(std::string("Station").substr(0, room) + digits);
   }
   Texts names;
   for (const VeskItem* station : Net().GetStations()) names.push_back(station->GetShortName());

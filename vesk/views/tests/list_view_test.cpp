@@ -343,10 +343,12 @@ TEST_F(ListViewTest, DeletingPartlyHiddenTripletsIsUndoneAndRedoneByteForByte) {
     double value = 1.25;
     for (const auto& [typeId, from, to] : {std::tuple{143, s1, p1}, std::tuple{139, s1, p1},
                                           std::tuple{143, s2, p2}, std::tuple{138, s2, p2}})
-      for (const auto& component : Observe(typeId, from, to)->GetComponentList()) component->SetValue(value += 10.5);
+      for (const auto& component : Observe(typeId, from, to)->GetComponentList())
+        component->SetValue(value += 10.5);
     // A snapshot undone puts a new frame in place: asked for each time.
-    if (document.GetPlayGround()->showDistances != shown.distances) view->OnCommand(command::showDistances);
-    if (document.GetPlayGround()->showDirections != shown.directions) view->OnCommand(command::showDirections);
+    const PlayGround& frame = *document.GetPlayGround();
+    if (frame.showDistances != shown.distances) view->OnCommand(command::showDistances);
+    if (frame.showDirections != shown.directions) view->OnCommand(command::showDirections);
     document.ClearActionStacks();
     const std::vector<std::uint8_t> before = SavedBytes(document);
 
