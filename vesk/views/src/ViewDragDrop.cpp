@@ -96,7 +96,6 @@ void CVeskView::PlaceDropped(bool copy, DevicePoint landing) {
     if (copy) {
       std::unique_ptr<VeskObject> clone = CloneItem(item, 0);
       auto* copied = dynamic_cast<VeskItem*>(clone.get());
-      item = nullptr;
       if (!copied || !(copied->IsObject() || copied->IsDxfElement())) continue;
       clone.release();
       copied->SetName("", VeskItem::nameLong);
