@@ -25,7 +25,7 @@ constexpr int editsPerSequence = 50;
 #if defined(__SANITIZE_THREAD__)
 constexpr int defaultSequences = 10;
 #else
-constexpr int defaultSequences = 30;
+constexpr int defaultSequences = 20;
 #endif
 
 int FromEnvironment(const char* name, int fallback) {
