@@ -60,12 +60,19 @@ void Archive::Need(std::size_t count) const {
 }
 
 void Archive::Append(const std::uint8_t* data, std::size_t size) {
+  // Most values fit the piece being filled: one copy, no bookkeeping.
+  const std::size_t used = written_ % pieceSize;
+  if (used != 0 && size <= pieceSize - used) {
+    std::memcpy(pieces_.back().get() + used, data, size);
+    written_ += size;
+    return;
+  }
   while (size > 0) {
     if (pieces_.empty() || written_ % pieceSize == 0)
       pieces_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize));
-    const std::size_t used = written_ % pieceSize;
-    const std::size_t taken = std::min(size, pieceSize - used);
-    std::memcpy(pieces_.back().get() + used, data, taken);
+    const std::size_t room = pieceSize - written_ % pieceSize;
+    const std::size_t taken = std::min(size, room);
+    std::memcpy(pieces_.back().get() + (pieceSize - room), data, taken);
     written_ += taken;
     data += taken;
     size -= taken;
@@ -87,19 +94,27 @@ void Archive::ForEachPiece(const std::function<void(std::span<const std::uint8_t
 }
 
 void Archive::ExpectObjects(std::size_t count) {
-  if (storing_) storedObjects_.reserve(storedObjects_.size() + count);
+  if (storing_) storedObjects_.Reserve(storedObjects_.Size() + count);
 }
 
 void Archive::WriteLittleEndian(std::uint64_t value, int size) {
   std::uint8_t bytes[8];
-  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(bytes, &value, sizeof bytes);
+  else
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
   Append(bytes, static_cast<std::size_t>(size));
 }
 
 std::uint64_t Archive::ReadLittleEndian(int size) {
   Need(static_cast<std::size_t>(size));
   std::uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= std::uint64_t{in_[position_++]} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, in_.data() + position_, static_cast<std::size_t>(size));
+    position_ += static_cast<std::size_t>(size);
+  } else {
+    for (int i = 0; i < size; ++i) value |= std::uint64_t{in_[position_++]} << (8 * i);
+  }
   return value;
 }
 
@@ -251,16 +266,13 @@ void Archive::WriteObject(VeskObject* object) {
     WriteWord(nullTag);
     return;
   }
-  const auto [stored, isNew] = storedObjects_.try_emplace(object, 0);
-  if (!isNew) {
-    WriteIndex(stored->second, 0);
+  if (const std::uint32_t stored = storedObjects_.Find(object)) {
+    WriteIndex(stored, 0);
     return;
   }
   const RuntimeClass& rtc = object->GetRuntimeClass();
-  if (rtc.schema == RuntimeClass::notStored) {
-    storedObjects_.erase(stored);
+  if (rtc.schema == RuntimeClass::notStored)
     throw ArchiveError(Cause::notStorable, "objects of class " + std::string(rtc.name) + " are not stored");
-  }
   if (const auto it = storedClasses_.find(&rtc); it != storedClasses_.end()) {
     WriteIndex(it->second, bigClassTag);
   } else {
@@ -270,7 +282,7 @@ void Archive::WriteObject(VeskObject* object) {
     WriteRaw({reinterpret_cast<const std::uint8_t*>(rtc.name.data()), rtc.name.size()});
     storedClasses_[&rtc] = nextIndex_++;
   }
-  stored->second = nextIndex_++;
+  storedObjects_.Set(object, nextIndex_++);
   const NestingLevel level(depth_);
   object->Serialize(*this);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vesk/model/file_format/RuntimeClass.h"
+#include "vesk/model/items/PointerTable.h"
 #include "vesk/model/items/Geometry.h"
 #include "vesk/model/items/VeskObject.h"
 
@@ -197,7 +198,8 @@ private:
   int depth_ = 0;
 
   std::uint32_t nextIndex_ = 1;
-  std::unordered_map<const VeskObject*, std::uint32_t> storedObjects_;
+  // The index each object written was given.
+  PointerTable<std::uint32_t> storedObjects_;
   std::unordered_map<const RuntimeClass*, std::uint32_t> storedClasses_;
   std::vector<LoadEntry> loaded_;  // entry i has index i + 1
   std::unordered_map<const VeskObject*, std::unique_ptr<VeskObject>> unadopted_;
