@@ -27,7 +27,6 @@
 #include <numbers>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -191,29 +190,22 @@ void Row(const char* step, const Figures& figures, const char* goal) {
 }
 
 // The measuring process: start-up with the document until it is painted, the
-// first time and again after closing it; the first split into the start-up
-// with the document read and the painting of its plan view.
+// first time and again after closing it.
 int StartWithTheDocument(const vesk_bench::path_options& options) {
   ui::ScriptedUiService service;
   const ui::ServiceScope scope(service);
   std::unique_ptr<CVeskApp> app;
-  Figures started, painted;
-  bool first = true;
   const vesk_bench::path_figures figures = vesk_bench::time_path(
       options.repeats,
       [&] {
-        const Figures start = Measure([&] { app = Start({options.measured.string()}); });
-        const Figures paint = Measure([&] { PaintPlanView(*app); });
-        if (std::exchange(first, false)) started = start, painted = paint;
+        app = Start({options.measured.string()});
+        PaintPlanView(*app);
       },
       [&] {
         app->GetDocTemplate().CloseAllDocuments();
         app.reset();
       });
   vesk_bench::print_path(options, "open a document in a fresh process, painted", figures);
-  if (options.table) return 0;
-  Row("  of the first, start-up and reading", started, "");
-  Row("  of the first, the plan view painted", painted, "");
   return 0;
 }
 
