@@ -62,8 +62,12 @@ int run_measuring_process(int argc, char** argv, const std::filesystem::path& in
   arguments.push_back(const_cast<char*>(measure.c_str()));
   arguments.push_back(const_cast<char*>(file.c_str()));
   arguments.push_back(nullptr);
+  // The program's own path, not /proc/self/exe: profilers that follow the
+  // child then find its symbols.
+  std::error_code error;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
   pid_t child = 0;
-  if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments.data(), environ) != 0) {
+  if (error || posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
     std::perror("the measuring process");
     return 1;
   }
