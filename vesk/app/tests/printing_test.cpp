@@ -1,6 +1,13 @@
-// Printing from the main window: File > Print List.
+// Printing from the main window: File > Print Setup, Qt's page setup dialog,
+// and the pages the document's prints take from it; File > Print List.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "AppMenus.h"
 #include "AppTesting.h"
@@ -19,6 +26,10 @@ namespace {
 
 using namespace command;
 
+// The sides of an A5 page in points, as a PDF file gives them.
+constexpr double a5Long = 595.28;
+constexpr double a5Short = 419.53;
+
 class PrintingTest : public AppTest {
 protected:
   void SetUp() override {
@@ -30,6 +41,33 @@ protected:
     AppTest::TearDown();
   }
 
+  // File > Print Setup, where the user picks the paper in the size box,
+  // clicks the orientation and presses the button.
+  void ChoosePage(const QString& paper, const char* orientation,
+                  QDialogButtonBox::StandardButton button) {
+    QAction* setup = MenuCommand(*app->GetMainFrame(), "&File", filePrintSetup);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      auto* sizes = dialog->findChild<QComboBox*>("pageSizeCombo");
+      auto* turn = dialog->findChild<QRadioButton*>(orientation);
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      if (!sizes || !turn || !buttons) {
+        dialog->close();
+        return;
+      }
+      shown = true;
+      sizes->setCurrentIndex(sizes->findText(paper));
+      // On the button's round mark.
+      QTest::mouseClick(turn, Qt::LeftButton, {}, QPoint(turn->height() / 2, turn->height() / 2));
+      QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+    });
+    setup->trigger();
+    ASSERT_TRUE(shown) << "Qt's page setup dialog with its size box, orientations and buttons";
+  }
   // The frame's view of the class.
   template <class View>
   static View* FindView(QWidget& frame) {
@@ -48,9 +86,31 @@ protected:
     if (print) print->trigger();
     return file;
   }
+  // The page of File > Print into a PDF file.
+  QSizeF PrintedPage(const QString& name) {
+    const std::vector<QSizeF> pages = PdfPageSizes(Print(name));
+    EXPECT_EQ(pages.size(), 1u);
+    return pages.empty() ? QSizeF() : pages.front();
+  }
 
   std::unique_ptr<CVeskApp> app;
 };
+
+TEST_F(PrintingTest, TheChosenPaperAndOrientationAreWhatTheDocumentPrintsOn) {
+  const QSizeF before = PrintedPage("before.pdf");
+  EXPECT_LT(before.width(), before.height()) << "portrait unless chosen otherwise";
+
+  ChoosePage("A5", "landscape", QDialogButtonBox::Ok);
+  const QSizeF chosen = PrintedPage("chosen.pdf");
+  EXPECT_NEAR(chosen.width(), a5Long, 1.0);
+  EXPECT_NEAR(chosen.height(), a5Short, 1.0);
+
+  // Cancel keeps the page chosen before.
+  ChoosePage("A4", "portrait", QDialogButtonBox::Cancel);
+  const QSizeF kept = PrintedPage("kept.pdf");
+  EXPECT_NEAR(kept.width(), a5Long, 1.0);
+  EXPECT_NEAR(kept.height(), a5Short, 1.0);
+}
 
 TEST_F(PrintingTest, TheNetworkListIsHeadedAndItsPrintedRowsStandApartAndEndWithTheirValues) {
   ui.expectFileDialog(VESK_EXAMPLE_INPUT);
