@@ -10,23 +10,18 @@ PrinterSetup* living = nullptr;
 
 }  // namespace
 
-PrinterSetup::PrinterSetup() : previous_(living) {
-  const QPrinter printer(QPrinter::HighResolution);
-  printerName_ = printer.printerName();
-  page_ = printer.pageLayout();
-  living = this;
-}
+PrinterSetup::PrinterSetup() : previous_(living) { living = this; }
 
 PrinterSetup::~PrinterSetup() { living = previous_; }
 
-bool PrinterSetup::Choose(QWidget* parent) {
+void PrinterSetup::Choose(QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   Apply(printer);
   QPageSetupDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted) return;
   printerName_ = printer.printerName();
   page_ = printer.pageLayout();
-  return true;
+  chosen_ = true;
 }
 
 void PrinterSetup::ApplyTo(QPrinter& printer) {
@@ -34,6 +29,7 @@ void PrinterSetup::ApplyTo(QPrinter& printer) {
 }
 
 void PrinterSetup::Apply(QPrinter& printer) const {
+  if (!chosen_) return;
   // A printer's name sets its default page: the page comes after it.
   printer.setPrinterName(printerName_);
   printer.setPageLayout(page_);

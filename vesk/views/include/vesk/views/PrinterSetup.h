@@ -19,14 +19,16 @@ public:
   PrinterSetup& operator=(const PrinterSetup&) = delete;
 
   // Qt's page setup dialog on the printer as set up; what the user chose is
-  // kept unless the dialog was cancelled. False when it was.
-  bool Choose(QWidget* parent);
+  // kept unless the dialog was cancelled.
+  void Choose(QWidget* parent);
   // The printer takes the printer and page of the living setup.
   static void ApplyTo(QPrinter& printer);
 
 private:
   void Apply(QPrinter& printer) const;
 
+  // Qt's default printer and page until the user chose.
+  bool chosen_ = false;
   QString printerName_;
   QPageLayout page_;
   PrinterSetup* previous_;
