@@ -128,9 +128,12 @@ TEST_F(ListViewTest, TheNetworkSummaryShowsEachObjectFollowedByItsObservationsSo
   Show("Network");
   EXPECT_EQ(list->RootText(), "Network");
   EXPECT_TRUE(list->IsRootCategory());
-  Texts headers(13);
-  headers[0] = "Name";
-  EXPECT_EQ(Headers(), headers);
+  // Each heading says what an object shows in the column, then what the
+  // distance and the direction show.
+  EXPECT_EQ(Headers(), (Texts{"Name", "X\ndistance", "status\nstandard deviation", "Y\nmethod",
+                              "status\nhorizontal angle", "Z\nstandard deviation", "status\nmethod",
+                              "Xrot\nvertical angle", "status\nstandard deviation", "Yrot\nmethod",
+                              "status\n", "Zrot\n", "status\n"}));
   EXPECT_EQ(Column(0), (Texts{"P1", "P1 -> P2", "P2", "S1", "S1 -> P1"}));
   // An object's cells are its coordinates and states, an observation's its
   // values in their own columns.
@@ -172,6 +175,10 @@ TEST_F(ListViewTest, APathWithANameShowsThatItemAloneAndADrawingElementItsVertex
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(Cell(0, 1), "1.500");
   EXPECT_EQ(Cell(0, 4), "");
+  // So does the drawing's summary, under the coordinates' headings.
+  Show("Drawing");
+  EXPECT_EQ(Headers(), (Texts{"Name", "X", "Y", "Z"}));
+  EXPECT_EQ(Column(1), Texts{"1.500"});
 
   Show("Network\\Point\\P9");
   EXPECT_EQ(list->model()->rowCount(), 0);
