@@ -5,6 +5,7 @@
 
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/Archive.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
 #include "vesk/model/network/Network.h"
@@ -77,6 +78,12 @@ int DifferingPixels(const QImage& a, const QImage& b) {
     for (int x = 0; x < a.width(); ++x)
       if (a.pixel(x, y) != b.pixel(x, y)) ++count;
   return count;
+}
+
+std::vector<std::uint8_t> SavedBytes(CVeskDoc& document) {
+  Archive archive;
+  document.Serialize(archive);
+  return archive.Bytes();
 }
 
 }  // namespace vesk::test

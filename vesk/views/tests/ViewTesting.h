@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -77,5 +79,7 @@ protected:
 int CountColour(const QImage& image, const QRect& area, QRgb colour);
 // Pixels in which two pictures of one size differ.
 int DifferingPixels(const QImage& a, const QImage& b);
+// The bytes the document would be saved as.
+std::vector<std::uint8_t> SavedBytes(CVeskDoc& document);
 
 }  // namespace vesk::test
