@@ -123,8 +123,8 @@ TEST_F(ListViewTest, TheNetworkSummaryShowsEachObjectFollowedByItsObservationsSo
   VeskItem* p2 = Add<Point>("P2", 30, 30);
   VeskItem* s1 = Add<Station>("S1", 10, 10);
   VeskItem* p1 = Add<Point>("P1", 22.5, 10);
+  Observe(138, s1, p2);
   Observe(139, s1, p1);
-  Observe(138, p1, p2);
   Show("Network");
   EXPECT_EQ(list->RootText(), "Network");
   EXPECT_TRUE(list->IsRootCategory());
@@ -134,15 +134,15 @@ TEST_F(ListViewTest, TheNetworkSummaryShowsEachObjectFollowedByItsObservationsSo
                               "status\nhorizontal angle", "Z\nstandard deviation", "status\nmethod",
                               "Xrot\nvertical angle", "status\nstandard deviation", "Yrot\nmethod",
                               "status\n", "Zrot\n", "status\n"}));
-  EXPECT_EQ(Column(0), (Texts{"P1", "P1 -> P2", "P2", "S1", "S1 -> P1"}));
+  EXPECT_EQ(Column(0), (Texts{"P1", "P2", "S1", "S1 -> P1", "S1 -> P2"}));
   // An object's cells are its coordinates and states, an observation's its
   // values in their own columns.
   EXPECT_EQ(Cell(0, 1), "22.500");
   EXPECT_EQ(Cell(0, 2), "Unk");
-  EXPECT_EQ(Cell(4, 1), "12.500");
-  EXPECT_EQ(Cell(4, 4), "");
-  EXPECT_NE(Cell(1, 4), "");
-  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(Cell(3, 1), "12.500");
+  EXPECT_EQ(Cell(3, 4), "");
+  EXPECT_NE(Cell(4, 4), "");
+  EXPECT_EQ(Cell(4, 1), "");
 }
 
 TEST_F(ListViewTest, APathWithANameShowsThatItemAloneAndADrawingElementItsVertexRows) {

@@ -179,15 +179,28 @@ double Network::MaxComputedDistance(const ItemList& list, std::string_view typeN
   return lengths.empty() ? 0.0 : *std::max_element(lengths.begin(), lengths.end());
 }
 
-std::unique_ptr<Observation> Network::NewObservation(int typeId) {
+namespace {
+
+// The observation of the type id built from `ends`: none, or source and target.
+template <class... Ends>
+std::unique_ptr<Observation> MakeObservation(int typeId, Ends... ends) {
   switch (typeId) {
-    case IDS_RELATION: return std::make_unique<Relation>();
-    case IDS_DIRECTION: return std::make_unique<Direction>();
-    case IDS_DISTANCE: return std::make_unique<Distance>();
-    case IDS_HEIGHT: return std::make_unique<HeightDifference>();
-    case IDS_DIRDIST: return std::make_unique<Triplet>();
+    case IDS_RELATION: return std::make_unique<Relation>(ends...);
+    case IDS_DIRECTION: return std::make_unique<Direction>(ends...);
+    case IDS_DISTANCE: return std::make_unique<Distance>(ends...);
+    case IDS_HEIGHT: return std::make_unique<HeightDifference>(ends...);
+    case IDS_DIRDIST: return std::make_unique<Triplet>(ends...);
     default: return nullptr;
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Observation> Network::NewObservation(int typeId) { return MakeObservation(typeId); }
+
+std::unique_ptr<Observation> Network::NewObservation(int typeId, VeskItem* source,
+                                                     VeskItem* target) {
+  return MakeObservation(typeId, source, target);
 }
 
 VeskItem* Network::CreateItem(int typeId, bool add) {
@@ -212,11 +225,9 @@ VeskItem* Network::CreateObservationOfType(int typeId, bool add) {
 }
 
 Observation* Network::CreateObservation(int typeId, VeskItem* source, VeskItem* target) {
-  std::unique_ptr<Observation> observation = NewObservation(typeId);
-  if (!observation) return nullptr;
-  observation->SetEndItems(source, target);
   try {
-    return AddObservation(std::move(observation), 0);
+    std::unique_ptr<Observation> observation = NewObservation(typeId, source, target);
+    return observation ? AddObservation(std::move(observation), 0) : nullptr;
   } catch (const VeskException& exception) {
     ReportException(exception, 0);
     return nullptr;
