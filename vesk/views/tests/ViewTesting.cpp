@@ -86,12 +86,6 @@ int DifferingPixels(const QImage& a, const QImage& b) {
   return count;
 }
 
-std::vector<std::uint8_t> SavedBytes(CVeskDoc& document) {
-  Archive archive;
-  document.Serialize(archive);
-  return archive.Bytes();
-}
-
 }  // namespace vesk::test
 
 int main(int argc, char** argv) {

@@ -81,7 +81,5 @@ std::vector<std::uint8_t> SavedBytes(CVeskDoc& document);
 int CountColour(const QImage& image, const QRect& area, QRgb colour);
 // Pixels in which two pictures of one size differ.
 int DifferingPixels(const QImage& a, const QImage& b);
-// The bytes the document would be saved as.
-std::vector<std::uint8_t> SavedBytes(CVeskDoc& document);
 
 }  // namespace vesk::test
