@@ -288,6 +288,8 @@ class Network : public VeskObject, private ItemWatcher {
   bool TakeOutObservation(Observation& observation, bool keepHiddenParts);
   void DetachFromTypeList(VeskItem& item);
   void Renumber(const ObservationGroup& group);
+  // PlacementOf, where undo will want it to put the item back.
+  ItemPlacement PlacementForUndo(const VeskItem& item) const;
   void HandRemoved(VeskItem* item, ItemPlacement where);
   // Whether removing the triplet leaves what the filters hide.
   bool KeepsHiddenParts(const Observation& observation) const;
