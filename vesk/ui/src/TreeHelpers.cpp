@@ -170,8 +170,7 @@ bool HintIs(int hint, std::initializer_list<int> values) {
 }
 
 ItemLeaf::ItemLeaf(VeskItem* item, CVeskDoc* document, int image, LeafIndex* index)
-    : item_(item), document_(document), index_(index) {
-  setIcon(0, TreeImage(image));
+    : item_(item), document_(document), index_(index), image_(image) {
   if (index_ && item_) (*index_)[item_] = this;
 }
 
@@ -185,6 +184,10 @@ void ItemLeaf::Forget() {
 }
 
 QVariant ItemLeaf::data(int column, int role) const {
+  if (column == 0 && role == Qt::DecorationRole) {
+    QVariant icon = QTreeWidgetItem::data(column, role);
+    return icon.isValid() ? icon : QVariant(TreeImage(image_));
+  }
   if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
     return QTreeWidgetItem::data(column, role);
   if (item_) {
@@ -204,6 +207,7 @@ QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskD
                    [](const auto& a, const auto& b) { return CompareItemNames(a.first, b.first) < 0; });
   QList<QTreeWidgetItem*> leaves;
   leaves.reserve(static_cast<qsizetype>(named.size()));
+  if (index) index->reserve(index->size() + named.size());
   for (const auto& entry : named) leaves.append(new ItemLeaf(entry.second, document, image, index));
   return leaves;
 }

@@ -73,8 +73,10 @@ class ItemLeaf;
 using LeafIndex = std::unordered_map<const VeskItem*, ItemLeaf*>;
 
 // A leaf of an item tree: its text is asked of the item each time it is
-// shown (the display name, read with the document current). The item is
-// borrowed; once Forget() ran the leaf keeps the last text it showed.
+// shown (the display name, read with the document current), and its image is
+// the strip's unless one was set: a category of many leaves stores no data
+// per leaf. The item is borrowed; once Forget() ran the leaf keeps the last
+// text it showed.
 class ItemLeaf : public QTreeWidgetItem {
 public:
   // The leaf enters the index, when one is given, until it goes.
@@ -90,6 +92,7 @@ private:
   VeskItem* item_;
   CVeskDoc* document_;
   LeafIndex* index_;
+  int image_;
   mutable QString lastText_;
 };
 
