@@ -200,15 +200,19 @@ QVariant ItemLeaf::data(int column, int role) const {
 QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskDoc* document,
                                      int image, LeafIndex* index) {
   const CurrentDocumentScope current(document);
-  std::vector<std::pair<std::string, VeskItem*>> named;
-  named.reserve(items.size());
-  for (VeskItem* item : items) named.emplace_back(item->GetDisplayName(0), item);
-  std::stable_sort(named.begin(), named.end(),
-                   [](const auto& a, const auto& b) { return CompareItemNames(a.first, b.first) < 0; });
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (VeskItem* item : items) names.push_back(item->GetDisplayName(0));
+  // The names are taken apart once, not at every comparison.
+  std::vector<ItemNameKey> keys(names.begin(), names.end());
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::size_t a, std::size_t b) { return CompareItemNames(keys[a], keys[b]) < 0; });
   QList<QTreeWidgetItem*> leaves;
-  leaves.reserve(static_cast<qsizetype>(named.size()));
-  if (index) index->reserve(index->size() + named.size());
-  for (const auto& entry : named) leaves.append(new ItemLeaf(entry.second, document, image, index));
+  leaves.reserve(static_cast<qsizetype>(order.size()));
+  if (index) index->reserve(index->size() + order.size());
+  for (const std::size_t i : order) leaves.append(new ItemLeaf(items[i], document, image, index));
   return leaves;
 }
 

@@ -157,20 +157,28 @@ std::optional<double> CellValue(const ListRow& row, int cell) {
 
 int Sign(double difference) { return (difference > 0.0) - (difference < 0.0); }
 
-int CompareWithValues(const ListRow& a, const ListRow& b, int cell,
-                      const std::optional<double>& valueA, const std::optional<double>& valueB) {
+// The name keys of a row, for sorting by name.
+struct RowNameKeys {
+  ItemNameKey name;
+  ItemNameKey group;
+};
+
+int CompareWithValues(const ListRow& a, const ListRow& b, int cell, const std::optional<double>& valueA,
+                      const std::optional<double>& valueB, const RowNameKeys& keysA, const RowNameKeys& keysB) {
   const int groupA = GroupOf(a);
   const int groupB = GroupOf(b);
   if (cell == 0) {
-    if (const int byOwner = CompareItemNames(a.GroupName(), b.GroupName())) return byOwner;
+    if (const int byOwner = CompareItemNames(keysA.group, keysB.group)) return byOwner;
     if (groupA != groupB) return groupA < groupB ? -1 : 1;
-    return CompareItemNames(a.name, b.name);
+    return CompareItemNames(keysA.name, keysB.name);
   }
   if (groupA != groupB) return groupA < groupB ? -1 : 1;
   if (valueA && valueB && *valueA != *valueB) return Sign(*valueA - *valueB);
   if (valueA.has_value() != valueB.has_value()) return valueA ? -1 : 1;
-  return CompareItemNames(a.name, b.name);
+  return CompareItemNames(keysA.name, keysB.name);
 }
+
+RowNameKeys KeysOf(const ListRow& row) { return {ItemNameKey(row.name), ItemNameKey(row.GroupName())}; }
 
 }  // namespace
 
@@ -224,7 +232,7 @@ std::string CellText(const ListRow& row, int cell, bool singleItem) {
 }
 
 int CompareRows(const ListRow& a, const ListRow& b, int cell) {
-  return CompareWithValues(a, b, cell, CellValue(a, cell), CellValue(b, cell));
+  return CompareWithValues(a, b, cell, CellValue(a, cell), CellValue(b, cell), KeysOf(a), KeysOf(b));
 }
 
 void SortListRows(std::vector<ListRow>& rows, int cell, int direction) {
@@ -234,10 +242,14 @@ void SortListRows(std::vector<ListRow>& rows, int cell, int direction) {
     for (const ListRow& row : rows) values.push_back(CellValue(row, cell));
   }
   const auto valueOf = [&values](std::size_t i) { return values.empty() ? std::nullopt : values[i]; };
+  // The names are taken apart once, not at every comparison.
+  std::vector<RowNameKeys> keys;
+  keys.reserve(rows.size());
+  for (const ListRow& row : rows) keys.push_back(KeysOf(row));
   std::vector<std::size_t> order(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return CompareWithValues(rows[a], rows[b], cell, valueOf(a), valueOf(b)) * direction < 0;
+    return CompareWithValues(rows[a], rows[b], cell, valueOf(a), valueOf(b), keys[a], keys[b]) * direction < 0;
   });
   // The rows move along the cycles of the order, in place: a list of many
   // rows is not copied.
