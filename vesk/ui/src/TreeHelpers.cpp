@@ -169,19 +169,8 @@ bool HintIs(int hint, std::initializer_list<int> values) {
   return false;
 }
 
-ItemLeaf::ItemLeaf(VeskItem* item, CVeskDoc* document, int image, LeafIndex* index)
-    : item_(item), document_(document), index_(index), image_(image) {
-  if (index_ && item_) (*index_)[item_] = this;
-}
-
-ItemLeaf::~ItemLeaf() { Forget(); }
-
-void ItemLeaf::Forget() {
-  if (index_ && item_)
-    if (const auto entry = index_->find(item_); entry != index_->end() && entry->second == this)
-      index_->erase(entry);
-  item_ = nullptr;
-}
+ItemLeaf::ItemLeaf(VeskItem* item, CVeskDoc* document, int image)
+    : item_(item), document_(document), image_(image) {}
 
 QVariant ItemLeaf::data(int column, int role) const {
   if (column == 0 && role == Qt::DecorationRole) {
@@ -198,7 +187,7 @@ QVariant ItemLeaf::data(int column, int role) const {
 }
 
 QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskDoc* document,
-                                     int image, LeafIndex* index) {
+                                     int image) {
   const CurrentDocumentScope current(document);
   std::vector<std::string> names;
   names.reserve(items.size());
@@ -211,8 +200,7 @@ QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskD
                    [&keys](std::size_t a, std::size_t b) { return CompareItemNames(keys[a], keys[b]) < 0; });
   QList<QTreeWidgetItem*> leaves;
   leaves.reserve(static_cast<qsizetype>(order.size()));
-  if (index) index->reserve(index->size() + order.size());
-  for (const std::size_t i : order) leaves.append(new ItemLeaf(items[i], document, image, index));
+  for (const std::size_t i : order) leaves.append(new ItemLeaf(items[i], document, image));
   return leaves;
 }
 
