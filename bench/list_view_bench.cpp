@@ -1,65 +1,43 @@
-// The list view of a large network: the point list shown (rows made, sorted
-// by name, the visible ones painted) and the network summary sorted by a
-// column, as a click on its heading does.
-#include <benchmark/benchmark.h>
+// The list view of a large network: the point list shown as the tree asks for
+// it (rows made, sorted by name, the visible ones painted) in a process that
+// has just opened the document, then again; and the network summary sorted by
+// a column, as a click on its heading does.
+//
+//   vesk_list_view_bench [--points N] [--repeat R] [--table]   (default 100,000 points)
 
 #include <QApplication>
-#include <memory>
 #include <string>
 
+#include "stages/model_document.h"
 #include "vesk/model/document/CVeskDoc.h"
-#include "vesk/model/document/DocumentScopes.h"
-#include "vesk/model/items/Point.h"
-#include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskListView.h"
 
 namespace {
 
-// Points named and placed out of order, so that both sorts work.
-struct ListFixture {
-  explicit ListFixture(int pointCount) {
-    {
-      const vesk::CurrentDocumentScope current(&document);
-      for (int i = 0; i < pointCount; ++i) {
-        auto point = std::make_unique<vesk::Point>();
-        const int number = static_cast<int>((i * 7919L) % pointCount);
-        point->SetName("P" + std::to_string(number), vesk::VeskItem::nameLong | vesk::VeskItem::nameShort);
-        point->position.SetXYZ(number % 997 * 0.25, i * 0.5, 0.0);
-        document.GetNetwork().AddObject(std::move(point), vesk::Network::addRestoring);
-      }
-    }
-    list = std::make_unique<vesk::CVeskListView>(document, nullptr);
-    list->resize(900, 400);
-    list->show();
-    QApplication::processEvents();
-  }
-  ~ListFixture() { vesk::SetCurrentDocument(nullptr); }
-  void Show(const std::string& path) {
+int Measure(const vesk_bench::path_options& options, vesk::CVeskDoc& document) {
+  vesk::CVeskListView list(document, nullptr);
+  list.resize(900, 400);
+  list.show();
+  QApplication::processEvents();
+  const auto show = [&](const std::string& path) {
     vesk::TreePath object(path);
     document.UpdateViews(false, vesk::CVeskDoc::hintCategory, &object);
-    list->viewport()->repaint();
-  }
-  vesk::CVeskDoc document;
-  std::unique_ptr<vesk::CVeskListView> list;
-};
-
-void ShowPointList(benchmark::State& state) {
-  ListFixture fixture(static_cast<int>(state.range(0)));
-  for (auto _ : state) fixture.Show("Network\\Point");
-  state.counters["rows"] = static_cast<double>(fixture.list->RowCount());
+    list.viewport()->repaint();
+  };
+  vesk_bench::print_path(options, "list: first show of the point list",
+                         vesk_bench::time_path(
+                             options.repeats, [&] { show("Network\\Point"); },
+                             [&] { show("Network\\Station"); }));
+  if (options.table) return 0;
+  show("Network");
+  vesk_bench::print_path(options, "list: the network summary sorted by X",
+                         vesk_bench::time_path(options.repeats, [&] {
+                           list.OnColumnClick(1);
+                           list.viewport()->repaint();
+                         }));
+  return 0;
 }
-
-void SortSummaryByX(benchmark::State& state) {
-  ListFixture fixture(static_cast<int>(state.range(0)));
-  fixture.Show("Network");
-  for (auto _ : state) {
-    fixture.list->OnColumnClick(1);
-    fixture.list->viewport()->repaint();
-  }
-  state.counters["rows"] = static_cast<double>(fixture.list->RowCount());
-}
-
-BENCHMARK(ShowPointList)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(SortSummaryByX)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
+
+int main(int argc, char** argv) { return vesk_bench::run_on_model_document(argc, argv, 100000, Measure); }

@@ -169,22 +169,14 @@ bool HintIs(int hint, std::initializer_list<int> values) {
   return false;
 }
 
-ItemLeaf::ItemLeaf(VeskItem* item, CVeskDoc* document, int image, LeafIndex* index)
-    : item_(item), document_(document), index_(index) {
-  setIcon(0, TreeImage(image));
-  if (index_ && item_) (*index_)[item_] = this;
-}
-
-ItemLeaf::~ItemLeaf() { Forget(); }
-
-void ItemLeaf::Forget() {
-  if (index_ && item_)
-    if (const auto entry = index_->find(item_); entry != index_->end() && entry->second == this)
-      index_->erase(entry);
-  item_ = nullptr;
-}
+ItemLeaf::ItemLeaf(VeskItem* item, CVeskDoc* document, int image)
+    : item_(item), document_(document), image_(image) {}
 
 QVariant ItemLeaf::data(int column, int role) const {
+  if (column == 0 && role == Qt::DecorationRole) {
+    QVariant icon = QTreeWidgetItem::data(column, role);
+    return icon.isValid() ? icon : QVariant(TreeImage(image_));
+  }
   if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
     return QTreeWidgetItem::data(column, role);
   if (item_) {
@@ -195,16 +187,20 @@ QVariant ItemLeaf::data(int column, int role) const {
 }
 
 QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskDoc* document,
-                                     int image, LeafIndex* index) {
+                                     int image) {
   const CurrentDocumentScope current(document);
-  std::vector<std::pair<std::string, VeskItem*>> named;
-  named.reserve(items.size());
-  for (VeskItem* item : items) named.emplace_back(item->GetDisplayName(0), item);
-  std::stable_sort(named.begin(), named.end(),
-                   [](const auto& a, const auto& b) { return CompareItemNames(a.first, b.first) < 0; });
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (VeskItem* item : items) names.push_back(item->GetDisplayName(0));
+  // The names are taken apart once, not at every comparison.
+  std::vector<ItemNameKey> keys(names.begin(), names.end());
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::size_t a, std::size_t b) { return CompareItemNames(keys[a], keys[b]) < 0; });
   QList<QTreeWidgetItem*> leaves;
-  leaves.reserve(static_cast<qsizetype>(named.size()));
-  for (const auto& entry : named) leaves.append(new ItemLeaf(entry.second, document, image, index));
+  leaves.reserve(static_cast<qsizetype>(order.size()));
+  for (const std::size_t i : order) leaves.append(new ItemLeaf(items[i], document, image));
   return leaves;
 }
 

@@ -88,6 +88,7 @@ void CVeskTreeView::BuildRoots() {
 
 void CVeskTreeView::FillRoot(QTreeWidgetItem* root, bool collapsed) {
   if (!root) return;
+  DropLeafIndex();
   if (collapsed) {
     TreeDeleteChildren(*root);
     TreeResetItem(*root, true);
@@ -110,6 +111,7 @@ void CVeskTreeView::FillRoot(QTreeWidgetItem* root, bool collapsed) {
 }
 
 void CVeskTreeView::FillCategory(QTreeWidgetItem* root, QTreeWidgetItem* category, bool collapsed) {
+  DropLeafIndex();
   const int code = category->data(0, kindRole).toInt();
   const std::vector<VeskItem*>* list = nullptr;
   if (root == networkRoot_)
@@ -131,7 +133,7 @@ void CVeskTreeView::FillCategory(QTreeWidgetItem* root, QTreeWidgetItem* categor
   }
   category->setIcon(0, TreeImage(imageFolderOpen));
   category->addChildren(
-      SortedLeaves(*list, &document_, root == networkRoot_ ? code : kindDrawingElement, &leaves_));
+      SortedLeaves(*list, &document_, root == networkRoot_ ? code : kindDrawingElement));
 }
 
 void CVeskTreeView::OnExpansion(QTreeWidgetItem* node, bool expanded) {
@@ -173,6 +175,7 @@ void CVeskTreeView::Rebuild(VeskItem* item) {
     SaveState(root);
     for (int j = 0; j < root.childCount(); ++j) SaveState(*root.child(j));
   }
+  DropLeafIndex();
   clear();
   networkRoot_ = drawingRoot_ = nullptr;
   if (item) {
@@ -250,13 +253,37 @@ void CVeskTreeView::OnUpdate(int hint, VeskObject* object) {
 
 void CVeskTreeView::OnItemsLeaving(const VeskItem* item) {
   if (!item || item == menuObject_) menuObject_ = nullptr;
-  if (item) {
-    if (const auto leaf = leaves_.find(item); leaf != leaves_.end()) leaf->second->Forget();
+  if (!item) {
+    for (ItemLeaf* leaf : ShownLeaves()) leaf->Forget();
     return;
   }
-  std::vector<ItemLeaf*> all;
-  for (const auto& entry : leaves_) all.push_back(entry.second);
-  for (ItemLeaf* leaf : all) leaf->Forget();
+  if (!leafIndexMade_) {
+    for (ItemLeaf* leaf : ShownLeaves())
+      if (leaf->Item()) leafIndex_[leaf->Item()] = leaf;
+    leafIndexMade_ = true;
+  }
+  if (const auto leaf = leafIndex_.find(item); leaf != leafIndex_.end()) {
+    leaf->second->Forget();
+    leafIndex_.erase(leaf);
+  }
+}
+
+std::vector<ItemLeaf*> CVeskTreeView::ShownLeaves() const {
+  std::vector<ItemLeaf*> leaves;
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* root = topLevelItem(i);
+    for (int j = 0; j < root->childCount(); ++j) {
+      const QTreeWidgetItem* category = root->child(j);
+      for (int k = 0; k < category->childCount(); ++k)
+        if (auto* leaf = dynamic_cast<ItemLeaf*>(category->child(k))) leaves.push_back(leaf);
+    }
+  }
+  return leaves;
+}
+
+void CVeskTreeView::DropLeafIndex() {
+  leafIndex_.clear();
+  leafIndexMade_ = false;
 }
 
 // --- Leaves and their items ---

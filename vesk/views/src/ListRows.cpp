@@ -33,25 +33,27 @@ void ReadComponent(const Observation& observation, int kind, CVeskDoc& document,
   }
 }
 
-void ReadObservation(ListRow& row, Observation& observation, CVeskDoc& document, bool ellipseList) {
+ObservedValues ReadObservation(ListRow& row, Observation& observation, CVeskDoc& document,
+                               bool ellipseList) {
+  ObservedValues values;
   row.name = observation.GetDisplayName(0);
-  row.groupName = observation.GetSource() ? observation.GetSource()->GetName(0) : row.name;
+  values.groupName = observation.GetSource() ? observation.GetSource()->GetName(0) : row.name;
   switch (row.kind) {
     case kindDistance:
     case kindTriplet:
-      row.lengthValue = observation.ComputeDistance();
-      ReadComponent(observation, Measurement::kindDistance, document, row.lengthStd, row.lengthMethod);
+      values.lengthValue = observation.ComputeDistance();
+      ReadComponent(observation, Measurement::kindDistance, document, values.lengthStd, values.lengthMethod);
       break;
     case kindHeightDifference:
-      row.lengthValue = observation.ComputeHeightDifference();
-      ReadComponent(observation, Measurement::kindHeightDifference, document, row.lengthStd,
-                    row.lengthMethod);
+      values.lengthValue = observation.ComputeHeightDifference();
+      ReadComponent(observation, Measurement::kindHeightDifference, document, values.lengthStd,
+                    values.lengthMethod);
       break;
     case kindRelation: {
       const ErrorEllipses& relative = static_cast<Relation&>(observation).relativeEllipse;
-      row.lengthStd = relative.sx[0];
-      row.horzAngleStd = relative.sx[1];
-      row.vertAngleStd = relative.sx[2];
+      values.lengthStd = relative.sx[0];
+      values.horzAngleStd = relative.sx[1];
+      values.vertAngleStd = relative.sx[2];
       if (ellipseList) {
         row.kind += ellipseKindOffset;
         row.ellipses = &relative;
@@ -62,13 +64,14 @@ void ReadObservation(ListRow& row, Observation& observation, CVeskDoc& document,
       break;
   }
   if (row.kind == kindDirection || row.kind == kindTriplet) {
-    row.horzAngle = observation.ComputeHorizontalAngle();
-    row.vertAngle = observation.ComputeVerticalAngle();
-    ReadComponent(observation, Measurement::kindHorizontalAngle, document, row.horzAngleStd,
-                  row.horzAngleMethod);
-    ReadComponent(observation, Measurement::kindVerticalAngle, document, row.vertAngleStd,
-                  row.vertAngleMethod);
+    values.horzAngle = observation.ComputeHorizontalAngle();
+    values.vertAngle = observation.ComputeVerticalAngle();
+    ReadComponent(observation, Measurement::kindHorizontalAngle, document, values.horzAngleStd,
+                  values.horzAngleMethod);
+    ReadComponent(observation, Measurement::kindVerticalAngle, document, values.vertAngleStd,
+                  values.vertAngleMethod);
   }
+  return values;
 }
 
 std::string CoordinateText(const Object& object, int component) {
@@ -104,23 +107,25 @@ std::string ElementCell(const ListRow& row, int cell, bool singleItem) {
 }
 
 std::string ObservationCell(const ListRow& row, int cell) {
+  if (!row.observed) return {};
+  const ObservedValues& values = *row.observed;
   const bool lengths = row.kind == kindDistance || row.kind == kindHeightDifference ||
                        row.kind == kindTriplet;
   const bool angles = row.kind == kindDirection || row.kind == kindTriplet;
   if (row.kind == kindRelation) {
-    const double stds[] = {row.lengthStd, row.horzAngleStd, row.vertAngleStd};
+    const double stds[] = {values.lengthStd, values.horzAngleStd, values.vertAngleStd};
     return cell >= 1 && cell <= 3 ? Fixed(stds[cell - 1], 6) : std::string();
   }
   switch (cell) {
-    case 1: return lengths ? Fixed(row.lengthValue, 3) : std::string();
-    case 2: return lengths ? Fixed(row.lengthStd, 6) : std::string();
-    case 3: return lengths ? row.lengthMethod : std::string();
-    case 4: return angles ? Fixed(row.horzAngle, 3) : std::string();
-    case 5: return angles ? Fixed(row.horzAngleStd, 6) : std::string();
-    case 6: return angles ? row.horzAngleMethod : std::string();
-    case 7: return angles ? Fixed(row.vertAngle, 3) : std::string();
-    case 8: return angles ? Fixed(row.vertAngleStd, 6) : std::string();
-    case 9: return angles ? row.vertAngleMethod : std::string();
+    case 1: return lengths ? Fixed(values.lengthValue, 3) : std::string();
+    case 2: return lengths ? Fixed(values.lengthStd, 6) : std::string();
+    case 3: return lengths ? values.lengthMethod : std::string();
+    case 4: return angles ? Fixed(values.horzAngle, 3) : std::string();
+    case 5: return angles ? Fixed(values.horzAngleStd, 6) : std::string();
+    case 6: return angles ? values.horzAngleMethod : std::string();
+    case 7: return angles ? Fixed(values.vertAngle, 3) : std::string();
+    case 8: return angles ? Fixed(values.vertAngleStd, 6) : std::string();
+    case 9: return angles ? values.vertAngleMethod : std::string();
     default: return {};
   }
 }
@@ -152,20 +157,28 @@ std::optional<double> CellValue(const ListRow& row, int cell) {
 
 int Sign(double difference) { return (difference > 0.0) - (difference < 0.0); }
 
-int CompareWithValues(const ListRow& a, const ListRow& b, int cell,
-                      const std::optional<double>& valueA, const std::optional<double>& valueB) {
+// The name keys of a row, for sorting by name.
+struct RowNameKeys {
+  ItemNameKey name;
+  ItemNameKey group;
+};
+
+int CompareWithValues(const ListRow& a, const ListRow& b, int cell, const std::optional<double>& valueA,
+                      const std::optional<double>& valueB, const RowNameKeys& keysA, const RowNameKeys& keysB) {
   const int groupA = GroupOf(a);
   const int groupB = GroupOf(b);
   if (cell == 0) {
-    if (const int byOwner = CompareItemNames(a.groupName, b.groupName)) return byOwner;
+    if (const int byOwner = CompareItemNames(keysA.group, keysB.group)) return byOwner;
     if (groupA != groupB) return groupA < groupB ? -1 : 1;
-    return CompareItemNames(a.name, b.name);
+    return CompareItemNames(keysA.name, keysB.name);
   }
   if (groupA != groupB) return groupA < groupB ? -1 : 1;
   if (valueA && valueB && *valueA != *valueB) return Sign(*valueA - *valueB);
   if (valueA.has_value() != valueB.has_value()) return valueA ? -1 : 1;
-  return CompareItemNames(a.name, b.name);
+  return CompareItemNames(keysA.name, keysB.name);
 }
+
+RowNameKeys KeysOf(const ListRow& row) { return {ItemNameKey(row.name), ItemNameKey(row.GroupName())}; }
 
 }  // namespace
 
@@ -177,19 +190,18 @@ ListRow MakeListRow(VeskItem& item, CVeskDoc& document, bool ellipseList) {
     const auto& element = static_cast<const DxfElement&>(item);
     row.kind = element.GetEntityType() >= 1 ? kindDrawingElement : kindNone;
     row.name = item.GetName(0);
-    row.groupName = row.name;
     return row;
   }
   row.kind = ItemKindFromName(ItemDescription(item));
   if (item.IsObject()) {
     row.name = item.GetName(0);
-    row.groupName = row.name;
     if (ellipseList) {
       row.kind += ellipseKindOffset;
       row.ellipses = &static_cast<Object&>(item).ellipses;
     }
   } else if (item.IsObservation()) {
-    ReadObservation(row, static_cast<Observation&>(item), document, ellipseList);
+    row.observed = std::make_shared<const ObservedValues>(
+        ReadObservation(row, static_cast<Observation&>(item), document, ellipseList));
   }
   return row;
 }
@@ -220,22 +232,40 @@ std::string CellText(const ListRow& row, int cell, bool singleItem) {
 }
 
 int CompareRows(const ListRow& a, const ListRow& b, int cell) {
-  return CompareWithValues(a, b, cell, CellValue(a, cell), CellValue(b, cell));
+  return CompareWithValues(a, b, cell, CellValue(a, cell), CellValue(b, cell), KeysOf(a), KeysOf(b));
 }
 
 void SortListRows(std::vector<ListRow>& rows, int cell, int direction) {
   std::vector<std::optional<double>> values;
-  values.reserve(rows.size());
-  for (const ListRow& row : rows) values.push_back(cell == 0 ? std::nullopt : CellValue(row, cell));
+  if (cell != 0) {
+    values.reserve(rows.size());
+    for (const ListRow& row : rows) values.push_back(CellValue(row, cell));
+  }
+  const auto valueOf = [&values](std::size_t i) { return values.empty() ? std::nullopt : values[i]; };
+  // The names are taken apart once, not at every comparison.
+  std::vector<RowNameKeys> keys;
+  keys.reserve(rows.size());
+  for (const ListRow& row : rows) keys.push_back(KeysOf(row));
   std::vector<std::size_t> order(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return CompareWithValues(rows[a], rows[b], cell, values[a], values[b]) * direction < 0;
+    return CompareWithValues(rows[a], rows[b], cell, valueOf(a), valueOf(b), keys[a], keys[b]) * direction < 0;
   });
-  std::vector<ListRow> sorted;
-  sorted.reserve(rows.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
+  // The rows move along the cycles of the order, in place: a list of many
+  // rows is not copied.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    ListRow held = std::move(rows[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      const std::size_t from = order[at];
+      rows[at] = std::move(rows[from]);
+      order[at] = at;
+      at = from;
+    }
+    rows[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 }  // namespace vesk

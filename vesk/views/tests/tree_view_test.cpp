@@ -21,6 +21,7 @@
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/ScaleBar.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/network/ModelInsertion.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskTreeView.h"
@@ -401,6 +402,28 @@ TEST_F(TreeViewTest, LeavesOfItemsThatLeftTheModelNoLongerReachThem) {
   EXPECT_EQ(tree->ItemAtCursor(at, nullptr), nullptr);
   Refresh();
   EXPECT_EQ(Category("Point")->childCount(), 0);
+}
+
+TEST_F(TreeViewTest, EachItemThatLeavesIsForgottenByItsOwnLeafAlone) {
+  Object* p1 = Add<Point>("P1", 10, 10);
+  Object* p2 = Add<Point>("P2", 20, 10);
+  Object* p3 = Add<Point>("P3", 30, 10);
+  MakeTree();
+  const auto leaf = [this](const std::string& name) { return static_cast<ItemLeaf*>(Leaf("Point", name)); };
+  ItemLeaf* const leaves[] = {leaf("P1"), leaf("P2"), leaf("P3")};
+  const CurrentDocumentScope current(&document);
+  ASSERT_TRUE(RemoveFromModel(p1));
+  EXPECT_EQ(leaves[0]->Item(), nullptr);
+  EXPECT_EQ(leaves[1]->Item(), p2);
+  ASSERT_TRUE(RemoveFromModel(p2));
+  EXPECT_EQ(leaves[1]->Item(), nullptr);
+  EXPECT_EQ(leaves[2]->Item(), p3);
+
+  // Leaves made again after a collapse are the ones found.
+  Category("Point")->setExpanded(false);
+  ItemLeaf* again = leaf("P3");
+  ASSERT_TRUE(RemoveFromModel(p3));
+  EXPECT_EQ(again->Item(), nullptr);
 }
 
 }  // namespace

@@ -117,30 +117,63 @@ void ReplaceNamePrefix(VeskItem& item, std::string_view prefix) {
   item.SetShortName(SetTrailingNumber(prefix, DigitsOf(old), item.ShortNameWidth()));
 }
 
-int CompareNamesNumeric(std::string_view a, std::string_view b) {
-  const std::size_t aEnd = TrailingNumber(a);
-  const std::size_t bEnd = TrailingNumber(b);
+namespace {
+
+// The comparison of CompareNamesNumeric, the trailing numbers found already.
+int CompareNumbered(std::string_view a, std::size_t aEnd, std::string_view b, std::size_t bEnd) {
   const int prefixOrder = CompareNoCase(a, b, std::min(aEnd, bEnd));
   if (prefixOrder != 0) return prefixOrder;
   return CompareNumberTexts(a.substr(aEnd), b.substr(bEnd));
 }
 
+}  // namespace
+
+int CompareNamesNumeric(std::string_view a, std::string_view b) {
+  return CompareNumbered(a, TrailingNumber(a), b, TrailingNumber(b));
+}
+
 int CompareNameTexts(std::string_view a, std::string_view b) { return CompareNamesNumeric(a, b); }
 
 int CompareItemNames(std::string_view a, std::string_view b) {
-  const NameParts left = SplitObservationName(a);
-  const NameParts right = SplitObservationName(b);
-  if (left.hasSeparator && !right.hasSeparator) {
-    const int c = CompareNameTexts(left.head, b);
+  return CompareItemNames(ItemNameKey(a), ItemNameKey(b));
+}
+
+ItemNameKey::ItemNameKey(std::string_view name)
+    : name_(name.data()),
+      size_(static_cast<std::uint32_t>(name.size())),
+      wholeDigits_(static_cast<std::uint32_t>(TrailingNumber(name))),
+      separator_(size_) {
+  const NameParts parts = SplitObservationName(name);
+  if (!parts.hasSeparator) return;
+  separator_ = static_cast<std::uint32_t>(parts.head.size());
+  headDigits_ = static_cast<std::uint32_t>(TrailingNumber(parts.head));
+  tailDigits_ = static_cast<std::uint32_t>(TrailingNumber(parts.tail));
+}
+
+ItemNameKey::Part ItemNameKey::Tail() const {
+  const std::size_t start = separator_ + observationSeparator.size();
+  return {{name_ + start, size_ - start}, tailDigits_};
+}
+
+int CompareItemNames(const ItemNameKey& a, const ItemNameKey& b) {
+  const auto compare = [](const ItemNameKey::Part& left, const ItemNameKey::Part& right) {
+    return CompareNumbered(left.text, left.digitsAt, right.text, right.digitsAt);
+  };
+  const bool aSplit = a.separator_ < a.size_;
+  const bool bSplit = b.separator_ < b.size_;
+  ItemNameKey::Part left = a.Whole();
+  ItemNameKey::Part right = b.Whole();
+  if (aSplit && !bSplit) {
+    const int c = compare(a.Head(), right);
     if (c != 0) return c;
   }
-  if (left.hasSeparator && right.hasSeparator) {
-    const int c = CompareNameTexts(left.head, right.head);
+  if (aSplit && bSplit) {
+    const int c = compare(a.Head(), b.Head());
     if (c != 0) return c;
-    b = right.tail;
+    right = b.Tail();
   }
-  if (left.hasSeparator) a = left.tail;
-  return CompareNameTexts(a, b);
+  if (aSplit) left = a.Tail();
+  return compare(left, right);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <QIcon>
@@ -67,36 +66,31 @@ int CompareItemsByName(const VeskItem* a, const VeskItem* b);
 // of the hint), so 10002 matches 2.
 bool HintIs(int hint, std::initializer_list<int> values);
 
-class ItemLeaf;
-// The leaves of a tree by their items (one leaf per item); the leaves keep
-// it up to date. It must outlive them.
-using LeafIndex = std::unordered_map<const VeskItem*, ItemLeaf*>;
-
 // A leaf of an item tree: its text is asked of the item each time it is
-// shown (the display name, read with the document current). The item is
-// borrowed; once Forget() ran the leaf keeps the last text it showed.
+// shown (the display name, read with the document current), and its image is
+// the strip's unless one was set: a category of many leaves stores no data
+// per leaf. The item is borrowed; once Forget() ran the leaf keeps the last
+// text it showed.
 class ItemLeaf : public QTreeWidgetItem {
 public:
-  // The leaf enters the index, when one is given, until it goes.
-  ItemLeaf(VeskItem* item, CVeskDoc* document, int image, LeafIndex* index = nullptr);
-  ~ItemLeaf() override;
+  ItemLeaf(VeskItem* item, CVeskDoc* document, int image);
   ItemLeaf(const ItemLeaf&) = delete;
   ItemLeaf& operator=(const ItemLeaf&) = delete;
   VeskItem* Item() const { return item_; }
-  void Forget();
+  void Forget() { item_ = nullptr; }
   QVariant data(int column, int role) const override;
 
 private:
   VeskItem* item_;
   CVeskDoc* document_;
-  LeafIndex* index_;
+  int image_;
   mutable QString lastText_;
 };
 
 // Leaves of the items showing the image, sorted by CompareItemsByName (the
 // names read once, with the document current).
 QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskDoc* document,
-                                     int image, LeafIndex* index = nullptr);
+                                     int image);
 
 // The path of a tree node ("Network\Point\P1"), the object of the update
 // hint that tells the views which node the tree selected.

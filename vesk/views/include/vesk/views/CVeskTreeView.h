@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -124,6 +126,9 @@ private:
   void HoverAt(bool start);
   void StopHover();
   CVeskView* FirstPlanView() const;
+  // Every leaf shown now.
+  std::vector<ItemLeaf*> ShownLeaves() const;
+  void DropLeafIndex();
 
   CVeskDoc& document_;
   CommandTable commands_;
@@ -137,8 +142,10 @@ private:
   // Where the mouse (or a drag) was last seen over the viewport.
   QPoint cursor_;
   std::shared_ptr<VeskDataHelper> dataHelper_;
-  // The leaves shown now, by item.
-  LeafIndex leaves_;
+  // The leaves shown now, by item: made when an item leaves, as a category
+  // of many leaves opens faster without it; dropped whenever leaves come or go.
+  std::unordered_map<const VeskItem*, ItemLeaf*> leafIndex_;
+  bool leafIndexMade_ = false;
 };
 
 }  // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,11 @@ struct ErrorEllipses;
 // Kinds of the error-ellipse list are the item's kind plus this.
 inline constexpr int ellipseKindOffset = 100;
 
-// One row of the list view: an item and the values read from it when the row
-// was made. Names and method texts are held whole.
-struct ListRow {
-  std::string name;
-  // The name its rows sort under: an observation's source's, so that it
-  // follows its object; the item's own for every other.
+// What an observation's row reads from it when the row is made: the name its
+// rows sort under and the values with their standard deviations and methods.
+struct ObservedValues {
+  // The observation's source's name, so that its rows follow that object.
   std::string groupName;
-  // ItemKind; plus ellipseKindOffset in the error-ellipse list.
-  int kind = kindNone;
-  // Borrowed; null once the item left the model.
-  VeskItem* item = nullptr;
-  // The object's or relation's ellipses in the error-ellipse list.
-  const ErrorEllipses* ellipses = nullptr;
-  // A drawing element's vertex shown by this row; -1 for the element's own.
-  int vertex = -1;
   double lengthValue = 0.0;
   double lengthStd = 0.0;
   double horzAngle = 0.0;
@@ -38,9 +29,29 @@ struct ListRow {
   std::string lengthMethod;
   std::string horzAngleMethod;
   std::string vertAngleMethod;
+};
+
+// One row of the list view: an item and the values read from it when the row
+// was made. Names and method texts are held whole. Kept small, as a list
+// holds a row per item: only an observation's row holds values.
+struct ListRow {
+  std::string name;
+  // ItemKind; plus ellipseKindOffset in the error-ellipse list.
+  int kind = kindNone;
+  // A drawing element's vertex shown by this row; -1 for the element's own.
+  int vertex = -1;
+  // Borrowed; null once the item left the model.
+  VeskItem* item = nullptr;
+  // The object's or relation's ellipses in the error-ellipse list.
+  const ErrorEllipses* ellipses = nullptr;
+  // Shared by the copies of the row; null for every row but an observation's.
+  std::shared_ptr<const ObservedValues> observed;
 
   bool IsEllipseRow() const { return kind > ellipseKindOffset; }
   int BaseKind() const { return IsEllipseRow() ? kind - ellipseKindOffset : kind; }
+  // The name its rows sort under: an observation's source's, the item's own
+  // for every other row.
+  const std::string& GroupName() const { return observed ? observed->groupName : name; }
 };
 
 // The row of the item, its values read with the document current; in the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,35 @@ int CompareNameTexts(std::string_view a, std::string_view b);
 // Observation names "source -> target" order by source, then by target; a
 // plain name compares with a source part.
 int CompareItemNames(std::string_view a, std::string_view b);
+
+// A name taken apart once, for sorting many names: CompareItemNames on two
+// keys orders as on their names without reading either name's parts again.
+// The key views the name, which must outlive it.
+class ItemNameKey {
+public:
+  explicit ItemNameKey(std::string_view name);
+  friend int CompareItemNames(const ItemNameKey& a, const ItemNameKey& b);
+
+private:
+  // Part of the name and where its trailing number starts within it.
+  struct Part {
+    std::string_view text;
+    std::size_t digitsAt;
+  };
+  Part Whole() const { return {{name_, size_}, wholeDigits_}; }
+  Part Head() const { return {{name_, separator_}, headDigits_}; }
+  Part Tail() const;
+
+  // Small, as a sort keeps one key per item.
+  const char* name_;
+  std::uint32_t size_;
+  std::uint32_t wholeDigits_;
+  // Where " -> " starts; the size for a name without it.
+  std::uint32_t separator_;
+  std::uint32_t headDigits_ = 0;
+  std::uint32_t tailDigits_ = 0;
+};
+int CompareItemNames(const ItemNameKey& a, const ItemNameKey& b);
 
 // Check mode: 1 when no other item of the list carries the item's name
 // (numbers compared as numbers), else 0. Otherwise the item takes the number
