@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "threads/allowed_cpus.h"
 #include "vesk/model/painting/PaintRecording.h"
 
 namespace vesk {
@@ -47,8 +48,7 @@ std::shared_ptr<PictureReplay> PictureReplay::Shared() {
   const std::lock_guard lock(guard);
   std::shared_ptr<PictureReplay> replay = shared.lock();
   if (!replay) {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    replay = std::make_shared<PictureReplay>(std::clamp(cores, 1, mostThreads));
+    replay = std::make_shared<PictureReplay>(std::clamp(allowed_cpu_count(), 1, mostThreads));
     shared = replay;
   }
   return replay;

@@ -1,6 +1,10 @@
 // The plan view's picture recorded once and played back in bands on several
 // threads: it must be the picture one painter draws, pixel for pixel.
 
+#include <sched.h>
+
+#include <thread>
+
 #include "ViewTesting.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -183,6 +187,26 @@ TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
   PictureReplay(3).Play(recording, played, played.rect(), {});
   ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
   EXPECT_EQ(DifferingPixels(played, expected), 0);
+}
+
+// The replay of a program started on fewer CPUs than the machine has plays
+// on that many threads (here a thread of the test, narrowed as such a
+// program's first thread is).
+TEST(PictureReplayThreads, AsManyAsTheCpusTheProgramMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one CPU allowed";
+  std::thread([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    EXPECT_EQ(PictureReplay::Shared()->Threads(), 2);
+  }).join();
 }
 
 }  // namespace
