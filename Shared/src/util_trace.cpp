@@ -30,8 +30,18 @@ void writeVariantArray(TraceStream& stream, SAFEARRAY* array) {
   SafeArrayUnaccessData(array);
 }
 
-// Writes one value by its type letter; false when the value does not suit it.
-bool writeValue(TraceStream& stream, char letter, const TraceArg& value) {
+bool takesValue(char letter) {
+  return std::string_view("iblcdrpsvy").find(letter) != std::string_view::npos;
+}
+
+bool DebugOutputEnabled() {
+  static const bool enabled = std::getenv("VESK_TRACE") != nullptr;
+  return enabled;
+}
+
+}  // namespace
+
+bool WriteTraceValue(TraceStream& stream, char letter, const TraceArg& value) {
   using Kind = TraceArg::Kind;
   const bool number = value.kind() == Kind::Integer || value.kind() == Kind::Real;
   switch (letter) {
@@ -77,18 +87,13 @@ bool writeValue(TraceStream& stream, char letter, const TraceArg& value) {
   }
 }
 
-bool takesValue(char letter) {
-  return std::string_view("iblcdrpsvy").find(letter) != std::string_view::npos;
-}
-
-}  // namespace
-
 void DebugOutput(std::string_view text) {
-  static const bool enabled = std::getenv("VESK_TRACE") != nullptr;
-  if (enabled) std::cerr << text << std::flush;
+  if (DebugOutputEnabled()) std::cerr << text << std::flush;
 }
 
 TraceStream::~TraceStream() { Flush(); }
+
+bool TraceStream::IsHeard() const { return output_ != nullptr || DebugOutputEnabled(); }
 
 void TraceStream::Flush() {
   if (line_.empty()) return;
@@ -193,7 +198,7 @@ void TraceFormatArgs(std::string_view prefix, std::string_view types,
     if (letter == '(' || letter == ')' || letter == '|') {
       stream << std::string_view(&types[i], 1);
     } else if (takesValue(letter) && value != values.end()) {
-      if (!writeValue(stream, letter, *value++)) stream << "?";
+      if (!WriteTraceValue(stream, letter, *value++)) stream << "?";
     }
   }
   const char last = lower(types.back());

@@ -60,6 +60,9 @@ public:
   TraceStream& operator<<(const VARIANT& value);
 
   void Flush();
+  // Whether what is written goes anywhere: callers that format a trace line
+  // per item of a large network ask first.
+  bool IsHeard() const;
 
 private:
   void append(std::string_view text);
@@ -122,6 +125,10 @@ private:
 // written as "?"; missing values are written as nothing.
 void TraceFormatArgs(std::string_view prefix, std::string_view types,
                      std::initializer_list<TraceArg> values);
+
+// Writes one value by its TraceFormat letter (not "(", ")" or "|"); false
+// when the value does not suit the letter.
+bool WriteTraceValue(TraceStream& stream, char letter, const TraceArg& value);
 
 template <typename... Values>
 void TraceFormat(std::string_view prefix, std::string_view types, Values&&... values) {

@@ -12,8 +12,8 @@
 #include "ui/UiService.h"
 #include "vesk/app/AboutDialog.h"
 #include "vesk/app/ApplicationHost.h"
+#include "vesk/app/ApplicationIcon.h"
 #include "vesk/app/Automation.h"
-#include "vesk/app/CommandCatalogue.h"
 #include "vesk/app/DocumentFileShell.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
@@ -26,6 +26,7 @@
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ConflictResolutionDialog.h"
 #include "vesk/ui/RunningImportDialog.h"
+#include "vesk/views/PrinterSetup.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -77,12 +78,13 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
     SetCalculationFactory([] { return std::make_unique<VornAXCalcul>(); });
     calculationInstalled_ = true;
   }
-  QApplication::setWindowIcon(CommandIcon(newStation));
+  QApplication::setWindowIcon(ApplicationIcon());
   QCoreApplication::setOrganizationName(QStringLiteral("TOVR Applications"));
   QCoreApplication::setApplicationName(
       QString::fromStdString(ModelString(vesk_resources::IDS_APP_TITLE)));
 
   recentFiles_ = std::make_unique<RecentFileList>();
+  printerSetup_ = std::make_unique<PrinterSetup>();
   fileShell_ = std::make_unique<DocumentFileShell>(*recentFiles_);
   docTemplate_ = std::make_unique<DocumentTemplate>(*fileShell_);
 
@@ -142,6 +144,7 @@ int CVeskApp::ExitInstance(int exitCode) {
   docTemplate_.reset();
   fileShell_.reset();
   recentFiles_.reset();
+  printerSetup_.reset();
   if (CStdString::DefaultModule() == &ApplicationResources()) CStdString::SetDefaultModule(nullptr);
   if (uiService_) ui::setService(nullptr);
   uiService_.reset();
@@ -167,6 +170,7 @@ void CVeskApp::AddCommands() {
       [this](CommandState& state) {
         state.Enable(state.Id() - fileRecentFirst < recentFiles_->Entries().size());
       });
+  commands_.On(filePrintSetup, [this] { printerSetup_->Choose(mainFrame_.get()); });
   commands_.On(appAbout, [this] { OnAppAbout(); });
   commands_.On(appExit, [this] { mainFrame_->close(); });
 }

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -8,6 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "CalcTesting.h"
 #include "FakeAppHost.h"
@@ -166,32 +171,94 @@ TEST_F(WorkerTest, AWorkerHandsTheServerTheDefaultModelsOfItsOwnDocumentWhileAno
   EXPECT_EQ(project->calls.back(), "RemoveAll");
 }
 
-TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAndTheSecondWithItsResults) {
+// A Project whose calculation writes a line and then waits to be released.
+com::ComPtr<ScriptedProject> ProjectAtWork(const std::string& line, std::atomic<bool>& release) {
+  com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  project->onCalculate = [project = project.get(), line, &release]() -> SHORT {
+    project->Fire(line);
+    while (!release) std::this_thread::yield();
+    return 0;
+  };
+  return project;
+}
+
+TEST_F(WorkerTest, ARunCutShortLeavesNoProgressLineButANewerRunsLineStays) {
+  const auto lastLine = [this] { return host.statusMessages.empty() ? "" : host.statusMessages.back(); };
+  {
+    std::atomic<bool> release{false};
+    const ScriptedServer server({ProjectAtWork("Start inversion...", release)});
+    WorkerDocument worker;
+    ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return lastLine() == "Start inversion..."; }));
+    // The document closes while its run is at work: the run is aborted.
+    worker.document.AbortRunningCalculation();
+    release = true;
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(lastLine(), "");
+
+  // A run aborted after a newer one wrote leaves the newer line standing.
+  std::atomic<bool> releaseOlder{false};
+  std::atomic<bool> releaseNewer{false};
+  const ScriptedServer server(
+      {ProjectAtWork("older run at work", releaseOlder), ProjectAtWork("newer run at work", releaseNewer)});
+  WorkerDocument worker;
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return lastLine() == "older run at work"; }));
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return lastLine() == "newer run at work"; }));
+  releaseOlder = true;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Ends().size() == 1; }));
+  QApplication::processEvents();
+  EXPECT_EQ(lastLine(), "newer run at work");
+  releaseNewer = true;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  EXPECT_EQ(lastLine(), "Calculation finished: 3 error ellipses.");
+}
+
+// The thread's nice value, as the system reports it.
+int NiceOf(int threadId) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+  EXPECT_EQ(errno, 0) << "thread " << threadId;
+  return nice;
+}
+
+TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAtTheLowestPriorityAndTheSecondWithItsResults) {
+  // Workers stand back behind the user interface, an aborted one the most.
+  const int normal = NiceOf(static_cast<int>(gettid()));
+  const int belowNormal = std::min(normal + 5, 19);
   const com::ComPtr<ScriptedProject> first = MakeScriptedProject();
   const com::ComPtr<ScriptedProject> second = MakeScriptedProject();
-  std::atomic<bool> firstRunning{false};
+  std::atomic<int> firstThread{0};
+  std::atomic<int> secondNice{0};
   std::atomic<bool> releaseFirst{false};
   first->figures[0] = 1.0;
   first->onCalculate = [&]() -> SHORT {
-    firstRunning = true;
+    firstThread = static_cast<int>(gettid());
     while (!releaseFirst) std::this_thread::yield();
     return 0;
   };
   WorkerDocument worker;
   // The second ends only after the first, so the order of the ends is known.
-  second->onCalculate = [&worker]() -> SHORT {
+  second->onCalculate = [&]() -> SHORT {
+    secondNice = NiceOf(static_cast<int>(gettid()));
     while (worker.view.Ends().empty()) std::this_thread::yield();
     return 0;
   };
   const ScriptedServer server({first, second});
   ASSERT_EQ(worker.document.CalculateDocument(false), 1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return firstRunning.load(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return firstThread != 0; }));
+  EXPECT_EQ(NiceOf(firstThread), belowNormal);
   ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  EXPECT_EQ(NiceOf(firstThread), 19);
   releaseFirst = true;
   ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Ends().size() == 2; }));
   EXPECT_EQ(worker.view.Ends(), (std::vector<bool>{false, true}));
   ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
   EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
+  EXPECT_EQ(secondNice, belowNormal);
+  EXPECT_EQ(NiceOf(static_cast<int>(gettid())), normal) << "the user interface keeps its priority";
 }
 
 TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedback) {
@@ -220,8 +287,10 @@ TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedbac
   QApplication::processEvents();
   ASSERT_FALSE(host.statusMessages.empty());
   // A worker that ended before the stop asked it to abort reports its end.
+  // An aborted worker leaves none of its lines; one that ended before the
+  // stop asked it to abort reports its end.
   const std::string& last = host.statusMessages.back();
-  EXPECT_TRUE(last.starts_with("line ") || last == "Calculation finished: 3 error ellipses.") << last;
+  EXPECT_TRUE(last.empty() || last == "Calculation finished: 3 error ellipses.") << last;
 }
 
 TEST_F(WorkerTest, TheLastRunsFolderStaysUntilTheNextRunOrTheDocumentsEnd) {

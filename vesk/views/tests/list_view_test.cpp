@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTest>
+#include <tuple>
 
 #include "ViewTesting.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
 #include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfElement.h"
 #include "vesk/model/drawing/DxfVocabulary.h"
@@ -121,23 +123,26 @@ TEST_F(ListViewTest, TheNetworkSummaryShowsEachObjectFollowedByItsObservationsSo
   VeskItem* p2 = Add<Point>("P2", 30, 30);
   VeskItem* s1 = Add<Station>("S1", 10, 10);
   VeskItem* p1 = Add<Point>("P1", 22.5, 10);
+  Observe(138, s1, p2);
   Observe(139, s1, p1);
-  Observe(138, p1, p2);
   Show("Network");
   EXPECT_EQ(list->RootText(), "Network");
   EXPECT_TRUE(list->IsRootCategory());
-  Texts headers(13);
-  headers[0] = "Name";
-  EXPECT_EQ(Headers(), headers);
-  EXPECT_EQ(Column(0), (Texts{"P1", "P1 -> P2", "P2", "S1", "S1 -> P1"}));
+  // Each heading says what an object shows in the column, then what the
+  // distance and the direction show.
+  EXPECT_EQ(Headers(), (Texts{"Name", "X\ndistance", "status\nstandard deviation", "Y\nmethod",
+                              "status\nhorizontal angle", "Z\nstandard deviation", "status\nmethod",
+                              "Xrot\nvertical angle", "status\nstandard deviation", "Yrot\nmethod",
+                              "status\n", "Zrot\n", "status\n"}));
+  EXPECT_EQ(Column(0), (Texts{"P1", "P2", "S1", "S1 -> P1", "S1 -> P2"}));
   // An object's cells are its coordinates and states, an observation's its
   // values in their own columns.
   EXPECT_EQ(Cell(0, 1), "22.500");
   EXPECT_EQ(Cell(0, 2), "Unk");
-  EXPECT_EQ(Cell(4, 1), "12.500");
-  EXPECT_EQ(Cell(4, 4), "");
-  EXPECT_NE(Cell(1, 4), "");
-  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(Cell(3, 1), "12.500");
+  EXPECT_EQ(Cell(3, 4), "");
+  EXPECT_NE(Cell(4, 4), "");
+  EXPECT_EQ(Cell(4, 1), "");
 }
 
 TEST_F(ListViewTest, APathWithANameShowsThatItemAloneAndADrawingElementItsVertexRows) {
@@ -170,6 +175,10 @@ TEST_F(ListViewTest, APathWithANameShowsThatItemAloneAndADrawingElementItsVertex
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(Cell(0, 1), "1.500");
   EXPECT_EQ(Cell(0, 4), "");
+  // So does the drawing's summary, under the coordinates' headings.
+  Show("Drawing");
+  EXPECT_EQ(Headers(), (Texts{"Name", "X", "Y", "Z"}));
+  EXPECT_EQ(Column(1), Texts{"1.500"});
 
   Show("Network\\Point\\P9");
   EXPECT_EQ(list->model()->rowCount(), 0);
@@ -318,6 +327,75 @@ TEST_F(ListViewTest, DeleteAsksAndTakesTheSelectedItemsOutInOneUndoStep) {
   }
   EXPECT_EQ(Net().GetPoints().size(), 3U);
   EXPECT_EQ(Net().GetDistances().size(), 1U);
+}
+
+// Two triplets deleted while the filters hide parts of them, a distance beside
+// the first and a direction beside the second: a hidden part stays as an
+// observation of its own where none of its class joins the ends, and undo and
+// redo give back the document byte for byte, with every combination of the
+// filters. A snapshot taken afterwards is undone as well.
+TEST_F(ListViewTest, DeletingPartlyHiddenTripletsIsUndoneAndRedoneByteForByte) {
+  const struct {
+    int distances;
+    int directions;
+  } shownCases[] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+  for (const auto& shown : shownCases) {
+    SCOPED_TRACE("distances shown " + std::to_string(shown.distances) + ", directions shown " +
+                 std::to_string(shown.directions));
+    document.DeleteContents();
+    VeskItem* s1 = Add<Station>("S1", 10, 10);
+    VeskItem* p1 = Add<Point>("P1", 40, 20);
+    VeskItem* s2 = Add<Station>("S2", 10, 60);
+    VeskItem* p2 = Add<Point>("P2", 50, 70);
+    double value = 1.25;
+    for (const auto& [typeId, from, to] : {std::tuple{143, s1, p1}, std::tuple{139, s1, p1},
+                                          std::tuple{143, s2, p2}, std::tuple{138, s2, p2}})
+      for (const auto& component : Observe(typeId, from, to)->GetComponentList())
+        component->SetValue(value += 10.5);
+    // A snapshot undone puts a new frame in place: asked for each time.
+    const PlayGround& frame = *document.GetPlayGround();
+    if (frame.showDistances != shown.distances) view->OnCommand(command::showDistances);
+    if (frame.showDirections != shown.directions) view->OnCommand(command::showDirections);
+    document.ClearActionStacks();
+    const std::vector<std::uint8_t> before = SavedBytes(document);
+
+    Show("Network\\Triplet");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    SelectRows({0, 1});
+    service.expectMessageBox(IDOK);
+    list->OnCommand(command::editDelete);
+    EXPECT_TRUE(Net().GetTriplets().empty());
+    // Hidden directions: the first triplet's stay (22.25, 32.75); hidden
+    // distances: the second one's (53.75).
+    Texts left;
+    for (const VeskItem* item : Net().GetAllObservations()) {
+      std::string text = item->GetDisplayName(0);
+      for (const auto& component : static_cast<const Observation*>(item)->GetComponentList())
+        text += " " + std::to_string(component->value);
+      left.push_back(text);
+    }
+    Texts expected{"S1 -> P1 43.250000", "S2 -> P2 85.250000 95.750000"};
+    if (!shown.directions) expected.push_back("S1 -> P1 22.250000 32.750000");
+    if (!shown.distances) expected.push_back("S2 -> P2 53.750000");
+    EXPECT_EQ(left, expected);
+    const std::vector<std::uint8_t> after = SavedBytes(document);
+    EXPECT_EQ(document.GetUndoStack().GetCount(), 1u);
+
+    const CurrentDocumentScope current(&document);
+    document.OnEditUndo();
+    ASSERT_EQ(SavedBytes(document), before) << "undone";
+    document.OnEditRedo();
+    ASSERT_EQ(SavedBytes(document), after) << "redone";
+    document.OnEditUndo();
+    ASSERT_EQ(SavedBytes(document), before) << "undone again";
+
+    // What an import or a calculation does inside its snapshot, undone.
+    document.BeginSnapshot();
+    p1->position.x += 5.0;
+    document.EndSnapshot(false);
+    document.OnEditUndo();
+    EXPECT_EQ(SavedBytes(document), before) << "the snapshot undone";
+  }
 }
 
 TEST_F(ListViewTest, TheSheetEditsTheSelectedItemsAndTheirRowsShowWhatItLeft) {

@@ -335,7 +335,12 @@ private:
   void GrabAt(int keys, DevicePoint logical);
   void StartGrabDrag();
   void EndGrab();
+  // Moves or copies the work list to the drop point as one undo step; a copy
+  // the model refuses is reported and nothing changes. Whether anything did.
   bool ApplyDrop(bool copy);
+  // The items of the work list (copies of them) placed at the landing point,
+  // keeping their offsets from the first; refused copies throw.
+  void PlaceDropped(bool copy, DevicePoint landing);
   // The selected objects, `head` first, and the observations between them.
   std::vector<VeskItem*> CollectCopyList(VeskItem* head) const;
   void AddDisplayCommand(unsigned id, int ParameterBlock::*flag,

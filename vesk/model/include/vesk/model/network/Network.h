@@ -118,10 +118,16 @@ class Network : public VeskObject, private ItemWatcher {
   VeskItem* CreateItem(int typeId, bool add);
   VeskItem* CreateObject(int typeId, bool add);
   VeskItem* CreateObservationOfType(int typeId, bool add);
-  // A new observation between the items, added; a refusal is shown to the
-  // user and gives null.
+  // A new observation between the items, added; a refusal (a duplicate, or a
+  // direction or triplet with no station at either end) is shown to the user
+  // and gives null.
   Observation* CreateObservation(int typeId, VeskItem* source, VeskItem* target);
+  // Null for other type ids. Between two items a direction or triplet starts
+  // at its station, and one with no station at either end throws
+  // VeskException 61284.
   static std::unique_ptr<Observation> NewObservation(int typeId);
+  static std::unique_ptr<Observation> NewObservation(int typeId, VeskItem* source,
+                                                     VeskItem* target);
   // The Observation dialog on the observation (null: a new one) with the
   // value; false when it did not end with OK or no application shows it.
   bool AskObservationEnds(int value, VeskItem* observation);
@@ -157,7 +163,8 @@ class Network : public VeskObject, private ItemWatcher {
   // them for undo; each removal with what it takes along is one action
   // bracket of the document. A triplet removed outside undo and redo leaves
   // the parts the filters hide as observations of their own, unless it goes
-  // with one of its ends.
+  // with one of its ends; a part whose class already joins the ends the same
+  // way stays in the triplet, which its removal keeps whole.
   bool RemoveObject(VeskItem* object);
   bool RemoveObservation(VeskItem* observation);
   void RemoveObservationsOf(const VeskItem* object);
@@ -266,6 +273,9 @@ class Network : public VeskObject, private ItemWatcher {
   // The observation filed by its ends; one `appended` to the list goes last.
   void FileEnds(Observation* observation, bool appended);
   void UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to);
+  // Whether an observation of the network has the observation's class and
+  // ends, the same way round.
+  bool HasDuplicateOf(const Observation& observation) const;
   // Whether the observation may join: refuses a self-loop (false) and a
   // duplicate (VeskException 158).
   bool CheckInsertable(const Observation& observation) const;
