@@ -2,33 +2,38 @@
 // view's buffer, and repainting from the buffer when the view is exposed or
 // scrolled a little. Points lie on a grid seen by 100 stations; every point
 // is observed three times; every object has error ellipses and a name.
+//
+//   vesk_plan_view_bench [--benchmark_... options]          the suite
+//   vesk_plan_view_bench --points N [--repeat R] [--table]  the first whole
+//       frame and scroll in this process beside the repeated ones
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/host/AppHost.h"
-#include "vesk/model/items/ObservationClasses.h"
-#include "vesk/model/items/Point.h"
-#include "vesk/model/items/Station.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/model/painting/PaintRecording.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/PictureReplay.h"
+#include "stages/path_timing.h"
+#include "views/plan_network.h"
 
 namespace {
 
-constexpr int stationCount = 100;
-constexpr double extent = 1000.0;  // metres on each axis
 constexpr int clientWidth = 1200;
 constexpr int clientHeight = 800;
 
@@ -50,74 +55,32 @@ public:
   bool RunObservationDialog(int, vesk::VeskItem*) override { return false; }
 };
 
-template <class Kind>
-vesk::Object* AddObject(vesk::CVeskDoc& document, const std::string& name, double x, double y,
-                        int index) {
-  auto object = std::make_unique<Kind>();
-  object->SetName(name, vesk::VeskItem::nameLong | vesk::VeskItem::nameShort);
-  object->position.SetXYZ(x, y, 0.0);
-  // Axes of a few millimetres, turning from object to object.
-  for (int plane = 0; plane < 3; ++plane) {
-    object->ellipses.major[plane] = 0.002 + 0.0005 * (index % 7);
-    object->ellipses.minor[plane] = 0.001 + 0.0003 * (index % 5);
-    object->ellipses.phi[plane] = (index * 37) % 400;
-  }
-  return document.GetNetwork().AddObject(std::move(object), vesk::Network::addRestoring);
-}
-
-// Stations on a ring round the grid; each point observed by a direction and
-// a distance from its nearest station and a direction from the next one.
-void BuildNetwork(vesk::CVeskDoc& document, int pointCount) {
-  const vesk::CurrentDocumentScope current(&document);
-  std::vector<vesk::Object*> stations;
-  for (int i = 0; i < stationCount; ++i) {
-    const double angle = 2.0 * 3.141592653589793 * i / stationCount;
-    stations.push_back(AddObject<vesk::Station>(document, "S" + std::to_string(i),
-                                                extent / 2 * (1 + 0.95 * std::cos(angle)),
-                                                extent / 2 * (1 + 0.95 * std::sin(angle)), i));
-  }
-  const int side = static_cast<int>(std::ceil(std::sqrt(pointCount)));
-  vesk::Network& network = document.GetNetwork();
-  for (int i = 0; i < pointCount; ++i) {
-    const double x = extent * (0.1 + 0.8 * (i % side) / side);
-    const double y = extent * (0.1 + 0.8 * (i / side) / side);
-    vesk::Object* point = AddObject<vesk::Point>(document, "P" + std::to_string(i), x, y, i);
-    const double angle = std::atan2(y - extent / 2, x - extent / 2);
-    const int nearest =
-        static_cast<int>(std::lround((angle < 0 ? angle + 2 * 3.141592653589793 : angle) /
-                                     (2 * 3.141592653589793) * stationCount)) %
-        stationCount;
-    vesk::Object* from = stations[nearest];
-    vesk::Object* next = stations[(nearest + 1) % stationCount];
-    network.AddObservation(std::make_unique<vesk::Direction>(from, point), 0);
-    network.AddObservation(std::make_unique<vesk::Distance>(from, point), 0);
-    network.AddObservation(std::make_unique<vesk::Direction>(next, point), 0);
-  }
-}
-
-// A shown plan view of the network, the whole network in its client area.
+// A plan view of the network sized to 1200 x 800 pixels, the whole network
+// in it; shown unless told not to (its first picture then waits for Show).
 struct PlanViewFixture {
-  explicit PlanViewFixture(int pointCount) {
+  explicit PlanViewFixture(int pointCount, bool shown = true) {
     vesk::SetAppHost(&host);
-    BuildNetwork(document, pointCount);
-    vesk::PlayGround& frame = *document.GetPlayGround();
-    for (vesk::AxisRange& range : frame.boundary) range = {0, extent, 0};
-    frame.showEllipses = 1;
+    vesk_bench::BuildPlanNetwork(document, pointCount);
     view = std::make_unique<vesk::CVeskView>(document, nullptr);
     view->resize(clientWidth + 2 * view->frameWidth(), clientHeight + 2 * view->frameWidth());
-    view->show();
-    QApplication::processEvents();
+    vesk::PlayGround& frame = *document.GetPlayGround();
     const vesk::DevicePoint whole = frame.GetLogicalExtent(0);
     const double fit = std::min(clientWidth / std::abs(double(whole.x)),
                                 clientHeight / std::abs(double(whole.y)));
     const vesk::DPoint scale = frame.GetPlaneScale(0);
     frame.SetPlaneScale(scale.x * fit, scale.y * fit, 0);
     view->UpdateScrollSizes();
+    if (shown) Show();
   }
   ~PlanViewFixture() {
     view.reset();
     vesk::SetAppHost(nullptr);
     vesk::SetCurrentDocument(nullptr);
+  }
+  // Shows the view and waits until it is painted.
+  void Show() {
+    view->show();
+    QApplication::processEvents();
   }
   BenchHost host;
   vesk::CVeskDoc document;
@@ -262,12 +225,63 @@ void ScrollByALine(benchmark::State& state) {
   Counters(state, fixture.document);
 }
 
-BENCHMARK(DrawWholeFrame)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawWholeFrame)->Arg(2'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordWholeFrame)->Arg(2'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordFirstFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlayWholeFrame)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlayWholeFrame)->Arg(2'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlayOnOneThread)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintFromBuffer)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScrollByALine)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollByALine)->Arg(2'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// --- One network in this process: the first operation and the repeated one ---
+
+// The first whole frame (the view shown and painted) and the first scroll by
+// 16 pixels, each beside its repeats.
+void MeasurePaths(const vesk_bench::path_options& options) {
+  PlanViewFixture fixture(options.points, false);
+  vesk::CVeskView& view = *fixture.view;
+  bool shown = false;
+  vesk_bench::print_path(options, "plan view, whole frame", vesk_bench::time_path(options.repeats, [&] {
+                           if (!std::exchange(shown, true)) {
+                             fixture.Show();
+                             return;
+                           }
+                           view.InvalidateView();
+                           view.viewport()->repaint();
+                         }));
+
+  // Zoomed in twice, so that there is something to scroll over.
+  vesk::PlayGround& frame = *fixture.document.GetPlayGround();
+  const vesk::DPoint scale = frame.GetPlaneScale(0);
+  frame.SetPlaneScale(scale.x * 2, scale.y * 2, 0);
+  view.UpdateScrollSizes();
+  view.viewport()->repaint();
+  QScrollBar* bar = view.verticalScrollBar();
+  int step = 16;
+  vesk_bench::print_path(options, "scroll by 16 px", vesk_bench::time_path(options.repeats, [&] {
+                           if (bar->value() + step > bar->maximum() || bar->value() + step < 0) step = -step;
+                           bar->setValue(bar->value() + step);
+                           view.viewport()->repaint();
+                         }));
+}
 
 }  // namespace
+
+// Without options the Google Benchmark suite runs; with the paths' command
+// line (`--points N [--repeat R] [--table]`) one network is measured in this
+// process, the first operation beside the repeated one.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc == 1 || std::string_view(argv[1]).starts_with("--benchmark")) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+  }
+  vesk_bench::path_options options;
+  options.points = 20'000;
+  if (!vesk_bench::parse_path_options(argc, argv, 1, options)) return 2;
+  vesk_bench::print_note(options, std::to_string(options.points) + " points, 1200 x 800 pixels");
+  MeasurePaths(options);
+  return 0;
+}

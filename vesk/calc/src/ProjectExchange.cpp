@@ -14,6 +14,7 @@
 #include "data_util/BrevicObjects.h"
 #include "ostrel/IProject.h"
 #include "shared/ItemTypes.h"
+#include "threads/allowed_cpus.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
 #include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/items/Object.h"
@@ -133,7 +134,7 @@ bool ReadRecords(const std::vector<com::ComPtr<IBrevic>>& records, const ResultT
 bool ReadOnThreads(IBrevics& collection, LONG count, const ResultTargets::OfType& targets,
                    const std::string& typeName, std::vector<CalculationResult>& results) {
   constexpr LONG fewest = 2048;
-  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  const auto threads = static_cast<unsigned>(std::min(4, allowed_cpu_count()));
   if (count < fewest || threads < 2) return false;
   std::vector<com::ComPtr<IBrevic>> records;
   records.reserve(static_cast<std::size_t>(count));

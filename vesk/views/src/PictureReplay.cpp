@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "threads/allowed_cpus.h"
+#include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/PaintRecording.h"
 
 namespace vesk {
@@ -47,8 +49,7 @@ std::shared_ptr<PictureReplay> PictureReplay::Shared() {
   const std::lock_guard lock(guard);
   std::shared_ptr<PictureReplay> replay = shared.lock();
   if (!replay) {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    replay = std::make_shared<PictureReplay>(std::clamp(cores, 1, mostThreads));
+    replay = std::make_shared<PictureReplay>(std::clamp(allowed_cpu_count(), 1, mostThreads));
     shared = replay;
   }
   return replay;
@@ -116,6 +117,10 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
       byRows ? BalancedCuts(recording.CallsByRow(bounded.top() - offset.y(), length), bands)
              : BalancedCuts(std::vector<int>(static_cast<std::size_t>(length), 1), bands);
   uchar* const bits = target.bits();  // the target's own pixels, unshared now
+  // Into opaque pixels, where thin lines and symbols are set straight, a
+  // call whose ink later calls cover is not played: at a network's whole
+  // extent most names, ellipses and symbols lie under others.
+  const bool onlyShown = target.format() == QImage::Format_RGB32;
   const auto bandOf = [&](int i) {
     const int from = cuts[static_cast<std::size_t>(i)];
     const int to = cuts[static_cast<std::size_t>(i) + 1];
@@ -131,7 +136,16 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
     QPainter painter(&pixels);
     const QRect band = bandOf(i);
     if (background) painter.fillRect(band, *background);
-    recording.Replay(painter, band.translated(-offset), offset);
+    if (!onlyShown) {
+      recording.Replay(painter, band.translated(-offset), offset);
+      return;
+    }
+    thread_local InkCover cover;
+    thread_local std::vector<PaintRecording::ShownCall> shown;
+    cover.Reset(band.translated(-offset));
+    shown.clear();
+    recording.FindShown(cover, shown);
+    recording.ReplayShown(painter, band.translated(-offset), offset, shown);
   });
 }
 

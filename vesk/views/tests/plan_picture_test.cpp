@@ -1,6 +1,10 @@
 // The plan view's picture recorded once and played back in bands on several
 // threads: it must be the picture one painter draws, pixel for pixel.
 
+#include <sched.h>
+
+#include <thread>
+
 #include "ViewTesting.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -13,6 +17,7 @@
 #include "vesk/model/items/Station.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/PaintRecording.h"
 #include "vesk/views/PictureReplay.h"
 
@@ -26,6 +31,14 @@ int Inked(const QImage& picture) {
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != white;
   return inked;
+}
+
+// The recording played in bands on `threads` threads over white.
+QImage PlayedInBands(const PaintRecording& recording, int threads) {
+  QImage played(recording.DeviceSize(), QImage::Format_RGB32);
+  played.fill(white);
+  PictureReplay(threads).Play(recording, played, played.rect(), {});
+  return played;
 }
 
 // A dense plan: stations whose long sightings cross every band, points with
@@ -178,11 +191,72 @@ TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
   DeviceContext dc(recording, metrics);
   draw(dc);
   recording.MakeIndex();
-  QImage played(size, QImage::Format_RGB32);
-  played.fill(white);
-  PictureReplay(3).Play(recording, played, played.rect(), {});
   ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
-  EXPECT_EQ(DifferingPixels(played, expected), 0);
+  EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 3), expected), 0);
+}
+
+// Calls whose ink later opaque calls cover are left out of the playing, and
+// the picture is the one all calls draw: a filled ellipse and a name under
+// a later fill, a thin line under a later line of another colour, an AND
+// symbol under an OR of white; a call partly uncovered is played.
+TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
+  const QSize size(120, 80);
+  PaintRecording recording(size, 96, 96);
+  const QPen black(Qt::black, 0);
+  const QPen blue(Qt::blue, 0);
+  const QPen red(Qt::red, 0);
+  const QPoint across[] = {{0, 70}, {119, 70}};
+  QImage dark(7, 7, QImage::Format_RGB32);
+  dark.fill(qRgb(0, 0, 80));
+  QImage light(7, 7, QImage::Format_RGB32);
+  light.fill(qRgb(255, 255, 255));
+  recording.Ellipse(QRect(10, 10, 30, 20), black, QBrush(Qt::red));
+  LogFont font;
+  font.height = -12;
+  recording.Text({20, 30}, QStringLiteral("P1"), recording.AddFont(font, 12), black, QRect(15, 15, 30, 20));
+  recording.Polyline(across, blue);
+  recording.Image(QRect(90, 10, 7, 7), dark, QPainter::RasterOp_SourceAndDestination);
+  recording.Ellipse(QRect(50, 30, 30, 20), black, QBrush(Qt::yellow));  // half under the fill
+  recording.FillRect(QRect(0, 0, 60, 40), QColor(Qt::green));
+  recording.Polyline(across, red);
+  recording.Image(QRect(90, 10, 7, 7), light, QPainter::RasterOp_SourceOrDestination);
+  recording.MakeIndex();
+
+  InkCover cover;
+  cover.Reset(QRect({}, size));
+  std::vector<PaintRecording::ShownCall> shown;
+  recording.FindShown(cover, shown);
+  // The half-covered ellipse, the fill, the red line and the OR symbol.
+  EXPECT_EQ(shown.size(), 4u);
+
+  QImage expected(size, QImage::Format_RGB32);
+  expected.fill(white);
+  {
+    QPainter painter(&expected);
+    recording.Replay(painter, expected.rect());
+  }
+  ASSERT_GT(Inked(expected), size.width() * size.height() / 4);
+  EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 2), expected), 0);
+}
+
+// The replay of a program started on fewer CPUs than the machine has plays
+// on that many threads (here a thread of the test, narrowed as such a
+// program's first thread is).
+TEST(PictureReplayThreads, AsManyAsTheCpusTheProgramMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one CPU allowed";
+  std::thread([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    EXPECT_EQ(PictureReplay::Shared()->Threads(), 2);
+  }).join();
 }
 
 }  // namespace

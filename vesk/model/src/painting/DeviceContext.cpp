@@ -224,7 +224,7 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   const auto length = static_cast<int>(q.size());
   const QRect bounds(QPoint(at.x - reach, at.y - reach),
                      QPoint(at.x + (length + 1) * reach, at.y + 3 * reach));
-  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, qPen_, bounds, qFont_, metrics_);
+  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, qPen_, bounds);
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {

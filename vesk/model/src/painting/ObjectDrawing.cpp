@@ -14,13 +14,10 @@
 namespace vesk {
 namespace {
 
-int Width(const Rect& r) { return r.right - r.left; }
-int Height(const Rect& r) { return r.bottom - r.top; }
-
 // Grows (or shrinks) the rectangle equally on both sides to `size`.
 Rect WidenedTo(Rect r, DevicePoint size) {
-  const int dx = size.x - Width(r);
-  const int dy = size.y - Height(r);
+  const int dx = size.x - r.Width();
+  const int dy = size.y - r.Height();
   r.left -= dx / 2;
   r.right += dx - dx / 2;
   r.top -= dy / 2;
@@ -103,7 +100,7 @@ void Object::DrawName(DeviceContext& dc, int plane, bool abbreviated) {
   Colour colour = PrintColour(dc, 0, 0, 0, labelColour != 0 ? labelColour : block.textColour);
   const Rect symbol = dc.IsPrinting() ? GetPrintSymbolRect(dc, plane) : GetBoundingRect(plane);
   const DevicePoint p = position.ToDevice(plane, 0);
-  const DevicePoint at{p.x + Width(symbol) / 2, p.y};
+  const DevicePoint at{p.x + symbol.Width() / 2, p.y};
   const double scale = dc.IsPrinting() ? block.nameSizeFactor / 4.0 : 1.0;
 
   const Colour background = dc.GetBkColor();

@@ -1,6 +1,7 @@
 #include "vesk/model/painting/PaintRecording.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <iterator>
 #include <optional>
@@ -10,10 +11,15 @@
 
 #include "GlyphRuns.h"
 #include "vesk/model/painting/QtConversions.h"
+#include "vesk/model/painting/ShapedTexts.h"
 #include "vesk/model/painting/ThinLines.h"
 
 namespace vesk {
 namespace {
+
+// Numbers each recording anew, so that a thread's kept text layouts know
+// when a new picture is played.
+std::atomic<std::uint64_t> lastGeneration{0};
 
 // The box of the points, widened by the pen: its width, and a pixel each
 // way for the rasteriser's rounding.
@@ -36,9 +42,10 @@ QRect BoundsOf(std::span<const QPoint> points, const QPen& pen) {
 }  // namespace
 
 PaintRecording::PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY)
-    : deviceSize_(deviceSize), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}
+    : generation_(++lastGeneration), deviceSize_(deviceSize), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}
 
 void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInchY) {
+  generation_ = ++lastGeneration;
   deviceSize_ = deviceSize;
   dotsPerInchX_ = dotsPerInchX;
   dotsPerInchY_ = dotsPerInchY;
@@ -56,7 +63,6 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   directs_.clear();
   partsUsed_ = 0;
   rows_.made = false;
-  shapes_.Forget();
 }
 
 void PaintRecording::Push(const Entry& entry) {
@@ -116,20 +122,17 @@ void PaintRecording::FillRect(const QRect& rect, const QColor& colour) {
 }
 
 int PaintRecording::AddFont(const LogFont& font, int pixelHeight) {
-  fonts_.push_back({font, pixelHeight, shapes_.FontId(font, pixelHeight)});
+  fonts_.push_back({font, pixelHeight});
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds,
-                          const QFont& made, const QPaintDevice* device) {
+void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds) {
   Entry entry(Kind::text);
   entry.pen = PenIndex(pen);
   entry.font = font;
   entry.first = static_cast<int>(texts_.size());
   entry.bounds = bounds;
-  const ShapedText* shaped =
-      shapes_.Find(text, fonts_[static_cast<std::size_t>(font)].shapeFont, made, device);
-  texts_.push_back({at, std::move(text), shaped});
+  texts_.push_back({at, std::move(text)});
   Push(entry);
 }
 
@@ -168,153 +171,324 @@ PaintRecording& PaintRecording::AddPart() {
 
 // The fonts a playback draws with, made when first used and shared with the
 // playbacks of its parts, which mostly use the same ones: making a font and
-// its face is costly, and a picture is played in many bands.
+// its face is costly, and a picture is played in many bands. The texts are
+// laid out with them on the playing thread, once for the thread.
 struct PaintRecording::PlayedFonts {
+  // The layouts of the texts this thread played, kept from one picture to
+  // the next, and the recording they were last kept for.
+  struct ThreadLayouts {
+    ShapedTexts texts;
+    std::uint64_t generation = 0;
+  };
+  static ThreadLayouts& OfThisThread() {
+    thread_local ThreadLayouts layouts;
+    return layouts;
+  }
+
+  explicit PlayedFonts(std::uint64_t generation) : layouts(OfThisThread()) {
+    // A new picture: the layouts the last one did not draw may go.
+    if (layouts.generation != generation) {
+      layouts.texts.Forget();
+      layouts.generation = generation;
+    }
+  }
+
   struct Made {
     LogFont font;
     int pixelHeight;
     QFont made;
     std::optional<QRawFont> face;
+    int layoutFont;  // its number in the thread's layouts
   };
   // Stable addresses: a playback keeps pointers to them.
   std::deque<Made> made;
+  ThreadLayouts& layouts;
   // Draws the laid-out texts with the playback's painter.
   GlyphRuns runs;
 
   Made& For(const FontKey& key) {
     for (Made& m : made)
       if (m.pixelHeight == key.pixelHeight && m.font == key.font) return m;
-    return made.emplace_back(Made{key.font, key.pixelHeight, ToQFont(key.font, key.pixelHeight), std::nullopt});
+    return made.emplace_back(Made{key.font, key.pixelHeight, ToQFont(key.font, key.pixelHeight), std::nullopt,
+                                  layouts.texts.FontId(key.font, key.pixelHeight)});
   }
 };
 
+// Plays calls of one recording with one painter, setting the pen, brush and
+// font a call needs only when it differs from the last call's.
+class PaintRecording::Player {
+public:
+  Player(const PaintRecording& recording, QPainter& painter, const QRect& area, QPoint offset,
+         PlayedFonts& played)
+      : recording_(recording),
+        painter_(painter),
+        area_(area),
+        offset_(offset),
+        played_(played),
+        fonts_(recording.fonts_.size(), nullptr),
+        thin_(ThinLines::Of(painter, area.translated(offset))) {}
+  ~Player() { DrawLines(); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // The call, of a thin polyline only the segments given.
+  void Play(const Entry& entry, std::uint64_t segments = ~std::uint64_t{0});
+
+private:
+  void UsePen(int index) {
+    if (index != pen_) painter_.setPen(recording_.pens_[static_cast<std::size_t>(pen_ = index)]);
+  }
+  void UseBrush(int index) {
+    if (index != brush_) painter_.setBrush(recording_.brushes_[static_cast<std::size_t>(brush_ = index)]);
+  }
+  // Straight solid lines in one pen are drawn together: one painter call
+  // for a run of lines instead of one each (a band crossed by thousands of
+  // sightings spent most of its time starting to draw them). They come out
+  // as drawn one by one.
+  void DrawLines() {
+    if (lines_.empty()) return;
+    UsePen(linesPen_);
+    painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    lines_.clear();
+  }
+  void PlayText(const Entry& entry);
+
+  const PaintRecording& recording_;
+  QPainter& painter_;
+  QRect area_;
+  QPoint offset_;
+  PlayedFonts& played_;
+  // The recording's fonts among the playback's, found when first used.
+  std::vector<PlayedFonts::Made*> fonts_;
+  std::optional<ThinLines> thin_;
+  int pen_ = -1;
+  int brush_ = -1;
+  int font_ = -1;
+  std::vector<QLine> lines_;
+  int linesPen_ = -1;
+};
+
+void PaintRecording::Player::Play(const Entry& entry, std::uint64_t segments) {
+  const QRect& b = entry.bounds;
+  const bool meets = b.left() <= area_.right() && area_.left() <= b.right() && b.top() <= area_.bottom() &&
+                     area_.top() <= b.bottom();
+  if (!meets && entry.kind != Kind::part) return;
+  const QPoint* points = recording_.points_.data() + entry.first;
+  if (thin_ && entry.kind == Kind::polyline) {
+    if (const QRgb colour = recording_.thinPens_[static_cast<std::size_t>(entry.pen)]) {
+      DrawLines();
+      if (entry.count == 1 || segments == ~std::uint64_t{0}) {
+        thin_->Polyline(points, entry.count, colour, offset_);
+        return;
+      }
+      for (int i = 1; i < entry.count; ++i)
+        if (segments >> std::min(i - 1, 63) & 1) thin_->Line(points[i - 1], points[i], colour, offset_);
+      return;
+    }
+  }
+  if (entry.kind == Kind::polyline && entry.count == 2 && points[0] != points[1] &&
+      recording_.pens_[static_cast<std::size_t>(entry.pen)].style() == Qt::SolidLine) {
+    if (entry.pen != linesPen_) DrawLines();
+    linesPen_ = entry.pen;
+    lines_.emplace_back(points[0] + offset_, points[1] + offset_);
+    return;
+  }
+  DrawLines();
+  if (entry.kind == Kind::part) {
+    // Its own calls set the pen, brush and font they need; the painter
+    // comes back with the ones set here.
+    recording_.parts_[static_cast<std::size_t>(entry.first)]->Replay(painter_, area_, offset_, played_);
+    return;
+  }
+  // The points of the call in hand, moved by the offset.
+  thread_local std::vector<QPoint> moved;
+  if (entry.count > 0 && !offset_.isNull()) {
+    moved.assign(points, points + entry.count);
+    for (QPoint& p : moved) p += offset_;
+    points = moved.data();
+  }
+  switch (entry.kind) {
+    case Kind::polyline:
+      UsePen(entry.pen);
+      painter_.drawPolyline(points, entry.count);
+      break;
+    case Kind::polygon:
+      UsePen(entry.pen);
+      UseBrush(entry.brush);
+      painter_.drawPolygon(points, entry.count);
+      break;
+    case Kind::ellipse:
+      UsePen(entry.pen);
+      UseBrush(entry.brush);
+      painter_.drawEllipse(QRect(points[0], points[1]));
+      break;
+    case Kind::fillRect:
+      painter_.fillRect(entry.bounds.translated(offset_),
+                        recording_.brushes_[static_cast<std::size_t>(entry.brush)].color());
+      break;
+    case Kind::text: PlayText(entry); break;
+    case Kind::image: {
+      const ImageCall& call = recording_.imageCalls_[static_cast<std::size_t>(entry.first)];
+      const QImage& image = recording_.images_[static_cast<std::size_t>(call.image)];
+      if (thin_ && thin_->Combine(image, call.target, call.mode, offset_)) break;
+      const QPainter::CompositionMode previous = painter_.compositionMode();
+      painter_.setCompositionMode(call.mode);
+      painter_.drawImage(call.target.translated(offset_), image);
+      painter_.setCompositionMode(previous);
+      break;
+    }
+    case Kind::direct:
+      // Saved around it, so the pen, brush and font in use stay set.
+      painter_.save();
+      recording_.directs_[static_cast<std::size_t>(entry.first)](painter_, offset_);
+      painter_.restore();
+      break;
+    case Kind::part: break;
+  }
+}
+
+void PaintRecording::Player::PlayText(const Entry& entry) {
+  PlayedFonts::Made*& made = fonts_[static_cast<std::size_t>(entry.font)];
+  if (!made) made = &played_.For(recording_.fonts_[static_cast<std::size_t>(entry.font)]);
+  UsePen(entry.pen);
+  const TextCall& call = recording_.texts_[static_cast<std::size_t>(entry.first)];
+  if (const ShapedText* shaped =
+          played_.layouts.texts.Find(call.text, made->layoutFont, made->made, painter_.device())) {
+    std::optional<QRawFont>& face = made->face;
+    if (!face) face = QRawFont::fromFont(made->made);
+    played_.runs.Draw(painter_, call.at + offset_, *face, *shaped);
+    return;
+  }
+  if (entry.font != font_) painter_.setFont(made->made);
+  font_ = entry.font;
+  painter_.drawText(call.at + offset_, call.text);
+}
+
 void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset) const {
-  PlayedFonts fonts;
+  PlayedFonts fonts(generation_);
   Replay(painter, area, offset, fonts);
 }
 
 void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& played) const {
   painter.save();
   painter.setClipRect(area.translated(offset));
-  // The points of the call in hand, moved by the offset.
-  thread_local std::vector<QPoint> moved;
-  // This recording's fonts among the playback's, found when first used.
-  std::vector<PlayedFonts::Made*> fonts(fonts_.size(), nullptr);
-  int pen = -1;
-  int brush = -1;
-  int font = -1;
-  const auto usePen = [&](int index) {
-    if (index != pen) painter.setPen(pens_[static_cast<std::size_t>(pen = index)]);
-  };
-  const auto useBrush = [&](int index) {
-    if (index != brush) painter.setBrush(brushes_[static_cast<std::size_t>(brush = index)]);
-  };
-  // Straight solid lines in one pen are drawn together: one painter call
-  // for a run of lines instead of one each (a band crossed by thousands of
-  // sightings spent most of its time starting to draw them). They come out
-  // as drawn one by one.
-  std::vector<QLine> lines;
-  int linesPen = -1;
-  const auto drawLines = [&] {
-    if (lines.empty()) return;
-    usePen(linesPen);
-    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-    lines.clear();
-  };
-  const std::optional<ThinLines> thin = ThinLines::Of(painter, area.translated(offset));
-  const auto play = [&](const Entry& entry) {
-    const QRect& b = entry.bounds;
-    const bool meets = b.left() <= area.right() && area.left() <= b.right() && b.top() <= area.bottom() &&
-                       area.top() <= b.bottom();
-    if (!meets && entry.kind != Kind::part) return;
-    const QPoint* points = points_.data() + entry.first;
-    if (thin && entry.kind == Kind::polyline) {
-      if (const QRgb colour = thinPens_[static_cast<std::size_t>(entry.pen)]) {
-        drawLines();
-        thin->Polyline(points, entry.count, colour, offset);
-        return;
-      }
+  {
+    Player player(*this, painter, area, offset, played);
+    std::vector<int> merged;
+    if (const std::vector<int>* near = Near(area, merged)) {
+      for (const int i : *near) player.Play(entries_[static_cast<std::size_t>(i)]);
+    } else {
+      for (const Entry& entry : entries_) player.Play(entry);
     }
-    if (entry.kind == Kind::polyline && entry.count == 2 && points[0] != points[1] &&
-        pens_[static_cast<std::size_t>(entry.pen)].style() == Qt::SolidLine) {
-      if (entry.pen != linesPen) drawLines();
-      linesPen = entry.pen;
-      lines.emplace_back(points[0] + offset, points[1] + offset);
-      return;
-    }
-    drawLines();
+  }
+  painter.restore();
+}
+
+void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) const {
+  const QRect& area = cover.Area();
+  const auto meets = [&area](const QRect& b) {
+    return b.left() <= area.right() && area.left() <= b.right() && b.top() <= area.bottom() &&
+           area.top() <= b.bottom();
+  };
+  const auto consider = [&](int index) {
+    const Entry& entry = entries_[static_cast<std::size_t>(index)];
     if (entry.kind == Kind::part) {
-      // Its own calls set the pen, brush and font they need; the painter
-      // comes back with the ones set here.
-      parts_[static_cast<std::size_t>(entry.first)]->Replay(painter, area, offset, played);
+      parts_[static_cast<std::size_t>(entry.first)]->FindShown(cover, shown);
       return;
     }
-    if (entry.count > 0 && !offset.isNull()) {
-      moved.assign(points, points + entry.count);
-      for (QPoint& p : moved) p += offset;
-      points = moved.data();
-    }
+    if (!meets(entry.bounds)) return;
+    const QPoint* points = points_.data() + entry.first;
+    std::uint64_t segments = 0;
     switch (entry.kind) {
       case Kind::polyline:
-        usePen(entry.pen);
-        painter.drawPolyline(points, entry.count);
-        break;
-      case Kind::polygon:
-        usePen(entry.pen);
-        useBrush(entry.brush);
-        painter.drawPolygon(points, entry.count);
-        break;
-      case Kind::ellipse:
-        usePen(entry.pen);
-        useBrush(entry.brush);
-        painter.drawEllipse(QRect(points[0], points[1]));
-        break;
-      case Kind::fillRect:
-        painter.fillRect(entry.bounds.translated(offset), brushes_[static_cast<std::size_t>(entry.brush)].color());
-        break;
-      case Kind::text: {
-        PlayedFonts::Made*& made = fonts[static_cast<std::size_t>(entry.font)];
-        if (!made) made = &played.For(fonts_[static_cast<std::size_t>(entry.font)]);
-        usePen(entry.pen);
-        const TextCall& call = texts_[static_cast<std::size_t>(entry.first)];
-        if (const ShapedText* shaped = call.shaped) {
-          std::optional<QRawFont>& face = made->face;
-          if (!face) face = QRawFont::fromFont(made->made);
-          played.runs.Draw(painter, call.at + offset, *face, *shaped);
+        if (!thinPens_[static_cast<std::size_t>(entry.pen)]) {
+          segments = cover.Covers(entry.bounds) ? 0 : 1;
           break;
         }
-        if (entry.font != font) painter.setFont(made->made);
-        font = entry.font;
-        painter.drawText(call.at + offset, call.text);
+        if (entry.count == 1) {
+          segments = cover.CoversLine(points[0], points[0]) ? 0 : 1;
+          cover.AddLine(points[0], points[0]);
+          break;
+        }
+        // A polyline's segments are drawn one by one in its one colour:
+        // only those that show are drawn, in any order.
+        for (int i = entry.count - 1; i >= 1; --i) {
+          if (cover.CoversLine(points[i - 1], points[i])) continue;
+          segments |= std::uint64_t{1} << std::min(i - 1, 63);
+          cover.AddLine(points[i - 1], points[i]);
+        }
+        if (segments && entry.count > 64 && (segments >> 63 & 1))
+          for (int i = 64; i < entry.count; ++i) cover.AddLine(points[i - 1], points[i]);
         break;
-      }
       case Kind::image: {
         const ImageCall& call = imageCalls_[static_cast<std::size_t>(entry.first)];
+        if (!Combines(call)) {
+          segments = cover.Covers(entry.bounds) ? 0 : 1;
+          break;
+        }
         const QImage& image = images_[static_cast<std::size_t>(call.image)];
-        if (thin && thin->Combine(image, call.target, call.mode, offset)) break;
-        const QPainter::CompositionMode previous = painter.compositionMode();
-        painter.setCompositionMode(call.mode);
-        painter.drawImage(call.target.translated(offset), image);
-        painter.setCompositionMode(previous);
+        const bool isAnd = call.mode == QPainter::RasterOp_SourceAndDestination;
+        // AND with white and OR with black leave a pixel as it was; AND with
+        // black and OR with white set it whatever it was.
+        if (cover.CoversImageUnlike(image, call.target.topLeft(), isAnd ? 0xFFFFFFu : 0u)) break;
+        segments = 1;
+        cover.AddImageLike(image, call.target.topLeft(), isAnd ? 0u : 0xFFFFFFu);
         break;
       }
-      case Kind::direct:
-        // Saved around it, so the pen, brush and font in use stay set.
-        painter.save();
-        directs_[static_cast<std::size_t>(entry.first)](painter, offset);
-        painter.restore();
+      case Kind::fillRect:
+        if (cover.Covers(entry.bounds)) break;
+        segments = 1;
+        if (brushes_[static_cast<std::size_t>(entry.brush)].color().alpha() == 255) cover.AddRect(entry.bounds);
         break;
-      case Kind::part: break;
+      default: segments = cover.Covers(entry.bounds) ? 0 : 1; break;
     }
+    if (segments) shown.push_back({this, index, segments});
   };
-  std::vector<int> merged;
-  if (const std::vector<int>* near = Near(area, merged)) {
-    for (const int i : *near) play(entries_[static_cast<std::size_t>(i)]);
-  } else {
-    for (const Entry& entry : entries_) play(entry);
+  if (!rows_.made) {
+    for (int i = static_cast<int>(entries_.size()); i-- > 0;) consider(i);
+    return;
   }
-  drawLines();
+  // The index's lists of the stripes the area meets, walked together from
+  // their ends: a call in several of them is considered once.
+  const int last = static_cast<int>(rows_.lists.size()) - 1;
+  const auto stripeOf = [&](int y) { return std::clamp((y - rows_.origin) / stripeSize, 0, last); };
+  std::vector<std::pair<const std::vector<int>*, std::size_t>> lists;
+  for (int r = stripeOf(area.top()); r <= stripeOf(area.bottom()); ++r) {
+    const std::vector<int>& list = rows_.lists[static_cast<std::size_t>(r)];
+    if (!list.empty()) lists.push_back({&list, list.size()});
+  }
+  while (true) {
+    int next = -1;
+    for (const auto& [list, left] : lists)
+      if (left > 0) next = std::max(next, (*list)[left - 1]);
+    if (next < 0) return;
+    for (auto& [list, left] : lists)
+      if (left > 0 && (*list)[left - 1] == next) --left;
+    consider(next);
+  }
+}
+
+void PaintRecording::ReplayShown(QPainter& painter, const QRect& area, QPoint offset,
+                                 std::span<const ShownCall> shown) const {
+  PlayedFonts played(generation_);
+  painter.save();
+  painter.setClipRect(area.translated(offset));
+  // In the drawing's order, each recording's calls with its own player.
+  for (std::size_t end = shown.size(); end > 0;) {
+    const PaintRecording& recording = *shown[end - 1].recording;
+    Player player(recording, painter, area, offset, played);
+    for (; end > 0 && shown[end - 1].recording == &recording; --end) {
+      const ShownCall& call = shown[end - 1];
+      player.Play(recording.entries_[static_cast<std::size_t>(call.index)], call.segments);
+    }
+  }
   painter.restore();
+}
+
+bool PaintRecording::Combines(const ImageCall& call) const {
+  const QImage& image = images_[static_cast<std::size_t>(call.image)];
+  return image.format() == QImage::Format_RGB32 && call.target.size() == image.size() &&
+         (call.mode == QPainter::RasterOp_SourceAndDestination || call.mode == QPainter::RasterOp_SourceOrDestination);
 }
 
 const std::vector<int>* PaintRecording::Near(const QRect& area, std::vector<int>& merged) const {

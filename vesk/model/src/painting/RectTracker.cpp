@@ -56,9 +56,6 @@ int EdgeValue(const Rect& r, Edge edge) {
   }
 }
 
-int Width(const Rect& r) { return r.right - r.left; }
-int Height(const Rect& r) { return r.bottom - r.top; }
-
 // Diagonal lines one pixel wide every four pixels, on a transparent ground.
 const QImage& HatchPattern() {
   static const QImage pattern = [] {
@@ -74,7 +71,7 @@ const QImage& HatchPattern() {
 
 QRect DeviceQRect(const DeviceContext& dc, const Rect& r) {
   const Rect d = dc.LPtoDP(r).Normalized();
-  return {d.left, d.top, Width(d), Height(d)};
+  return {d.left, d.top, d.Width(), d.Height()};
 }
 
 }  // namespace
@@ -84,21 +81,21 @@ unsigned RectTracker::GetHandleMask() const {
   if (kind == kindArc || kind == kindCircle) return 0xF0;
   const int size = GetHandleSize();
   unsigned mask = 0x0F;
-  if (std::abs(Width(rect)) - 3 * size > 4) mask |= 0x50;
-  if (std::abs(Height(rect)) - 3 * size > 4) mask |= 0xA0;
+  if (std::abs(rect.Width()) - 3 * size > 4) mask |= 0x50;
+  if (std::abs(rect.Height()) - 3 * size > 4) mask |= 0xA0;
   return mask;
 }
 
 int RectTracker::GetHandleSize(const Rect& r) const {
   if (style & resizeOutside) return handleSize;
-  const int largest = std::min(std::abs(Width(r)), std::abs(Height(r))) / 2;
+  const int largest = std::min(std::abs(r.Width()), std::abs(r.Height())) / 2;
   return std::min(handleSize, largest);
 }
 
 int RectTracker::NormalizeHit(int handle) const {
   if (handle < 0 || handle > 7) return handle;
-  if (Width(rect) < 0) handle = handles[handle].invertedX;
-  if (Height(rect) < 0) handle = handles[handle].invertedY;
+  if (rect.Width() < 0) handle = handles[handle].invertedX;
+  if (rect.Height() < 0) handle = handles[handle].invertedY;
   return handle;
 }
 
@@ -114,8 +111,8 @@ Rect RectTracker::GetHandleRect(int handle) const {
   }
   if (style & outlineStyles) r.Inflate(1);
   if (style & resizeOutside) r.Inflate(s - 1);
-  const int x = EdgeValue(r, info.x) + s * info.offsetX + (Width(r) - s) * info.centreX / 2;
-  const int y = EdgeValue(r, info.y) + s * info.offsetY + info.centreY * (Height(r) - s) / 2;
+  const int x = EdgeValue(r, info.x) + s * info.offsetX + (r.Width() - s) * info.centreX / 2;
+  const int y = EdgeValue(r, info.y) + s * info.offsetY + info.centreY * (r.Height() - s) / 2;
   return {x, y, x + s, y + s};
 }
 
@@ -154,13 +151,13 @@ RectTracker::ModifyPointers RectTracker::GetModifyPointers(int handle) {
   const HandleInfo& info = handles[handle == hitMiddle || handle < 0 || handle > 7 ? 0 : handle];
   ModifyPointers pointers;
   if (info.invertedX == handle) {
-    pointers.at.x = rect.left + std::abs(Width(rect)) / 2;
+    pointers.at.x = rect.left + std::abs(rect.Width()) / 2;
   } else {
     pointers.x = &EdgeOf(rect, info.x);
     pointers.at.x = *pointers.x;
   }
   if (info.invertedY == handle) {
-    pointers.at.y = rect.top + std::abs(Height(rect)) / 2;
+    pointers.at.y = rect.top + std::abs(rect.Height()) / 2;
   } else {
     pointers.y = &EdgeOf(rect, info.y);
     pointers.at.y = *pointers.y;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include "project/fault_points.h"
+#include "threads/allowed_cpus.h"
 #include "vorn/engine_threads.h"
 #include "vorn/thread_pool.h"
 
@@ -113,9 +115,8 @@ protected:
   std::string kept_;
 };
 
-TEST_F(EngineThreads, SettingOverridesEnvironmentOverridesHardware) {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  EXPECT_EQ(hardware == 0 ? 1 : static_cast<int>(hardware), engine_threads());
+TEST_F(EngineThreads, SettingOverridesEnvironmentOverridesTheAllowedCpus) {
+  EXPECT_EQ(allowed_cpu_count(), engine_threads());
   setenv("VESK_THREADS", "3", 1);
   EXPECT_EQ(3, engine_threads());
   set_engine_threads(1);
@@ -126,9 +127,8 @@ TEST_F(EngineThreads, SettingOverridesEnvironmentOverridesHardware) {
   EXPECT_EQ(3, engine_threads());
 }
 
-TEST_F(EngineThreads, UnusableEnvironmentValueFallsBackToHardware) {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  const int expected = hardware == 0 ? 1 : static_cast<int>(hardware);
+TEST_F(EngineThreads, UnusableEnvironmentValueFallsBackToTheAllowedCpus) {
+  const int expected = allowed_cpu_count();
   for (const char* bad : {"0", "-2", "4x", "many", "257"}) {
     setenv("VESK_THREADS", bad, 1);
     testing::internal::CaptureStderr();
@@ -136,6 +136,25 @@ TEST_F(EngineThreads, UnusableEnvironmentValueFallsBackToHardware) {
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("VESK_THREADS"))
         << bad;
   }
+}
+
+TEST_F(EngineThreads, FollowTheCpusTheProcessMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one CPU allowed";
+  // On a thread of its own, as a process started on fewer CPUs runs.
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(1, engine_threads());
+  }).join();
+  EXPECT_EQ(CPU_COUNT(&all), engine_threads());
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "threads/allowed_cpus.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ int default_threads() {
     const auto [stop, error] = std::from_chars(text, end, count);
     if (error == std::errc() && stop == end && count >= 1 && count <= most_threads) return count;
     std::fprintf(stderr,
-                 "VESK_THREADS=%s is not a thread count from 1 to %d; using the hardware's\n", text,
-                 most_threads);
+                 "VESK_THREADS=%s is not a thread count from 1 to %d; using the CPUs the process "
+                 "may run on\n",
+                 text, most_threads);
   }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : static_cast<int>(std::min<unsigned>(hardware, most_threads));
+  return std::min(allowed_cpu_count(), most_threads);
 }
 
 }  // namespace

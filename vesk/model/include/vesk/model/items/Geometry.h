@@ -28,6 +28,9 @@ struct Rect {
 
   bool operator==(const Rect&) const = default;
   bool IsEmpty() const { return right <= left || bottom <= top; }
+  // Negative while inverted.
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
   // The same rectangle with left <= right and top <= bottom.
   Rect Normalized() const;
   void Inflate(int by) {

@@ -15,8 +15,8 @@
 #include <QRect>
 #include <QString>
 
+#include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/LogFont.h"
-#include "vesk/model/painting/ShapedTexts.h"
 
 namespace vesk {
 
@@ -54,10 +54,10 @@ public:
   // threads is not safe to draw with.
   int AddFont(const LogFont& font, int pixelHeight);
   // Text whose baseline starts at `at`; `bounds` holds all its ink. It is
-  // laid out in `made`, the font's QFont on the recording thread, on
-  // `device`, once for this and the next recordings that draw it.
-  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds,
-            const QFont& made, const QPaintDevice* device);
+  // laid out when first played (most texts of a large picture lie under
+  // others and are never played), on the playing thread, which keeps the
+  // layout for the next pictures.
+  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
@@ -86,9 +86,35 @@ public:
   // lines differently. The painter keeps its state as it was.
   void Replay(QPainter& painter, const QRect& area, QPoint offset = {}) const;
 
+  // --- Playing only what shows ---
+  // A call that changes what a picture shows: its recording, its place
+  // there, and for a thin polyline the segments that do (bit i the segment
+  // from point i to point i + 1, bit 63 every segment from the 63rd on).
+  struct ShownCall {
+    const PaintRecording* recording;
+    int index;
+    std::uint64_t segments;
+  };
+  // Walking the calls (and those of the parts) from the last, appends to
+  // `shown` each call that changes a pixel of the cover's area that the
+  // cover does not hold, and adds to the cover the pixels the call sets
+  // whatever lay under them. Thin lines and raster operations are tested
+  // by their pixels, other calls by their boxes. As played into a picture
+  // of 32 bits a pixel, opaque, whose thin lines and raster operations
+  // `ThinLines` sets, the shown calls give the picture all calls give.
+  void FindShown(InkCover& cover, std::vector<ShownCall>& shown) const;
+  // Plays the shown calls, as FindShown found them in this recording (last
+  // first), as Replay plays calls.
+  void ReplayShown(QPainter& painter, const QRect& area, QPoint offset, std::span<const ShownCall> shown) const;
+
 private:
   struct PlayedFonts;
+  class Player;
   void Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& fonts) const;
+  // Whether `ThinLines` plays the image call (an opaque image of the
+  // target's size, ANDed or ORed on).
+  struct ImageCall;
+  bool Combines(const ImageCall& call) const;
   enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct, part };
   // One call: its kind, the pen, brush (or colour) and font it draws with,
   // and where its data lies in the lists of its kind.
@@ -105,12 +131,10 @@ private:
   struct FontKey {
     LogFont font;
     int pixelHeight;
-    int shapeFont;  // its number in `shapes_`
   };
   struct TextCall {
     QPoint at;
     QString text;
-    const ShapedText* shaped;  // null: laid out while drawn
   };
   struct ImageCall {
     QRect target;
@@ -162,6 +186,8 @@ private:
   int BrushIndex(const QBrush& brush);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
 
+  // This recording's number among all recordings made, anew at each restart.
+  std::uint64_t generation_;
   QSize deviceSize_;
   int dotsPerInchX_;
   int dotsPerInchY_;
@@ -184,7 +210,6 @@ private:
   std::vector<std::unique_ptr<PaintRecording>> parts_;
   std::size_t partsUsed_ = 0;
   Stripes rows_;
-  ShapedTexts shapes_;
 };
 
 }  // namespace vesk

@@ -22,10 +22,9 @@ struct ShapedText {
   std::vector<QPointF> positions;
 };
 
-// The layouts of the texts a recording draws, kept from one recording to
-// the next (a picture is recorded anew after each change, and its names
-// mostly stay): laying out a name costs more than drawing it. One thread
-// at a time.
+// The layouts of the texts a thread plays, kept from one picture to the
+// next (a picture is recorded anew after each change, and its names mostly
+// stay): laying out a name costs more than drawing it. One thread at a time.
 class ShapedTexts {
 public:
   // The same number for the same font and height, as long as this lives.
@@ -36,7 +35,7 @@ public:
   // of an underlined or struck-out font. Stays valid until Forget.
   const ShapedText* Find(const QString& text, int fontId, const QFont& font,
                          const QPaintDevice* device);
-  // Called before each recording: drops the layouts the last recording did
+  // Called before each new picture: drops the layouts the last picture did
   // not use once they are more than it used.
   void Forget();
 

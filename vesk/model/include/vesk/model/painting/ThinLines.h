@@ -52,12 +52,6 @@ public:
 private:
   ThinLines(uchar* bits, qsizetype bytesPerLine, const QRect& clip, bool opaque)
       : bits_(bits), bytesPerLine_(bytesPerLine), clip_(clip), opaque_(opaque) {}
-  // A line along x with 0 <= dy <= dx; `mirrored` flips y (a line that
-  // falls), `transposed` swaps x and y (a steep line). `Wide` holds the
-  // products of the set-up.
-  template <class Wide>
-  void Walk(QPoint a, QPoint b, bool mirrored, bool transposed, QRgb colour) const;
-
   uchar* bits_;
   qsizetype bytesPerLine_;
   QRect clip_;

@@ -1,0 +1,9 @@
+#pragma once
+
+// How many CPUs the calling thread may run on: those of its affinity mask
+// (sched_getaffinity), which a process started under `taskset` or in a
+// cgroup's cpuset shares with every thread it starts, not the machine's count.
+// At least 1; the machine's count when the mask cannot be read.
+//
+// Every count of threads meant to keep the process's CPUs busy starts here.
+int allowed_cpu_count();
