@@ -19,10 +19,8 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DetailsWindow.h"
-#include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/calc/CalculationDetails.h"
-#include "vesk/model/calculation/CalculationRun.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
@@ -46,18 +44,13 @@ class CalculationDetailsTest : public AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    *CVeskDoc::GetThreadedCalculation() = 1;
-    app = std::make_unique<CVeskApp>(StartupOptions{
-        .initializeComLayer = {}, .installUiService = false, .installCalculation = true});
     // Test mode: the Test toolbar holds "Calculation information".
-    ASSERT_TRUE(app->InitInstance({"-n", "-t"}));
+    app = StartWithTheServer({"-n", "-t"});
+    ASSERT_TRUE(app);
   }
   void TearDown() override {
-    StopAllCalculationThreads();
-    if (app) {
-      app->GetDocTemplate().CloseAllDocuments();
-      Quit(app);
-    }
+    QuitWithTheServer(app);
+    // Calculation information leaves later calculations on this thread.
     *CVeskDoc::GetThreadedCalculation() = 1;
     AppTest::TearDown();
   }

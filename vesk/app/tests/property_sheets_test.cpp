@@ -53,6 +53,17 @@ protected:
     EXPECT_TRUE(acted);
   }
 
+  // A distance from station S1 to station P1, both added with it.
+  static Observation* AddDistance(Network& network) {
+    std::vector<Object*> ends;
+    for (const char* name : {"S1", "P1"}) {
+      std::unique_ptr<Object> created = std::make_unique<Station>();
+      created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+      ends.push_back(network.AddObject(std::move(created), 0));
+    }
+    return network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+  }
+
   std::unique_ptr<CVeskApp> app;
 };
 
@@ -78,15 +89,7 @@ TEST_F(PropertySheetsTest, ADistanceOpensTheObservationSheetWhoseOkSwitchesItsCa
   app = Start({"-n"});
   CVeskDoc* document = GetCurrentDocument();
   ASSERT_NE(document, nullptr);
-  Network& network = document->GetNetwork();
-  std::vector<Object*> ends;
-  for (const char* name : {"S1", "P1"}) {
-    std::unique_ptr<Object> created = std::make_unique<Station>();
-    created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    ends.push_back(network.AddObject(std::move(created), 0));
-  }
-  Observation* distance =
-      network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+  Observation* distance = AddDistance(document->GetNetwork());
   ASSERT_TRUE(distance->IsInCalculation());
 
   OpenProperties<ObservPropSheet>(*distance, [](ObservPropSheet& sheet) {
@@ -102,14 +105,7 @@ TEST_F(PropertySheetsTest, ANegativeStandardDeviationTypedIntoTheObservationShee
   app = Start({"-n"});
   CVeskDoc* document = GetCurrentDocument();
   ASSERT_NE(document, nullptr);
-  Network& network = document->GetNetwork();
-  std::vector<Object*> ends;
-  for (const char* name : {"S1", "P1"}) {
-    std::unique_ptr<Object> created = std::make_unique<Station>();
-    created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    ends.push_back(network.AddObject(std::move(created), 0));
-  }
-  Observation* distance = network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+  Observation* distance = AddDistance(document->GetNetwork());
   const Measurement& component = *distance->GetComponent(Measurement::kindDistance);
   const double before = component.GetStdDev(distance, document);
   const std::size_t steps = document->GetUndoStack().GetCount();

@@ -11,8 +11,8 @@ class CVeskApp;
 // maximised with its plan view alone, zoomed to the whole network (View >
 // Layout > minimized list and tree, Insert > Zoom total), and switches
 // Insert > Calculate on once the program has started (a document that has it
-// on already calculates at once); VESK_RUN_SCREENSHOT=<file.png> then ends
-// the program when the calculation ends: a success once its results are
+// on already calculates at once). With it, VESK_RUN_SCREENSHOT=<file.png>
+// ends the program when the calculation ends: a success once its results are
 // drawn, saving the main window's picture and printing the file's path and
 // the semi-axes of the error ellipses the application computed (in a
 // document of heights alone, the heights' standard deviations as sz); a
@@ -24,8 +24,8 @@ struct RunAidRequest {
 };
 RunAidRequest RunAidFromEnvironment();
 
-// Schedules what the request asks once the event loop runs; nothing for an
-// empty request.
+// Schedules what the request asks once the event loop runs; nothing without
+// VESK_RUN_CALCULATE.
 void StartRunAid(CVeskApp& app, const RunAidRequest& request);
 
 }  // namespace vesk
