@@ -59,12 +59,13 @@ protected:
   CVeskDoc& Doc() { return Frame().ActiveFrame()->Document(); }
   std::string StatusText() { return Frame().Pane(0)->text().toStdString(); }
 
-  // File > Import > Vorn File on an input file of the text.
-  void Import(const std::string& text) {
+  // File > Import > Vorn File on an input file of the text; the import
+  // dialog's messages go to `messages` when given.
+  void Import(const std::string& text, std::vector<std::string>* messages = nullptr) {
     const std::string path = File("network.inp");
     std::ofstream(path) << header << text;
     ui.expectFileDialog(path);
-    ImportAllWhenTheDialogShows();
+    ImportAllWhenTheDialogShows(messages);
     ASSERT_TRUE(Frame().Router().Execute(importVornFile));
   }
   // Insert > Calculate, then events until the calculation's end was told.
@@ -170,6 +171,21 @@ TEST_F(CalculationDetailsTest, EachEndIsToldInTheStatusLineAndTheDetailsWindow) 
     for (const std::string& line : c.details) EXPECT_TRUE(Holds(lines, line)) << line;
     app->GetDetailsWindow().Window()->close();
   }
+}
+
+TEST_F(CalculationDetailsTest, ANegativeStandardDeviationIsRefusedOnImportAndTheRestCalculates) {
+  std::vector<std::string> messages;
+  Import(heldStations + "Object Points\nP1 5 5 1\n\nEND\n\nDistances\nS1 P1 7.1 -3e-05\nEND\n\n"
+                        "Observations\nS1 P1 50 90 3e-04 3e-04\nS2 P1 150 90 3e-04 3e-04\nEND\n",
+         &messages);
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+    return message.starts_with("'S1 P1 7.1 -3e-05") &&
+           message.ends_with("The standard deviation -3e-05 is negative: it must be 0 or more");
+  })) << ::testing::PrintToString(messages);
+  EXPECT_TRUE(Doc().GetNetwork().GetDistances().empty());
+  Calculate();
+  EXPECT_EQ(StatusText(), "Calculation finished: 3 error ellipses.");
+  EXPECT_TRUE(Holds(ShowDetails(), "Calculation finished: 3 error ellipses."));
 }
 
 TEST_F(CalculationDetailsTest, ANegativeStandardDeviationOfAnOlderFileFailsTheRunNamingItsReading) {
