@@ -81,6 +81,7 @@ bool HandleFile::OpenInput(const std::string& path) {
   inputEnd_ = input_->tellg();
   input_->seekg(0, std::ios::beg);
   lineStart_ = 0;
+  readPosition_ = 0;
   endReached_ = false;
   return true;
 }
@@ -132,12 +133,14 @@ com::ComPtr<IBrevic> HandleFile::RecordToWrite() {
 }
 
 bool HandleFile::GetLine() {
-  lineStart_ = input_->good() ? static_cast<std::streamoff>(input_->tellg()) : inputEnd_;
+  lineStart_ = input_->good() ? readPosition_ : inputEnd_;
   if (!std::getline(*input_, m_line)) {
     m_line.clear();
     endReached_ = true;
     return false;
   }
+  // The line and its line break, which the last line may lack.
+  readPosition_ += static_cast<std::streamoff>(m_line.size()) + (input_->eof() ? 0 : 1);
   if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
   ++lineCount_;
   return !input_->eof();
@@ -165,9 +168,10 @@ bool HandleFile::PutLine() {
 
 std::size_t HandleFile::ReadBytes(void* buffer, std::size_t n) {
   if (!input_) return 0;
-  lineStart_ = input_->good() ? static_cast<std::streamoff>(input_->tellg()) : inputEnd_;
+  lineStart_ = input_->good() ? readPosition_ : inputEnd_;
   input_->read(static_cast<char*>(buffer), static_cast<std::streamsize>(n));
   const auto got = static_cast<std::size_t>(input_->gcount());
+  readPosition_ += static_cast<std::streamoff>(got);
   if (got < n) endReached_ = true;
   return got;
 }
@@ -182,6 +186,7 @@ void HandleFile::RestorePosition() {
   if (!input_) return;
   input_->clear();
   input_->seekg(lineStart_);
+  readPosition_ = lineStart_;
   endReached_ = false;
 }
 

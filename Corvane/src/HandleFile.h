@@ -139,6 +139,9 @@ private:
   std::unique_ptr<std::istream> input_;
   std::unique_ptr<std::ostream> output_;
   std::streamoff lineStart_ = 0;
+  // Where the next read starts, counted as lines are read: asking the stream
+  // costs a system call a line.
+  std::streamoff readPosition_ = 0;
   std::streamoff inputEnd_ = 0;
   bool endReached_ = false;
   int lineCount_ = 0;

@@ -12,6 +12,8 @@ constexpr std::string_view kDelimiters = " \t\n\r";
 
 std::vector<Word> SplitWords(std::string_view line) {
   std::vector<Word> words;
+  // Room for a record's usual fields at once, not grown word by word.
+  words.reserve(8);
   std::size_t at = line.find_first_not_of(kDelimiters);
   while (at != std::string_view::npos) {
     const std::size_t end = std::min(line.find_first_of(kDelimiters, at), line.size());

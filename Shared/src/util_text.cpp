@@ -34,6 +34,14 @@ struct LeadingNumber {
 };
 
 LeadingNumber leadingNumber(std::string_view text) {
+  // A plain decimal number reads the same either way, correctly rounded, and
+  // the quick way copies nothing; anything else (a sign, white space, an
+  // infinity, a value out of range) goes to the C library.
+  if (!text.empty() && text.front() != '+' && !isCSpace(text.front())) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) return {value, text.size()};
+  }
   const std::string terminated(text);
   char* end = nullptr;
   const double value = strtod_l(terminated.c_str(), &end, shared_detail::cLocale());
@@ -50,6 +58,8 @@ CStdString NextId(int n) {
 }
 
 CStdString Trim(std::string_view text) { return CStdString(trimmed(text)); }
+
+std::string_view TrimmedView(std::string_view text) { return trimmed(text); }
 
 double LeadingDouble(std::string_view text) {
   return leadingNumber(text).value;

@@ -30,8 +30,18 @@ void writeVariantArray(TraceStream& stream, SAFEARRAY* array) {
   SafeArrayUnaccessData(array);
 }
 
-// Writes one value by its type letter; false when the value does not suit it.
-bool writeValue(TraceStream& stream, char letter, const TraceArg& value) {
+bool takesValue(char letter) {
+  return std::string_view("iblcdrpsvy").find(letter) != std::string_view::npos;
+}
+
+bool DebugOutputEnabled() {
+  static const bool enabled = std::getenv("VESK_TRACE") != nullptr;
+  return enabled;
+}
+
+}  // namespace
+
+bool WriteTraceValue(TraceStream& stream, char letter, const TraceArg& value) {
   using Kind = TraceArg::Kind;
   const bool number = value.kind() == Kind::Integer || value.kind() == Kind::Real;
   switch (letter) {
@@ -76,17 +86,6 @@ bool writeValue(TraceStream& stream, char letter, const TraceArg& value) {
       return true;
   }
 }
-
-bool takesValue(char letter) {
-  return std::string_view("iblcdrpsvy").find(letter) != std::string_view::npos;
-}
-
-bool DebugOutputEnabled() {
-  static const bool enabled = std::getenv("VESK_TRACE") != nullptr;
-  return enabled;
-}
-
-}  // namespace
 
 void DebugOutput(std::string_view text) {
   if (DebugOutputEnabled()) std::cerr << text << std::flush;
@@ -199,7 +198,7 @@ void TraceFormatArgs(std::string_view prefix, std::string_view types,
     if (letter == '(' || letter == ')' || letter == '|') {
       stream << std::string_view(&types[i], 1);
     } else if (takesValue(letter) && value != values.end()) {
-      if (!writeValue(stream, letter, *value++)) stream << "?";
+      if (!WriteTraceValue(stream, letter, *value++)) stream << "?";
     }
   }
   const char last = lower(types.back());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -30,6 +31,22 @@ TEST(Numbers, IsNumberWantsTheWholeText) {
       EXPECT_DOUBLE_EQ(c.value, value);
     }
     EXPECT_EQ(c.number, IsNumber(c.text));
+  }
+}
+
+TEST(Numbers, ReadsEachValueToTheBitAsTheCLibraryDoes) {
+  const char* const texts[] = {
+      "0.1", "9007199254740993", "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062328e-324",
+      "1e-400", "1e400", "1.7976931348623158e308", "1.7976931348623159e308", "-0.0", "123456.78901234567",
+      "0.30000000000000004", "inf", "-Infinity", "5e-1", "00012.5000",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    double value = 0.0;
+    IsNumber(text, &value);
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(std::signbit(expected), std::signbit(value));
+    EXPECT_TRUE(value == expected || (std::isnan(value) && std::isnan(expected)));
   }
 }
 

@@ -1,11 +1,16 @@
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "ModelTesting.h"
+#include "vesk/model/document/Action.h"
 #include "vesk/model/document/PlayGround.h"
+#include "vesk/model/host/DumpTrace.h"
 #include "vesk/model/items/ItemTexts.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
@@ -85,6 +90,81 @@ TEST(FormatNumber, AppendsValuesByLetter) {
   EXPECT_THROW(FormatNumber("i", {1.0}), std::invalid_argument);
   EXPECT_THROW(FormatNumber("x", {}), std::invalid_argument);
   EXPECT_THROW(FormatNumber("ii", {1}), std::invalid_argument);
+}
+
+class DumpTraceTest : public ModelTest {
+protected:
+  // What one DumpTrace call writes, through the stream given with "u".
+  template <typename... Values>
+  std::string Dumped(std::string_view label, std::string_view letters, Values&&... values) {
+    std::ostringstream text;
+    {
+      TraceStream stream(&text);
+      DumpTrace(label, std::string("u") + std::string(letters), stream, values...);
+    }
+    return text.str();
+  }
+};
+
+TEST_F(DumpTraceTest, WritesEachValueByItsLetter) {
+  const std::vector<CStdString> texts{"first", "second"};
+  const double pair[2] = {1.5, -0.25};
+  const TraceMessage message{0x500, 1, 0};
+  EXPECT_EQ(Dumped("label", "ilbcd", 7, 8L, static_cast<unsigned char>(9), "text", 2.5),
+            "label  7, 8, 9, text, 2.5\n");
+  EXPECT_EQ(Dumped("", "rps", TraceRect{1, 2, 3, 4}, TracePoint{5, 6}, TraceSize{7, 8}),
+            "( 1, 2, 3, 4 ), ( 5, 6 ), ( 7, 8 )\n");
+  EXPECT_EQ(Dumped("names", "y|", texts), "names  first|second| |");
+  EXPECT_EQ(Dumped("", "gg", &message, static_cast<const TraceMessage*>(nullptr)),
+            "msg 1280 wParam 1 lParam 0, NULL\n");
+  EXPECT_EQ(Dumped("", "a", pair), "(1.500e+00, -2.500e-01)");
+  EXPECT_EQ(Dumped("", "ia", 1, static_cast<const double*>(nullptr)), "1, NULL");
+  EXPECT_EQ(Dumped("", "i", "not a number"), "?\n");
+  EXPECT_EQ(Dumped("empty", ""), "empty\n");
+}
+
+TEST_F(DumpTraceTest, ItemsLocationsAndObjectsDumpThemselves) {
+  Station station;
+  station.SetName("S1", VeskItem::nameLong | VeskItem::nameShort);
+  Point point;
+  point.SetName("P7", VeskItem::nameLong | VeskItem::nameShort);
+  point.position.SetXYZ(1.25, -2, 3);
+  const Distance distance(&station, &point);
+  const std::vector<VeskItem*> items{&station, &point};
+  EXPECT_EQ(Dumped("items", "w", items), "items  S1|P7|\n");
+  EXPECT_EQ(Dumped("at", "x", &point.position), "at  X 1.25 Y -2 Z 3\n");
+
+  // Items name themselves before the class; a null object says so.
+  EXPECT_THAT(Dumped("", "o", static_cast<const VeskObject*>(&point)),
+              ::testing::MatchesRegex("P7 is a Point at 0x[0-9a-f]+\n"));
+  EXPECT_THAT(Dumped("", "o", static_cast<const VeskObject*>(&distance)),
+              ::testing::MatchesRegex("S1 - P7 is a Distance at 0x[0-9a-f]+\n"));
+  EXPECT_EQ(Dumped("", "o", static_cast<const VeskObject*>(nullptr)), "NULL\n");
+
+  // A measurement tells its value and both models.
+  Measurement measurement(Measurement::kindDistance);
+  measurement.SetValue(12.5);
+  measurement.SetImportModel(std::make_unique<StdDevModel>(FixedStdDevModel(0.01)), false);
+  measurement.SetStdDevValue(0.004, false);
+  EXPECT_EQ(Dumped("MeasurementPage::UpdateItem\n\t", "o", &measurement),
+            "MeasurementPage::UpdateItem\n\t  distance  real value: 12.5\n"
+            "\tstandard deviation: fixed 0.004\n\timport std. dev.: fixed 0.01\n");
+
+  // An undo action writes its trace line: the point and the copy it keeps.
+  const Action modify(Action::codeModify, &point, nullptr, 0);
+  EXPECT_THAT(Dumped("push", "o", &modify),
+              ::testing::MatchesRegex("push  modify 2 object " + std::to_string(point.CurrentObjectId()) +
+                                      " other [0-9]+\n"));
+}
+
+TEST_F(DumpTraceTest, WithoutAStreamTheLineGoesToTheTrace) {
+  std::ostringstream text;
+  TraceStream stream(&text);
+  TraceStream* const previous = GetTraceStream();
+  GetTraceStream() = &stream;
+  DumpTrace("UndoStack", "i", 3);
+  GetTraceStream() = previous;
+  EXPECT_EQ(text.str(), "UndoStack  3\n");
 }
 
 TEST(UnitFactor, ReadsTheTableAndGivesOneForUnknownCodes) {

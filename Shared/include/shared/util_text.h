@@ -16,6 +16,8 @@ CStdString IntToStr(int value);
 CStdString NextId(int n);
 // Copy without leading and trailing white space (C-locale classes).
 CStdString Trim(std::string_view text);
+// The same, as a view into the text.
+std::string_view TrimmedView(std::string_view text);
 
 // True when the text, trimmed, is one whole decimal number: an optional sign,
 // digits with at most one decimal point, an optional exponent, ending in a

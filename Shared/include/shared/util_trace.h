@@ -126,6 +126,10 @@ private:
 void TraceFormatArgs(std::string_view prefix, std::string_view types,
                      std::initializer_list<TraceArg> values);
 
+// Writes one value by its TraceFormat letter (not "(", ")" or "|"); false
+// when the value does not suit the letter.
+bool WriteTraceValue(TraceStream& stream, char letter, const TraceArg& value);
+
 template <typename... Values>
 void TraceFormat(std::string_view prefix, std::string_view types, Values&&... values) {
   TraceFormatArgs(prefix, types, {TraceArg(values)...});

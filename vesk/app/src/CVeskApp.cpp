@@ -27,6 +27,7 @@
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ConflictResolutionDialog.h"
 #include "vesk/ui/RunningImportDialog.h"
+#include "vesk/views/PrinterSetup.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -84,6 +85,7 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
       QString::fromStdString(ModelString(vesk_resources::IDS_APP_TITLE)));
 
   recentFiles_ = std::make_unique<RecentFileList>();
+  printerSetup_ = std::make_unique<PrinterSetup>();
   fileShell_ = std::make_unique<DocumentFileShell>(*recentFiles_);
   docTemplate_ = std::make_unique<DocumentTemplate>(*fileShell_);
 
@@ -145,6 +147,7 @@ int CVeskApp::ExitInstance(int exitCode) {
   docTemplate_.reset();
   fileShell_.reset();
   recentFiles_.reset();
+  printerSetup_.reset();
   if (CStdString::DefaultModule() == &ApplicationResources()) CStdString::SetDefaultModule(nullptr);
   if (uiService_) ui::setService(nullptr);
   uiService_.reset();
@@ -170,6 +173,7 @@ void CVeskApp::AddCommands() {
       [this](CommandState& state) {
         state.Enable(state.Id() - fileRecentFirst < recentFiles_->Entries().size());
       });
+  commands_.On(filePrintSetup, [this] { printerSetup_->Choose(mainFrame_.get()); });
   commands_.On(appAbout, [this] { OnAppAbout(); });
   commands_.On(appExit, [this] { mainFrame_->close(); });
 }

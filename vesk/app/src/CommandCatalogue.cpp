@@ -26,6 +26,7 @@ constexpr CommandText commandTexts[] = {
     {fileSave, "&Save", "Save", QKeySequence::Save},
     {fileSaveAs, "Save &As...", "Save As", none},
     {filePrint, "&Print...", "Print", none},
+    {filePrintSetup, "P&rint Setup...", "Print Setup", none},
     {loadParameterFile, "&Load Parameter File...", "", none},
     {storeParameterFile, "&Store Parameter File...", "", none},
     {importVornFile, "&Vorn File ...", "Import data from various types of files", none},

@@ -184,7 +184,8 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   for (const unsigned id : {fileNew, fileOpen, fileClose, fileSave, fileSaveAs})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
-  for (const unsigned id : {print, printPreview, printScreen, printPreviewScreen, printList, printPreviewList})
+  for (const unsigned id : {print, printPreview, printScreen, printPreviewScreen, printList,
+                            printPreviewList, filePrintSetup})
     menu.addAction(router_->Action(id));
   menu.addSeparator();
   QMenu* imports = menu.addMenu(tr("&Import"));

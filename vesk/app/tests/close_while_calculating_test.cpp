@@ -73,10 +73,14 @@ TEST_F(CloseWhileCalculatingTest, ADocumentClosedWhileTheServerCalculatesGoesWit
   // A first run shows the server is there and calculates.
   CalculateTheActiveDocument();
   // Calculation off and on again starts a second run; the document closes
-  // while it runs.
-  ASSERT_TRUE(Run(command::calculate));
-  ASSERT_TRUE(Run(command::calculate));
-  ASSERT_TRUE(document.IsCalculating());
+  // before its results are collected. (The worker may have finished by then:
+  // its state is set on its own thread, so only the collection is certain.)
+  {
+    const CalculationWatch watch(document);
+    ASSERT_TRUE(Run(command::calculate));
+    ASSERT_TRUE(Run(command::calculate));
+    ASSERT_EQ(watch.calculated, 0);
+  }
   CloseTheActiveDocument();
   EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
 }

@@ -1,6 +1,7 @@
 // Paths a user takes through the running program, on the bundled example,
 // with the real adjustment server on a worker.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,17 +12,19 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPrinter>
 #include <QTest>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
 #include "EndToEnd.h"
+#include "PdfPrinting.h"
 #include "stages/network_rows.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/calculation/CalculationRun.h"
+#include "vesk/model/calculation/ErrorEllipses.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/ParameterBlock.h"
@@ -45,20 +48,40 @@ vesk_bench::EllipseFigures FiguresOf(const ErrorEllipses& e) {
           e.major[2], e.minor[2], e.phi[2], e.sx[0],    e.sx[1],    e.sx[2]};
 }
 
-// Prints into a PDF file without asking; previews nothing.
-class PdfPrintDialogs : public PrintDialogs {
-public:
-  explicit PdfPrintDialogs(std::string file) : file_(std::move(file)) {}
-  bool ChoosePrinter(QPrinter& printer, QWidget*) override {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file_));
-    return true;
-  }
-  void ShowPreview(QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) override {}
+// The connected marks of the colour in the picture, each its pixels.
+std::vector<std::vector<QPoint>> MarksOf(const QImage& picture, QRgb colour) {
+  const auto inked = [&](QPoint p) { return picture.pixel(p) == colour; };
+  std::vector<bool> seen(static_cast<std::size_t>(picture.width() * picture.height()));
+  const auto visit = [&](QPoint p) {
+    const std::size_t at = static_cast<std::size_t>(p.y() * picture.width() + p.x());
+    const bool fresh = !seen[at];
+    seen[at] = true;
+    return fresh;
+  };
+  std::vector<std::vector<QPoint>> marks;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      if (!inked({x, y}) || !visit({x, y})) continue;
+      std::vector<QPoint> mark{{x, y}};
+      for (std::size_t i = 0; i < mark.size(); ++i)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint next = mark[i] + QPoint(dx, dy);
+            if (picture.rect().contains(next) && inked(next) && visit(next)) mark.push_back(next);
+          }
+      marks.push_back(std::move(mark));
+    }
+  return marks;
+}
 
-private:
-  std::string file_;
-};
+// The longest distance between two pixels of the mark.
+double Diameter(const std::vector<QPoint>& mark) {
+  double longest = 0.0;
+  for (std::size_t i = 0; i < mark.size(); ++i)
+    for (std::size_t j = i + 1; j < mark.size(); ++j)
+      longest = std::max(longest, std::hypot(mark[i].x() - mark[j].x(), mark[i].y() - mark[j].y()));
+  return longest;
+}
 
 class EndToEndTest : public AppTest {
 protected:
@@ -245,7 +268,7 @@ TEST_F(EndToEndTest, AnExportedInputFileImportsIntoANewDocumentAsTheSameNetwork)
 TEST_F(EndToEndTest, ThePlanViewPrintsOnOnePdfPageThatShowsTheNetwork) {
   ImportAndCalculateTheExample();
   const std::string pdf = File("plan.pdf");
-  PdfPrintDialogs dialogs(pdf);
+  PdfPrintDialogs dialogs(QString::fromStdString(pdf));
   const PrintDialogsScope scope(dialogs);
   ASSERT_TRUE(Run(print));
   const std::string bytes = ReadWhole(pdf);
@@ -270,6 +293,58 @@ TEST_F(EndToEndTest, ThePlanViewPrintsOnOnePdfPageThatShowsTheNetwork) {
   const int withNetwork = printed();
   ASSERT_TRUE(Run(fileNew));
   EXPECT_GT(withNetwork, printed() + 2000);
+}
+
+TEST_F(EndToEndTest, EllipsesAreAsLongOnScreenAndOnPaperAsTheLegendsBarSays) {
+  ImportAndCalculateTheExample();
+  const Network& network = Doc().GetNetwork();
+  ASSERT_TRUE(network.GetRelations().empty());
+  // The longest full axis of the plan's ellipses, drawn ellipseScale times
+  // as many millimetres long.
+  double longest = 0.0;
+  for (const VeskItem* item : network.GetAllObjects()) {
+    const ErrorEllipses& e = static_cast<const Object*>(item)->ellipses;
+    longest = std::max({longest, 2.0 * e.major[0], 2.0 * e.minor[0]});
+  }
+  ParameterBlock& block = *GetParameterBlock(&Doc());
+  const double millimetres = block.ellipseScale * longest;
+  ASSERT_GT(millimetres, 10.0);
+  // Ellipses and the legend's bar in a colour nothing else has.
+  constexpr QRgb colour = qRgb(0, 160, 160);
+  block.ellipseColour = Rgb(qRed(colour), qGreen(colour), qBlue(colour));
+  const auto widestEllipse = [](const std::vector<std::vector<QPoint>>& marks) {
+    double widest = 0.0;
+    for (const std::vector<QPoint>& mark : marks) widest = std::max(widest, Diameter(mark));
+    return widest;
+  };
+
+  // On screen as many millimetres as on paper.
+  Doc().UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
+  const double screenLength = millimetres * View().logicalDpiX() / 25.4;
+  EXPECT_NEAR(widestEllipse(MarksOf(View().Picture(), colour)), screenLength, 0.03 * screenLength);
+
+  const QString pdf = QString::fromStdString(File("ellipses.pdf"));
+  PdfPrintDialogs dialogs(pdf);
+  const PrintDialogsScope scope(dialogs);
+  QAction* print = MenuCommand(*app->GetMainFrame(), "&File", command::print);
+  ASSERT_NE(print, nullptr);
+  print->trigger();
+  constexpr int dotsPerInch = 100;
+  const QImage page = RenderedPdfPage(pdf, dotsPerInch);
+  ASSERT_FALSE(page.isNull()) << "pdftoppm renders the printed page";
+
+  std::vector<std::vector<QPoint>> marks = MarksOf(page, colour);
+  ASSERT_GE(marks.size(), 2u);
+  // The legend's bar is the lowest mark, below the drawing.
+  const auto bottom = [](const std::vector<QPoint>& mark) {
+    return std::ranges::max(mark, {}, &QPoint::y).y();
+  };
+  std::ranges::sort(marks, {}, bottom);
+  const std::vector<QPoint> bar = marks.back();
+  marks.pop_back();
+  const int barLength = std::ranges::max(bar, {}, &QPoint::x).x() - std::ranges::min(bar, {}, &QPoint::x).x();
+  EXPECT_NEAR(barLength, millimetres * dotsPerInch / 25.4, 2.0) << "the bar's millimetres of paper";
+  EXPECT_NEAR(widestEllipse(marks), barLength, 0.03 * barLength) << "the longest ellipse is as long as the bar";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -8,6 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "CalcTesting.h"
 #include "FakeAppHost.h"
@@ -211,32 +216,49 @@ TEST_F(WorkerTest, ARunCutShortLeavesNoProgressLineButANewerRunsLineStays) {
   EXPECT_EQ(lastLine(), "Calculation finished: 3 error ellipses.");
 }
 
-TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAndTheSecondWithItsResults) {
+// The thread's nice value, as the system reports it.
+int NiceOf(int threadId) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+  EXPECT_EQ(errno, 0) << "thread " << threadId;
+  return nice;
+}
+
+TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAtTheLowestPriorityAndTheSecondWithItsResults) {
+  // Workers stand back behind the user interface, an aborted one the most.
+  const int normal = NiceOf(static_cast<int>(gettid()));
+  const int belowNormal = std::min(normal + 5, 19);
   const com::ComPtr<ScriptedProject> first = MakeScriptedProject();
   const com::ComPtr<ScriptedProject> second = MakeScriptedProject();
-  std::atomic<bool> firstRunning{false};
+  std::atomic<int> firstThread{0};
+  std::atomic<int> secondNice{0};
   std::atomic<bool> releaseFirst{false};
   first->figures[0] = 1.0;
   first->onCalculate = [&]() -> SHORT {
-    firstRunning = true;
+    firstThread = static_cast<int>(gettid());
     while (!releaseFirst) std::this_thread::yield();
     return 0;
   };
   WorkerDocument worker;
   // The second ends only after the first, so the order of the ends is known.
-  second->onCalculate = [&worker]() -> SHORT {
+  second->onCalculate = [&]() -> SHORT {
+    secondNice = NiceOf(static_cast<int>(gettid()));
     while (worker.view.Ends().empty()) std::this_thread::yield();
     return 0;
   };
   const ScriptedServer server({first, second});
   ASSERT_EQ(worker.document.CalculateDocument(false), 1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return firstRunning.load(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return firstThread != 0; }));
+  EXPECT_EQ(NiceOf(firstThread), belowNormal);
   ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  EXPECT_EQ(NiceOf(firstThread), 19);
   releaseFirst = true;
   ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Ends().size() == 2; }));
   EXPECT_EQ(worker.view.Ends(), (std::vector<bool>{false, true}));
   ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
   EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
+  EXPECT_EQ(secondNice, belowNormal);
+  EXPECT_EQ(NiceOf(static_cast<int>(gettid())), normal) << "the user interface keeps its priority";
 }
 
 TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedback) {

@@ -25,7 +25,7 @@ std::vector<PassLine> TextFileImporter::ListPassLines() const {
 int TextFileImporter::ReadFilePassLines(std::vector<PassLine>& lines) {
   for (std::size_t fileLine = 1;; ++fileLine) {
     ReadFileLine();
-    const CStdString text = Trim(currentLine);
+    const std::string_view text = TrimmedView(currentLine);
     if (text.empty()) continue;
     lines.push_back({FileTextToUtf8(text), -1, fileLine});
     switch (UpdateFileProgress()) {

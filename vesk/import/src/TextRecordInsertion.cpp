@@ -61,7 +61,7 @@ bool TextFileImporter::AddObjectFromLine(int type, LineFields& fields, std::size
   object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
   Object* added = document->GetNetwork().AddObject(std::move(object), 1);
   if (!added) return false;
-  addedObjects_.insert(added);
+  addedObjects_.Set(added, true);
   addedByName_.emplace(AsciiLowerCase(name), added);
   IncrementImportCounter(SectionIndex(type));
   return true;
@@ -82,7 +82,7 @@ std::optional<TextFileImporter::ObservationEnds> TextFileImporter::ReadObservati
   if (from == to)
     throw ImportTextError(
         FormatModelString(vesk_resources::IDS_OBSERVATION_TO_ITSELF, {fromName, toName}));
-  if (!addedObjects_.contains(from) && !addedObjects_.contains(to)) return std::nullopt;
+  if (!addedObjects_.Contains(from) && !addedObjects_.Contains(to)) return std::nullopt;
   return ObservationEnds{from, to};
 }
 

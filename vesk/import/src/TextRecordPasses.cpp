@@ -19,7 +19,7 @@ void TextFileImporter::ResetSections() {
   pendingLines.Clear();
   for (SectionState& section : sections_) section.countInFile = 0;
   sectionQueue_.clear();
-  addedObjects_.clear();
+  addedObjects_.Clear();
   addedByName_.clear();
   addedObservations_.clear();
   itemsThisPass_ = 0;

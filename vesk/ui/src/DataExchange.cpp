@@ -25,6 +25,18 @@ bool ExchangeNumber(unsigned mask, Exchange direction, QLineEdit& edit, double& 
   return true;
 }
 
+bool ExchangeNumber(unsigned mask, Exchange direction, QLineEdit& edit, int& value) {
+  if (direction == Exchange::toControls) {
+    if (!(mask & exchangeNoShow)) edit.setText(QString::number(value));
+    return false;
+  }
+  if (mask & exchangeNoTake) return false;
+  bool whole = false;
+  const int number = edit.text().trimmed().toInt(&whole);
+  if (whole) value = number;
+  return whole;
+}
+
 bool ExchangeRadio(unsigned mask, Exchange direction, std::span<QAbstractButton* const> group,
                    int& index) {
   if (direction == Exchange::toControls) {

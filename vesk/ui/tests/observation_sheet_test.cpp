@@ -154,6 +154,38 @@ TEST_F(ObservationSheetTest, OriginalBringsBackTheImportAndDefaultDropsTheOwnMod
   EXPECT_EQ(component.GetStdDevSource(&document), "import");
 }
 
+TEST_F(ObservationSheetTest, TheHiddenEpochIndexGoesBackWithTheAppliedPage) {
+  Distance* first = Observe<Distance>(nearPoint);
+  Distance* second = Observe<Distance>(farPoint);
+  first->epochIndex = 3;
+  second->epochIndex = 7;
+  ObservPropSheet sheet(*first);
+  Open(sheet);
+  MeasurementPage& page = ComponentPage(sheet, 0);
+  auto* epoch = page.findChild<QLineEdit*>("Epoch Index");
+  ASSERT_NE(epoch, nullptr);
+  EXPECT_TRUE(epoch->isHidden());
+  EXPECT_EQ(epoch->text(), "3");
+
+  // What the control holds is applied with the page.
+  epoch->setText("4");
+  TypeFixedStdDev(page, "0.004");
+  sheet.ApplyButton()->click();
+  EXPECT_EQ(first->epochIndex, 4);
+
+  // The picked distance's own epoch is shown and kept.
+  PickByName(page, "S1 -> P2");
+  QTest::mouseClick(page.PickButton(), Qt::LeftButton);
+  EXPECT_EQ(epoch->text(), "7");
+  TypeFixedStdDev(page, "0.006");
+  sheet.OkButton()->click();
+  EXPECT_EQ(second->epochIndex, 7);
+
+  document.OnEditUndo();
+  document.OnEditUndo();
+  EXPECT_EQ(first->epochIndex, 3);
+}
+
 TEST_F(ObservationSheetTest, ARelationShowsItsEllipseAtTheMidpointAndPickMovesTheEllipseToo) {
   block().ellipseColour = Rgb(0, 0, 255);
   block().relEllipseColour = Rgb(0, 200, 0);

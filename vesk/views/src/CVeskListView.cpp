@@ -3,6 +3,8 @@
 #include "vesk/views/CVeskListView.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <iterator>
 
 #include "ListRowModel.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -27,12 +29,6 @@ void AddValueColumns(std::vector<ListColumn>& columns, int kind, int first) {
   columns.push_back({Measurement::KindName(kind), first, 100, true});
   columns.push_back({ModelString(vesk_resources::IDS_STANDARD_DEVIATION), first + 1, 100, true});
   columns.push_back({ModelString(vesk_resources::IDS_LIST_METHOD), first + 2, 50, false});
-}
-
-std::vector<ListColumn> SummaryColumns() {
-  std::vector<ListColumn> columns{NameColumn()};
-  for (int cell = 1; cell <= 12; ++cell) columns.push_back({{}, cell, 100, true});
-  return columns;
 }
 
 std::vector<ListColumn> EllipseColumns() {
@@ -91,6 +87,31 @@ std::vector<ListColumn> ObservationColumns(int kind) {
     default:
       break;
   }
+  return columns;
+}
+
+// The network summary's twelve cells hold an object's coordinates and states
+// or an observation's values: a cell's heading has a line for each kind of
+// row the summary shows, naming what that kind shows there, blank where it
+// shows nothing, so that the lines stand level across the headings.
+std::vector<ListColumn> NetworkSummaryColumns(const std::vector<std::vector<ListColumn>>& lines) {
+  std::vector<ListColumn> columns{NameColumn()};
+  for (int cell = 1; cell <= 12; ++cell) {
+    std::string heading;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+      if (line > 0) heading += '\n';
+      for (const ListColumn& column : lines[line])
+        if (column.cell == cell) heading += column.title;
+    }
+    columns.push_back({heading, cell, 100, true});
+  }
+  return columns;
+}
+
+// The drawing's elements show the coordinates of their first vertex.
+std::vector<ListColumn> DrawingSummaryColumns() {
+  std::vector<ListColumn> columns = ElementColumns();
+  columns.resize(4);
   return columns;
 }
 
@@ -185,8 +206,33 @@ void CVeskListView::FillRootSummary() {
   for (VeskItem* item : items) rows.push_back(MakeListRow(*item, document_, false));
   const CurrentDocumentScope current(&document_);
   model_->Reset(SummaryColumns(), std::move(rows), false);
-  for (int i = 0; i < model_->columnCount(); ++i) header()->resizeSection(i, Columns()[i].width);
+  SizeColumns();
   SortRows(0);
+}
+
+std::vector<ListColumn> CVeskListView::SummaryColumns() const {
+  if (!IsNetworkCategory()) return DrawingSummaryColumns();
+  std::vector<std::vector<ListColumn>> lines{ObjectColumns(true)};
+  if (ShowsDistances() || ShowsDirections()) {
+    std::vector<ListColumn> values;
+    if (ShowsDistances()) values = ObservationColumns(kindDistance);
+    // A direction's first three headings are blank: the distance's cells.
+    if (ShowsDirections())
+      std::ranges::copy(ObservationColumns(kindDirection), std::back_inserter(values));
+    std::erase_if(values, [](const ListColumn& column) { return column.title.empty(); });
+    lines.push_back(std::move(values));
+  }
+  for (const int kind : {kindHeightDifference, kindRelation})
+    if (ShowsKind(kind)) lines.push_back(ObservationColumns(kind));
+  return NetworkSummaryColumns(lines);
+}
+
+void CVeskListView::SizeColumns() {
+  // A column is at least as wide as its heading.
+  for (int i = 0; i < model_->columnCount(); ++i) {
+    const int width = Columns()[static_cast<std::size_t>(i)].width;
+    header()->resizeSection(i, std::max(width, header()->sectionSizeHint(i)));
+  }
 }
 
 const std::vector<VeskItem*>* CVeskListView::CategoryItems() const {
@@ -226,7 +272,7 @@ void CVeskListView::FillCategoryList() {
   }
   const bool single = !subText_.empty();
   model_->Reset(std::move(columns), std::move(rows), single);
-  for (int i = 0; i < model_->columnCount(); ++i) header()->resizeSection(i, Columns()[i].width);
+  SizeColumns();
   if (!single) SortRows(0);
 }
 

@@ -29,6 +29,23 @@ constexpr int objectEdges[] = {19, 29, 34, 44, 49, 59, 64, 71, 76, 83, 88, 95, 1
 constexpr int observationEdges[] = {19, 30, 41, 46, 57, 68, 73, 84, 95, 100};
 constexpr int ellipseEdges[] = {19, 28, 37, 46, 55, 64, 73, 82, 91, 100};
 
+// The table's first data columns, as many as a line fills: a line ends
+// after its last value, with no empty ruled columns behind it.
+std::span<const int> FirstColumns(std::span<const int> edges, std::size_t columns) {
+  return edges.first(std::min(columns + 1, edges.size()));
+}
+
+// What a line of a kind fills: an object its coordinates and states, a
+// station also its rotations where the list heads them; a height difference
+// or a relation its first three columns; any other line the whole table.
+std::span<const int> PrintedObjectColumns(bool rotations) {
+  return FirstColumns(objectEdges, rotations ? 12 : 6);
+}
+std::span<const int> PrintedObservationColumns(int kind) {
+  const bool three = kind == kindHeightDifference || kind == kindRelation;
+  return FirstColumns(observationEdges, three ? 3 : 9);
+}
+
 // Draws at a running y on one page, in the columns of the current table.
 class TablePen {
 public:
@@ -108,6 +125,10 @@ std::vector<VeskItem*> CVeskListView::PrintedItems() const {
   return network.GetObjectsOfType(categoryText_);
 }
 
+bool CVeskListView::PrintsRotations() const {
+  return IsNetworkCategory() || categoryText_ == ItemKindName(kindStation);
+}
+
 int CVeskListView::PrintHeader(DeviceContext* dc, int y) {
   const bool ellipses = ellipseMode_ && IsEllipseCategory();
   const bool objects = !ellipses && IsObjectCategory();
@@ -128,11 +149,11 @@ int CVeskListView::PrintHeader(DeviceContext* dc, int y) {
         pen.Heading(column++, quantity + PlaneCaption(plane, false, true));
     pen.EndLine();
   }
+  const bool rotations = PrintsRotations();
   if (objects) {
-    pen.Use(objectEdges);
+    pen.Use(PrintedObjectColumns(rotations));
     x = 0;
     ObjectLegend(*dc, x, pen.Y());
-    const bool rotations = IsNetworkCategory() || categoryText_ == ItemKindName(kindStation);
     const std::string status = ModelString(vesk_resources::IDS_LIST_STATUS);
     for (int axis = 0; axis < (rotations ? 6 : 3); ++axis) {
       const auto column = static_cast<std::size_t>(2 * axis);
@@ -149,7 +170,7 @@ int CVeskListView::PrintHeader(DeviceContext* dc, int y) {
     pen.EndLine();
   }
   if (values) {
-    pen.Use(observationEdges);
+    pen.Use(PrintedObservationColumns(kindTriplet));
     x = 0;
     if (ShowsDistances()) {
       ObservationLegend<Distance>(*dc, x, pen.Y());
@@ -163,14 +184,14 @@ int CVeskListView::PrintHeader(DeviceContext* dc, int y) {
     pen.EndLine();
   }
   if (heights) {
-    pen.Use(observationEdges);
+    pen.Use(PrintedObservationColumns(kindHeightDifference));
     x = 0;
     ObservationLegend<HeightDifference>(*dc, x, pen.Y());
     ValueHeadings(pen, 0, Measurement::kindHeightDifference);
     pen.EndLine();
   }
   if (relations) {
-    pen.Use(observationEdges);
+    pen.Use(PrintedObservationColumns(kindRelation));
     x = 0;
     ObservationLegend<Relation>(*dc, x, pen.Y());
     for (int axis = 0; axis < 3; ++axis) pen.Heading(static_cast<std::size_t>(axis), AxisLabel(axis, false) + "std");
@@ -203,12 +224,13 @@ void CVeskListView::PrintListPage(DeviceContext& dc, int page) {
   pen.HorizontalRule();
   pen.EndLine();
   const bool ellipses = ellipseMode_ && IsEllipseCategory();
+  const bool rotations = PrintsRotations();
   for (int i = first; i < last; ++i) {
     VeskItem& item = *printItems_[static_cast<std::size_t>(i)];
     const ListRow row = MakeListRow(item, document_, ellipses);
     pen.Use(row.IsEllipseRow() ? std::span<const int>(ellipseEdges)
-            : item.IsObject()  ? std::span<const int>(objectEdges)
-                               : std::span<const int>(observationEdges));
+            : item.IsObject()  ? PrintedObjectColumns(rotations && row.kind == kindStation)
+                               : PrintedObservationColumns(row.kind));
     int x = 0;
     if (item.IsObject())
       static_cast<Object&>(item).DrawLegendEntry(dc, x, pen.Y(), row.name);

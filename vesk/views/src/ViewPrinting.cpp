@@ -12,12 +12,14 @@
 #include "vesk/views/CVeskListView.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/PrintDialogs.h"
+#include "vesk/views/PrinterSetup.h"
 
 namespace vesk {
 
 void CVeskView::Print(int mode, bool preview) {
   printMode_ = mode;
   QPrinter printer(QPrinter::HighResolution);
+  PrinterSetup::ApplyTo(printer);
   printer.setDocName(QString::fromStdString(document_.GetTitle()));
   const auto paint = [this](QPrinter* target) {
     if (printMode_ == printModeList) {

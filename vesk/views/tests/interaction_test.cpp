@@ -41,6 +41,10 @@ protected:
   }
 
   Network& Net() { return document.GetNetwork(); }
+  void RemoveAllObservations() {
+    const CurrentDocumentScope current(&document);
+    for (VeskItem* observation : ItemList(Net().GetAllObservations())) Net().RemoveObservation(observation);
+  }
   // The fixture's objects by the names they were given (the network may
   // number them on).
   Object* Named(const std::string& name) {
@@ -161,9 +165,7 @@ TEST_F(InteractionTest, ObservationModesConnectPicksToTargets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CurrentDocumentScope current(&document);
-    for (VeskItem* observation : ItemList(Net().GetAllObservations()))
-      Net().RemoveObservation(observation);
+    RemoveAllObservations();
     view->OnCommand(c.command);
     const int mode = view->GetMouseMode();
     for (std::size_t i = 0; i < c.clicks.size(); ++i) {
@@ -178,6 +180,37 @@ TEST_F(InteractionTest, ObservationModesConnectPicksToTargets) {
       EXPECT_TRUE(view->PickedObjects().empty());
     }
     view->OnCommand(command::selectMode);
+  }
+}
+
+TEST_F(InteractionTest, AnglesStartAtTheirStationAndAreRefusedBetweenTwoPoints) {
+  const struct {
+    unsigned command;
+    const char* type;
+  } kinds[] = {{command::newDirection, "Direction"}, {command::newTriplet, "Triplet"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.type);
+    RemoveAllObservations();
+    // Drawn from the point to the station, it is made from the station.
+    view->OnCommand(kind.command);
+    Click(p1);
+    Click(s1);
+    EXPECT_EQ(EndsOf(Net().GetAllObservations()), (Ends{{"S1", "P1"}}));
+    const std::size_t shown = service.messageBoxes().size();
+
+    const std::vector<std::uint8_t> before = SavedBytes(document);
+    const std::size_t undoSteps = document.GetUndoStack().GetCount();
+    service.expectMessageBox(IDOK);
+    view->OnCommand(kind.command);
+    Click(p1);
+    Click(p2);
+    ASSERT_EQ(service.messageBoxes().size(), shown + 1);
+    EXPECT_EQ(service.messageBoxes().back().text,
+              std::string("An observation of type '") + kind.type + "' from 'P1' to 'P2' is not possible");
+    EXPECT_EQ(service.messageBoxes().back().type & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
+    EXPECT_EQ(SavedBytes(document), before);
+    EXPECT_EQ(document.GetUndoStack().GetCount(), undoSteps);
+    EXPECT_EQ(view->GetMouseMode(), CVeskView::modeSelect);
   }
 }
 

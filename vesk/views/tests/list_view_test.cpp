@@ -123,23 +123,26 @@ TEST_F(ListViewTest, TheNetworkSummaryShowsEachObjectFollowedByItsObservationsSo
   VeskItem* p2 = Add<Point>("P2", 30, 30);
   VeskItem* s1 = Add<Station>("S1", 10, 10);
   VeskItem* p1 = Add<Point>("P1", 22.5, 10);
+  Observe(138, s1, p2);
   Observe(139, s1, p1);
-  Observe(138, p1, p2);
   Show("Network");
   EXPECT_EQ(list->RootText(), "Network");
   EXPECT_TRUE(list->IsRootCategory());
-  Texts headers(13);
-  headers[0] = "Name";
-  EXPECT_EQ(Headers(), headers);
-  EXPECT_EQ(Column(0), (Texts{"P1", "P1 -> P2", "P2", "S1", "S1 -> P1"}));
+  // Each heading says what an object shows in the column, then what the
+  // distance and the direction show.
+  EXPECT_EQ(Headers(), (Texts{"Name", "X\ndistance", "status\nstandard deviation", "Y\nmethod",
+                              "status\nhorizontal angle", "Z\nstandard deviation", "status\nmethod",
+                              "Xrot\nvertical angle", "status\nstandard deviation", "Yrot\nmethod",
+                              "status\n", "Zrot\n", "status\n"}));
+  EXPECT_EQ(Column(0), (Texts{"P1", "P2", "S1", "S1 -> P1", "S1 -> P2"}));
   // An object's cells are its coordinates and states, an observation's its
   // values in their own columns.
   EXPECT_EQ(Cell(0, 1), "22.500");
   EXPECT_EQ(Cell(0, 2), "Unk");
-  EXPECT_EQ(Cell(4, 1), "12.500");
-  EXPECT_EQ(Cell(4, 4), "");
-  EXPECT_NE(Cell(1, 4), "");
-  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(Cell(3, 1), "12.500");
+  EXPECT_EQ(Cell(3, 4), "");
+  EXPECT_NE(Cell(4, 4), "");
+  EXPECT_EQ(Cell(4, 1), "");
 }
 
 TEST_F(ListViewTest, APathWithANameShowsThatItemAloneAndADrawingElementItsVertexRows) {
@@ -172,6 +175,10 @@ TEST_F(ListViewTest, APathWithANameShowsThatItemAloneAndADrawingElementItsVertex
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(Cell(0, 1), "1.500");
   EXPECT_EQ(Cell(0, 4), "");
+  // So does the drawing's summary, under the coordinates' headings.
+  Show("Drawing");
+  EXPECT_EQ(Headers(), (Texts{"Name", "X", "Y", "Z"}));
+  EXPECT_EQ(Column(1), Texts{"1.500"});
 
   Show("Network\\Point\\P9");
   EXPECT_EQ(list->model()->rowCount(), 0);

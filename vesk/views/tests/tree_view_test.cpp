@@ -12,6 +12,7 @@
 #include "ViewTesting.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
+#include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfElement.h"
@@ -299,6 +300,38 @@ TEST_F(TreeViewTest, ItemsDroppedOnAnObjectBecomeObservationsWithIt) {
     EXPECT_FALSE(view->DataHelper().HasPending()) << "the clones are gone";
     EXPECT_EQ(p2->position.x, before.x) << "the plan view moved nothing";
   }
+}
+
+TEST_F(TreeViewTest, AnglesDroppedOnAnObjectStartAtTheStationAndTwoPointsAreRefused) {
+  Object* s1 = Add<Station>("S1", 10, 10);
+  Add<Point>("P1", 20, 20);
+  Object* p2 = Add<Point>("P2", 30, 30);
+  MakeTree();
+  const auto endsOf = [this] {
+    std::vector<std::pair<std::string, std::string>> ends;
+    for (VeskItem* item : document.GetNetwork().GetAllObservations()) {
+      const auto* observation = static_cast<Observation*>(item);
+      ends.emplace_back(observation->GetSource()->GetName(0), observation->GetTarget()->GetName(0));
+    }
+    return ends;
+  };
+  // A point dropped on the station, and the station on a point.
+  DragToTree({p2}, 138, At(Leaf("Station", "S1")), At(Leaf("Station", "S1")));
+  DragToTree({s1}, 143, At(Leaf("Point", "P1")), At(Leaf("Point", "P1")));
+  using Ends = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(endsOf(), (Ends{{"S1", "P2"}, {"S1", "P1"}}));
+  EXPECT_TRUE(service.messageBoxes().empty());
+
+  // A point dropped on a point: no direction can start at either.
+  const std::vector<std::uint8_t> before = SavedBytes(document);
+  const std::size_t undoSteps = document.GetUndoStack().GetCount();
+  service.expectMessageBox(IDOK);
+  DragToTree({p2}, 138, At(Leaf("Point", "P1")), At(Leaf("Point", "P1")));
+  ASSERT_EQ(service.messageBoxes().size(), 1u);
+  EXPECT_EQ(service.messageBoxes()[0].text, "An observation of type 'Direction' from 'P2' to 'P1' is not possible");
+  EXPECT_EQ(SavedBytes(document), before);
+  EXPECT_EQ(document.GetUndoStack().GetCount(), undoSteps);
+  EXPECT_EQ(endsOf().size(), 2u);
 }
 
 TEST_F(TreeViewTest, ADragHeldOverACollapsedCategorySelectsAndThenExpandsIt) {

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "WorkerPriority.h"
 #include "shared/MemoryPages.h"
 #include "shared/util_trace.h"
 #include "ui/UiService.h"
@@ -114,6 +115,11 @@ CalculationRun::~CalculationRun() {
 
 void CalculationRun::Abort() {
   abortRequested_ = true;
+  {
+    // An aborted worker leaves the processor to whoever else wants it.
+    const std::lock_guard lock(mutex_);
+    if (workerThreadId_ != 0) LowerThreadPriority(workerThreadId_, WorkerPriority::lowest);
+  }
   ui::service().answerWaitingQuestions(thread_.get_id());
 }
 
@@ -171,13 +177,19 @@ CalculationRun::State CalculationRun::Wait() {
 }
 
 void CalculationRun::Work() {
+  {
+    // Under the lock an abort sees either no thread yet or this one lowered.
+    const std::lock_guard lock(mutex_);
+    workerThreadId_ = CurrentThreadId();
+    LowerThreadPriority(workerThreadId_,
+                        abortRequested_ ? WorkerPriority::lowest : WorkerPriority::belowNormal);
+  }
   // The object may be taken from the run once its end is reported.
   std::shared_ptr<Calculation> calculation = calculation_;
   const std::unique_ptr<char[]> fence = PrepareMemory(workerBytesPerItem * itemCount_);
   if (calculation) calculation->StartOnWorker();
   if (!AwaitInput()) {
-    Forget(this);
-    finished_ = true;
+    EndWork();
     return;
   }
   State state = State::failed;
@@ -208,6 +220,15 @@ void CalculationRun::Work() {
   // Deleted here when the document let go of it meanwhile.
   calculation.reset();
   input_.reset();
+  EndWork();
+}
+
+void CalculationRun::EndWork() {
+  {
+    // The system may give the thread's id to another thread from now on.
+    const std::lock_guard lock(mutex_);
+    workerThreadId_ = 0;
+  }
   Forget(this);
   finished_ = true;
 }

@@ -38,14 +38,17 @@ void Raise(std::atomic<double>& maximum, double value) {
 
 int Truncate(double v) { return static_cast<int>(std::trunc(v)); }
 
-// Device pixels per millimetre of the current frame, or of a 96-dpi screen.
-DPoint FramePixelsPerMm() {
+// Device pixels per millimetre that ellipses and their legend are magnified
+// to: the paper's when printing, since a printed drawing is laid out in screen
+// pixels and only its positions are fitted to the page; else the current
+// frame's, or a 96-dpi screen's.
+DPoint EllipsePixelsPerMm(const DeviceContext& dc) {
+  if (dc.IsPrinting()) return {dc.PixelsPerMmX(), dc.PixelsPerMmY()};
   const CVeskDoc* document = GetCurrentDocument();
   if (const PlayGround* frame = document ? document->GetPlayGround() : nullptr)
     return frame->GetPixelsPerMm();
   return {96.0 / 25.4, 96.0 / 25.4};
 }
-
 
 }  // namespace
 
@@ -114,7 +117,7 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   Raise(drawnMaxMinor, b);
 
   const double magnification = CurrentParameterBlock().ellipseScale;
-  const DPoint perMm = FramePixelsPerMm();
+  const DPoint perMm = EllipsePixelsPerMm(dc);
   const DPoint scale{magnification * perMm.x, magnification * perMm.y};
   const double angle = phi[plane] * std::numbers::pi / 200.0;
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
@@ -139,7 +142,8 @@ void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) 
 
   const int h = dc.GetTextExtent(text).y;
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
-  const int end = x + Truncate(std::floor(FramePixelsPerMm().x) * block.ellipseScale * longest);
+  // The bar is as long as the longest axis is drawn.
+  const int end = x + Truncate(EllipsePixelsPerMm(dc).x * block.ellipseScale * longest);
   for (const int tick : {x, end}) dc.DrawLine({tick, y + h / 4}, {tick, y + 3 * h / 4}, pen);
   dc.DrawLine({x, y + h / 2}, {end, y + h / 2}, pen);
   dc.TextOut(end, y, text);

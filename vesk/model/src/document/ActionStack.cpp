@@ -1,14 +1,13 @@
 #include "vesk/model/document/ActionStack.h"
 
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
-#include "shared/util_trace.h"
 #include "vesk/model/document/Action.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/file_format/Archive.h"
+#include "vesk/model/host/DumpTrace.h"
 #include "vesk/model/host/GlobalAccessors.h"
 
 namespace vesk {
@@ -39,11 +38,9 @@ void ActionStack::Serialize(Archive& ar) {
 }
 
 void ActionStack::TraceLine(const char* what, const Action& action) const {
+  // Nobody listening is the common case: format nothing for it.
   if (quiet || !GetTraceStream()->IsHeard()) return;
-  std::ostringstream line;
-  line << what << " ";
-  action.Trace(line, 0);
-  *GetTraceStream() << line.str();
+  DumpTrace(what, "o", &action);
 }
 
 void ActionStack::Push(std::unique_ptr<Action> action) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_set>
 
 #include "shared/ItemTypes.h"
 #include "vesk/model/document/CVeskDoc.h"
@@ -15,6 +14,7 @@
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
+#include "vesk/model/items/PointerTable.h"
 #include "vesk/model/items/ScaleBar.h"
 #include "vesk/model/items/Station.h"
 #include "vesk/model/items/VeskException.h"
@@ -179,15 +179,28 @@ double Network::MaxComputedDistance(const ItemList& list, std::string_view typeN
   return lengths.empty() ? 0.0 : *std::max_element(lengths.begin(), lengths.end());
 }
 
-std::unique_ptr<Observation> Network::NewObservation(int typeId) {
+namespace {
+
+// The observation of the type id built from `ends`: none, or source and target.
+template <class... Ends>
+std::unique_ptr<Observation> MakeObservation(int typeId, Ends... ends) {
   switch (typeId) {
-    case IDS_RELATION: return std::make_unique<Relation>();
-    case IDS_DIRECTION: return std::make_unique<Direction>();
-    case IDS_DISTANCE: return std::make_unique<Distance>();
-    case IDS_HEIGHT: return std::make_unique<HeightDifference>();
-    case IDS_DIRDIST: return std::make_unique<Triplet>();
+    case IDS_RELATION: return std::make_unique<Relation>(ends...);
+    case IDS_DIRECTION: return std::make_unique<Direction>(ends...);
+    case IDS_DISTANCE: return std::make_unique<Distance>(ends...);
+    case IDS_HEIGHT: return std::make_unique<HeightDifference>(ends...);
+    case IDS_DIRDIST: return std::make_unique<Triplet>(ends...);
     default: return nullptr;
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Observation> Network::NewObservation(int typeId) { return MakeObservation(typeId); }
+
+std::unique_ptr<Observation> Network::NewObservation(int typeId, VeskItem* source,
+                                                     VeskItem* target) {
+  return MakeObservation(typeId, source, target);
 }
 
 VeskItem* Network::CreateItem(int typeId, bool add) {
@@ -212,11 +225,9 @@ VeskItem* Network::CreateObservationOfType(int typeId, bool add) {
 }
 
 Observation* Network::CreateObservation(int typeId, VeskItem* source, VeskItem* target) {
-  std::unique_ptr<Observation> observation = NewObservation(typeId);
-  if (!observation) return nullptr;
-  observation->SetEndItems(source, target);
   try {
-    return AddObservation(std::move(observation), 0);
+    std::unique_ptr<Observation> observation = NewObservation(typeId, source, target);
+    return observation ? AddObservation(std::move(observation), 0) : nullptr;
   } catch (const VeskException& exception) {
     ReportException(exception, 0);
     return nullptr;
@@ -278,7 +289,8 @@ Observation* Network::InsertObservation(std::unique_ptr<Observation> observation
   if (!CheckInsertable(*observation)) return nullptr;
   const Observation& ends = EndsOf(*observation);
   ItemPlacement before;
-  before.parallelNumbers = GetParallelNumbers(ends.from, ends.to);
+  if (document_ && document_->GetActionMode() == CVeskDoc::modeNormal)
+    before.parallelNumbers = GetParallelNumbers(ends.from, ends.to);
   Observation* added = observation.release();
   FileObservation(added, where);
   const ObservationGroup& group = *GroupBetween(ends.from, ends.to);
@@ -334,6 +346,14 @@ bool Network::MoveToEnd(VeskItem& item) {
   return true;
 }
 
+ItemPlacement Network::PlacementForUndo(const VeskItem& item) const {
+  // A removal no undo keeps (a file read or written) has no use for it.
+  if (!document_) return {};
+  const int mode = document_->GetActionMode();
+  if (mode != CVeskDoc::modeNormal && mode != CVeskDoc::modeUndoRedo) return {};
+  return PlacementOf(item);
+}
+
 void Network::HandRemoved(VeskItem* item, ItemPlacement where) {
   std::unique_ptr<VeskItem> removed(item);
   if (document_) document_->ObjectRemoved(std::move(removed), std::move(where));
@@ -343,7 +363,7 @@ bool Network::RemoveObject(VeskItem* object) {
   if (document_) document_->BeginAction();
   const bool removed = object && allObjects_.Contains(object);
   if (removed) {
-    ItemPlacement where = PlacementOf(*object);
+    ItemPlacement where = PlacementForUndo(*object);
     allObjects_.Remove(object);
     RemoveObservationsOf(object);
     UnfileObject(*object);
@@ -367,7 +387,7 @@ bool Network::RemoveObservation(VeskItem* item) {
 }
 
 bool Network::TakeOutObservation(Observation& observation, bool keepHiddenParts) {
-  ItemPlacement where = PlacementOf(observation);
+  ItemPlacement where = PlacementForUndo(observation);
   if (!DetachObservation(observation)) return false;
   if (document_) document_->BeginAction();
   DetachFromTypeList(observation);
@@ -466,10 +486,10 @@ int Network::BuildTriplets(ItemList& list) {
   const CurrentDocumentScope current(document_);
   const ItemList walk = list;
   // Paired distances later in the walk are gone by the time it reaches them.
-  std::unordered_set<const VeskItem*> removed;
+  PointerTable<bool> removed;
   ItemList made;
   for (VeskItem* item : walk) {
-    if (removed.contains(item) || !item->IsDirection()) continue;
+    if (removed.Contains(item) || !item->IsDirection()) continue;
     auto* direction = static_cast<Direction*>(item);
     Observation* complement = FindComplement(*direction);
     if (!complement) continue;
@@ -484,15 +504,15 @@ int Network::BuildTriplets(ItemList& list) {
     Observation* added = AddObservation(std::make_unique<Triplet>(*direction, *distance), 0);
     if (!added) continue;
     made.push_back(added);
-    removed.insert(distance);
-    removed.insert(direction);
+    removed.Set(distance, true);
+    removed.Set(direction, true);
     if (!RemoveObservation(distance) || !RemoveObservation(direction))
       ReportFailedCheck("a paired observation not removed", __FILE__, __LINE__);
   }
   // The pairs leave the list in one sweep, the triplets going in front, the
   // last made first.
   if (!ownList && !made.empty()) {
-    std::erase_if(list, [&removed](const VeskItem* item) { return removed.contains(item); });
+    std::erase_if(list, [&removed](const VeskItem* item) { return removed.Contains(item); });
     list.insert(list.begin(), made.rbegin(), made.rend());
   }
   return static_cast<int>(made.size());

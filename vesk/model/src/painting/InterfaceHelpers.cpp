@@ -52,6 +52,11 @@ void DrawLineRect(DeviceContext& dc, DevicePoint p, int dx, int dy, Colour colou
   dc.DrawLine({p.x, p.y - dy}, {p.x, p.y + dy}, colour);
 }
 
+LegendSymbolPlace PlaceLegendSymbol(int lineHeight) {
+  const int clear = lineHeight / 8;
+  return {clear, lineHeight - 2 * clear};
+}
+
 double UnitFactor(int from, int to) {
   // As the unit table was always written, not as exact quotients.
   static constexpr double factors[4][4] = {

@@ -124,9 +124,9 @@ void Object::DrawLegendEntry(DeviceContext& dc, int& x, int y, const std::string
   std::string label = text.empty() ? GetTypeName() : text == "name" ? GetDisplayName(0) : text;
   if (!label.empty()) label = " " + label + "  ";
   const DevicePoint extent = dc.GetTextExtent(label);
-  const int h = extent.y;
+  const auto [top, h] = PlaceLegendSymbol(extent.y);
   const int w = symbolRect.bottom != 0 ? symbolRect.right * h / symbolRect.bottom : h;
-  DrawVectorSymbol(dc, {x, y, x + w, y + h});
+  DrawVectorSymbol(dc, {x, y + top, x + w, y + top + h});
   x += w;
   dc.TextOut(x, y, label);
   x += extent.x;

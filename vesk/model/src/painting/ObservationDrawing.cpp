@@ -6,6 +6,7 @@
 #include "vesk/model/items/Observation.h"
 #include "vesk/model/painting/DeviceContext.h"
 #include "vesk/model/painting/HitTests.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk {
 namespace {
@@ -78,8 +79,9 @@ void Observation::DrawLegendEntry(DeviceContext& dc, int& x, int y, const std::s
   std::string label = text.empty() ? KindText() : text == "name" ? GetDisplayName(0) : text;
   if (!label.empty()) label = " " + label + "  ";
   const DevicePoint extent = dc.GetTextExtent(label);
-  DrawLegendSymbol(dc, {x, y, x + extent.y, y + extent.y});
-  x += extent.y;
+  const auto [top, side] = PlaceLegendSymbol(extent.y);
+  DrawLegendSymbol(dc, {x, y + top, x + side, y + top + side});
+  x += side;
   dc.TextOut(x, y, label);
   x += extent.x;
 }

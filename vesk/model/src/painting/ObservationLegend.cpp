@@ -32,12 +32,16 @@ void DrawDirectionArrow(DeviceContext& dc, const Rect& box) {
                  {{0, 13}, {10, 4}, {8, 2}, {16, 0}, {14, 8}, {12, 6}, {2, 15}, {0, 15}, {0, 14}});
 }
 
-// The distance arrow up right, the direction arrow down left.
+// The distance arrow up right, the direction arrow down left, each in a box
+// of 4/7 of the symbol's, three quarters of it apart: the pair fills the
+// symbol's box and stays in it, so that symbols on lines one below the
+// other never meet.
 void DrawTripletSymbol(DeviceContext& dc, const Rect& box) {
-  const int w = box.right - box.left;
-  const int h = box.bottom - box.top;
-  DrawDistanceArrow(dc, Moved(box, w / 4, -h / 4));
-  DrawDirectionArrow(dc, Moved(box, -w / 2, h / 2));
+  const int w = 4 * (box.right - box.left) / 7;
+  const int h = 4 * (box.bottom - box.top) / 7;
+  const Rect part{box.left, box.top, box.left + w, box.top + h};
+  DrawDistanceArrow(dc, Moved(part, 3 * w / 4, 0));
+  DrawDirectionArrow(dc, Moved(part, 0, 3 * h / 4));
 }
 
 }  // namespace

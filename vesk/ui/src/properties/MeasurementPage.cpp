@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/DumpTrace.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Observation.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"
@@ -31,12 +32,15 @@ MeasurementPage::MeasurementPage(int kind, Observation& observation, QWidget* pa
       kind_(kind),
       observation_(&observation),
       measurement_(kind),
+      epochEdit_(new QLineEdit(this)),
       sourceEdit_(ReadOnlyEdit(this)),
       targetEdit_(ReadOnlyEdit(this)),
       valueEdit_(ReadOnlyEdit(this)),
       stdDevGroup_(new QGroupBox(tr("Standard Deviation"), this)),
       originalButton_(new QPushButton(tr("&original std. dev."), this)),
       defaultButton_(new QPushButton(tr("&default std. dev."), this)) {
+  epochEdit_->setObjectName("Epoch Index");
+  epochEdit_->hide();
   auto* ends = new QFormLayout;
   ends->addRow(tr("Source"), sourceEdit_);
   ends->addRow(tr("Target"), targetEdit_);
@@ -70,6 +74,7 @@ StdDevTabbedSheet* MeasurementPage::StdDevChild() const {
 
 void MeasurementPage::SetObject(VeskItem* item) {
   observation_ = item && item->IsObservation() ? static_cast<Observation*>(item) : nullptr;
+  epochIndex_ = 0;
   source_.clear();
   target_.clear();
   value_ = 0.0;
@@ -87,6 +92,7 @@ bool MeasurementPage::ToPage() {
   value_ = observation_->ComputeValue(kind_);
   source_ = NameOf(observation_->GetSource());
   target_ = NameOf(observation_->GetTarget());
+  epochIndex_ = observation_->epochIndex;
   calculation_ = observation_->IsInCalculation();
   LoadControls();
   return true;
@@ -94,6 +100,7 @@ bool MeasurementPage::ToPage() {
 
 void MeasurementPage::DoDataExchange(Exchange direction) {
   VeskObjectPropPage::DoDataExchange(direction);
+  ExchangeNumber(0, direction, *epochEdit_, epochIndex_);
   if (direction != Exchange::toControls) return;
   sourceEdit_->setText(QString::fromStdString(source_));
   targetEdit_->setText(QString::fromStdString(target_));
@@ -146,7 +153,9 @@ bool MeasurementPage::UpdateItem() {
   if (CVeskDoc* document = GetCurrentDocument()) document->ModifyWithUndo(observation_, false);
   ChildFromPage();
   if (measurement_.IsManual()) measurement_.SetStdDevModel(working_);
+  DumpTrace("MeasurementPage::UpdateItem\n\t", "o", &measurement_);
   *component = measurement_;
+  observation_->epochIndex = epochIndex_;
   WriteCalculation(*observation_);
   return true;
 }

@@ -25,6 +25,7 @@ class CVeskDoc;
 class DetailsWindowHost;
 class DocumentFileShell;
 class DocumentTemplate;
+class PrinterSetup;
 class QtConflictChooser;
 class RecentFileList;
 
@@ -41,10 +42,10 @@ struct StartupOptions {
 
 // The application object: start-up and shutdown of the program, its
 // documents through the document template, the recent-file list, the
-// application's commands (New, Open, recent files, About, Exit) and the
-// automation object "Vesk.Application". It is the model layer's host: the
-// views, the status bar and the sheets reach model code through it. Needs a
-// QApplication; one lives at a time.
+// printer setup, the application's commands (New, Open, recent files, Print
+// Setup, About, Exit) and the automation object "Vesk.Application". It is
+// the model layer's host: the views, the status bar and the sheets reach
+// model code through it. Needs a QApplication; one lives at a time.
 class CVeskApp {
 public:
   explicit CVeskApp(StartupOptions options = {});
@@ -97,6 +98,7 @@ private:
   std::unique_ptr<ui::QtUiService> uiService_;
   std::unique_ptr<QtConflictChooser> conflictChooser_;
   std::unique_ptr<RecentFileList> recentFiles_;
+  std::unique_ptr<PrinterSetup> printerSetup_;
   std::unique_ptr<DocumentFileShell> fileShell_;
   std::unique_ptr<DocumentTemplate> docTemplate_;
   std::unique_ptr<ApplicationHost> host_;

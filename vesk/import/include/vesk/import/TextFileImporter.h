@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/import/LineFields.h"
 #include "vesk/import/RecordPatterns.h"
+#include "vesk/model/items/PointerTable.h"
 #include "vesk/model/network/Network.h"
 
 namespace vesk {
@@ -221,7 +221,7 @@ private:
   std::array<SectionState, sectionCount> sections_;
   std::deque<QueuedRecord> sectionQueue_;
   // The objects the running pass added.
-  std::unordered_set<const VeskItem*> addedObjects_;
+  PointerTable<bool> addedObjects_;
   // The objects added by the pass, by lower-cased long name.
   std::unordered_map<std::string, Object*> addedByName_;
   ItemList addedObservations_;

@@ -18,6 +18,8 @@ inline constexpr unsigned exchangeNoTake = 2;  // the control's value is not tak
 // true only when a number was taken; anything else leaves the value as it
 // was.
 bool ExchangeNumber(unsigned mask, Exchange direction, QLineEdit& edit, double& value);
+// The same for a whole number.
+bool ExchangeNumber(unsigned mask, Exchange direction, QLineEdit& edit, int& value);
 // Checks the group's button at the index (none for an index outside the
 // group), or takes the index of the checked button: true only when one was
 // checked; else the index stays.

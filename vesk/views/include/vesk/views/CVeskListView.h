@@ -128,6 +128,11 @@ protected:
 private:
   void AddCommands();
   void FillRootSummary();
+  // The summary's columns: the network's, headed for the kinds it holds, or
+  // the drawing's.
+  std::vector<ListColumn> SummaryColumns() const;
+  // The layout's widths, widened to fit the headings.
+  void SizeColumns();
   void FillCategoryList();
   // The items of the category shown; null for a path that names none.
   const std::vector<VeskItem*>* CategoryItems() const;
@@ -135,6 +140,9 @@ private:
   // The categories' words joined: station, point and scale-bar type names.
   static std::string ObjectTypeNames();
   void PrintListPage(DeviceContext& dc, int page);
+  // Whether the printed objects show a station's rotations: in the network
+  // summary and the station list.
+  bool PrintsRotations() const;
   // The table's header lines (with the column rules) from y on; returns the
   // number of lines when `dc` is null, drawing nothing.
   int PrintHeader(DeviceContext* dc, int y);

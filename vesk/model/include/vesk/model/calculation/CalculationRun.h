@@ -46,7 +46,8 @@ public:
   bool Start();
   // Asks the worker to end as aborted; it notices between its stages. A run
   // that fails first still ends as failed. A question the worker waits on is
-  // answered by default, so that no question holds an aborted worker.
+  // answered by default, so that no question holds an aborted worker. The
+  // worker, which runs below normal priority, drops to the lowest at once.
   void Abort();
   bool IsAbortRequested() const { return abortRequested_; }
   State GetState() const;
@@ -77,6 +78,8 @@ private:
   enum class Handover { pending, done, cancelled };
 
   void Work();
+  // Worker, last: the run forgets the thread and counts as finished.
+  void EndWork();
   // User-interface thread: the input (none when cancelled) to the worker.
   void HandOver(Handover handover, std::unique_ptr<CalculationInput> input);
   // Worker: waits for the input; false when there will be none.
@@ -105,6 +108,8 @@ private:
   bool endReported_ = false;
   std::atomic<bool> finished_{false};
   std::thread thread_;
+  // The system's id of the worker's thread while it works, else 0 (mutex_).
+  int workerThreadId_ = 0;
 };
 
 // Whether a worker of any document is still running.

@@ -118,10 +118,16 @@ class Network : public VeskObject, private ItemWatcher {
   VeskItem* CreateItem(int typeId, bool add);
   VeskItem* CreateObject(int typeId, bool add);
   VeskItem* CreateObservationOfType(int typeId, bool add);
-  // A new observation between the items, added; a refusal is shown to the
-  // user and gives null.
+  // A new observation between the items, added; a refusal (a duplicate, or a
+  // direction or triplet with no station at either end) is shown to the user
+  // and gives null.
   Observation* CreateObservation(int typeId, VeskItem* source, VeskItem* target);
+  // Null for other type ids. Between two items a direction or triplet starts
+  // at its station, and one with no station at either end throws
+  // VeskException 61284.
   static std::unique_ptr<Observation> NewObservation(int typeId);
+  static std::unique_ptr<Observation> NewObservation(int typeId, VeskItem* source,
+                                                     VeskItem* target);
   // The Observation dialog on the observation (null: a new one) with the
   // value; false when it did not end with OK or no application shows it.
   bool AskObservationEnds(int value, VeskItem* observation);
@@ -282,6 +288,8 @@ class Network : public VeskObject, private ItemWatcher {
   bool TakeOutObservation(Observation& observation, bool keepHiddenParts);
   void DetachFromTypeList(VeskItem& item);
   void Renumber(const ObservationGroup& group);
+  // PlacementOf, where undo will want it to put the item back.
+  ItemPlacement PlacementForUndo(const VeskItem& item) const;
   void HandRemoved(VeskItem* item, ItemPlacement where);
   // Whether removing the triplet leaves what the filters hide.
   bool KeepsHiddenParts(const Observation& observation) const;

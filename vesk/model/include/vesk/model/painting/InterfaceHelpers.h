@@ -31,6 +31,15 @@ int PointsFromScreenHeight(int height, int dpi);
 // A cross 2 dx wide and 2 dy high centred on logical point p.
 void DrawLineRect(DeviceContext& dc, DevicePoint p, int dx, int dy, Colour colour);
 
+// Where a legend entry's symbol stands on a line of text `lineHeight` high:
+// its top below the line's and its height. An eighth of the line stays clear
+// above and below, so that symbols on lines one below the other never meet.
+struct LegendSymbolPlace {
+  int top;
+  int height;
+};
+LegendSymbolPlace PlaceLegendSymbol(int lineHeight);
+
 // The factor that turns a length in unit `from` into unit `to` (0 metre,
 // 1 millimetre, 2 foot, 3 inch); 1 when either code is outside 0-3.
 double UnitFactor(int from, int to);

@@ -33,7 +33,8 @@ public:
   bool ToPage() override;
   VeskItem* Item() const override;
   // Writes a changed page into the observation as one undoable change: the
-  // component's standard-deviation setting and the calculation switch.
+  // component's standard-deviation setting, the epoch index and the
+  // calculation switch.
   bool UpdateItem() override;
   bool OnSetActive() override;
 
@@ -65,6 +66,9 @@ private:
   std::string source_;
   std::string target_;
   double value_ = 0.0;
+  int epochIndex_ = 0;
+  // Hidden: the epoch index travels with the page without being shown.
+  QLineEdit* epochEdit_;
   QLineEdit* sourceEdit_;
   QLineEdit* targetEdit_;
   QLineEdit* valueEdit_;

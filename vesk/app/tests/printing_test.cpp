@@ -1,0 +1,196 @@
+// Printing from the main window: File > Print Setup, Qt's page setup dialog,
+// and the pages the document's prints take from it; File > Print List.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AppMenus.h"
+#include "AppTesting.h"
+#include "EndToEnd.h"
+#include "PdfPrinting.h"
+#include "vesk/app/ChildFrame.h"
+#include "vesk/app/CommandRouter.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/views/CVeskListView.h"
+#include "vesk/views/CVeskTreeView.h"
+
+namespace vesk::test {
+namespace {
+
+using namespace command;
+
+// The sides of an A5 page in points, as a PDF file gives them.
+constexpr double a5Long = 595.28;
+constexpr double a5Short = 419.53;
+
+class PrintingTest : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    app = Start({"-n"});
+  }
+  void TearDown() override {
+    Quit(app);
+    AppTest::TearDown();
+  }
+
+  // File > Print Setup, where the user picks the paper in the size box,
+  // clicks the orientation and presses the button.
+  void ChoosePage(const QString& paper, const char* orientation,
+                  QDialogButtonBox::StandardButton button) {
+    QAction* setup = MenuCommand(*app->GetMainFrame(), "&File", filePrintSetup);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      auto* sizes = dialog->findChild<QComboBox*>("pageSizeCombo");
+      auto* turn = dialog->findChild<QRadioButton*>(orientation);
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      if (!sizes || !turn || !buttons) {
+        dialog->close();
+        return;
+      }
+      shown = true;
+      sizes->setCurrentIndex(sizes->findText(paper));
+      // On the button's round mark.
+      QTest::mouseClick(turn, Qt::LeftButton, {}, QPoint(turn->height() / 2, turn->height() / 2));
+      QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+    });
+    setup->trigger();
+    ASSERT_TRUE(shown) << "Qt's page setup dialog with its size box, orientations and buttons";
+  }
+  // The frame's view of the class.
+  template <class View>
+  static View* FindView(QWidget& frame) {
+    for (QWidget* child : frame.findChildren<QWidget*>())
+      if (auto* view = dynamic_cast<View*>(child)) return view;
+    return nullptr;
+  }
+  // The file's name after File > Print (or another command of the menu)
+  // printed into it.
+  QString Print(const QString& name, unsigned id = command::print) {
+    const QString file = QString::fromStdString(File(name.toStdString()));
+    PdfPrintDialogs dialogs(file);
+    const PrintDialogsScope scope(dialogs);
+    QAction* print = MenuCommand(*app->GetMainFrame(), "&File", id);
+    EXPECT_NE(print, nullptr);
+    if (print) print->trigger();
+    return file;
+  }
+  // The page of File > Print into a PDF file.
+  QSizeF PrintedPage(const QString& name) {
+    const std::vector<QSizeF> pages = PdfPageSizes(Print(name));
+    EXPECT_EQ(pages.size(), 1u);
+    return pages.empty() ? QSizeF() : pages.front();
+  }
+
+  std::unique_ptr<CVeskApp> app;
+};
+
+TEST_F(PrintingTest, TheChosenPaperAndOrientationAreWhatTheDocumentPrintsOn) {
+  const QSizeF before = PrintedPage("before.pdf");
+  EXPECT_LT(before.width(), before.height()) << "portrait unless chosen otherwise";
+
+  ChoosePage("A5", "landscape", QDialogButtonBox::Ok);
+  const QSizeF chosen = PrintedPage("chosen.pdf");
+  EXPECT_NEAR(chosen.width(), a5Long, 1.0);
+  EXPECT_NEAR(chosen.height(), a5Short, 1.0);
+
+  // Cancel keeps the page chosen before.
+  ChoosePage("A4", "portrait", QDialogButtonBox::Cancel);
+  const QSizeF kept = PrintedPage("kept.pdf");
+  EXPECT_NEAR(kept.width(), a5Long, 1.0);
+  EXPECT_NEAR(kept.height(), a5Short, 1.0);
+}
+
+TEST_F(PrintingTest, TheNetworkListIsHeadedAndItsPrintedRowsStandApartAndEndWithTheirValues) {
+  ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+  ImportAllWhenTheDialogShows();
+  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(importVornFile));
+  CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
+  frame.Document().SetModifiedFlag(false);
+  // The tree's "Network" clicked: the list shows the summary.
+  auto* tree = FindView<CVeskTreeView>(frame);
+  ASSERT_NE(tree, nullptr);
+  const QList<QTreeWidgetItem*> roots = tree->findItems("Network", Qt::MatchExactly);
+  ASSERT_EQ(roots.size(), 1);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(roots.front()).center());
+  auto* list = FindView<CVeskListView>(frame);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->CategoryText(), "Network");
+
+  // A heading over every column: what objects show there, then what the
+  // triplets and directions show.
+  const auto heading = [list](int column) {
+    return list->header()->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+  };
+  ASSERT_EQ(list->header()->count(), 13);
+  EXPECT_EQ(heading(0), "Name");
+  EXPECT_EQ(heading(1), "X\ndistance");
+  EXPECT_EQ(heading(4), "status\nhorizontal angle");
+  EXPECT_EQ(heading(8), "status\nstandard deviation");
+  EXPECT_EQ(heading(12), "status\n");
+  for (int column = 1; column < 13; ++column)
+    EXPECT_NE(heading(column).find_first_not_of('\n'), std::string::npos) << "blank heading " << column;
+
+  const QImage page = RenderedPdfPage(Print("list.pdf", printList), 100);
+  ASSERT_FALSE(page.isNull());
+  const auto inked = [&](int x, int y) { return page.pixel(x, y) != qRgb(255, 255, 255); };
+  const auto inkInRow = [&](int y, int from, int to) {
+    int count = 0;
+    for (int x = from; x < to; ++x) count += inked(x, y) ? 1 : 0;
+    return count;
+  };
+  // The rows start below the rule across the page.
+  int y = 0;
+  while (y < page.height() && inkInRow(y, 0, page.width()) < 9 * page.width() / 10) ++y;
+  ASSERT_LT(y, page.height() / 2);
+  // Each row's symbol and name, in the first column from the rule's left
+  // end, stand apart from the next row's.
+  int left = 0;
+  while (!inked(left, y)) ++left;
+  const int names = left + 15 * (page.width() - left) / 100;
+  y += 2;
+  struct Band {
+    int top;
+    int bottom;
+  };
+  std::vector<Band> rows;
+  for (int gap = 0; y < page.height() && gap < 40; ++y) {
+    if (inkInRow(y, left, names) == 0) {
+      ++gap;
+      continue;
+    }
+    if (gap > 0 || rows.empty()) rows.push_back({y, y});
+    rows.back().bottom = y;
+    gap = 0;
+  }
+  const std::size_t points = frame.Document().GetNetwork().GetPoints().size();
+  ASSERT_EQ(rows.size(), list->PrintedItems().size());
+  // A point's row ends with its last status, a station's and an
+  // observation's at the page's right edge.
+  std::size_t shortRows = 0;
+  for (const Band& band : rows) {
+    int right = 0;
+    for (int row = band.top; row <= band.bottom; ++row)
+      for (int x = page.width() - 1; x > right; --x)
+        if (inked(x, row)) right = x;
+    if (right < 2 * page.width() / 3)
+      ++shortRows;
+    else
+      EXPECT_GT(right, 9 * page.width() / 10);
+  }
+  EXPECT_EQ(shortRows, points);
+}
+
+}  // namespace
+}  // namespace vesk::test
