@@ -14,6 +14,7 @@
 #include "vesk/app/ApplicationHost.h"
 #include "vesk/app/ApplicationIcon.h"
 #include "vesk/app/Automation.h"
+#include "vesk/app/DetailsWindow.h"
 #include "vesk/app/DocumentFileShell.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
@@ -102,6 +103,7 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
   AddCommands();
 
   mainFrame_ = std::make_unique<CMainFrame>(*this);
+  detailsWindow_ = std::make_unique<DetailsWindowHost>(mainFrame_.get());
   docTemplate_->AttachTo(*mainFrame_);
   ApplicationProfile().setValue(QStringLiteral("Windows/DragDelay"), 0);
   drawingDocument_ = nullptr;
@@ -132,6 +134,7 @@ int CVeskApp::ExitInstance(int exitCode) {
   // Windows first: a document goes with its last window, and its views with
   // the window.
   if (docTemplate_) docTemplate_->CloseAllDocuments();
+  detailsWindow_.reset();
   mainFrame_.reset();
   if (calculationInstalled_) SetCalculationFactory({});
   calculationInstalled_ = false;

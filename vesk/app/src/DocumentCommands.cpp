@@ -50,7 +50,8 @@ void ToggleCalculationInfo(CVeskDoc& document) {
   // worker on again.
   *CVeskDoc::GetThreadedCalculation() = 0;
   const CurrentDocumentScope current(&document);
-  if (document.CalculateDocument(true)) document.UpdateViews(false, CVeskDoc::hintCalculated, nullptr);
+  // A look at the details changes nothing the user did: no undo step.
+  if (document.CalculateHere()) document.UpdateViews(false, CVeskDoc::hintCalculated, nullptr);
   document.ShowCalculationDetails();
 }
 

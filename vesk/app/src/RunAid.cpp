@@ -12,7 +12,11 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/calc/CalculationDetails.h"
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
@@ -21,66 +25,115 @@ namespace vesk {
 namespace {
 
 constexpr int patienceMs = 60000;
+// How often the end of a failed run is looked for: it reaches no view.
+constexpr int failureLookMs = 20;
 
-void PrintSemiAxes(const Network& network) {
+// The height's standard deviation: in one dimension the engine gives a
+// height only its upright interval in the side plane.
+double HeightStdDev(const ErrorEllipses& e, int dimension) { return dimension == 1 ? e.major[1] : e.sx[2]; }
+
+void PrintSemiAxes(const Network& network, int dimension) {
   std::printf("\nError ellipses (mm): plan semi-axes a and b, phi of a (gon), height sz\n");
   std::printf("%-8s %9s %9s %9s %9s\n", "object", "a", "b", "phi", "sz");
   for (const ItemList* list : {&network.GetStations(), &network.GetPoints()})
     for (const VeskItem* item : *list) {
       const ErrorEllipses& e = static_cast<const Object*>(item)->ellipses;
       std::printf("%-8s %9.4f %9.4f %9.2f %9.4f\n", item->GetName(0).c_str(), 1000.0 * e.major[0],
-                  1000.0 * e.minor[0], e.phi[0], 1000.0 * e.sx[2]);
+                  1000.0 * e.minor[0], e.phi[0], 1000.0 * HeightStdDev(e, dimension));
     }
   std::fflush(stdout);
 }
 
-// Waits for the calculation's results to reach the views, then takes the
-// picture and ends the program.
-class ScreenshotWhenCalculated : public QObject, public DocumentObserver {
+// Ends the program when the calculation ends, however it ends: a success
+// once its results reach the views, with the picture taken; a failure as
+// soon as the document is no longer calculating, with its reason.
+class EndWhenCalculated : public QObject, public DocumentObserver {
 public:
   // Lives as long as the main frame; a window closed first ends the wait.
-  ScreenshotWhenCalculated(CVeskApp& app, CChildFrame& window, std::string path)
-      : QObject(app.GetMainFrame()), app_(app), document_(window.Document()), path_(std::move(path)) {
+  EndWhenCalculated(CVeskApp& app, CChildFrame& window, std::string path)
+      : QObject(app.GetMainFrame()),
+        app_(app),
+        document_(window.Document()),
+        path_(std::move(path)),
+        reportsBefore_(CurrentCalculationDetails().reportCount) {
     document_.AddObserver(this);
-    QTimer::singleShot(patienceMs, this, [this] { Finish(false); });
     connect(&window, &QObject::destroyed, this, [this] {
       if (finished_) return;
       finished_ = true;
       QCoreApplication::exit(1);
     });
   }
-  ~ScreenshotWhenCalculated() override {
+  ~EndWhenCalculated() override {
     if (!finished_) document_.RemoveObserver(this);
+  }
+
+  // Once the calculation was asked for.
+  void Watch() {
+    QTimer::singleShot(patienceMs, this, [this] { Fail("The calculation did not end within a minute."); });
+    auto* look = new QTimer(this);
+    connect(look, &QTimer::timeout, this, [this] { LookForFailure(); });
+    look->start(failureLookMs);
   }
 
   void OnUpdate(int hint, VeskObject*) override {
     if (hint != CVeskDoc::hintCalculated || finished_) return;
     // The view repaints once the events waiting now are handled.
-    QTimer::singleShot(0, this, [this] { Finish(true); });
+    QTimer::singleShot(0, this, [this] { Succeed(); });
   }
 
 private:
-  void Finish(bool calculated) {
+  void LookForFailure() {
+    if (finished_ || document_.IsCalculating()) return;
+    // The report of a run is out before its end is.
+    const CalculationDetails details = CurrentCalculationDetails();
+    if (details.reportCount == reportsBefore_)
+      Fail("The calculation ended without a report.");
+    else if (!details.report.succeeded)
+      Fail(details.report.summary);
+  }
+
+  void Succeed() {
     if (finished_) return;
+    Finish();
+    QApplication::processEvents();
+    const bool saved = app_.GetMainFrame()->grab().save(QString::fromStdString(path_));
+    std::printf("Screenshot: %s\n", path_.c_str());
+    const ParameterBlock* block = GetParameterBlock(&document_);
+    PrintSemiAxes(document_.GetNetwork(), block ? block->dim : 3);
+    if (!saved) std::fprintf(stderr, "The screenshot could not be saved to %s.\n", path_.c_str());
+    QCoreApplication::exit(saved ? 0 : 1);
+  }
+
+  void Fail(const std::string& reason) {
+    if (finished_) return;
+    Finish();
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    QCoreApplication::exit(1);
+  }
+
+  void Finish() {
     finished_ = true;
     document_.RemoveObserver(this);
-    bool saved = false;
-    if (calculated) {
-      QApplication::processEvents();
-      saved = app_.GetMainFrame()->grab().save(QString::fromStdString(path_));
-      std::printf("Screenshot: %s\n", path_.c_str());
-      PrintSemiAxes(document_.GetNetwork());
-    }
-    if (!calculated) std::fputs("The calculation did not end within a minute.\n", stderr);
-    if (calculated && !saved) std::fprintf(stderr, "The screenshot could not be saved to %s.\n", path_.c_str());
-    QCoreApplication::exit(calculated && saved ? 0 : 1);
   }
 
   CVeskApp& app_;
   CVeskDoc& document_;
   std::string path_;
+  std::uint64_t reportsBefore_;
   bool finished_ = false;
 };
+
+// Insert > Calculate switched on; a document that has it on already is
+// calculated as the switch would.
+void SwitchCalculationOn(CMainFrame& frame, CVeskDoc& document) {
+  const ParameterBlock* block = GetParameterBlock(&document);
+  if (!block || !block->autoCalculate) {
+    frame.Router().Execute(command::calculate);
+    return;
+  }
+  const CurrentDocumentScope current(&document);
+  document.CalculateDocument(false);
+}
 
 }  // namespace
 
@@ -93,7 +146,7 @@ RunAidRequest RunAidFromEnvironment() {
 }
 
 void StartRunAid(CVeskApp& app, const RunAidRequest& request) {
-  if (!request.calculate && request.screenshot.empty()) return;
+  if (!request.calculate) return;
   QTimer::singleShot(0, QCoreApplication::instance(), [&app, request] {
     CMainFrame* frame = app.GetMainFrame();
     CChildFrame* active = frame ? frame->ActiveFrame() : nullptr;
@@ -102,15 +155,16 @@ void StartRunAid(CVeskApp& app, const RunAidRequest& request) {
       QCoreApplication::exit(1);
       return;
     }
-    if (!request.screenshot.empty())
-      new ScreenshotWhenCalculated(app, *active, request.screenshot);
     // What a person does first: the document's window over the whole main
     // window, the plan view alone in it, the network fitted into the view.
     active->showMaximized();
     frame->Router().Execute(command::layoutMinimizedBoth);
     QApplication::processEvents();
     frame->Router().Execute(command::zoomTotal);
-    if (request.calculate) frame->Router().Execute(command::calculate);
+    EndWhenCalculated* end =
+        request.screenshot.empty() ? nullptr : new EndWhenCalculated(app, *active, request.screenshot);
+    SwitchCalculationOn(*frame, active->Document());
+    if (end) end->Watch();
   });
 }
 

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
+#include "vesk/model/calculation/CalculationRun.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/file_format/DocumentFile.h"
@@ -42,6 +44,24 @@ std::unique_ptr<CVeskApp> AppTest::Start(const std::vector<std::string>& argumen
 void AppTest::Quit(std::unique_ptr<CVeskApp>& app) {
   app->GetMainFrame()->close();
   app.reset();
+}
+
+std::unique_ptr<CVeskApp> AppTest::StartWithTheServer(const std::vector<std::string>& arguments) {
+  *CVeskDoc::GetThreadedCalculation() = 1;
+  auto app = std::make_unique<CVeskApp>(
+      StartupOptions{.initializeComLayer = {}, .installUiService = false, .installCalculation = true});
+  if (!app->InitInstance(arguments)) {
+    ADD_FAILURE() << "the application did not start";
+    app.reset();
+  }
+  return app;
+}
+
+void AppTest::QuitWithTheServer(std::unique_ptr<CVeskApp>& app) {
+  StopAllCalculationThreads();
+  if (!app) return;
+  app->GetDocTemplate().CloseAllDocuments();
+  Quit(app);
 }
 
 std::string AppTest::File(const std::string& name) const {

@@ -26,6 +26,12 @@ protected:
   std::unique_ptr<CVeskApp> Start(const std::vector<std::string>& arguments);
   // Closes the main window as the user would, then ends the application.
   static void Quit(std::unique_ptr<CVeskApp>& app);
+  // A running application with the adjustment server, calculating on
+  // workers; false from InitInstance fails the case.
+  static std::unique_ptr<CVeskApp> StartWithTheServer(const std::vector<std::string>& arguments);
+  // Stops every worker and closes the documents, then quits; nothing for
+  // an application that did not start.
+  static void QuitWithTheServer(std::unique_ptr<CVeskApp>& app);
   // A document file of one point named `pointName` in the test's folder.
   std::string SavedDocument(const std::string& fileName, const std::string& pointName);
   std::string File(const std::string& name) const;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -67,9 +68,11 @@ void AppendANumberWhenAConflictShows() {
   });
 }
 
-void ImportAllWhenTheDialogShows() {
-  WhenTheDialogShows([](ImportDialogWindow& window) {
+void ImportAllWhenTheDialogShows(std::vector<std::string>* messages) {
+  WhenTheDialogShows([messages](ImportDialogWindow& window) {
     QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+    for (int row = 0; messages && row < window.Messages()->count(); ++row)
+      messages->push_back(window.Messages()->item(row)->text().toStdString());
     QTest::mouseClick(window.DoneButton(), Qt::LeftButton);
   });
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vesk/model/document/CVeskDoc.h"
 
@@ -19,8 +20,9 @@ bool ProcessEventsUntil(const std::function<bool()>& condition,
 // Answers the next name-conflict dialog that shows with "Append next &free
 // number to prefix".
 void AppendANumberWhenAConflictShows();
-// Clicks "&Import", then "&Done" in the next import dialog that shows.
-void ImportAllWhenTheDialogShows();
+// Clicks "&Import", then "&Done" in the next import dialog that shows; the
+// messages it listed then go to `messages` when given.
+void ImportAllWhenTheDialogShows(std::vector<std::string>* messages = nullptr);
 // Presses Esc in the next import dialog that shows (an export's, say).
 void CloseTheDialogWhenItShows();
 

@@ -87,19 +87,13 @@ class EndToEndTest : public AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    *CVeskDoc::GetThreadedCalculation() = 1;
-    app = std::make_unique<CVeskApp>(StartupOptions{
-        .initializeComLayer = {}, .installUiService = false, .installCalculation = true});
-    ASSERT_TRUE(app->InitInstance({"-n"}));
+    app = StartWithTheServer({"-n"});
+    ASSERT_TRUE(app);
     app->GetMainFrame()->resize(1024, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
   }
   void TearDown() override {
-    StopAllCalculationThreads();
-    if (app) {
-      app->GetDocTemplate().CloseAllDocuments();
-      Quit(app);
-    }
+    QuitWithTheServer(app);
     AppTest::TearDown();
   }
 

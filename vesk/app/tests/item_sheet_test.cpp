@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ui/ScriptedUiService.h"
 #include "vesk/app/settings/ParamPropSheet.h"
 #include "vesk/app/sheets/VeskItemPage.h"
 #include "vesk/app/sheets/VeskItemPropSheet.h"
@@ -261,6 +262,33 @@ TEST_F(ItemSheetTest, WithoutItemsThePageEditsTheBlocksDefaultsAndWeights) {
   EXPECT_DOUBLE_EQ(block.weightStationLocApx, stationLocation);
   EXPECT_EQ(block.stdDevDistance.kind, StdDevModel::kindRamp);
   EXPECT_EQ(block.averageOnImport, 0);
+}
+
+TEST_F(ItemSheetTest, ANegativeDefaultOrWeightIsRefusedOnItsTabAndNothingApplies) {
+  ui::ScriptedUiService ui;
+  const ui::ServiceScope scope(ui);
+  ParameterBlock& block = *document.GetPlayGround();
+  const ParameterBlock before = block;
+  PropSheet sheet;
+  auto* page = new VeskItemPage(&document, block);
+  sheet.AddPage(page);
+  page->Refresh(true);
+  sheet.show();
+  page->Radio(VeskItemPage::radioWeights)->click();
+  TypeInto(page->StdDevChild()->Page(0)->Edit(StdDevTabbedPage::editStationRotation), "-0.25");
+  page->Radio(VeskItemPage::radioHeightDiff)->click();
+  TypeInto(page->StdDevChild()->Page(0)->Edit(StdDevTabbedPage::editFixedValue), "0.002");
+
+  ui.expectMessageBox(IDOK);
+  sheet.OkButton()->click();
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text,
+            "The standard deviation 'Station Rotation' is -0.25: it must be 0 or more.");
+  EXPECT_TRUE(sheet.isVisible());
+  EXPECT_TRUE(page->Radio(VeskItemPage::radioWeights)->isChecked()) << "the refused field shows";
+  EXPECT_EQ(block.weightStationRotApx, before.weightStationRotApx);
+  EXPECT_EQ(block.stdDevHeightDiff, before.stdDevHeightDiff) << "nothing of the page applied";
+  EXPECT_EQ(ui.pendingAnswers(), 0u);
 }
 
 }  // namespace

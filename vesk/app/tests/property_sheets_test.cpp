@@ -10,15 +10,19 @@
 #include <QtTest/QTest>
 
 #include "AppTesting.h"
+#include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/SheetLaunchers.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Station.h"
 #include "vesk/model/network/Network.h"
+#include "vesk/ui/properties/MeasurementPage.h"
 #include "vesk/ui/properties/ObjectPage.h"
 #include "vesk/ui/properties/ObjectPropSheet.h"
 #include "vesk/ui/properties/ObservPropSheet.h"
+#include "vesk/ui/properties/StdDevTabbedPage.h"
+#include "vesk/ui/properties/StdDevTabbedSheet.h"
 #include "vesk/ui/properties/VeskObjectPropPage.h"
 
 namespace vesk::test {
@@ -49,6 +53,17 @@ protected:
     EXPECT_TRUE(acted);
   }
 
+  // A distance from station S1 to station P1, both added with it.
+  static Observation* AddDistance(Network& network) {
+    std::vector<Object*> ends;
+    for (const char* name : {"S1", "P1"}) {
+      std::unique_ptr<Object> created = std::make_unique<Station>();
+      created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+      ends.push_back(network.AddObject(std::move(created), 0));
+    }
+    return network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+  }
+
   std::unique_ptr<CVeskApp> app;
 };
 
@@ -74,15 +89,7 @@ TEST_F(PropertySheetsTest, ADistanceOpensTheObservationSheetWhoseOkSwitchesItsCa
   app = Start({"-n"});
   CVeskDoc* document = GetCurrentDocument();
   ASSERT_NE(document, nullptr);
-  Network& network = document->GetNetwork();
-  std::vector<Object*> ends;
-  for (const char* name : {"S1", "P1"}) {
-    std::unique_ptr<Object> created = std::make_unique<Station>();
-    created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    ends.push_back(network.AddObject(std::move(created), 0));
-  }
-  Observation* distance =
-      network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+  Observation* distance = AddDistance(document->GetNetwork());
   ASSERT_TRUE(distance->IsInCalculation());
 
   OpenProperties<ObservPropSheet>(*distance, [](ObservPropSheet& sheet) {
@@ -92,6 +99,35 @@ TEST_F(PropertySheetsTest, ADistanceOpensTheObservationSheetWhoseOkSwitchesItsCa
   });
   EXPECT_FALSE(distance->IsInCalculation());
   EXPECT_TRUE(document->CanUndo());
+}
+
+TEST_F(PropertySheetsTest, ANegativeStandardDeviationTypedIntoTheObservationSheetIsRefused) {
+  app = Start({"-n"});
+  CVeskDoc* document = GetCurrentDocument();
+  ASSERT_NE(document, nullptr);
+  Observation* distance = AddDistance(document->GetNetwork());
+  const Measurement& component = *distance->GetComponent(Measurement::kindDistance);
+  const double before = component.GetStdDev(distance, document);
+  const std::size_t steps = document->GetUndoStack().GetCount();
+
+  ui.expectMessageBox(IDOK);
+  OpenProperties<ObservPropSheet>(*distance, [](ObservPropSheet& sheet) {
+    auto* page = dynamic_cast<MeasurementPage*>(sheet.ItemPages().at(0));
+    ASSERT_NE(page, nullptr);
+    StdDevTabbedSheet& stdDevs = *page->StdDevChild();
+    stdDevs.setCurrentIndex(0);
+    QLineEdit* value = stdDevs.Page(0)->Edit(StdDevTabbedPage::editFixedValue);
+    value->selectAll();
+    QTest::keyClicks(value, "-0.003");
+    sheet.accept();
+    EXPECT_TRUE(sheet.isVisible()) << "the sheet stays for the field to be mended";
+    sheet.reject();
+  });
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text,
+            "The standard deviation 'Value' is -0.003: it must be 0 or more.");
+  EXPECT_EQ(component.GetStdDev(distance, document), before);
+  EXPECT_EQ(document->GetUndoStack().GetCount(), steps);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vesk/calc/FeedbackNotify.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StatusLine.h"
@@ -13,9 +14,13 @@ namespace vesk {
 FeedbackNotify::FeedbackNotify(IUnknown* source) {
   if (!source) return;
   const com::ComPtr<IDispatch> sink = com::makeEventSink(
-      DIID__IProjectEvents, [](DISPID id, const std::vector<com::ComVariant>& args) -> HRESULT {
+      DIID__IProjectEvents, [this](DISPID id, const std::vector<com::ComVariant>& args) -> HRESULT {
         if (id != ostrel::dispid::FeedbackEvent || args.empty()) return DISP_E_MEMBERNOTFOUND;
-        return com::guarded([&args] { Feedback(args.front().toString()); });
+        return com::guarded([this, &args] {
+          std::string line = args.front().toString();
+          Feedback(line);
+          lines_.push_back(std::move(line));
+        });
       });
   try {
     connection_ = com::EventConnection(source, DIID__IProjectEvents, sink.get());
@@ -23,6 +28,8 @@ FeedbackNotify::FeedbackNotify(IUnknown* source) {
     // A Project without the event still calculates; nothing to show then.
   }
 }
+
+std::vector<std::string> FeedbackNotify::TakeLines() { return std::exchange(lines_, {}); }
 
 void FeedbackNotify::Feedback(std::string_view text) { ShowStatusLine(std::string(text)); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RunFolder.h"
+#include "RunReport.h"
 #include "StatusLine.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
@@ -16,6 +17,7 @@
 #include "shared/ScopeExit.h"
 #include "ui/GuiThread.h"
 #include "ui/UiService.h"
+#include "vesk/calc/CalculationDetails.h"
 #include "vesk/calc/ProjectExchange.h"
 #include "vesk/calc/RecordChannel.h"
 #include "vesk/calc/Stopwatch.h"
@@ -43,6 +45,7 @@ void CheckAbort(const std::atomic<bool>& abortRequested) {
 // reports it as it reports the server's.
 struct ProjectInput : CalculationInput {
   ResultTargets targets;
+  InputNotes notes;
   std::exception_ptr failure;
 };
 
@@ -114,6 +117,7 @@ std::unique_ptr<CalculationInput> VornAXCalcul::TakeInput(const Network& network
     ExportToItems(network, block, 0, channel_.Sink());
     channel_.Close();
     input->targets = ResultTargets(network, 0);
+    input->notes = NoteInput(network, block);
   } catch (const std::exception&) {
     input->failure = std::current_exception();
   }
@@ -126,6 +130,11 @@ void VornAXCalcul::StartOnWorker() noexcept {
   } catch (const std::exception&) {
     early_.failure = std::current_exception();
   }
+  early_.lines = TakeEngineLines();
+}
+
+std::vector<std::string> VornAXCalcul::TakeEngineLines() {
+  return feedback_ ? feedback_->TakeLines() : std::vector<std::string>();
 }
 
 bool VornAXCalcul::RunServer(SHORT& code) {
@@ -133,6 +142,7 @@ bool VornAXCalcul::RunServer(SHORT& code) {
   const ParameterBlock* block = channel_.AwaitSettings();
   if (!block) return false;
   IProject& project = Project();
+  TakeEngineLines();  // what came before this run is not its own
   if (!folder_) {
     folder_ = std::make_unique<RunFolder>();
     PutProperty(project, "folder", com::ComVariant(folder_->Path().string()));
@@ -158,36 +168,45 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
     if (abortRequested) ClearOwnStatusLine();
   });
   // What the worker did before the input came belongs to this run only.
-  const EarlyRun early = std::exchange(early_, {});
+  EarlyRun early = std::exchange(early_, {});
   // A worker's run leaves the user working: no wait cursor for it.
   std::optional<ui::WaitCursor> waitCursor;
   if (ui::onGuiThread()) waitCursor.emplace();
   SHORT code = 0;
   int ellipses = 0;
+  std::vector<std::string> engineLines = std::move(early.lines);
   try {
     if (run.failure) std::rethrow_exception(run.failure);
     if (early.failure) std::rethrow_exception(early.failure);
     code = early.code;
     // Records left incomplete come only from an input that failed, reported above.
-    if (!early.ran && !RunServer(code)) throw std::logic_error("the run's records are incomplete");
+    if (!early.ran) {
+      const bool ran = RunServer(code);
+      engineLines = TakeEngineLines();
+      if (!ran) throw std::logic_error("the run's records are incomplete");
+    }
     if (code == 0) {
       CheckAbort(abortRequested);
       ellipses = ReadErrorEllipses(Project(), run.targets, results);
       CheckAbort(abortRequested);
     }
   } catch (const std::exception& error) {
+    std::vector<std::string> lines = TakeEngineLines();
+    lines.insert(lines.begin(), engineLines.begin(), engineLines.end());
     // The engine's last progress line would still read as if it were at work.
-    ShowStatusLine(ModelString(vesk_resources::IDS_CALCULATION_ERROR));
+    Tell(FailedCalculationReport(error.what(), std::move(lines)));
     ReportException(error, vesk_resources::IDS_VORNSERVER_ERROR);
     return false;
   }
   stopwatch_.Mark(3);
   stopwatch_.Trace("VornAX: Result after (ms): ");
-  ShowStatusLine(code == 0 ? FormatModelString(vesk_resources::IDS_CALCULATION_DONE,
-                                               {std::to_string(ellipses)})
-                           : FormatModelString(vesk_resources::IDS_CALCULATION_FAILED,
-                                               {std::to_string(code)}));
+  Tell(EngineRunReport(run.notes, code, ellipses, std::move(engineLines)));
   return code == 0;
+}
+
+void VornAXCalcul::Tell(CalculationReport report) {
+  ShowStatusLine(report.summary);
+  PublishCalculationReport(std::move(report));
 }
 
 void VornAXCalcul::ReleaseRun() noexcept {

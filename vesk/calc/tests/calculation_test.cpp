@@ -11,6 +11,7 @@
 #include "com/error.h"
 #include "shared/ItemTypes.h"
 #include "ui/ScriptedUiService.h"
+#include "vesk/calc/CalculationDetails.h"
 #include "vesk/calc/FeedbackNotify.h"
 #include "vesk/calc/Stopwatch.h"
 #include "vesk/calc/VornAXCalcul.h"
@@ -208,13 +209,38 @@ TEST_F(CalculationTest, AProjectThatCannotBeMadeFailsTheFirstRunWithItsReason) {
   EXPECT_EQ(ui.messageBoxes()[0].text, "Error in VornServer: no adjustment server");
 }
 
-TEST_F(CalculationTest, ARunTheEngineRefusesPutsItsCodeInTheStatusBarAndKeepsTheEllipses) {
-  project->code = -5;
-  VornAXCalcul calcul = Calcul();
-  EXPECT_FALSE(Calculate(calcul));
-  ASSERT_FALSE(host.statusMessages.empty());
-  EXPECT_EQ(host.statusMessages.back(), "Calculation failed: the engine returned -5.");
-  EXPECT_EQ(s1.ellipses.major[0], 9.0);
+TEST_F(CalculationTest, ARunTheEngineRefusesPutsItsReasonInTheStatusBarAndKeepsTheEllipses) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string said;
+  } cases[] = {
+      {{}, "Calculation failed: the engine returned -5."},
+      // The reason is the engine's last line but a stage's "Stop in", without
+      // the engine routine's name.
+      {{"checkm: Must deselect distance between S1 and P8",
+        "chk_input: distance 0 from S1 to P1: the distance is 0; it must be positive",
+        "fill_vorn: Stop in chk_input"},
+       "Calculation failed: distance 0 from S1 to P1: the distance is 0; it must be positive "
+       "(engine code -5)."},
+      {{"\ndatumcheck: Not enough observations for P1"},
+       "Calculation failed: Not enough observations for P1 (engine code -5)."},
+      {{"fill_vorn: Stop in verif"}, "Calculation failed: Stop in verif (engine code -5)."},
+  };
+  for (const auto& c : cases) {
+    project->onCalculate = [&]() -> SHORT {
+      for (const std::string& line : c.lines) project->Fire(line);
+      return -5;
+    };
+    VornAXCalcul calcul = Calcul();
+    EXPECT_FALSE(Calculate(calcul));
+    ASSERT_FALSE(host.statusMessages.empty());
+    EXPECT_EQ(host.statusMessages.back(), c.said);
+    const CalculationDetails details = CurrentCalculationDetails();
+    EXPECT_FALSE(details.report.succeeded);
+    EXPECT_EQ(details.report.summary, c.said);
+    EXPECT_EQ(details.report.engineLines, c.lines);
+    EXPECT_EQ(s1.ellipses.major[0], 9.0);
+  }
 }
 
 TEST_F(CalculationTest, ResultsThatDoNotMatchTheItemsFailTheRunWithAMessage) {

@@ -232,6 +232,25 @@ TEST_F(DataFileTest, AnInputFilesItemsJoinTheNetworkAndRecordsItRefusesAreDroppe
   EXPECT_EQ(document.GetPlayGround()->stdDevVertAngle.Evaluate(nullptr), 0.0042);
 }
 
+TEST_F(DataFileTest, ANegativeStandardDeviationIsRefusedNamingItsObservation) {
+  file = DataFile(3, "inp", "run.inp");
+  file.SetConnection(com::ComPtr<IDataConnection>(connection));
+  const com::ComPtr<IBrevic> element = AddElement(*connection->script);
+  const com::ComPtr<IBrevic> record = AddItemRecord(element.get(), "Distance", "1");
+  PutText(record.get(), "source", "S1");
+  PutText(record.get(), "target", "P1");
+  PutFieldDouble(record.get(), "real", 9.0);
+  PutFieldDouble(record.get(), "std", -0.002);
+  try {
+    ImportDataFile(network, file);
+    ADD_FAILURE() << "no refusal";
+  } catch (const com::ComError& refused) {
+    EXPECT_EQ(std::string(refused.what()),
+              "The standard deviation of the distance S1 -> P1 is -0.002: it must be 0 or more.");
+  }
+  EXPECT_TRUE(network.GetDistances().empty());
+}
+
 TEST_F(DataFileTest, EachExportFilesTheNetworkAfreshInFrontOfTheConnectionsItems) {
   // Objects take part through their observations.
   AddTriplet(network, *network.GetStations()[0], *network.GetPoints()[0]);

@@ -3,8 +3,6 @@
 
 #include "vesk/import/InpFileImporter.h"
 
-#include <span>
-
 #include "ImportedReadings.h"
 #include "InpLists.h"
 #include "data_util/DataFormats.h"
@@ -102,7 +100,10 @@ int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLin
     // ends must not be half refilled.
     double values[4] = {};
     const auto readRest = [&](Observation& observation, LineFields& rest) {
-      for (double& value : std::span(values, direction ? 4 : 2)) value = rest.ExpectDouble(-1);
+      // The readings, then their standard deviations.
+      const std::size_t readings = direction ? 2 : 1;
+      for (std::size_t i = 0; i < 2 * readings; ++i)
+        values[i] = i < readings ? rest.ExpectDouble(-1) : rest.ExpectStdDev();
       if (direction) {
         SetImportedReading(*observation.GetComponent(Measurement::kindHorizontalAngle), values[0], values[2]);
         SetImportedReading(*observation.GetComponent(Measurement::kindVerticalAngle), values[1], values[3]);

@@ -68,6 +68,17 @@ double LineFields::ExpectDouble(int nameId) {
   return value;
 }
 
+double LineFields::ExpectStdDev() {
+  const std::size_t word = next_;
+  const double value = ExpectDouble(-1);
+  // Below 1e-7 the engine weighs a reading as 1e-8: a negative one would
+  // pass as the most precise of all.
+  if (value < 0.0)
+    throw ImportTextError(FormatModelString(vesk_resources::IDS_NEGATIVE_STD_DEV_LINE,
+                                            {LineExcerpt(line_), words_[word].text}));
+  return value;
+}
+
 int LineFields::ExpectInt() {
   const std::optional<std::string_view> word = NextWord();
   int value = 0;

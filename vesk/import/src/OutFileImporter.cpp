@@ -252,7 +252,7 @@ int OutFileImporter::ReadTable(const std::vector<PassLine>& lines, const Table& 
       value = rest.ExpectDouble(-1);
       if (!averaging) return;
       rest.NextWord();
-      stdDev = rest.ExpectDouble(-1);
+      stdDev = rest.ExpectStdDev();
     };
     try {
       if (table.type == 0)

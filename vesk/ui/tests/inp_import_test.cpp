@@ -45,11 +45,13 @@ constexpr const char* inputFile =
     "S1 P1 100 90 0.001 0.002\n"
     "S1 P2 50 95 0.003 0.004\n"
     "S1 P1 101 91 0.001 0.002\n"  // fills the direction of its ends
+    "S1 P2 52 96 0.003 -0.004\n"  // refused: it leaves the direction as it was
     "END\n"
     "Distances\n"
     "S1 P1 10.0 0.002\n"
     "S1 P2 11.0 0.004\n"
     "s1 P1 9.0 0.008\n"  // a duplicate
+    "S1 P1 7 -1e-3\n"     // refused
     "S1 X9 1 0.1\n"      // to no object
     "Q R 5 0.1\n"        // between objects that were there before
     "END\n"
@@ -104,7 +106,11 @@ TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
                           "'P3 1 1 1...' The line after a station or point is not read: it must be empty",
                           "2 Point(s) imported",
                           "An observation of type 'Distance' from 'S1' to 'P1' already exists",
+                          "'S1 P1 7 -1e-3...' The standard deviation -1e-3 is negative: it must "
+                          "be 0 or more",
                           "'S1 X9 1 0.1...' No object named 'X9'", "2 Distance(s) imported",
+                          "'S1 P2 52 96 0.003 -0...' The standard deviation -0.004 is negative: it "
+                          "must be 0 or more",
                           "3 Direction(s) imported", "1 Height Difference(s) imported",
                           "2 triplets built"}));
   const Network& network = document.GetNetwork();
@@ -128,6 +134,10 @@ TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
   EXPECT_EQ(value(Measurement::kindVerticalAngle), 91.0);
   EXPECT_EQ(value(Measurement::kindDistance), 10.0);
   EXPECT_EQ(triplet.GetComponent(Measurement::kindDistance)->GetStdDevSource(&document), "import");
+  const auto& refused = *static_cast<const Observation*>(network.GetTriplets()[1]);
+  ASSERT_EQ(refused.to, &ObjectNamed(document, "P2"));
+  EXPECT_EQ(refused.GetComponent(Measurement::kindHorizontalAngle)->GetValue(), 50.0)
+      << "the refused line changed nothing";
   ASSERT_EQ(network.GetHeightDifferences().size(), 1u);
 
   const ParameterBlock& block = *GetParameterBlock(&document);
@@ -174,7 +184,7 @@ TEST_F(InpImportTest, TheDirectModeReadsTheListsAsTheLinesListDoes) {
   DirectInpImporter importer(WriteFile("net.inp", inputFile));
   Run(importer, [](ImportDialogWindow&) {});
 
-  EXPECT_EQ(messages.size(), 9u);
+  EXPECT_EQ(messages.size(), 11u);
   EXPECT_EQ(messages.back(), "2 triplets built");
   EXPECT_EQ(document.GetNetwork().GetStations().size(), 1u);
   EXPECT_EQ(document.GetNetwork().GetTriplets().size(), 2u);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,22 @@ TEST_F(OutImportTest, AListingGivesItsStationsPointsTablesAndTriplets) {
   const ParameterBlock& block = *GetParameterBlock(&document);
   EXPECT_NEAR(block.stdDevDistance.value, 0.003, 1e-15);
   EXPECT_NEAR(block.stdDevVertAngle.value, 0.0005, 1e-15);
+}
+
+TEST_F(OutImportTest, ANegativeStandardDeviationIsRefusedWithItsLineAndAveragesNothing) {
+  std::string text = listing;
+  const std::string height = "P1 P2    1.000000   0.000010   0.001000\n";
+  text.replace(text.find(height), height.size(), "P1 P2    1.000000   0.000010  -0.001000\n");
+  const StdDevModel before = GetParameterBlock(&document)->stdDevHeightDiff;
+  Import(text);
+  const std::vector<std::string> expected{
+      "'P1 P2    1.000000   ...' The standard deviation -0.001000 is negative: it must be 0 or more",
+      "0 height difference(s) imported"};
+  EXPECT_NE(std::search(messages.begin(), messages.end(), expected.begin(), expected.end()),
+            messages.end())
+      << ::testing::PrintToString(messages);
+  EXPECT_TRUE(document.GetNetwork().GetHeightDifferences().empty());
+  EXPECT_EQ(GetParameterBlock(&document)->stdDevHeightDiff, before);
 }
 
 TEST_F(OutImportTest, AfterASimpleTableNoDefaultChanges) {

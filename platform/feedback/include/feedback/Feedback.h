@@ -18,6 +18,13 @@ public:
 // Version line of this library, e.g. "feedback 0.1.0".
 std::string versionLine();
 
+// Beginnings of the engine's lines that tell a run's owner more than its
+// progress; what follows each is written for the user.
+// The datum was completed as a free network; the rest says why.
+inline constexpr std::string_view freeNetworkLine = "datumcheck: free network: ";
+// A reading that the adjustment left out; the rest names it and says why.
+inline constexpr std::string_view leftOutLine = "left out: ";
+
 }  // namespace feedback
 
 // The engine's channel for progress lines and yes/no questions.

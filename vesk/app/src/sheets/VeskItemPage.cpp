@@ -214,14 +214,35 @@ bool VeskItemPage::OnSetActive() {
 bool VeskItemPage::OnApply() {
   if (!PropPage::OnApply()) return false;
   ChildFromPage();
+  KeepManualModel();
+  if (RefuseNegativeStdDev()) return false;
   if (!HasItems()) {
     ApplyToBlock();
   } else {
-    KeepManualModel();
     ApplyToItems();
     RefreshListRows();
   }
   return EndApply(0);
+}
+
+bool VeskItemPage::RefuseNegativeStdDev() {
+  // The models the page applies: the block's defaults and weights, or for
+  // items the models set by hand.
+  for (const auto& [radio, button] : radios_) {
+    const StdDevModel* model = nullptr;
+    if (!HasItems() && models_.contains(radio))
+      model = &models_.at(radio);
+    else if (HasItems() && IsObservationRadio(radio) && measurements_.at(radio).IsManual())
+      model = &measurements_.at(radio).GetStdDevModel(block_);
+    if (!model || StdDevTabbedSheet::NegativeStdDevField(*model).isEmpty()) continue;
+    // Its tabs show it, so that the refusal points at the field.
+    if (radio != currentRadio_) {
+      RadioClicked(radio);
+      button->setChecked(true);
+    }
+    return stdDevChild_ && stdDevChild_->RefuseNegativeStdDev();
+  }
+  return false;
 }
 
 void VeskItemPage::DoDataExchange(Exchange direction) {

@@ -74,18 +74,22 @@ int CVeskDoc::CalculateDocument(bool wait) {
     }
   } else {
     BeginSnapshot();
-    const std::atomic<bool> noAbort{false};
-    try {
-      result = calculation_ && calculation_->Calculate(*network_, *playGround_, noAbort) ? 1 : 0;
-    } catch (const CalculationAborted&) {
-      result = 0;
-    } catch (const std::exception& error) {
-      ReportException(error, 0);
-      result = 0;
-    }
+    result = CalculateHere() ? 1 : 0;
   }
   EndSnapshot(result == 0);
   return result;
+}
+
+bool CVeskDoc::CalculateHere() {
+  const std::atomic<bool> noAbort{false};
+  try {
+    return calculation_ && calculation_->Calculate(*network_, *playGround_, noAbort);
+  } catch (const CalculationAborted&) {
+    return false;
+  } catch (const std::exception& error) {
+    ReportException(error, 0);
+    return false;
+  }
 }
 
 void CVeskDoc::AbortRunningCalculation() {

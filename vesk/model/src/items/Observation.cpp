@@ -9,15 +9,19 @@
 #include "ItemFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
+#include "com/error.h"
+#include "data_util/FieldAccess.h"
 #include "data_util/FieldBatch.h"
 #include "shared/ItemTypes.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/file_format/Archive.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/Network.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -247,10 +251,19 @@ bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {
   VeskItem* target = network->FindByName("", GetFieldText(item, "target"), nameShort);
   if (!source || !target) return false;
   // The component first: a field that does not convert throws before the ends
-  // change.
+  // change, and so does a negative standard deviation, which the engine would
+  // weigh as the most precise reading of all.
   const int kind = Measurement::KindOfTypeId(typeId);
-  if (Measurement* component = kind != 0 ? GetComponent(kind) : nullptr)
+  if (Measurement* component = kind != 0 ? GetComponent(kind) : nullptr) {
+    double stdDev = 0.0;
+    if (GetFieldDouble(item, "std", stdDev) && stdDev < 0.0)
+      throw com::ComError(E_INVALIDARG, GUID_NULL,
+                          FormatModelString(vesk_resources::IDS_NEGATIVE_STD_DEV_RECORD,
+                                            {Measurement::KindName(kind),
+                                             RelationName(source->GetName(0), target->GetName(0)),
+                                             com::ComVariant(stdDev).toString()}));
     component->ImportFromItem(item, network);
+  }
   SetEndItems(source, target);
   return true;
 }

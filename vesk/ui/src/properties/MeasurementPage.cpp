@@ -147,6 +147,9 @@ bool MeasurementPage::UpdateItem() {
   if (!IsModified()) return true;
   Measurement* component = observation_ ? observation_->GetComponent(kind_) : nullptr;
   if (!component) return false;
+  // What the user typed is checked; a model that came with the data is not.
+  StdDevTabbedSheet* child = StdDevChild();
+  if (measurement_.IsManual() && child && child->RefuseNegativeStdDev()) return false;
   if (CVeskDoc* document = GetCurrentDocument()) document->ModifyWithUndo(observation_, false);
   ChildFromPage();
   if (measurement_.IsManual()) measurement_.SetStdDevModel(working_);

@@ -121,6 +121,18 @@ QLineEdit* StdDevTabbedPage::Edit(int id) const {
   return nullptr;
 }
 
+void StdDevTabbedPage::FocusValue(double StdDevModel::*member) {
+  for (const Field& field : fields_)
+    if (field.member == member) field.edit->setFocus();
+  if (!grid_) return;
+  for (const RampCell& cell : rampCells) {
+    if (cell.member != member) continue;
+    grid_->SetRow(cell.row);
+    grid_->SetCol(cell.column);
+    grid_->setFocus();
+  }
+}
+
 bool StdDevTabbedPage::ReadRamp() {
   if (!grid_) return false;
   if (!ReadRampCells()) {

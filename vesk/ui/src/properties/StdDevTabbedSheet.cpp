@@ -2,14 +2,41 @@
 
 #include <algorithm>
 
+#include "ui/MessageBoxTypes.h"
+#include "ui/UiService.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/items/Measurement.h"
 #include "vesk/model/painting/InterfaceHelpers.h"
 #include "vesk/ui/properties/StdDevTabbedPage.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
 
 constexpr const char* shownFormat = "%-15.6lf";
+
+// The values of each kind that are standard deviations, as the tabs name
+// them; the ramp's distances and the function's factor are not.
+struct StdDevField {
+  int kind;
+  double StdDevModel::*member;
+  const char* name;
+};
+constexpr StdDevField stdDevFields[] = {
+    {StdDevModel::kindFixed, &StdDevModel::value, "Value"},
+    {StdDevModel::kindRamp, &StdDevModel::value, "Value low"},
+    {StdDevModel::kindRamp, &StdDevModel::highValue, "Value high"},
+    {StdDevModel::kindLinear, &StdDevModel::value, "Constant1"},
+    {StdDevModel::kindInverse, &StdDevModel::value, "Constant"},
+    {StdDevModel::kindWeights, &StdDevModel::value, "Station Location"},
+    {StdDevModel::kindWeights, &StdDevModel::thirdValue, "Station Rotation"},
+    {StdDevModel::kindWeights, &StdDevModel::highValue, "Point Location"}};
+
+const StdDevField* NegativeField(const StdDevModel& model) {
+  for (const StdDevField& field : stdDevFields)
+    if (field.kind == model.kind && model.*field.member < 0.0) return &field;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -56,6 +83,27 @@ StdDevTabbedPage* StdDevTabbedSheet::Page(int index) const {
 
 void StdDevTabbedSheet::RefreshActivePage() {
   if (StdDevTabbedPage* page = Page(currentIndex())) page->LoadControls();
+}
+
+QString StdDevTabbedSheet::NegativeStdDevField(const StdDevModel& model) {
+  const StdDevField* field = NegativeField(model);
+  return field ? tr(field->name) : QString();
+}
+
+bool StdDevTabbedSheet::RefuseNegativeStdDev() {
+  const StdDevField* field = NegativeField(copy_);
+  if (!field) return false;
+  // Below 1e-7 the engine weighs a reading as 1e-8: a negative one would
+  // pass as the most precise of all.
+  ui::service().messageBox(
+      FormatModelString(vesk_resources::IDS_NEGATIVE_STD_DEV_FIELD,
+                        {tr(field->name).toStdString(), QString::number(copy_.*field->member).toStdString()}),
+      ModelString(vesk_resources::IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  const int index = IndexOfKind(copy_.kind);
+  if (index < 0) return true;
+  setCurrentIndex(index);
+  Page(index)->FocusValue(field->member);
+  return true;
 }
 
 void StdDevTabbedSheet::RemovePages() {

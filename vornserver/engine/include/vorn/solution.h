@@ -467,6 +467,8 @@ private:
   // Row of one horizontal or vertical direction; false when it was left out.
   bool dir1_row(int i, double w, const rotation_terms& terms);
   bool dir2_row(int i, double w, const rotation_terms& terms);
+  // Tells the feedback channel of a reading `kind` left out of this pass, and why.
+  void report_left_out(const char* kind, const engine_observation& obs, const char* why);
 
   // Unit vectors of the direction reductions: sphere normal N at the station,
   // chord f between the raised points, chord e between the marks.

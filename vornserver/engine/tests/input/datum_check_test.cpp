@@ -38,6 +38,9 @@ TEST_F(DatumCheck, FreeSpaceNetworkWithoutScaleOrLevelGetsSevenDatumParameters) 
   ASSERT_EQ(0, engine.fill_vorn());
   EXPECT_EQ(0, engine.datumcheck());
   EXPECT_EQ(7, engine.ndatum);
+  EXPECT_TRUE(feedback_.saw("datumcheck: free network: no coordinate or orientation is fixed and "
+                            "0 values are weighted, fewer than the 7 a weighted datum needs; 7 "
+                            "datum parameters complete it"));
 }
 
 TEST_F(DatumCheck, FreeSpaceNetworkWithDistancesHasItsScale) {
@@ -64,6 +67,7 @@ TEST_F(DatumCheck, OneFixedStationNeedsADistance) {
     if (distances) {
       EXPECT_EQ(0, result);
       EXPECT_EQ(0, engine.ndatum);
+      EXPECT_FALSE(feedback_.saw("free network"));
     } else {
       EXPECT_EQ(-22, result);
       EXPECT_TRUE(feedback_.saw("datumcheck: Not enough information to define a datum"));

@@ -64,6 +64,9 @@ TEST_F(InputRefusal, UnusableNumbersAndNamesAreRefusedRowByRow) {
        },
        {"chk_input: vertical angle 2 from S1 to T2: std is -inf, not a finite number",
         "chk_input: vertical angle 2 from S1 to T2: h1 is nan, not a finite number"}},
+      {"negative standard deviation", [](project& r) { r.edit_dir1[4].std = -0.0003; },
+       {"chk_input: horizontal direction 4 from S2 to T1: the standard deviation is -0.0003; it "
+        "must not be negative"}},
       {"reflector height",
        [](project& r) { r.edit_difh[0].h2 = inf; },
        {"chk_input: height difference 0 from S1 to T1: h2 is inf, not a finite number"}},

@@ -154,11 +154,14 @@ TEST_F(SolutionRows, DirectionWithoutHorizontalExtentLeavesOutOnlyItsOwnRow) {
     row_routine routine;
     solution_kind counted;
     const char* problem;
+    const char* told;  // to the feedback channel, with the sight's names
   } cases[] = {
       {test_network::horizontal, &row_recorder::norm_dir1, kind_horizontal_direction,
-       "\nProblem with horizontal direction 1\n"},
+       "\nProblem with horizontal direction 1\n",
+       "left out: horizontal direction from S to UP: the sight has no horizontal extent"},
       {test_network::vertical, &row_recorder::norm_dir2, kind_vertical_direction,
-       "\nProblem with vertical direction 1\n"},
+       "\nProblem with vertical direction 1\n",
+       "left out: vertical angle from S to UP: the sight goes straight up or down"},
   };
   for (const auto& c : cases) {
     test_network net;
@@ -179,6 +182,7 @@ TEST_F(SolutionRows, DirectionWithoutHorizontalExtentLeavesOutOnlyItsOwnRow) {
     EXPECT_NE(solver.rows[1].coordinates.end(), solver.rows[1].coordinates.lower_bound(6))
         << "the direction after the bad one still has its row (T2 is unknowns 6..8)";
     EXPECT_NE(std::string::npos, listing_text(*run_).find(c.problem));
+    EXPECT_EQ(1, feedback_.count(c.told));
   }
 }
 

@@ -1,3 +1,6 @@
+#include <string>
+
+#include "feedback/Feedback.h"
 #include "listing/engine_text.h"
 #include "project/listing.h"
 #include "vorn/vorn.h"
@@ -41,6 +44,20 @@ int vorn::datumcheck() {
   auto not_enough_information = [&]() {
     report("datumcheck: Not enough information to define a datum");
   };
+  // A datum the user did not fix is made up by the engine: whoever reads the
+  // results must hear of it, debug or not.
+  auto completed_free = [&](int needed) {
+    const std::string why =
+        dim == 1 ? format_text("no height is fixed and %d of the %d heights are weighted; a "
+                               "weighted datum needs them all",
+                               nweighted, npt)
+                 : format_text("no coordinate or orientation is fixed and %d values are weighted, "
+                               "fewer than the %d a weighted datum needs",
+                               nweighted, needed);
+    report(std::string(feedback::freeNetworkLine) + why +
+           format_text("; %d datum parameter%s complete%s it", ndatum, ndatum == 1 ? "" : "s",
+                       ndatum == 1 ? "s" : ""));
+  };
 
   if (dim == 1) {
     const int fixed = ia1[2];
@@ -52,6 +69,7 @@ int vorn::datumcheck() {
       ndatum = 1;
       datum[tz] = 0.0;
       if (!enough_datum_coordinates(1, 1)) return -1;
+      completed_free(npt);
     } else if (debug) {
       listing_printf(listing, "\nTo define the datum, %d coordonates fixed\n\n", ia1[2]);
     }
@@ -66,6 +84,7 @@ int vorn::datumcheck() {
         ndatum = 4;
       }
       if (!enough_datum_coordinates(2, 2)) return -1;
+      completed_free(4);
     } else if (fixed == 0) {
       trace("\nWeighted network..\n");
       ndatum = 0;
@@ -130,6 +149,7 @@ int vorn::datumcheck() {
         ++ndatum;
       }
       if (!enough_datum_coordinates(3, 3)) return -1;
+      completed_free(7);
     } else if (fixed == 0) {
       trace("\nWeighted network..\n");
       ndatum = 0;

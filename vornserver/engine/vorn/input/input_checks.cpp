@@ -1,6 +1,6 @@
 // Refusal of input that no adjustment can use: numbers that are not finite,
-// sigma factors and distances that are not positive, and two used points of
-// one name.
+// sigma factors and distances that are not positive, standard deviations
+// below zero, and two used points of one name.
 // Only rows the run uses are checked.
 
 #include <algorithm>
@@ -88,6 +88,13 @@ int vorn::chk_input() {
       const std::string name =
           format_text("%s %d from %s to %s", kind_word(k.kind), i, row.source, row.target);
       refuse_values(name, {{"real", row.real}, {"std", row.std}, {"h1", row.h1}, {"h2", row.h2}});
+      // Below 1e-7 a standard deviation weighs as 1e-8: a negative one is a
+      // mistake that would pass as the most precise reading of all.
+      if (std::isfinite(row.std) && row.std < 0.0) {
+        report(format_text("chk_input: %s: the standard deviation is %g; it must not be negative",
+                           name.c_str(), row.std));
+        ++faults;
+      }
       // A length of zero or below has no direction to linearise along.
       if (k.kind == obs_distance && std::isfinite(row.real) && !(row.real > 0.0)) {
         report(format_text("chk_input: %s: the distance is %g; it must be positive", name.c_str(),

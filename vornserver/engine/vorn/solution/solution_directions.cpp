@@ -3,6 +3,9 @@
 // coordinate difference d appears in the instrument frame as u = M^T d.
 
 #include <cmath>
+#include <string>
+
+#include "feedback/Feedback.h"
 
 #include "project/listing.h"
 #include "project/rotation.h"
@@ -32,6 +35,14 @@ double solution::wrap_once(double angle) const {
   if (angle > pi) return angle - 2.0 * pi;
   if (angle < -pi) return angle + 2.0 * pi;
   return angle;
+}
+
+void solution::report_left_out(const char* kind, const engine_observation& obs, const char* why) {
+  // The listing's line names the row only; the user needs the sight.
+  if (feedback)
+    feedback->feedback((std::string(feedback::leftOutLine) +
+                        format_text("%s from %s to %s: %s", kind, obs.from->name, obs.to->name, why))
+                           .c_str());
 }
 
 bool solution::is_station(const engine_point* point) const { return point - pts < nsta; }
@@ -74,6 +85,7 @@ bool solution::dir1_row(int i, double w, const rotation_terms& terms) {
   if (std::fabs(q2) < 1e-7) {
     // Only this direction is left out; the others of the pass keep their rows.
     listing_printf(listing, "\nProblem with horizontal direction %d\n", i);
+    report_left_out("horizontal direction", obs, "the sight has no horizontal extent");
     return false;
   }
   const double computed = std::atan2(u[1], u[0]);
@@ -114,6 +126,7 @@ bool solution::dir2_row(int i, double w, const rotation_terms& terms) {
   if (std::fabs(rho) < 1e-7) {
     // Straight up or down the elevation has no derivative; leave out this row only.
     listing_printf(listing, "\nProblem with vertical direction %d\n", i);
+    report_left_out("vertical angle", obs, "the sight goes straight up or down");
     return false;
   }
   double g[3];

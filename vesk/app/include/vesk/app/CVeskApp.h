@@ -22,6 +22,7 @@ class ApplicationAutomation;
 class ApplicationHost;
 class CMainFrame;
 class CVeskDoc;
+class DetailsWindowHost;
 class DocumentFileShell;
 class DocumentTemplate;
 class PrinterSetup;
@@ -55,7 +56,8 @@ public:
 
   // Start-up with the command line's arguments (without the program name):
   // the COM layer, the profile, the recent files, the document template, the
-  // command line, the main frame, the default parameter file, then the shell
+  // command line, the main frame and its details window for the adjustment
+  // server, the default parameter file, then the shell
   // command (open the file, a new document, or nothing) and the main window
   // shown. False when the program cannot run (the COM layer failed).
   bool InitInstance(const std::vector<std::string>& arguments);
@@ -64,6 +66,8 @@ public:
   int ExitInstance(int exitCode);
 
   CMainFrame* GetMainFrame() const { return mainFrame_.get(); }
+  // What answers the adjustment server's calls for its details window.
+  DetailsWindowHost& GetDetailsWindow() const { return *detailsWindow_; }
   DocumentTemplate& GetDocTemplate() const { return *docTemplate_; }
   RecentFileList& GetRecentFiles() const { return *recentFiles_; }
   DocumentFileShell& GetFileShell() const { return *fileShell_; }
@@ -100,6 +104,7 @@ private:
   std::unique_ptr<ApplicationHost> host_;
   std::unique_ptr<QObject> keyFilter_;
   std::unique_ptr<CMainFrame> mainFrame_;
+  std::unique_ptr<DetailsWindowHost> detailsWindow_;
   ApplicationAutomation* automation_ = nullptr;  // one reference held
   CommandTable commands_;
   CVeskDoc* drawingDocument_ = nullptr;

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "com/ptr.h"
 #include "ostrel/IProject.h"
+#include "vesk/calc/CalculationDetails.h"
 #include "vesk/calc/FeedbackNotify.h"
 #include "vesk/calc/RecordChannel.h"
 #include "vesk/calc/Stopwatch.h"
@@ -47,9 +49,11 @@ public:
   // ellipses go into the network's items. True on success. A failure of the
   // server or of the exchange is shown in a message box ("Error in
   // VornServer: " and its text) and gives false; a run the engine refuses
-  // gives false and puts its code into the status bar. An abort asked for
-  // while the server runs ends the calculation with CalculationAborted after
-  // the server returned success, before the ellipses are taken.
+  // gives false. Every end but an abort says its summary in the status bar
+  // (the engine's reason and code on a refusal) and hands its report to the
+  // details window (CalculationDetails.h). An abort asked for while the
+  // server runs ends the calculation with CalculationAborted after the
+  // server returned success, before the ellipses are taken.
   bool Calculate(Network& network, const ParameterBlock& block,
                  const std::atomic<bool>& abortRequested) override;
   // The same in two steps: the records of the items in the calculation made
@@ -81,6 +85,11 @@ private:
   // channel hands them on and, once they are complete, calculates, giving
   // the server's code. False when the channel closed without a whole run.
   bool RunServer(SHORT& code);
+  // The engine's lines since the last call.
+  std::vector<std::string> TakeEngineLines();
+  // Shows the report's summary in the status bar and hands the report to the
+  // details window.
+  static void Tell(CalculationReport report);
 
   RecordChannel channel_;
   // What a worker's run did before its input came.
@@ -88,6 +97,7 @@ private:
     bool ran = false;
     SHORT code = 0;
     std::exception_ptr failure;
+    std::vector<std::string> lines;
   };
   EarlyRun early_;
   Stopwatch stopwatch_;

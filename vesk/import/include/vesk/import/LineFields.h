@@ -43,6 +43,8 @@ public:
   // The next word as a finite number (IsNumber): else 61235 naming the value
   // by the string of `nameId` (nothing for -1).
   double ExpectDouble(int nameId);
+  // A standard deviation: as ExpectDouble, and 63124 when it is negative.
+  double ExpectStdDev();
   // The next word as a decimal int of digits only: else 61235.
   int ExpectInt();
   // x, y and z (61238-61240) into the location; `stated`: each may carry a

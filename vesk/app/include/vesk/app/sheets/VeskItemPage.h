@@ -95,6 +95,10 @@ private:
   void ModelEdited();
   // A manual setting of the current kind takes the child's model.
   void KeepManualModel();
+  // A model the page would apply with a negative standard deviation is
+  // shown and refused (StdDevTabbedSheet::RefuseNegativeStdDev); whether one
+  // was.
+  bool RefuseNegativeStdDev();
   void ApplyToBlock();
   void ApplyToItems();
   void ApplyToObservation(Observation& observation);

@@ -250,6 +250,9 @@ public:
   // success (and for a worker not waited for); a failed calculation here
   // leaves no snapshot.
   int CalculateDocument(bool wait);
+  // The adjustment on this thread by the document's own calculation object,
+  // outside any snapshot: it leaves no undo step. Whether it succeeded.
+  bool CalculateHere();
   // Aborts the running worker of this document and removes the snapshot
   // taken for it; the action modes and other actions stay.
   void AbortRunningCalculation();

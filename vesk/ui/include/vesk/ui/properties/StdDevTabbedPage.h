@@ -44,6 +44,8 @@ public:
   // The ramp's table: row "Value" (value, highValue), row "Ramp" (lowBound,
   // highBound), columns "low" and "high"; null on other pages.
   GridCtrl* Grid() const { return grid_; }
+  // The focus to the control that shows the copy's value `member`.
+  void FocusValue(double StdDevModel::*member);
   // The four cells into the copy, then the edit is reported. A cell that is
   // no number stores nothing: the table shows the copy again and takes the
   // focus. Whether the cells were taken.

@@ -44,6 +44,14 @@ public:
   // The current tab shows the copy again.
   void RefreshActivePage();
 
+  // The first standard deviation of the model's kind that is negative, as
+  // the tabs name it ("Value", "Constant1", ...); empty when none is.
+  static QString NegativeStdDevField(const StdDevModel& model);
+  // A copy that holds a negative standard deviation is refused: a message
+  // names the field and its value, the tab of the copy's kind becomes
+  // current and the field takes the focus. Whether it was refused.
+  bool RefuseNegativeStdDev();
+
 private:
   void RemovePages();
   void AddPages(int componentKind);
