@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QToolBar>
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
@@ -54,6 +56,11 @@ std::string AppTest::SavedDocument(const std::string& fileName, const std::strin
   const std::string path = File(fileName);
   EXPECT_TRUE(SaveDocumentFile(document, path));
   return path;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> ToolbarTitles(const CVeskApp& app) {

@@ -35,6 +35,9 @@ protected:
   QTemporaryDir folder;
 };
 
+// The file's bytes; empty when it cannot be read.
+std::string ReadWhole(const std::string& path);
+
 // The main frame's toolbars, left to right, by title.
 std::vector<std::string> ToolbarTitles(const CVeskApp& app);
 

@@ -40,11 +40,6 @@ namespace {
 
 using namespace command;
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 vesk_bench::EllipseFigures FiguresOf(const ErrorEllipses& e) {
   return {e.major[0], e.minor[0], e.phi[0], e.major[1], e.minor[1], e.phi[1],
           e.major[2], e.minor[2], e.phi[2], e.sx[0],    e.sx[1],    e.sx[2]};

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include <QApplication>
@@ -11,11 +13,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/settings/ColorSwatch.h"
 #include "vesk/app/settings/DisplayPage.h"
@@ -30,6 +36,7 @@
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/SheetLaunchers.h"
 #include "vesk/model/items/Point.h"
@@ -37,6 +44,7 @@
 #include "vesk/model/painting/DeviceContext.h"
 #include "ui/MessageBoxTypes.h"
 #include "vesk/ui/FontColourDialogs.h"
+#include "vesk/ui/CommandIds.h"
 #include "vesk/ui/GridCtrl.h"
 
 namespace vesk::test {
@@ -308,6 +316,56 @@ TEST_F(SettingsSheetTest, CancelAfterAUnitRadioConvertsTheDocumentBack) {
   }));
   EXPECT_EQ(document.GetPlayGround()->lengthUnit, 0);
   EXPECT_EQ(Positions(document), before);
+}
+
+// The settings as View > Properties opens them, the Display tab chosen as
+// a user does, millimetres clicked; `end` presses OK or Cancel.
+void ClickMillimetresThen(CMainFrame& frame, const std::function<QPushButton*(ParamPropSheet&)>& end) {
+  QAction* properties = MenuCommand(frame, "&View", command::properties);
+  ASSERT_NE(properties, nullptr);
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<ParamPropSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(sheet->Display()->isVisible());
+    QTest::mouseClick(sheet->Display()->UnitRadio(millimetres), Qt::LeftButton);
+    QTest::mouseClick(end(*sheet), Qt::LeftButton);
+  });
+  properties->trigger();
+}
+
+TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndOkKeepsMicrometres) {
+  app = Start({});
+  {
+    CVeskDoc source;
+    const double positions[][3] = {{2.98891478516057, 6.0240162391024334, 2.586688433746612},
+                                   {-0.038152705460655315, 1234.5678, -0.0005}};
+    int number = 0;
+    for (const auto& p : positions) {
+      auto point = std::make_unique<Point>();
+      point->SetName("P" + std::to_string(++number), VeskItem::nameLong | VeskItem::nameShort);
+      for (int axis = 0; axis < 3; ++axis) point->position.SetComponent(axis, p[axis]);
+      source.GetNetwork().AddObject(std::move(point), 1);
+    }
+    ASSERT_TRUE(SaveDocumentFile(source, File("net.vsk")));
+  }
+  const std::string saved = ReadWhole(File("net.vsk"));
+  CVeskDoc* document = app->GetDocTemplate().OpenDocumentFile(File("net.vsk"));
+  ASSERT_NE(document, nullptr);
+  CMainFrame& frame = *app->GetMainFrame();
+
+  ClickMillimetresThen(frame, [](ParamPropSheet& sheet) { return sheet.CancelButton(); });
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_FALSE(document->CanUndo());
+  MenuCommand(frame, "&File", command::fileSave)->trigger();
+  EXPECT_EQ(ReadWhole(File("net.vsk")), saved) << "Cancel leaves the document as it was";
+
+  ClickMillimetresThen(frame, [](ParamPropSheet& sheet) { return sheet.OkButton(); });
+  EXPECT_EQ(document->GetPlayGround()->lengthUnit, millimetres);
+  const auto converted = Positions(*document);
+  EXPECT_EQ(converted[0], (std::array<double, 3>{2988.915, 6024.016, 2586.688}));
+  EXPECT_EQ(converted[1], (std::array<double, 3>{-38.153, 1234567.8, -0.5}));
 }
 
 TEST_F(SettingsSheetTest, TheGridStoresADefaultClampedAndRefusesAZeroZoomOrRange) {

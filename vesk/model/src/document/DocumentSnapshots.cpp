@@ -33,6 +33,13 @@ void CVeskDoc::EndSnapshot(bool discard) {
   RestoreSelection();
 }
 
+void CVeskDoc::CancelSnapshot() {
+  if (!openSnapshots_.empty())
+    if (const Action* snapshot = undoStack_->FindSnapshot(openSnapshots_.back()))
+      if (RestoreSnapshot(*snapshot)) UpdateViews(false, hintRefresh, nullptr);
+  EndSnapshot(true);
+}
+
 std::unique_ptr<Action> CVeskDoc::ReplaySnapshot(std::unique_ptr<Action> old) {
   PlanViewObserver* view = GetPlanView();
   if (view) view->SetSelection({});
