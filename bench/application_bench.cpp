@@ -6,10 +6,14 @@
 // worker, no view), then four more calculations and engine runs in turn,
 // compared by their medians; Save As; then a second start that opens the
 // saved document until its plan view is painted. Prints seconds of wall time, the
-// process's CPU seconds across each step and its peak memory. Run it under
-// xvfb-run without a display.
+// process's CPU seconds across each step and its peak memory. Last, a process
+// of its own starts with the saved document until it is painted, its first
+// operation, then closes it and starts again with it, the repeated one.
+// Run it under xvfb-run without a display.
 //
-//   vesk_application_bench [--points N]   (100 stations; default 20,000 points)
+//   vesk_application_bench [--points N] [--repeat R] [--table]   (100 stations; default 20,000 points)
+//
+// With --table it prints only the line of the start-up with the document.
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +36,7 @@
 #include <QTimer>
 
 #include "stages/network_rows.h"
+#include "stages/path_timing.h"
 #include "stages/resource_usage.h"
 #include "ui/ScriptedUiService.h"
 #include "vesk/app/CVeskApp.h"
@@ -176,25 +181,48 @@ public:
   double resultsCpu = 0.0;
 };
 
+// Where the steps are told: standard error with --table, whose lines alone
+// go to standard output.
+std::FILE* report = stdout;
+
 void Row(const char* step, const Figures& figures, const char* goal) {
-  std::printf("%-46s %8.3f %8.3f   %s\n", step, figures.wall, figures.cpu, goal);
+  std::fprintf(report, "%-46s %8.3f %8.3f   %s\n", step, figures.wall, figures.cpu, goal);
+}
+
+// The measuring process: start-up with the document until it is painted, the
+// first time and again after closing it.
+int StartWithTheDocument(const vesk_bench::path_options& options) {
+  ui::ScriptedUiService service;
+  const ui::ServiceScope scope(service);
+  std::unique_ptr<CVeskApp> app;
+  const vesk_bench::path_figures figures = vesk_bench::time_path(
+      options.repeats,
+      [&] {
+        app = Start({options.measured.string()});
+        PaintPlanView(*app);
+      },
+      [&] {
+        app->GetDocTemplate().CloseAllDocuments();
+        app.reset();
+      });
+  vesk_bench::print_path(options, "open a document in a fresh process, painted", figures);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int points = 20000;
-  if (argc == 3 && std::string_view(argv[1]) == "--points") {
-    const std::string_view value = argv[2];
-    if (std::from_chars(value.data(), value.data() + value.size(), points).ec != std::errc() ||
-        points < 2 * stationCount + 1) {
-      std::fputs("usage: vesk_application_bench [--points N]   (N > 200)\n", stderr);
-      return 2;
-    }
-  } else if (argc != 1) {
-    std::fputs("usage: vesk_application_bench [--points N]\n", stderr);
-    return 2;
+  vesk_bench::path_options options;
+  options.points = 20000;
+  if (!vesk_bench::parse_path_options(argc, argv, 2 * stationCount + 1, options)) return 2;
+  const int points = options.points;
+  if (!options.measured.empty()) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(options.measured.parent_path().string()));
+    QApplication application(argc, argv);
+    return StartWithTheDocument(options);
   }
+  if (options.table) report = stderr;
   QTemporaryDir folder;
   // The application's profile in a folder of the run's own.
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
@@ -206,8 +234,8 @@ int main(int argc, char** argv) {
   const std::string document = folder.filePath("network.vsk").toStdString();
   WriteInputFile(input, points);
 
-  std::printf("%d points, %d stations, %d observations\n", points, stationCount, 3 * points - 1);
-  std::printf("%-46s %8s %8s   %s\n", "step", "wall s", "CPU s", "goal");
+  std::fprintf(report, "%d points, %d stations, %d observations\n", points, stationCount, 3 * points - 1);
+  std::fprintf(report, "%-46s %8s %8s   %s\n", "step", "wall s", "CPU s", "goal");
   std::unique_ptr<CVeskApp> app;
   Row("start-up, import of the input file, painted", Measure([&] {
         app = Start({"-n"});
@@ -251,7 +279,8 @@ int main(int argc, char** argv) {
   // Both swing from run to run by as much as the calculation's whole exchange
   // costs: the goal is judged on the medians of runs taken in turn.
   std::vector<double> applicationRuns{calculated.wall}, engineRuns{engine.seconds};
-  for (int run = 1; run < comparedRuns; ++run) {
+  // The table wants the saved document alone.
+  for (int run = 1; run < (options.table ? 1 : comparedRuns); ++run) {
     // Insert > Calculate switches automatic calculation off, then on again with a run.
     app->GetMainFrame()->Router().Execute(command::calculate);
     applicationRuns.push_back(calculate().wall);
@@ -261,9 +290,9 @@ int main(int argc, char** argv) {
   imported.RemoveObserver(&watch);
   const double applicationMedian = Median(applicationRuns), engineMedian = Median(engineRuns);
   const std::string ofRuns = "median of " + std::to_string(comparedRuns) + " in turn";
-  std::printf("%-46s %8.3f\n", ("calculate, " + ofRuns).c_str(), applicationMedian);
-  std::printf("%-46s %8.3f\n", ("  the engine's own, " + ofRuns).c_str(), engineMedian);
-  std::printf("%-46s %8.2f            < 1.5\n", "  ratio of the medians, application / engine",
+  std::fprintf(report, "%-46s %8.3f\n", ("calculate, " + ofRuns).c_str(), applicationMedian);
+  std::fprintf(report, "%-46s %8.3f\n", ("  the engine's own, " + ofRuns).c_str(), engineMedian);
+  std::fprintf(report, "%-46s %8.2f            < 1.5\n", "  ratio of the medians, application / engine",
               applicationMedian / engineMedian);
   double deviation = 0.0;
   std::size_t row = 0;
@@ -277,7 +306,7 @@ int main(int argc, char** argv) {
         if (reference[k] != 0.0)
           deviation = std::max(deviation, std::abs(mine[k] - reference[k]) / std::abs(reference[k]));
     }
-  std::printf("%-46s %8.1e\n", "  largest relative deviation from the engine", deviation);
+  std::fprintf(report, "%-46s %8.1e\n", "  largest relative deviation from the engine", deviation);
 
   service.expectFileDialog(document);
   Row("save as", Measure([&] { app->GetMainFrame()->Router().Execute(command::fileSaveAs); }), "< 0.5 s");
@@ -291,6 +320,6 @@ int main(int argc, char** argv) {
       "< 1 s (reopen < 0.5 s)");
   app->GetDocTemplate().CloseAllDocuments();
   app.reset();
-  std::printf("%-46s %8.0f MiB\n", "peak memory of the process", vesk_bench::peak_rss_mib());
-  return 0;
+  std::fprintf(report, "%-46s %8.0f MiB\n", "peak memory of the process", vesk_bench::peak_rss_mib());
+  return vesk_bench::run_measuring_process(argc, argv, document);
 }

@@ -1,17 +1,20 @@
-// Reads a generated engine input file into a document in direct mode, as the
-// import dialog does, and writes the network back as an input file. Prints
-// the wall time of each.
+// Reads a generated engine input file into a new document in direct mode, as
+// File > Import does when asked to read directly, and writes the network
+// back as an input file: the first of each in a process that has done
+// nothing else, beside the repeated ones.
 //
-//   vesk_inp_bench [--points N]
+//   vesk_inp_bench [--points N] [--repeat R] [--table]   (default 100,000 points)
 
-#include <charconv>
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <string_view>
+#include <utility>
 
+#include "stages/path_timing.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
 #include "vesk/model/document/ActionStack.h"
@@ -52,50 +55,63 @@ public:
   }
 };
 
-// Runs the importer's dialog without a window: seconds of wall time.
-double Run(vesk::DataImportDialog& importer, vesk::CVeskDoc& document) {
+// Runs the importer's dialog without a window; what it says goes to the
+// person reading, once.
+void Run(vesk::DataImportDialog& importer, vesk::CVeskDoc& document, const vesk_bench::path_options& options,
+         bool tell) {
   vesk::test::ListImportView view;
   importer.SetOpeningSnapshot(&document, 0);
   importer.AttachView(&view);
-  const auto start = std::chrono::steady_clock::now();
   importer.Initialise();
   importer.FirstShow();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  for (const auto& message : view.messages) std::printf("  %s\n", message.text.c_str());
-  return elapsed.count();
+  if (tell)
+    for (const auto& message : view.messages) vesk_bench::print_note(options, "  " + message.text);
+}
+
+int Measure(const vesk_bench::path_options& options) {
+  const std::filesystem::path output = options.measured.string() + ".out.inp";
+  std::unique_ptr<vesk::CVeskDoc> document;
+  bool first = true;
+  const auto drop = [&] {
+    vesk::SetCurrentDocument(nullptr);
+    document.reset();
+  };
+  vesk_bench::print_path(options, "File > Import of the input file, direct read",
+                         vesk_bench::time_path(options.repeats, [&] {
+                           document = std::make_unique<vesk::CVeskDoc>();
+                           vesk::SetCurrentDocument(document.get());
+                           DirectInpImporter reader(options.measured.string(), false);
+                           Run(reader, *document, options, std::exchange(first, false));
+                         }, drop));
+  document = std::make_unique<vesk::CVeskDoc>();
+  vesk::SetCurrentDocument(document.get());
+  DirectInpImporter reader(options.measured.string(), false);
+  Run(reader, *document, options, false);
+  first = true;
+  vesk_bench::print_path(options, "File > Export of the input file", vesk_bench::time_path(options.repeats, [&] {
+                           DirectInpImporter writer(output.string(), true);
+                           Run(writer, *document, options, std::exchange(first, false));
+                         }));
+  vesk_bench::print_note(options, "  " + std::to_string(std::filesystem::file_size(output)) + " bytes written");
+  drop();
+  std::filesystem::remove(output);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int points = 20000;
-  if (argc == 3 && std::string_view(argv[1]) == "--points") {
-    const std::string_view value = argv[2];
-    if (std::from_chars(value.data(), value.data() + value.size(), points).ec != std::errc() || points < 2) {
-      std::fputs("usage: vesk_inp_bench [--points N]\n", stderr);
-      return 2;
-    }
-  } else if (argc != 1) {
-    std::fputs("usage: vesk_inp_bench [--points N]\n", stderr);
-    return 2;
-  }
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  const std::filesystem::path input = folder / "vesk_inp_bench_in.inp";
-  const std::filesystem::path output = folder / "vesk_inp_bench_out.inp";
-  WriteInputFile(input, points);
-
-  vesk::CVeskDoc document;
-  vesk::SetCurrentDocument(&document);
-  DirectInpImporter reader(input.string(), false);
-  std::printf("read %d points, %d observations\n", points, 3 * points);
-  const double read = Run(reader, document);
-  std::printf("read: %.3f s\n", read);
-  DirectInpImporter writer(output.string(), true);
-  const double written = Run(writer, document);
-  std::printf("write: %.3f s (%ju bytes)\n", written,
-              static_cast<std::uintmax_t>(std::filesystem::file_size(output)));
-  vesk::SetCurrentDocument(nullptr);
+  vesk_bench::path_options options;
+  options.points = 100000;
+  if (!vesk_bench::parse_path_options(argc, argv, 2, options)) return 2;
+  if (!options.measured.empty()) return Measure(options);
+  const std::filesystem::path input =
+      std::filesystem::temp_directory_path() / ("vesk_inp_bench_" + std::to_string(::getpid()) + ".inp");
+  WriteInputFile(input, options.points);
+  vesk_bench::print_note(options, std::to_string(options.points) + " points, " + std::to_string(3 * options.points) +
+                                      " observations, file " + std::to_string(std::filesystem::file_size(input)) +
+                                      " bytes");
+  const int result = vesk_bench::run_measuring_process(argc, argv, input);
   std::filesystem::remove(input);
-  std::filesystem::remove(output);
-  return 0;
+  return result;
 }

@@ -1,10 +1,11 @@
 // Generates one synthetic space network, writes it as an engine input file and
 // loads that file into an adjustment server's Project through the class
-// registry, as an outside client does. Prints the wall and CPU time of the
-// Project's whole load, or with --import-only of the data connection's import
-// alone. One load per process, so that each runs on a fresh heap.
+// registry, as an outside client does: the Project's whole load, or with
+// --import-only the data connection's import alone. The loads run in a
+// process of their own, after a small network has loaded the modules: the
+// first on a fresh heap, then the repeated ones, each into a new Project.
 //
-//   vesk_bench_load --points 20000
+//   vesk_bench_load [--points N] [--seed N] [--import-only] [--repeat R] [--table]
 
 #include <charconv>
 #include <cstdio>
@@ -19,15 +20,18 @@
 #include "corvane/IDataConnection.h"
 #include "ostrel/IProject.h"
 #include "stages/engine_stages.h"
+#include "stages/path_timing.h"
 #include "stages/resource_usage.h"
 
 namespace {
 
-const char* const usage = "usage: vesk_bench_load [--points N] [--seed N] [--import-only]\n";
+const char* const usage =
+    "usage: vesk_bench_load [--points N] [--seed N] [--import-only] [--repeat R] [--table]\n";
 
 struct load_options {
   synthnet::network_spec spec;
   bool import_only = false;  // time the data connection's import alone
+  vesk_bench::path_options paths;
 };
 
 template <class Number>
@@ -39,15 +43,17 @@ bool parse_number(std::string_view text, Number& value) {
 bool parse_arguments(int argc, char** argv, load_options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--import-only") {
-      options.import_only = true;
+    if (option == "--import-only" || option == "--table") {
+      (option == "--table" ? options.paths.table : options.import_only) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
     const std::string_view value = argv[++i];
-    const bool ok = option == "--points" ? parse_number(value, options.spec.points)
-                    : option == "--seed" ? parse_number(value, options.spec.seed)
-                                         : false;
+    const bool ok = option == "--points"    ? parse_number(value, options.spec.points)
+                    : option == "--seed"    ? parse_number(value, options.spec.seed)
+                    : option == "--repeat"  ? parse_number(value, options.paths.repeats) && options.paths.repeats > 0
+                    : option == "--measure" ? (options.paths.measured = value, true)
+                                            : false;
     if (!ok) return false;
   }
   return true;
@@ -84,23 +90,6 @@ void write_input_file(const project& run, const std::filesystem::path& path) {
   out << "END\n";
 }
 
-class clock_line {
-public:
-  clock_line() { std::printf("%-34s %10s %10s %14s\n", "stage", "wall s", "cpu s", "peak RSS MiB"); }
-  void start() {
-    wall_ = vesk_bench::wall_seconds();
-    cpu_ = vesk_bench::cpu_seconds();
-  }
-  void stop(const char* stage) const {
-    std::printf("%-34s %10.4f %10.4f %14.1f\n", stage, vesk_bench::wall_seconds() - wall_,
-                vesk_bench::cpu_seconds() - cpu_, vesk_bench::peak_rss_mib());
-    std::fflush(stdout);
-  }
-
-private:
-  double wall_ = 0.0, cpu_ = 0.0;
-};
-
 bool check(HRESULT hr, const char* what) {
   if (SUCCEEDED(hr)) return true;
   std::fprintf(stderr, "%s failed: 0x%08x\n", what, static_cast<unsigned>(hr));
@@ -136,45 +125,70 @@ bool load(const std::filesystem::path& file, bool import_only, IProject*& kept) 
   return true;
 }
 
-int run(const load_options& options) {
+std::filesystem::path small_network_file(const std::filesystem::path& file) {
+  return file.parent_path() / "small.inp";
+}
+
+// The parent's part: the input files, then the process that loads them.
+int write_and_measure(int argc, char** argv, const load_options& options) {
   const synthnet::network_spec& spec = options.spec;
   vesk_bench::scratch_directory scratch;
   const std::filesystem::path file = scratch.path() / "net.inp";
-  const std::filesystem::path warm_up = scratch.path() / "small.inp";
-  std::printf("network  %s\n", synthnet::describe(spec).c_str());
+  vesk_bench::print_note(options.paths, "network  " + synthnet::describe(spec));
   {
     vesk_bench::generated_network network(spec, scratch.path());
     write_input_file(network.run(), file);
-    std::printf("rows     %d stations, %d directions, %d zenith angles, %d distances\n",
-                network.run().n_sta, network.run().n_dir1, network.run().n_dir2,
-                network.run().n_dist);
+    vesk_bench::print_note(options.paths, "rows     " + std::to_string(network.run().n_sta) + " stations, " +
+                                              std::to_string(network.run().n_dir1) + " directions, " +
+                                              std::to_string(network.run().n_dir2) + " zenith angles, " +
+                                              std::to_string(network.run().n_dist) + " distances");
   }
   {
     synthnet::network_spec small = spec;
     small.points = synthnet::minimum_points(small);
     vesk_bench::generated_network network(small, scratch.path());
-    write_input_file(network.run(), warm_up);
+    write_input_file(network.run(), small_network_file(file));
   }
+  return vesk_bench::run_measuring_process(argc, argv, file);
+}
+
+int measure(const load_options& options) {
+  const std::filesystem::path& file = options.paths.measured;
   for (const char* module : {BREVIC_MODULE_PATH, CORVANE_MODULE_PATH, OSTREL_MODULE_PATH})
     if (!check(com::registerModule(module), module)) return 1;
 
   // A small network first, so that loading the modules and their embedded
   // documents is not timed.
-  IProject* small = nullptr;
-  if (!load(warm_up, options.import_only, small)) return 1;
-  if (small) small->Release();
-
-  clock_line clock;
   IProject* loaded = nullptr;
-  clock.start();
-  if (!load(file, options.import_only, loaded)) return 1;
-  clock.stop(options.import_only ? "data connection import" : "Project LoadFrom");
-  if (loaded) {
-    std::printf("filed    %ld stations, %ld distances, %ld horizontal, %ld vertical angles\n",
-                count_of(*loaded, 0), count_of(*loaded, 2), count_of(*loaded, 3),
-                count_of(*loaded, 4));
-    loaded->Release();
-  }
+  if (!load(small_network_file(file), options.import_only, loaded)) return 1;
+  const auto release = [&loaded] {
+    if (loaded) loaded->Release();
+    loaded = nullptr;
+  };
+  release();
+  bool told = false;
+  const auto tell = [&] {
+    if (told || !loaded) return;
+    told = true;
+    vesk_bench::print_note(options.paths, "filed    " + std::to_string(count_of(*loaded, 0)) + " stations, " +
+                                              std::to_string(count_of(*loaded, 2)) + " distances, " +
+                                              std::to_string(count_of(*loaded, 3)) + " horizontal, " +
+                                              std::to_string(count_of(*loaded, 4)) + " vertical angles");
+  };
+  const vesk_bench::path_figures figures = vesk_bench::time_path(
+      options.paths.repeats,
+      [&] {
+        if (!load(file, options.import_only, loaded)) std::exit(1);
+      },
+      [&] {
+        tell();
+        release();
+      });
+  vesk_bench::print_path(options.paths,
+                         options.import_only ? "the data connection's import of an input file"
+                                             : "the server's `LoadFrom` of an input file",
+                         figures);
+  vesk_bench::print_note(options.paths, "peak resident set " + std::to_string(vesk_bench::peak_rss_mib()) + " MiB");
   return 0;
 }
 
@@ -189,7 +203,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return run(options);
+    return options.paths.measured.empty() ? write_and_measure(argc, argv, options) : measure(options);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vesk_bench_load: %s\n", error.what());
     return 1;

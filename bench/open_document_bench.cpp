@@ -1,6 +1,11 @@
-// Opening a document file of 100,000 objects, with the main window's progress
-// bar moved as the file is read, against an open that shows no progress.
-#include <benchmark/benchmark.h>
+// Opening a document file in a process that has done nothing else, then
+// again and again: without an application host, and with the main window's
+// progress bar moved as the file is read. The document holds the model
+// benchmark's network.
+//
+//   vesk_open_bench [--points N] [--repeat R] [--table]   (default 100,000 points)
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QProgressBar>
@@ -9,49 +14,23 @@
 #include <memory>
 #include <string>
 
+#include "stages/model_network.h"
+#include "stages/path_timing.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/AppHost.h"
-#include "vesk/model/items/Point.h"
-#include "vesk/model/items/ScaleBar.h"
-#include "vesk/model/items/Station.h"
-#include "vesk/model/network/Network.h"
+#include "vesk/model/host/GlobalAccessors.h"
 
 namespace {
 
-constexpr int objectsPerKind = 33'334;  // stations, points and scale bars
-
-// A name of letters only, different for every index.
-std::string LetterName(int index) {
-  std::string name;
-  do {
-    name.insert(name.begin(), static_cast<char>('A' + index % 26));
-    index /= 26;
-  } while (index > 0);
-  return name;
-}
-
-template <class Kind>
-void AddObjects(vesk::CVeskDoc& document) {
-  for (int i = 0; i < objectsPerKind; ++i) {
-    auto object = std::make_unique<Kind>();
-    object->SetName(LetterName(i), vesk::VeskItem::nameLong | vesk::VeskItem::nameShort);
-    document.GetNetwork().AddObject(std::move(object), vesk::Network::addRestoring);
-  }
-}
-
-const std::string& DocumentFile() {
-  static const std::string path = [] {
-    vesk::CVeskDoc document;
-    AddObjects<vesk::Station>(document);
-    AddObjects<vesk::Point>(document);
-    AddObjects<vesk::ScaleBar>(document);
-    const std::string file =
-        (std::filesystem::temp_directory_path() / "vesk_open_bench.vsk").string();
-    if (!vesk::SaveDocumentFile(document, file)) std::abort();
-    return file;
-  }();
-  return path;
+// The model benchmark's network saved in `file`, made in this process: the
+// one that measures meets the file on a fresh heap.
+void WriteDocument(const std::filesystem::path& file, int points) {
+  vesk::CVeskDoc document;
+  vesk::SetCurrentDocument(&document);
+  vesk_bench::build_model_network(document, points);
+  if (!vesk::SaveDocumentFile(document, file.string())) std::abort();
+  vesk::SetCurrentDocument(nullptr);
 }
 
 // The main window's part: a progress bar repainted at once at every move.
@@ -88,38 +67,49 @@ public:
   std::chrono::steady_clock::duration spent{};
 };
 
-void Open(benchmark::State& state, vesk::AppHost* host) {
-  const std::string& file = DocumentFile();
+vesk_bench::path_figures Open(const vesk_bench::path_options& options, vesk::AppHost* host) {
   vesk::SetAppHost(host);
-  for (auto _ : state) {
-    vesk::CVeskDoc document;
-    if (!vesk::OpenDocumentFile(document, file)) state.SkipWithError("not opened");
-  }
+  std::unique_ptr<vesk::CVeskDoc> document;
+  const vesk_bench::path_figures figures = vesk_bench::time_path(
+      options.repeats,
+      [&] {
+        document = std::make_unique<vesk::CVeskDoc>();
+        if (!vesk::OpenDocumentFile(*document, options.measured.string())) std::abort();
+      },
+      [&] { document.reset(); });
   vesk::SetAppHost(nullptr);
-  state.counters["objects"] = 3.0 * objectsPerKind;
+  return figures;
 }
 
-void OpenWithoutProgress(benchmark::State& state) { Open(state, nullptr); }
-
-void OpenWithProgressBar(benchmark::State& state) {
+int Measure(const vesk_bench::path_options& options) {
+  vesk_bench::print_path(options, "open a document, read", Open(options, nullptr));
   ProgressBarHost host;
-  Open(state, &host);
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["bar_moves"] = host.moves / iterations;
-  state.counters["bar_ms"] =
-      std::chrono::duration<double, std::milli>(host.spent).count() / iterations;
+  vesk_bench::print_path(options, "open a document, read, with the progress bar", Open(options, &host));
+  vesk_bench::print_note(options, "  the bar moved " + std::to_string(host.moves / (options.repeats + 1)) +
+                                      " times an open, in " +
+                                      std::to_string(std::chrono::duration<double, std::milli>(host.spent).count() /
+                                                     (options.repeats + 1)) +
+                                      " ms");
+  return 0;
 }
-
-BENCHMARK(OpenWithoutProgress)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(OpenWithProgressBar)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  std::filesystem::remove(DocumentFile());
-  return 0;
+  vesk_bench::path_options options;
+  options.points = 100000;
+  if (!vesk_bench::parse_path_options(argc, argv, vesk_bench::points_per_station, options)) return 2;
+  if (!options.measured.empty()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return Measure(options);
+  }
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("vesk_open_bench_" + std::to_string(::getpid()) + ".vsk");
+  WriteDocument(file, options.points);
+  vesk_bench::print_note(options, std::to_string(options.points) + " points, file " +
+                                      std::to_string(std::filesystem::file_size(file)) + " bytes");
+  const int result = vesk_bench::run_measuring_process(argc, argv, file);
+  std::filesystem::remove(file);
+  return result;
 }

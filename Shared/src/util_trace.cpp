@@ -81,14 +81,20 @@ bool takesValue(char letter) {
   return std::string_view("iblcdrpsvy").find(letter) != std::string_view::npos;
 }
 
+bool DebugOutputEnabled() {
+  static const bool enabled = std::getenv("VESK_TRACE") != nullptr;
+  return enabled;
+}
+
 }  // namespace
 
 void DebugOutput(std::string_view text) {
-  static const bool enabled = std::getenv("VESK_TRACE") != nullptr;
-  if (enabled) std::cerr << text << std::flush;
+  if (DebugOutputEnabled()) std::cerr << text << std::flush;
 }
 
 TraceStream::~TraceStream() { Flush(); }
+
+bool TraceStream::IsHeard() const { return output_ != nullptr || DebugOutputEnabled(); }
 
 void TraceStream::Flush() {
   if (line_.empty()) return;

@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,34 @@ TEST(ArchivePrimitives, AreLittleEndianAndReadBack) {
   EXPECT_EQ(in.ReadFloat(), -0.5f);
   EXPECT_EQ(in.ReadRect(), (Rect{1, -1, 300, 4}));
   EXPECT_EQ(in.Remaining(), 0u);
+}
+
+// Values of every width and texts longer than a piece, so that values
+// straddle the pieces a large archive is kept in and handed on in.
+void WriteMixed(Archive& out) {
+  for (int i = 0; i < 40000; ++i) {
+    out.WriteByte(static_cast<std::uint8_t>(i));
+    out.WriteDouble(i * 0.25);
+    out.WriteWord(static_cast<std::uint16_t>(i * 7));
+    out.WriteInt(-i);
+    if (i % 9000 == 0) out.WriteString(std::string(70000 + i, static_cast<char>('a' + i % 26)));
+  }
+}
+
+TEST(ArchivePrimitives, AStreamingArchiveHandsOnTheBytesAKeepingOneHolds) {
+  Archive kept;
+  WriteMixed(kept);
+  Bytes handed;
+  std::size_t pieces = 0;
+  Archive streamed([&](std::span<const std::uint8_t> piece) {
+    handed.insert(handed.end(), piece.begin(), piece.end());
+    ++pieces;
+  });
+  WriteMixed(streamed);
+  streamed.FinishStream();
+  EXPECT_GT(pieces, 2u);
+  EXPECT_EQ(handed, kept.Bytes());
+  EXPECT_TRUE(streamed.Bytes().empty());
 }
 
 TEST(ArchiveText, LengthPrefixFollowsTheLength) {

@@ -6,6 +6,8 @@
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
+#include "vesk/model/items/ScaleBar.h"
+#include "vesk/model/items/Station.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
@@ -123,6 +125,39 @@ TEST_F(NameConflictTest, TheResolvedNameIsFreeAndKeepsItsPrefix) {
     EXPECT_EQ(refused.Text(), "No free name with the prefix 'ABCDEFGH' fits into 8 characters");
   }
   EXPECT_EQ(PointNames(), (Names{"P5", "Q5", "Q6", "P9999999", "P1", "P2", "ABCDEFGH"}));
+}
+
+// A kind's own prefix (its type name) is the program's choice and gives way
+// to the number; a prefix of the user's is kept whole: its name stays where
+// it is free and is refused where it is taken.
+TEST_F(NameConflictTest, OnlyTheKindsOwnPrefixGivesWayToTheNumber) {
+  // Each kind numbered by default until the whole prefix leaves no room.
+  const struct {
+    std::function<std::unique_ptr<Object>()> make;
+    int count;
+    const char* last;
+    const char* next;
+  } kinds[] = {
+      {[] { return std::make_unique<Station>(); }, 9, "Station9", "Statio10"},
+      {[] { return std::make_unique<Point>(); }, 999, "Point999", "Poin1000"},
+      {[] { return std::make_unique<ScaleBar>(); }, 999, "Scale999", "Scal1000"},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.last);
+    Object* added = nullptr;
+    for (int i = 0; i < kind.count; ++i) added = network.AddObject(kind.make(), 0);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetShortName(), kind.last);
+    Object* next = network.AddObject(kind.make(), 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetShortName(), kind.next);
+  }
+  EXPECT_TRUE(chooser.shown.empty());
+
+  EXPECT_EQ(Add("ABCDEFG9", 0)->GetShortName(), "ABCDEFG1") << "the lowest number that fits";
+  EXPECT_EQ(Add("ABCDEFGH", 0)->GetShortName(), "ABCDEFGH") << "free, and kept";
+  EXPECT_THROW(Add("ABCDEFGH", 0), VeskException);
+  EXPECT_EQ(network.GetPoints().size(), 1002u);
 }
 
 TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsAndTheirObservations) {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ModelTesting.h"
+#include "vesk/model/items/PointerTable.h"
 #include "vesk/model/network/ItemNames.h"
 #include "vesk/model/network/ItemSequence.h"
 #include "vesk/model/network/NameIndex.h"
@@ -15,6 +17,32 @@ namespace vesk::test {
 namespace {
 
 int Pick(std::mt19937& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
+
+// Keys close together in memory, a table grown from empty, and as many
+// erasures as insertions: the probe chains that erasing must mend.
+TEST(PointerTable, AgreesWithAMapUnderRandomChanges) {
+  std::vector<std::uint64_t> storage(4096);
+  PointerTable<int> table;
+  std::unordered_map<const void*, int> map;
+  std::mt19937 random(11);
+  for (int step = 0; step < 60000; ++step) {
+    const void* key = &storage[static_cast<std::size_t>(Pick(random, static_cast<int>(storage.size())))];
+    switch (Pick(random, 3)) {
+      case 0:
+        table.Set(key, step + 1);
+        map[key] = step + 1;
+        break;
+      case 1: EXPECT_EQ(table.Erase(key), map.erase(key) == 1); break;
+      default: break;
+    }
+    const auto found = map.find(key);
+    ASSERT_EQ(table.Find(key), found == map.end() ? 0 : found->second) << "step " << step;
+    ASSERT_EQ(table.Size(), map.size());
+  }
+  for (const auto& [key, value] : map) EXPECT_EQ(table.Find(key), value);
+  table.Clear();
+  EXPECT_FALSE(table.Contains(&storage[0]));
+}
 
 TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {
   std::vector<std::unique_ptr<VeskItem>> pool;

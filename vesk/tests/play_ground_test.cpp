@@ -72,25 +72,38 @@ TEST_F(PlayGroundTest, FittingScalesDevicePointsIntoTheTarget) {
   EXPECT_EQ(frame.GetDeviceRect(0), (Rect{40, 40, 2040, 2040}));
 }
 
-TEST_F(PlayGroundTest, FitScaleKeepsTheAspectUnlessAxesFitApart) {
+TEST_F(PlayGroundTest, FitScaleShowsTheWholePictureAndFillsOneDirection) {
   const DPoint unchanged{-1, -1};
   for (const auto& sizes : std::vector<std::array<int, 4>>{
-           {0, 100, 100, 100}, {100, -1, 100, 100}, {100, 100, 0, 100}, {100, 100, 100, 0},
-           {40, 40, 100, 100}}) {
+           {0, 100, 100, 100}, {100, -1, 100, 100}, {100, 100, 0, 100}, {100, 100, 100, 0}}) {
     DPoint out = unchanged;
     EXPECT_FALSE(frame.FitScale(sizes[0], sizes[1], sizes[2], sizes[3], 0, 0, out));
     EXPECT_EQ(out, unchanged);
   }
-  DPoint out;
-  ASSERT_TRUE(frame.FitScale(2080, 2080, 1040, 1040, 0, 0, out));
-  EXPECT_EQ(out, (DPoint{1000.0 / 2040, 1000.0 / 2040}));
-  ASSERT_TRUE(frame.FitScale(2080, 2080, 520, 1040, 0, 1, out));
-  EXPECT_DOUBLE_EQ(out.y, 1000.0 / 4120);
-  EXPECT_DOUBLE_EQ(out.x, 480.0 / 2040);
-  ASSERT_TRUE(frame.FitScale(2080, 2080, 1040, 520, 0, 0, out));
-  EXPECT_DOUBLE_EQ(out.y, 1000.0 / 2040);
-  EXPECT_EQ(out.x, out.y);
+  // Old, new, mode, and the zoom (equal on both axes unless mode 1).
+  struct Case {
+    std::array<int, 4> sizes;
+    int mode;
+    DPoint zoom;
+  };
+  for (const Case& c : std::vector<Case>{{{2000, 2000, 1000, 1000}, 0, {0.5, 0.5}},
+                                         {{2000, 2000, 1000, 500}, 0, {0.25, 0.25}},
+                                         {{2000, 2000, 500, 1000}, 0, {0.25, 0.25}},
+                                         {{100, 90, 1000, 700}, 0, {700.0 / 90, 700.0 / 90}},
+                                         {{100, 90, 800, 900}, 0, {8, 8}},
+                                         {{2000, 2000, 500, 1000}, 1, {0.25, 0.5}}}) {
+    SCOPED_TRACE(c.sizes[2]);
+    DPoint out;
+    ASSERT_TRUE(frame.FitScale(c.sizes[0], c.sizes[1], c.sizes[2], c.sizes[3], 0, c.mode, out));
+    EXPECT_DOUBLE_EQ(out.x, c.zoom.x);
+    EXPECT_DOUBLE_EQ(out.y, c.zoom.y);
+  }
   EXPECT_EQ(frame.GetPlaneScale(0), (DPoint{1, 1}));
+  // Axes zoomed apart: the one zoom keeps the picture whole on both.
+  frame.SetPlaneScale(2, 1, 0);
+  DPoint out;
+  ASSERT_TRUE(frame.FitScale(400, 100, 100, 100, 0, 0, out));
+  EXPECT_EQ(out, (DPoint{0.5, 0.5}));
 }
 
 TEST_F(PlayGroundTest, RangesMoveAndTakeNewWidths) {

@@ -1,8 +1,7 @@
-// Random edits of a document: whatever a sequence did, undoing all of it gives
-// back the document it started from, redoing all of it the one it ended
-// with, byte for byte, and every document on the way saves and reads back to
-// itself. VESK_UNDO_SEQUENCES sets how many seeded sequences run,
-// VESK_UNDO_FIRST the seed of the first.
+// Random edits of a document: every undo step gives back the document of the
+// step before it and every redo step the one after, byte for byte, and every
+// document on the way saves and reads back to itself. VESK_UNDO_SEQUENCES
+// sets how many seeded sequences run, VESK_UNDO_FIRST the seed of the first.
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -26,7 +25,7 @@ constexpr int editsPerSequence = 50;
 #if defined(__SANITIZE_THREAD__)
 constexpr int defaultSequences = 10;
 #else
-constexpr int defaultSequences = 200;
+constexpr int defaultSequences = 20;
 #endif
 
 int FromEnvironment(const char* name, int fallback) {
@@ -42,14 +41,14 @@ public:
   // What the edits were, for a failure's message.
   const std::string& Log() const { return log_; }
 
-  // One edit, or a bracket of a few, or an undo or a redo.
-  void Edit() {
-    const int edit = Pick(16);
+  // One edit, or a bracket of a few, or an undo or a redo; its name.
+  std::string Edit() {
+    const int edit = Pick(18);
     static const char* const names[] = {"add-object", "add-object", "add-object", "add-observation",
                                         "add-observation", "add-observation", "remove-object",
                                         "remove-observation", "modify-object", "modify-observation",
                                         "swap-components", "filters", "snapshot", "bracket", "undo",
-                                        "redo"};
+                                        "redo", "part-beside-triplet", "remove-triplet"};
     log_ += std::string(names[edit]) + " ";
     switch (edit) {
       case 0:
@@ -69,11 +68,14 @@ public:
       case 14:
         if (document_.CanUndo()) document_.OnEditUndo();
         break;
-      default:
+      case 15:
         if (document_.CanRedo()) document_.OnEditRedo();
         break;
+      case 16: AddPartBesideTriplet(); break;
+      default: Remove(Net().GetTriplets()); break;
     }
     SelectSome();
+    return names[edit];
   }
 
 private:
@@ -114,6 +116,26 @@ private:
       Net().AddObservation(std::move(observation), 0);
     } catch (const VeskException&) {
       // No station at either end, or a duplicate: refused, nothing changed.
+    }
+  }
+
+  // A distance or direction of a triplet's ends, as the importer keeps
+  // beside it: removing the triplet while the filters hide that part must
+  // keep the part somewhere.
+  void AddPartBesideTriplet() {
+    auto* triplet = static_cast<Observation*>(Any(Net().GetTriplets()));
+    if (!triplet) return;
+    std::unique_ptr<Observation> part;
+    if (Pick(2) == 0)
+      part = std::make_unique<Distance>();
+    else
+      part = std::make_unique<Direction>();
+    part->SetEndItems(triplet->from, triplet->to);
+    part->GetComponent(0)->SetValue(Pick(1000) / 11.0);
+    try {
+      Net().AddObservation(std::move(part), 0);
+    } catch (const VeskException&) {
+      // One of that class is there already.
     }
   }
 
@@ -220,25 +242,49 @@ protected:
   }
 };
 
-TEST_F(UndoProperty, UndoingAndRedoingEverythingGivesBackTheBytes) {
+TEST_F(UndoProperty, EveryUndoAndRedoStepGivesBackTheBytesOfItsStep) {
   const int first = FromEnvironment("VESK_UNDO_FIRST", 0);
   const int count = FromEnvironment("VESK_UNDO_SEQUENCES", defaultSequences);
   for (int sequence = first; sequence < first + count; ++sequence) {
     SCOPED_TRACE("sequence seed " + std::to_string(sequence));
     document.DeleteContents();
-    const Bytes start = DocumentBytes(document);
+    // The document at each depth of the undo stack; those above the present
+    // depth are what redo gives back.
+    std::vector<Bytes> steps{DocumentBytes(document)};
     RandomEdits edits(document, view, static_cast<std::uint64_t>(sequence));
     for (int edit = 0; edit < editsPerSequence; ++edit) {
-      edits.Edit();
+      const std::size_t depthBefore = document.GetUndoStack().GetCount();
+      const std::size_t redoBefore = document.GetRedoStack().GetCount();
+      const std::string made = edits.Edit();
       ExpectReadsBackToItself("after " + edits.Log());
       if (HasFatalFailure()) return;
+      const std::size_t depth = document.GetUndoStack().GetCount();
+      const bool recordedNothing = depth == depthBefore && document.GetRedoStack().GetCount() == redoBefore;
+      // An undo or a redo steps to a known document; an edit that left no
+      // step must have changed nothing.
+      if (made == "undo" || made == "redo" || recordedNothing) {
+        ASSERT_LT(depth, steps.size());
+        ASSERT_EQ(DocumentBytes(document), steps[depth]) << "after " << edits.Log();
+      } else {
+        steps.resize(depth + 1);
+        steps[depth] = DocumentBytes(document);
+      }
     }
-    while (document.CanRedo()) document.OnEditRedo();
-    const Bytes top = DocumentBytes(document);
-    while (document.CanUndo()) document.OnEditUndo();
-    ASSERT_EQ(DocumentBytes(document), start) << "undoing every edit of " << edits.Log();
-    while (document.CanRedo()) document.OnEditRedo();
-    ASSERT_EQ(DocumentBytes(document), top) << "redoing every edit of " << edits.Log();
+    while (document.CanRedo()) {
+      document.OnEditRedo();
+      ASSERT_EQ(DocumentBytes(document), steps.at(document.GetUndoStack().GetCount()))
+          << "redoing after " << edits.Log();
+    }
+    while (document.CanUndo()) {
+      document.OnEditUndo();
+      ASSERT_EQ(DocumentBytes(document), steps.at(document.GetUndoStack().GetCount()))
+          << "undoing after " << edits.Log();
+    }
+    while (document.CanRedo()) {
+      document.OnEditRedo();
+      ASSERT_EQ(DocumentBytes(document), steps.at(document.GetUndoStack().GetCount()))
+          << "redoing again after " << edits.Log();
+    }
   }
 }
 

@@ -60,6 +60,9 @@ public:
   TraceStream& operator<<(const VARIANT& value);
 
   void Flush();
+  // Whether what is written goes anywhere: callers that format a trace line
+  // per item of a large network ask first.
+  bool IsHeard() const;
 
 private:
   void append(std::string_view text);

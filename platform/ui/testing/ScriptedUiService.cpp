@@ -90,6 +90,7 @@ bool ScriptedUiService::modifierDown(ModifierKey key) const {
     case ModifierKey::Shift: return shiftDown_;
     case ModifierKey::Control: return controlDown_;
     case ModifierKey::CapsLock: return capsLocked_;
+    case ModifierKey::NumLock: return false;  // a keyboard without Num Lock
   }
   return false;
 }

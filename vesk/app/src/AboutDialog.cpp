@@ -16,7 +16,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   using namespace vesk_resources;
   setWindowTitle(QString::fromStdString(ModelString(IDS_ABOUT_CAPTION)));
   auto* icon = new QLabel(this);
-  icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+  icon->setObjectName(QStringLiteral("icon128"));
+  icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
   auto* version = new QLabel(QString::fromStdString(ModelString(IDS_ABOUT_VERSION)), this);
   version->setObjectName(QStringLiteral("version22001"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -16,6 +16,7 @@
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/VeskException.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -149,12 +150,17 @@ HRESULT DocumentsCollection::Add(VARIANT fileName, VARIANT format, VARIANT visib
   CVeskDoc* document = documents->OpenDocumentFile("", show);
   if (!document) return S_OK;
   if (!file.empty() || !formatName.empty()) {
+    // The caller hears of a failure; no document is left behind.
+    const auto fail = [document](HRESULT hr, const char* text) {
+      document->CloseFromAutomation(false, nullptr);
+      return com::reportError(hr, IVeskDocs::iid, text);
+    };
     try {
       ImportTargetFile(*document, formatName, file, false);
     } catch (const com::ComError& failure) {
-      // The caller hears of it; no document is left behind.
-      document->CloseFromAutomation(false, nullptr);
-      return com::reportError(failure.hr(), IVeskDocs::iid, failure.what());
+      return fail(failure.hr(), failure.what());
+    } catch (const VeskException& refusal) {
+      return fail(E_FAIL, refusal.what());
     }
   }
   *pVal = document->GetAutomationObject();

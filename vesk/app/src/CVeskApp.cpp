@@ -12,8 +12,8 @@
 #include "ui/UiService.h"
 #include "vesk/app/AboutDialog.h"
 #include "vesk/app/ApplicationHost.h"
+#include "vesk/app/ApplicationIcon.h"
 #include "vesk/app/Automation.h"
-#include "vesk/app/CommandCatalogue.h"
 #include "vesk/app/DocumentFileShell.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
@@ -77,7 +77,7 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
     SetCalculationFactory([] { return std::make_unique<VornAXCalcul>(); });
     calculationInstalled_ = true;
   }
-  QApplication::setWindowIcon(CommandIcon(newStation));
+  QApplication::setWindowIcon(ApplicationIcon());
   QCoreApplication::setOrganizationName(QStringLiteral("TOVR Applications"));
   QCoreApplication::setApplicationName(
       QString::fromStdString(ModelString(vesk_resources::IDS_APP_TITLE)));

@@ -36,7 +36,8 @@ constexpr CommandText commandTexts[] = {
     {exportParallel, "Vorn File &parallel ...", "Export an input and a parameter file together", none},
     {appAbout, "&About Vesk...", "About", none},
     {appExit, "E&xit", "", none},
-    {contextHelp, "&Context Help", "", none},
+    {contextHelp, "&Context Help", "Context Help", QKeySequence::WhatsThis},
+    {helpTopics, "&Help Topics", "", none},
     {editUndo, "&Undo", "Undo", QKeySequence::Undo},
     {editRedo, "&Redo", "Redo", QKeySequence::Redo},
     {editCut, "Cu&t", "Cut", QKeySequence::Cut},
@@ -115,6 +116,10 @@ void DescribeCommand(QAction& action, unsigned id) {
     if (*entry.toolTip) action.setToolTip(QString::fromUtf8(entry.toolTip));
     if (entry.key != none) action.setShortcut(entry.key);
     action.setIcon(CommandIcon(id));
+    const std::string_view prompt = CommandPrompt(id);
+    const QString promptText = QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size()));
+    action.setStatusTip(promptText);
+    action.setWhatsThis(promptText);
     return;
   }
   action.setText(QString::number(id));

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "vesk/app/DocumentCommands.h"
 #include "vesk/app/DocumentFileCommands.h"
@@ -123,8 +124,11 @@ CChildFrame* DocumentTemplate::AddFrame(Entry& entry, int graphicView) {
   auto* frame = new CChildFrame(*this, *entry.document, graphicView);
   entry.frames.push_back(frame);
   QMdiArea& area = frame_->MdiArea();
+  // Sized first: the area places a window by its size, inside the area.
+  frame->resize(area.viewport()->size() * 3 / 4);
+  const QMdiSubWindow* active = area.activeSubWindow();
   area.addSubWindow(frame);
-  frame->resize(area.size() * 3 / 4);
+  if (active && active->isMaximized()) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
   UpdateTitles(*entry.document);
   return frame;
 }
@@ -211,12 +215,14 @@ void DocumentTemplate::CloseAllDocuments() {
 void DocumentTemplate::FrameDestroyed(CChildFrame* frame) {
   for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
     if (std::erase((*entry)->frames, frame) == 0) continue;
-    if ((*entry)->frames.empty()) {
-      Detach3DViewFrom(*(*entry)->document);
-      entries_.erase(entry);
-    }
-    else
+    if (!(*entry)->frames.empty()) {
       UpdateTitles(*(*entry)->document);
+      return;
+    }
+    Detach3DViewFrom(*(*entry)->document);
+    entries_.erase(entry);
+    // The status line told of documents, none of which is left.
+    if (entries_.empty() && frame_) frame_->ShowStatusMessage({});
     return;
   }
 }

@@ -7,6 +7,7 @@
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/UserMessages.h"
+#include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/NameConflicts.h"
 
 namespace vesk {
@@ -17,6 +18,10 @@ ExchangeResult RunExchange(const std::function<bool()>& exchange, bool reportFai
   } catch (const com::ComError& failure) {
     if (!reportFailures) throw;
     ReportException(failure, 0);
+  } catch (const VeskException& refusal) {
+    // An object whose name cannot be numbered, say.
+    if (!reportFailures) throw;
+    ReportException(refusal, 0);
   } catch (const ConflictCancelled&) {
   }
   return ExchangeResult::failed;

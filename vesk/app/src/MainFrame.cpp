@@ -245,6 +245,8 @@ void CMainFrame::UpdatePanes() {
   };
   panes_[paneCaps]->setText(
       indicator(ui::service().modifierDown(ui::ModifierKey::CapsLock), IDS_INDICATOR_CAPS));
+  panes_[paneNum]->setText(
+      indicator(ui::service().modifierDown(ui::ModifierKey::NumLock), IDS_INDICATOR_NUM));
   panes_[paneCalc]->setText(indicator(AnyCalculationThreads(), IDS_INDICATOR_CALC));
 }
 

@@ -165,7 +165,12 @@ void CMainFrame::CreateMenus() {
   FillWindowList(*window);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
-  help->addAction(router_->Action(appAbout));
+  // Help Topics stays disabled: no help file comes with the program.
+  for (const unsigned id : {helpTopics, contextHelp, 0u, appAbout})
+    if (id == 0)
+      help->addSeparator();
+    else
+      help->addAction(router_->Action(id));
 
   std::vector<MenuEntry> toolbarEntries;
   for (const unsigned id : toolbarMenuCommands)

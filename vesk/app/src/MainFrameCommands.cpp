@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QWhatsThis>
 
 #include "shared/atlwfile.h"
 #include "shared/util_trace.h"
@@ -83,6 +84,9 @@ void CMainFrame::AddCommands() {
   // Kept disabled: the program offers no 3-D view window.
   commands_.On(
       open3DView, [this] { Open3DView(); }, [](CommandState& state) { state.Enable(false); });
+  // A click in this mode shows the prompt of the button or menu item clicked
+  // instead of running its command.
+  commands_.On(contextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
   commands_.On(
       statusBarToggle,
       [this] { QMainWindow::statusBar()->setVisible(!QMainWindow::statusBar()->isVisible()); },

@@ -37,7 +37,6 @@ protected:
 
 // The file's bytes; empty when it cannot be read.
 std::string ReadWhole(const std::string& path);
-
 // The main frame's toolbars, left to right, by title.
 std::vector<std::string> ToolbarTitles(const CVeskApp& app);
 

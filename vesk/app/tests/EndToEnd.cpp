@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -12,23 +13,30 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/Observation.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
+#include "vesk/ui/ConflictResolutionDialog.h"
 #include "vesk/ui/ImportDialogWindow.h"
 
 namespace vesk::test {
 namespace {
 
-// Runs the action on the next import dialog once it is the modal window.
-void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action) {
+// Runs the action on the next dialog of the class once it is the modal window.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> action) {
   auto* poll = new QTimer(QApplication::instance());
   QObject::connect(poll, &QTimer::timeout, [poll, action] {
-    auto* window = dynamic_cast<ImportDialogWindow*>(QApplication::activeModalWidget());
+    auto* window = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
     if (!window || !window->isVisible()) return;
     poll->stop();
     poll->deleteLater();
     action(*window);
   });
   poll->start(10);
+}
+
+void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action) {
+  WhenShown<ImportDialogWindow>(std::move(action));
 }
 
 std::string Figures(const char* format, std::initializer_list<double> values) {
@@ -50,6 +58,13 @@ bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::sec
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+void AppendANumberWhenAConflictShows() {
+  WhenShown<ConflictResolutionDialog>([](ConflictResolutionDialog& dialog) {
+    QTest::mouseClick(dialog.ChoiceButton(choiceAppendNumber), Qt::LeftButton);
+    QTest::mouseClick(dialog.ApplyButton(), Qt::LeftButton);
+  });
 }
 
 void ImportAllWhenTheDialogShows() {

@@ -16,6 +16,9 @@ namespace vesk::test {
 bool ProcessEventsUntil(const std::function<bool()>& condition,
                         std::chrono::seconds patience = std::chrono::seconds(60));
 
+// Answers the next name-conflict dialog that shows with "Append next &free
+// number to prefix".
+void AppendANumberWhenAConflictShows();
 // Clicks "&Import", then "&Done" in the next import dialog that shows.
 void ImportAllWhenTheDialogShows();
 // Presses Esc in the next import dialog that shows (an export's, say).

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "com/invoke.h"
@@ -146,6 +147,23 @@ TEST_F(AutomationTest, AddMakesOneEmptyDocumentOrOneWithTheFileImported) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(app->GetDocTemplate().Documents().size(), 3u);
   for (CVeskDoc* open : app->GetDocTemplate().Documents()) open->SetModifiedFlag(false);
+}
+
+// The second ABCDEFGH of the file can be given no number: the caller hears
+// the refusal, without a message box, and no document is left.
+TEST_F(AutomationTest, AddOfAFileWithANameThatCannotBeNumberedRaisesTheRefusal) {
+  const std::string targets = File("full.trg");
+  std::ofstream(targets) << "POINT\tABCDEFGH\t1 FIX\t2 FIX\t3 FIX\n"
+                            "POINT\tABCDEFGH\t4 FIX\t5 FIX\t6 FIX\n";
+  AppendANumberWhenAConflictShows();
+  try {
+    com::invoke(documents.get(), "Add", call, {ComVariant(targets.c_str()), ComVariant("Target")});
+    ADD_FAILURE() << "the name is numbered";
+  } catch (const com::ComError& error) {
+    EXPECT_EQ(error.description(), "No free name with the prefix 'ABCDEFGH' fits into 8 characters");
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
 }
 
 TEST_F(AutomationTest, OpenOpensAFileAndTheApplicationShowsAndQuits) {

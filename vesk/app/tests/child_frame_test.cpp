@@ -1,7 +1,11 @@
+#include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QtTest/QTest>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
@@ -92,6 +96,48 @@ TEST_F(AppTest, APlanViewCommandReachesThePlanViewFromTheTreePane) {
   frame.ActivateView(plan);
   main.Router().UpdateCommands();
   EXPECT_EQ(main.Pane(paneView)->text(), "side view  X > Z ^ ");
+  Quit(app);
+}
+
+TEST_F(AppTest, NewWindowsOpenInsideTheWorkAreaAndMaximisedWhenTheActiveOneIs) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& main = *app->GetMainFrame();
+  main.resize(1024, 720);
+  QApplication::processEvents();
+  const QRect workArea = main.MdiArea().viewport()->rect();
+  const auto open = [&](const QString& menu, unsigned id) {
+    QAction* command = MenuCommand(main, menu, id);
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    QApplication::processEvents();
+  };
+
+  // Two more windows on the document, then a second document.
+  open("&Window", windowNew);
+  open("&Window", windowNew);
+  open("&File", fileNew);
+  const QList<QMdiSubWindow*> windows = main.MdiArea().subWindowList();
+  ASSERT_EQ(windows.size(), 4);
+  for (const QMdiSubWindow* window : windows) {
+    EXPECT_TRUE(workArea.contains(window->geometry()))
+        << window->windowTitle().toStdString() << " at " << window->x() << ", " << window->y()
+        << " sized " << window->width() << " x " << window->height();
+    EXPECT_FALSE(window->isMaximized());
+  }
+
+  // While the active window is maximised, new ones are too.
+  main.ActiveFrame()->showMaximized();
+  open("&Window", windowNew);
+  EXPECT_TRUE(main.ActiveFrame()->isMaximized());
+  EXPECT_EQ(main.MdiArea().subWindowList().size(), 5);
+  open("&File", fileNew);
+  EXPECT_TRUE(main.ActiveFrame()->isMaximized());
+  EXPECT_EQ(main.MdiArea().subWindowList().size(), 6);
+
+  main.ActiveFrame()->showNormal();
+  open("&File", fileNew);
+  EXPECT_FALSE(main.ActiveFrame()->isMaximized());
+  EXPECT_TRUE(workArea.contains(main.ActiveFrame()->geometry()));
   Quit(app);
 }
 

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QLabel>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
 #include "EndToEnd.h"
 #include "vesk/app/ChildFrame.h"
@@ -15,38 +17,79 @@
 namespace vesk::test {
 namespace {
 
-using CloseWhileCalculatingTest = AppTest;
+class CloseWhileCalculatingTest : public AppTest {
+protected:
+  // The program with the adjustment server, on one new document.
+  void StartWithTheServer() {
+    *CVeskDoc::GetThreadedCalculation() = 1;
+    app = std::make_unique<CVeskApp>(StartupOptions{
+        .initializeComLayer = {}, .installUiService = false, .installCalculation = true});
+    ASSERT_TRUE(app->InitInstance({"-n"}));
+  }
+  void TearDown() override {
+    StopAllCalculationThreads();
+    if (app) Quit(app);
+    AppTest::TearDown();
+  }
 
-TEST_F(CloseWhileCalculatingTest, ADocumentClosedWhileTheServerCalculatesGoesWithItsWorker) {
-  *CVeskDoc::GetThreadedCalculation() = 1;
-  auto app = std::make_unique<CVeskApp>(StartupOptions{
-      .initializeComLayer = {}, .installUiService = false, .installCalculation = true});
-  ASSERT_TRUE(app->InitInstance({"-n"}));
-  CMainFrame& frame = *app->GetMainFrame();
-  CVeskDoc& document = frame.ActiveFrame()->Document();
-  // The example's input file through the data connection.
-  ASSERT_TRUE(ImportTargetFile(document, "", VESK_EXAMPLE_INPUT));
-  ASSERT_EQ(document.GetNetwork().GetAllObjects().size(), 11u);
-
-  // A first run shows the server is there and calculates.
-  {
+  CMainFrame& Frame() { return *app->GetMainFrame(); }
+  bool Run(unsigned id) { return Frame().Router().Execute(id); }
+  std::string StatusLine() { return Frame().Pane(0)->text().toStdString(); }
+  // The example's input file, through the data connection, into the active document.
+  void ImportTheExample() {
+    CVeskDoc& document = Frame().ActiveFrame()->Document();
+    ASSERT_TRUE(ImportTargetFile(document, "", VESK_EXAMPLE_INPUT));
+    ASSERT_EQ(document.GetNetwork().GetAllObjects().size(), 11u);
+  }
+  // Insert > Calculate on the active document, waiting for its results.
+  void CalculateTheActiveDocument() {
+    CVeskDoc& document = Frame().ActiveFrame()->Document();
     CalculationWatch watch(document);
-    ASSERT_TRUE(frame.Router().Execute(command::calculate));
+    ASSERT_TRUE(Run(command::calculate));
     ASSERT_TRUE(ProcessEventsUntil([&] { return watch.calculated > 0 && !document.IsCalculating(); }));
   }
+  // File > Close on the active document, not saving it; then every worker's
+  // last word handled.
+  void CloseTheActiveDocument() {
+    const std::size_t before = app->GetDocTemplate().Documents().size();
+    ui.expectMessageBox(IDNO);
+    QAction* close = MenuCommand(Frame(), "&File", command::fileClose);
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return app->GetDocTemplate().Documents().size() < before && !AnyCalculationThreads();
+    }));
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<CVeskApp> app;
+};
+
+TEST_F(CloseWhileCalculatingTest, ADocumentClosedWhileTheServerCalculatesGoesWithItsWorker) {
+  StartWithTheServer();
+  ImportTheExample();
+  CVeskDoc& document = Frame().ActiveFrame()->Document();
+  // A first run shows the server is there and calculates.
+  CalculateTheActiveDocument();
   // Calculation off and on again starts a second run; the document closes
   // while it runs.
-  ASSERT_TRUE(frame.Router().Execute(command::calculate));
-  ASSERT_TRUE(frame.Router().Execute(command::calculate));
+  ASSERT_TRUE(Run(command::calculate));
+  ASSERT_TRUE(Run(command::calculate));
   ASSERT_TRUE(document.IsCalculating());
-  ui.expectMessageBox(IDNO);
-  ASSERT_TRUE(frame.Router().Execute(command::fileClose));
-  EXPECT_TRUE(ProcessEventsUntil([&] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return app->GetDocTemplate().Documents().empty();
-  }));
-  StopAllCalculationThreads();
-  Quit(app);
+  CloseTheActiveDocument();
+  EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
+}
+
+TEST_F(CloseWhileCalculatingTest, TheLastDocumentClosedTakesItsCalculationsReportAlong) {
+  StartWithTheServer();
+  ImportTheExample();
+  CalculateTheActiveDocument();
+  QApplication::processEvents();
+  EXPECT_NE(StatusLine(), "") << "the run told nothing of its end";
+  CloseTheActiveDocument();
+  ASSERT_TRUE(app->GetDocTemplate().Documents().empty());
+  EXPECT_EQ(StatusLine(), "");
 }
 
 }  // namespace

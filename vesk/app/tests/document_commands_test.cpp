@@ -11,6 +11,7 @@
 
 #include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/DocumentCommands.h"
@@ -174,6 +175,33 @@ TEST_F(DocumentCommandsTest, ThePictureOfASideViewHasTheSideViewsExtentAndInk) {
   PlanView().SetPlane(0);
   EXPECT_EQ(DocumentPictureExtent(*document, 96.0, 96.0).height(),
             static_cast<int>(std::lround(plan.y * 100.0 / 96.0)));
+}
+
+// A target file naming ABCDEFGH twice: the second can be given no number.
+// The refusal is shown, the document stays as it was, byte for byte, and
+// the program goes on.
+TEST_F(DocumentCommandsTest, ATargetImportOfANameThatCannotBeNumberedChangesNothing) {
+  const std::string targets = File("full.trg");
+  std::ofstream(targets) << "POINT\tQ1\t1 FIX\t2 FIX\t3 FIX\n"
+                            "POINT\tABCDEFGH\t4 FIX\t5 FIX\t6 FIX\n"
+                            "POINT\tABCDEFGH\t7 FIX\t8 FIX\t9 FIX\n";
+  Menu("&File", fileSave)->trigger();
+  const std::string saved = ReadWhole(File("net.vsk"));
+  ASSERT_FALSE(saved.empty());
+
+  ui.expectFileDialog(targets);
+  ui.expectMessageBox(IDOK);
+  AppendANumberWhenAConflictShows();
+  QAction* import = Menu("&File", importTrgFile);
+  ASSERT_NE(import, nullptr);
+  import->trigger();
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text, "No free name with the prefix 'ABCDEFGH' fits into 8 characters");
+  EXPECT_EQ(PointNames(*document), (Names{"P1", "P2"}));
+  EXPECT_TRUE(document->GetUndoStack().IsEmpty());
+  EXPECT_EQ(document->GetActionMode(), CVeskDoc::modeNormal);
+  Menu("&File", fileSave)->trigger();
+  EXPECT_EQ(ReadWhole(File("net.vsk")), saved);
 }
 
 TEST_F(DocumentCommandsTest, DeleteReachesThePlanViewsSelection) {

@@ -10,11 +10,16 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/ChildFrame.h"
@@ -39,6 +44,43 @@ public:
   void OnUpdate(int hint, VeskObject*) override { hints.push_back(hint); }
   std::vector<int> hints;
 };
+
+// The icon as the window system draws it in a title bar.
+QImage IconImage(const QIcon& icon, int size) {
+  return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether the image, 32 pixels square, shows a round survey target: clear
+// corners, a rim filled all round, and quadrants light and dark in turn.
+bool IsQuadrantTarget(const QImage& image) {
+  if (image.size() != QSize(32, 32)) return false;
+  for (const QPoint corner : {QPoint(1, 1), QPoint(30, 1), QPoint(1, 30), QPoint(30, 30)})
+    if (qAlpha(image.pixel(corner)) != 0) return false;
+  for (const QPoint rim : {QPoint(2, 16), QPoint(29, 16), QPoint(16, 2), QPoint(16, 29)})
+    if (qAlpha(image.pixel(rim)) == 0) return false;
+  const auto grey = [&image](int x, int y) { return qGray(image.pixel(x, y)); };
+  const int topLeft = grey(10, 10), topRight = grey(22, 10);
+  const int bottomLeft = grey(10, 22), bottomRight = grey(22, 22);
+  return std::abs(topLeft - topRight) > 100 && std::abs(topLeft - bottomRight) < 30 &&
+         std::abs(topRight - bottomLeft) < 30;
+}
+
+// The What's-This bubble shown now, without the strip of its shadow (which
+// shows what lies beneath it); a null image when none is shown.
+QImage WhatsThisBubble() {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (!popup || qstrcmp(popup->metaObject()->className(), "QWhatsThat") != 0) return {};
+  constexpr int shadow = 6;
+  return popup->grab().toImage().copy(0, 0, popup->width() - shadow, popup->height() - shadow);
+}
+
+// The bubble that shows the text.
+QImage BubbleOf(const QString& text) {
+  QWhatsThis::showText(QPoint(200, 200), text);
+  const QImage bubble = WhatsThisBubble();
+  QWhatsThis::hideText();
+  return bubble;
+}
 
 // Records the keys it is offered and keeps Ctrl+S for itself.
 class ImportDialogDouble : public QDialog {
@@ -220,20 +262,89 @@ TEST_F(AppTest, FileImportVornFileImportsTheChosenFileIntoTheDocument) {
   Quit(app);
 }
 
-TEST_F(AppTest, TheAboutBoxShowsTheVersion) {
+TEST_F(AppTest, TheAboutBoxShowsTheVersionAndTheProgramsIcon) {
   std::unique_ptr<CVeskApp> app = Start({});
+  CMainFrame& frame = *app->GetMainFrame();
   QString caption;
   QString version;
+  QImage icon;
   QTimer::singleShot(0, [&] {
     auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(about, nullptr);
     caption = about->windowTitle();
     version = about->findChild<QLabel*>("version22001")->text();
+    if (const auto* label = about->findChild<QLabel*>("icon128"))
+      icon = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     about->accept();
   });
-  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(appAbout));
+  QAction* about = MenuCommand(frame, "&Help", appAbout);
+  ASSERT_NE(about, nullptr);
+  about->trigger();
   EXPECT_EQ(caption, "About VESK");
   EXPECT_EQ(version, "Vesk Version 1.00.00");
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon, IconImage(frame.windowIcon(), icon.width()));
+  Quit(app);
+}
+
+TEST_F(AppTest, TheWindowsShowASurveyTargetAsIconNotAWarningSign) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& frame = *app->GetMainFrame();
+  const QImage icon = IconImage(frame.windowIcon(), 32);
+  EXPECT_TRUE(IsQuadrantTarget(icon));
+  // A document window's title bar shows the same.
+  EXPECT_EQ(IconImage(frame.ActiveFrame()->windowIcon(), 32), icon);
+  const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  EXPECT_NE(IconImage(warning, 32), icon);
+  Quit(app);
+}
+
+TEST_F(AppTest, ContextHelpShowsTheClickedCommandsPromptInsteadOfRunningIt) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& frame = *app->GetMainFrame();
+  CommandRouter& router = frame.Router();
+  router.UpdateCommands();
+  QToolBar& standard = *frame.Toolbar(standardBar);
+  QWidget* helpButton = standard.widgetForAction(router.Action(contextHelp));
+  ASSERT_NE(helpButton, nullptr);
+  ASSERT_TRUE(helpButton->isEnabled());
+
+  // The toolbar's button, then the New button.
+  QTest::mouseClick(helpButton, Qt::LeftButton);
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QTest::mouseClick(standard.widgetForAction(router.Action(fileNew)), Qt::LeftButton);
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  const QImage newBubble = WhatsThisBubble();
+  QWhatsThis::hideText();
+  EXPECT_EQ(app->GetDocTemplate().Documents().size(), 1u) << "New ran";
+  ASSERT_FALSE(newBubble.isNull());
+  EXPECT_EQ(newBubble, BubbleOf("Create a new document"));
+
+  // Help > Context Help, then File > Save As.
+  QAction* contextHelpItem = MenuCommand(frame, "&Help", contextHelp);
+  ASSERT_NE(contextHelpItem, nullptr);
+  contextHelpItem->trigger();
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QMenu* fileMenu = nullptr;
+  for (QAction* top : frame.menuBar()->actions())
+    if (top->text() == "&File") fileMenu = top->menu();
+  ASSERT_NE(fileMenu, nullptr);
+  Q_EMIT fileMenu->aboutToShow();
+  fileMenu->popup(frame.mapToGlobal(QPoint(10, 30)));
+  ASSERT_TRUE(fileMenu->isVisible());
+  QTest::mouseClick(fileMenu, Qt::LeftButton, {},
+                    fileMenu->actionGeometry(router.Action(fileSaveAs)).center());
+  const QImage saveAsBubble = WhatsThisBubble();
+  QWhatsThis::hideText();
+  EXPECT_TRUE(ui.fileDialogs().empty()) << "Save As ran";
+  ASSERT_FALSE(saveAsBubble.isNull());
+  EXPECT_EQ(saveAsBubble, BubbleOf("Save the active document with a new name"));
+  EXPECT_NE(saveAsBubble, newBubble);
+
+  // No help file comes with the program: its topics stay disabled.
+  QAction* helpTopics = MenuCommand(frame, "&Help", 57667);
+  ASSERT_NE(helpTopics, nullptr);
+  EXPECT_FALSE(helpTopics->isEnabled());
   Quit(app);
 }
 

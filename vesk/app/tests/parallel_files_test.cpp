@@ -13,6 +13,7 @@
 
 #include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MRUComboBox.h"
 #include "vesk/app/MainFrame.h"
@@ -20,6 +21,7 @@
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/items/Observation.h"
+#include "vesk/model/items/Point.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/CommandIds.h"
@@ -179,6 +181,29 @@ TEST_F(ParallelFilesTest, EmptyFieldsCloseWithoutAnUndoStepAndAMissingFileKeepsT
   ASSERT_EQ(ui.messageBoxes().size(), 1u);
   EXPECT_EQ(ui.messageBoxes()[0].text, "File does not exist !");
   EXPECT_EQ(ui.messageBoxes()[0].caption, missing);
+  EXPECT_TRUE(document->GetUndoStack().IsEmpty());
+  EXPECT_EQ(document->GetActionMode(), CVeskDoc::modeNormal);
+}
+
+// An input file naming ABCDEFGH, which the document holds: the file's can be
+// given no number. The refusal is shown, the dialog stays for another file
+// and the document is as it was.
+TEST_F(ParallelFilesTest, AFileWithANameThatCannotBeNumberedIsRefusedAndTheDialogStays) {
+  auto held = std::make_unique<Point>();
+  held->SetName("ABCDEFGH", VeskItem::nameLong | VeskItem::nameShort);
+  document->GetNetwork().AddObject(std::move(held), 0);
+  document->ClearActionStacks();
+  const std::string input = Write("full.inp", "Theodolite Stations\nS1 0 0 0 0f 0f 0\n\nEND\n\n"
+                                               "Object Points\nABCDEFGH 1 2 3\n\nEND\n");
+  ui.expectMessageBox(IDOK);
+  EXPECT_TRUE(RunDialog(command::importParallel, [&input](ParallelFilesDialog& dialog) {
+    dialog.GetCombo(ParallelFilesDialog::rowInput).setEditText(QString::fromStdString(input));
+    AppendANumberWhenAConflictShows();
+    ClickOk(dialog);
+  }));
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text, "No free name with the prefix 'ABCDEFGH' fits into 8 characters");
+  EXPECT_EQ(ObjectNames(), Texts{"ABCDEFGH"});
   EXPECT_TRUE(document->GetUndoStack().IsEmpty());
   EXPECT_EQ(document->GetActionMode(), CVeskDoc::modeNormal);
 }

@@ -13,6 +13,7 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "com/registry.h"
+#include "shared/ScopeExit.h"
 #include "ui/GuiThread.h"
 #include "ui/UiService.h"
 #include "vesk/calc/ProjectExchange.h"
@@ -152,6 +153,10 @@ bool VornAXCalcul::RunServer(SHORT& code) {
 bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<bool>& abortRequested,
                                   std::vector<CalculationResult>& results) {
   const auto& run = static_cast<const ProjectInput&>(input);
+  // An aborted run, however it ends, leaves none of its lines standing.
+  const ScopeExit aborted([&abortRequested] {
+    if (abortRequested) ClearOwnStatusLine();
+  });
   // What the worker did before the input came belongs to this run only.
   const EarlyRun early = std::exchange(early_, {});
   // A worker's run leaves the user working: no wait cursor for it.

@@ -166,6 +166,51 @@ TEST_F(WorkerTest, AWorkerHandsTheServerTheDefaultModelsOfItsOwnDocumentWhileAno
   EXPECT_EQ(project->calls.back(), "RemoveAll");
 }
 
+// A Project whose calculation writes a line and then waits to be released.
+com::ComPtr<ScriptedProject> ProjectAtWork(const std::string& line, std::atomic<bool>& release) {
+  com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  project->onCalculate = [project = project.get(), line, &release]() -> SHORT {
+    project->Fire(line);
+    while (!release) std::this_thread::yield();
+    return 0;
+  };
+  return project;
+}
+
+TEST_F(WorkerTest, ARunCutShortLeavesNoProgressLineButANewerRunsLineStays) {
+  const auto lastLine = [this] { return host.statusMessages.empty() ? "" : host.statusMessages.back(); };
+  {
+    std::atomic<bool> release{false};
+    const ScriptedServer server({ProjectAtWork("Start inversion...", release)});
+    WorkerDocument worker;
+    ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return lastLine() == "Start inversion..."; }));
+    // The document closes while its run is at work: the run is aborted.
+    worker.document.AbortRunningCalculation();
+    release = true;
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(lastLine(), "");
+
+  // A run aborted after a newer one wrote leaves the newer line standing.
+  std::atomic<bool> releaseOlder{false};
+  std::atomic<bool> releaseNewer{false};
+  const ScriptedServer server(
+      {ProjectAtWork("older run at work", releaseOlder), ProjectAtWork("newer run at work", releaseNewer)});
+  WorkerDocument worker;
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return lastLine() == "older run at work"; }));
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return lastLine() == "newer run at work"; }));
+  releaseOlder = true;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Ends().size() == 1; }));
+  QApplication::processEvents();
+  EXPECT_EQ(lastLine(), "newer run at work");
+  releaseNewer = true;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  EXPECT_EQ(lastLine(), "Calculation finished: 3 error ellipses.");
+}
+
 TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAndTheSecondWithItsResults) {
   const com::ComPtr<ScriptedProject> first = MakeScriptedProject();
   const com::ComPtr<ScriptedProject> second = MakeScriptedProject();
@@ -220,8 +265,10 @@ TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedbac
   QApplication::processEvents();
   ASSERT_FALSE(host.statusMessages.empty());
   // A worker that ended before the stop asked it to abort reports its end.
+  // An aborted worker leaves none of its lines; one that ended before the
+  // stop asked it to abort reports its end.
   const std::string& last = host.statusMessages.back();
-  EXPECT_TRUE(last.starts_with("line ") || last == "Calculation finished: 3 error ellipses.") << last;
+  EXPECT_TRUE(last.empty() || last == "Calculation finished: 3 error ellipses.") << last;
 }
 
 TEST_F(WorkerTest, TheLastRunsFolderStaysUntilTheNextRunOrTheDocumentsEnd) {

@@ -42,6 +42,11 @@ public:
     open_ = false;
     return document_.EndAction(recalculate, false);
   }
+  // Everything pasted goes again.
+  void TakeBack() {
+    open_ = false;
+    document_.TakeBackAction();
+  }
 
 private:
   CVeskDoc& document_;
@@ -162,7 +167,10 @@ void CVeskView::Paste(bool atCursor) {
   } catch (const ConflictCancelled&) {
     // The items added so far stay.
   } catch (const std::exception& error) {
+    // A paste is one step: refused in part, none of it stays.
+    scope.TakeBack();
     ReportException(error, 0);
+    return;
   }
   const ParameterBlock* block = Block();
   if (scope.End(block && block->autoCalculate != 0))

@@ -10,8 +10,10 @@
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/drawing/Drawing.h"
+#include "vesk/model/host/UserMessages.h"
 #include "vesk/model/host/ViewAccess.h"
 #include "vesk/model/items/Object.h"
+#include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/ItemCloning.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
@@ -74,6 +76,21 @@ bool CVeskView::ApplyDrop(bool copy) {
   // A drop outside the drawing area changes nothing.
   if (!IsInDrawingArea(landing)) return false;
   document_.BeginAction();
+  try {
+    PlaceDropped(copy, landing);
+  } catch (const VeskException& refusal) {
+    // A copy the model refuses (its name cannot be numbered): the drop
+    // changes nothing.
+    document_.TakeBackAction();
+    workList_.clear();
+    ReportException(refusal, 0);
+    return false;
+  }
+  const ParameterBlock* block = Block();
+  return document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
+}
+
+void CVeskView::PlaceDropped(bool copy, DevicePoint landing) {
   const DevicePoint reference = PlacementAnchor(*workList_.front()).ToDevice(viewPlane_, 0);
   for (VeskItem*& item : workList_) {
     if (copy) {
@@ -96,8 +113,6 @@ bool CVeskView::ApplyDrop(bool copy) {
     item->MoveBy(offset, viewPlane_);
   }
   std::erase(workList_, nullptr);
-  const ParameterBlock* block = Block();
-  return document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
 }
 
 // --- The view as the drop target ---

@@ -1,4 +1,7 @@
 // Zooming the 2-D view: to a dragged band, to the whole drawing, and back.
+#include <QScrollBar>
+#include <cmath>
+
 #include "vesk/model/document/Action.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -8,6 +11,19 @@
 #include "vesk/views/CVeskView.h"
 
 namespace vesk {
+namespace {
+
+// The size of the plane's whole drawing at the zoom, the frame's own left as
+// it was.
+DevicePoint ExtentAt(PlayGround& frame, int plane, DPoint zoom) {
+  const DPoint kept = frame.GetPlaneScale(plane);
+  frame.SetPlaneScale(zoom.x, zoom.y, plane);
+  const DevicePoint extent = frame.GetLogicalExtent(plane);
+  frame.SetPlaneScale(kept.x, kept.y, plane);
+  return {std::abs(extent.x), std::abs(extent.y)};
+}
+
+}  // namespace
 
 void CVeskView::ZoomToRect(int keys, DevicePoint logical) {
   bandTracker_ = std::make_unique<ItemTracker>();
@@ -16,13 +32,9 @@ void CVeskView::ZoomToRect(int keys, DevicePoint logical) {
     if (!completed) return;
     const Rect band = bandTracker_->rect.Normalized();
     const CurrentDocumentScope current(&document_);
-    const PlayGround* frame = document_.GetPlayGround();
-    const QSize client = viewport()->size();
     DPoint scales;
     // A band without width or height has no scale to fit: it is ignored.
-    if (!frame || !frame->FitScale(band.right - band.left, band.bottom - band.top, client.width(),
-                         client.height(), viewPlane_, 0, scales))
-      return;
+    if (!FitToClient({band.right - band.left, band.bottom - band.top}, {0, 0}, scales)) return;
     ApplyZoom(ToLogical({band.left, band.top}), scales);
     if (keys & keyShift)
       document_.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
@@ -33,14 +45,55 @@ void CVeskView::ZoomToRect(int keys, DevicePoint logical) {
 
 void CVeskView::ZoomTotal() {
   const CurrentDocumentScope current(&document_);
-  const PlayGround* frame = document_.GetPlayGround();
-  const QSize client = viewport()->size();
-  const DevicePoint total = TotalSize();
-  DPoint scales;
-  if (frame && frame->FitScale(total.x, total.y, client.width(), client.height(), viewPlane_, 0,
-                               scales))
-    ApplyZoom({0, 0}, scales);
+  if (const PlayGround* frame = document_.GetPlayGround()) {
+    // The content inside the margins, rounded up, into the room the margins
+    // leave, rounded down: fitted, the drawing never reaches past the client.
+    const DPoint scale = frame->GetDeviceScale(viewPlane_);
+    const DPoint margins = frame->GetMarginPixels();
+    const DevicePoint content{
+        static_cast<int>(std::ceil(std::abs(frame->GetHorzRange(viewPlane_) * scale.x))),
+        static_cast<int>(std::ceil(std::abs(frame->GetVertRange(viewPlane_) * scale.y)))};
+    const DevicePoint reserved{static_cast<int>(std::ceil(2.0 * margins.x)),
+                               static_cast<int>(std::ceil(2.0 * margins.y))};
+    DPoint scales;
+    if (FitToClient(content, reserved, scales)) ApplyZoom({0, 0}, scales);
+  }
   SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
+}
+
+bool CVeskView::FitToClient(DevicePoint picture, DevicePoint reserved, DPoint& scales) const {
+  PlayGround* frame = document_.GetPlayGround();
+  if (!frame) return false;
+  // The scroll bars the fitted drawing needs take room from the client: fit
+  // once to the whole area, then, when bars would show, to what they leave.
+  QSize room = maximumViewportSize();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!frame->FitScale(picture.x, picture.y, room.width() - reserved.x,
+                         room.height() - reserved.y, viewPlane_, 0, scales))
+      return false;
+    const QSize left = ClientSizeFor(ExtentAt(*frame, viewPlane_, scales));
+    if (left == room) break;
+    room = left;
+  }
+  return true;
+}
+
+QSize CVeskView::ClientSizeFor(DevicePoint total) const {
+  QSize room = maximumViewportSize();
+  bool horizontal = horizontalScrollBarPolicy() != Qt::ScrollBarAsNeeded;
+  bool vertical = verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded;
+  // A bar that shows narrows the room across it, which may call the other.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!horizontal && total.x > room.width()) {
+      horizontal = true;
+      room.rheight() -= horizontalScrollBar()->sizeHint().height();
+    }
+    if (!vertical && total.y > room.height()) {
+      vertical = true;
+      room.rwidth() -= verticalScrollBar()->sizeHint().width();
+    }
+  }
+  return room;
 }
 
 void CVeskView::ApplyZoom(DevicePoint from, DPoint scales) {

@@ -5,6 +5,7 @@
 
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/Archive.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
 #include "vesk/model/network/Network.h"
@@ -60,6 +61,12 @@ QPoint ViewTest::ClientPointOf(const CVeskView& shown, const VeskItem& item) con
   const DevicePoint logical = item.position.ToDevice(shown.GetPlane(), 0);
   const DevicePoint client = shown.ToClient(logical);
   return {client.x, client.y};
+}
+
+std::vector<std::uint8_t> SavedBytes(CVeskDoc& document) {
+  Archive ar;
+  document.Serialize(ar);
+  return ar.Bytes();
 }
 
 int CountColour(const QImage& image, const QRect& area, QRgb colour) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -73,6 +75,8 @@ protected:
   std::unique_ptr<CVeskView> view;
 };
 
+// The document file as a save would write it.
+std::vector<std::uint8_t> SavedBytes(CVeskDoc& document);
 // Pixels of the colour within the rectangle (clipped to the image).
 int CountColour(const QImage& image, const QRect& area, QRgb colour);
 // Pixels in which two pictures of one size differ.

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 
@@ -25,6 +26,7 @@ namespace vesk::test {
 namespace {
 
 using Ends = std::vector<std::pair<std::string, std::string>>;
+using Texts = std::vector<std::string>;
 
 class InteractionTest : public ViewTest {
 protected:
@@ -349,7 +351,7 @@ TEST_F(InteractionTest, CutIsOneUndoStep) {
   EXPECT_EQ(Net().GetAllObservations().size(), 2u);
 }
 
-TEST_F(InteractionTest, APasteThatFailsHalfWayClosesItsBracket) {
+TEST_F(InteractionTest, APasteThatFailsHalfWayLeavesNothing) {
   // Two equal distances: the second is refused as a duplicate.
   Station a;
   Point b;
@@ -365,16 +367,16 @@ TEST_F(InteractionTest, APasteThatFailsHalfWayClosesItsBracket) {
   QApplication::clipboard()->setMimeData(data.release());
   document.ClearActionStacks();
 
+  const ActionStack* undoStack = &document.GetUndoStack();
   service.expectMessageBox(IDOK);
   view->OnCommand(command::editPaste);
   EXPECT_EQ(service.messageBoxes().size(), 1u);
-  EXPECT_EQ(Net().GetAllObjects().size(), 7u);
-  EXPECT_EQ(Net().GetAllObservations().size(), 1u);
-  // Closed: the paste is the one action of the document's own stack.
-  EXPECT_EQ(document.GetUndoStack().GetCount(), 1u);
-  document.OnEditUndo();
   EXPECT_EQ(Net().GetAllObjects().size(), 5u);
   EXPECT_TRUE(Net().GetAllObservations().empty());
+  EXPECT_TRUE(view->GetSelection().empty());
+  // Closed: the document's own stack again, and nothing on it.
+  EXPECT_EQ(&document.GetUndoStack(), undoStack);
+  EXPECT_TRUE(document.GetUndoStack().IsEmpty());
 
   // A list that cannot be read changes nothing.
   auto broken = std::make_unique<QMimeData>();
@@ -416,6 +418,94 @@ TEST_F(InteractionTest, ADropMovesTheGroupKeepingItsShapeAndCopiesWithControl) {
   Drag(At(p1), {2, 2});
   EXPECT_EQ(Net().GetPoints().size(), 5u);
   EXPECT_DOUBLE_EQ(p1->position.x, before.x);
+}
+
+// A name no number fits after: a copy of it is refused wherever the name
+// is taken, with the program's message, and changes nothing; where the name
+// is free the copy keeps it.
+TEST_F(InteractionTest, ACopyWhoseNameCannotBeNumberedChangesNothing) {
+  const CurrentDocumentScope current(&document);
+  Object* full = Add<Point>("ABCDEFGH", 40, 50);
+  ASSERT_NE(Net().CreateObservation(139, s1, full), nullptr);
+  document.ClearActionStacks();
+  const ActionStack* undoStack = &document.GetUndoStack();
+  const std::vector<std::uint8_t> before = SavedBytes(document);
+  const std::string refusal = "No free name with the prefix 'ABCDEFGH' fits into 8 characters";
+
+  // Ctrl-dragged, the mouse's events coming through the event loop.
+  const QPoint from = At(full);
+  const QPoint to = from + QPoint(40, 20);
+  DropNextDragAt(to, Qt::ControlModifier);
+  service.expectMessageBox(IDOK);
+  const auto post = [this](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QCoreApplication::postEvent(Viewport(), new QMouseEvent(type, at, Viewport()->mapToGlobal(at),
+                                                            button, held, Qt::NoModifier));
+  };
+  post(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  post(QEvent::MouseMove, (from + to) / 2, Qt::NoButton);
+  post(QEvent::MouseMove, to, Qt::NoButton);
+  post(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(service.messageBoxes().size(), 1u);
+  EXPECT_EQ(service.messageBoxes()[0].text, refusal);
+  EXPECT_EQ(SavedBytes(document), before);
+  EXPECT_EQ(&document.GetUndoStack(), undoStack) << "the drop's bracket is closed";
+  EXPECT_TRUE(document.GetUndoStack().IsEmpty());
+
+  // Copied to the clipboard with its distance: pasted beside itself it is
+  // refused the same way, the station and the distance with it.
+  view->SelectItem(s1, false);
+  view->SelectItem(full, false);
+  view->OnCommand(command::editCopy);
+  service.expectMessageBox(IDOK);
+  view->OnCommand(command::editPaste);
+  ASSERT_EQ(service.messageBoxes().size(), 2u);
+  EXPECT_EQ(service.messageBoxes()[1].text, refusal);
+  EXPECT_EQ(SavedBytes(document), before);
+  EXPECT_TRUE(document.GetUndoStack().IsEmpty());
+  EXPECT_TRUE(view->GetSelection().empty());
+
+  // Once the original is gone the name is free: all of the paste joins as
+  // one step, the copy under its own name.
+  Net().RemoveObject(full);
+  document.ClearActionStacks();
+  const std::vector<std::uint8_t> withoutIt = SavedBytes(document);
+  view->OnCommand(command::editPaste);
+  EXPECT_EQ(service.messageBoxes().size(), 2u);
+  ASSERT_NE(Net().FindByName("Point", "ABCDEFGH", 0), nullptr);
+  EXPECT_EQ(Net().GetStations().size(), 3u);
+  EXPECT_EQ(Net().GetDistances().size(), 1u);
+  EXPECT_EQ(view->GetSelection().size(), 2u);
+  EXPECT_EQ(document.GetUndoStack().GetCount(), 1u);
+  document.OnEditUndo();
+  EXPECT_EQ(SavedBytes(document), withoutIt);
+}
+
+// The program's own names leave room for the number: the tenth station and
+// every later one is placed, its default prefix shortened as needed.
+TEST_F(InteractionTest, AThousandStationsArePlacedByClicks) {
+  document.DeleteContents();
+  view->OnCommand(command::newStation);
+  for (int i = 0; i < 1000; ++i) {
+    const QPoint at(100 + 5 * (i % 40), 50 + 8 * (i / 40));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+  }
+  EXPECT_EQ(service.messageBoxes().size(), 0u);
+  EXPECT_EQ(view->GetMouseMode(), 133) << "Shift keeps the mode";
+  Texts expected;
+  for (int number = 1; number <= 1000; ++number) {
+    const std::string digits = std::to_string(number);
+    const std::size_t room = std::min<std::size_t>(7, 8 - digits.size());
+    expected.push_back(std::string("Station").substr(0, room) + digits);
+  }
+  Texts names;
+  for (const VeskItem* station : Net().GetStations()) names.push_back(station->GetShortName());
+  EXPECT_EQ(names, expected);
+  ASSERT_EQ(names.size(), 1000u);
+  EXPECT_EQ(names[9], "Statio10");
+  EXPECT_EQ(names[99], "Stati100");
+  EXPECT_EQ(names[999], "Stat1000");
 }
 
 TEST_F(InteractionTest, AFailedCalculationChangesNothing) {

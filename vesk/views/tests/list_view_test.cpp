@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTest>
+#include <tuple>
 
 #include "ViewTesting.h"
 #include "ui/MessageBoxTypes.h"
 #include "ui/ScriptedUiService.h"
 #include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfElement.h"
 #include "vesk/model/drawing/DxfVocabulary.h"
@@ -318,6 +320,75 @@ TEST_F(ListViewTest, DeleteAsksAndTakesTheSelectedItemsOutInOneUndoStep) {
   }
   EXPECT_EQ(Net().GetPoints().size(), 3U);
   EXPECT_EQ(Net().GetDistances().size(), 1U);
+}
+
+// Two triplets deleted while the filters hide parts of them, a distance beside
+// the first and a direction beside the second: a hidden part stays as an
+// observation of its own where none of its class joins the ends, and undo and
+// redo give back the document byte for byte, with every combination of the
+// filters. A snapshot taken afterwards is undone as well.
+TEST_F(ListViewTest, DeletingPartlyHiddenTripletsIsUndoneAndRedoneByteForByte) {
+  const struct {
+    int distances;
+    int directions;
+  } shownCases[] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+  for (const auto& shown : shownCases) {
+    SCOPED_TRACE("distances shown " + std::to_string(shown.distances) + ", directions shown " +
+                 std::to_string(shown.directions));
+    document.DeleteContents();
+    VeskItem* s1 = Add<Station>("S1", 10, 10);
+    VeskItem* p1 = Add<Point>("P1", 40, 20);
+    VeskItem* s2 = Add<Station>("S2", 10, 60);
+    VeskItem* p2 = Add<Point>("P2", 50, 70);
+    double value = 1.25;
+    for (const auto& [typeId, from, to] : {std::tuple{143, s1, p1}, std::tuple{139, s1, p1},
+                                          std::tuple{143, s2, p2}, std::tuple{138, s2, p2}})
+      for (const auto& component : Observe(typeId, from, to)->GetComponentList())
+        component->SetValue(value += 10.5);
+    // A snapshot undone puts a new frame in place: asked for each time.
+    const PlayGround& frame = *document.GetPlayGround();
+    if (frame.showDistances != shown.distances) view->OnCommand(command::showDistances);
+    if (frame.showDirections != shown.directions) view->OnCommand(command::showDirections);
+    document.ClearActionStacks();
+    const std::vector<std::uint8_t> before = SavedBytes(document);
+
+    Show("Network\\Triplet");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    SelectRows({0, 1});
+    service.expectMessageBox(IDOK);
+    list->OnCommand(command::editDelete);
+    EXPECT_TRUE(Net().GetTriplets().empty());
+    // Hidden directions: the first triplet's stay (22.25, 32.75); hidden
+    // distances: the second one's (53.75).
+    Texts left;
+    for (const VeskItem* item : Net().GetAllObservations()) {
+      std::string text = item->GetDisplayName(0);
+      for (const auto& component : static_cast<const Observation*>(item)->GetComponentList())
+        text += " " + std::to_string(component->value);
+      left.push_back(text);
+    }
+    Texts expected{"S1 -> P1 43.250000", "S2 -> P2 85.250000 95.750000"};
+    if (!shown.directions) expected.push_back("S1 -> P1 22.250000 32.750000");
+    if (!shown.distances) expected.push_back("S2 -> P2 53.750000");
+    EXPECT_EQ(left, expected);
+    const std::vector<std::uint8_t> after = SavedBytes(document);
+    EXPECT_EQ(document.GetUndoStack().GetCount(), 1u);
+
+    const CurrentDocumentScope current(&document);
+    document.OnEditUndo();
+    ASSERT_EQ(SavedBytes(document), before) << "undone";
+    document.OnEditRedo();
+    ASSERT_EQ(SavedBytes(document), after) << "redone";
+    document.OnEditUndo();
+    ASSERT_EQ(SavedBytes(document), before) << "undone again";
+
+    // What an import or a calculation does inside its snapshot, undone.
+    document.BeginSnapshot();
+    p1->position.x += 5.0;
+    document.EndSnapshot(false);
+    document.OnEditUndo();
+    EXPECT_EQ(SavedBytes(document), before) << "the snapshot undone";
+  }
 }
 
 TEST_F(ListViewTest, TheSheetEditsTheSelectedItemsAndTheirRowsShowWhatItLeft) {

@@ -23,9 +23,10 @@ struct FileFilter {
 
 enum class FileDialogMode { Open, Save };
 
-// Modifier keys whose state can be asked at any time. Caps Lock is "down"
-// while it is toggled on; a service that cannot read its state answers false.
-enum class ModifierKey { Shift, Control, CapsLock };
+// Modifier keys whose state can be asked at any time. Caps Lock and Num Lock
+// are "down" while they are toggled on; a service that cannot read a key's
+// state answers false.
+enum class ModifierKey { Shift, Control, CapsLock, NumLock };
 
 // A window as the toolkit names it to code without widgets (for Qt a widget's
 // winId()); 0 is no window.

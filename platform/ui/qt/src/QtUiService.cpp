@@ -21,7 +21,7 @@
 #include <string>
 #include <utility>
 
-#include "CapsLock.h"
+#include "LockKeys.h"
 #include "GuiThreadCalls.h"
 #include "ui/GuiThread.h"
 
@@ -308,6 +308,7 @@ bool QtUiService::modifierDown(ModifierKey key) const {
   if (!onGuiThread())
     return calls_->ask<bool>([this, key] { return modifierDown(key); }, false);
   if (key == ModifierKey::CapsLock) return capsLockOn();
+  if (key == ModifierKey::NumLock) return numLockOn();
   // The keyboard's state now, not as of the last event handled.
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   return held.testFlag(key == ModifierKey::Shift ? Qt::ShiftModifier : Qt::ControlModifier);

@@ -39,7 +39,7 @@ void ActionStack::Serialize(Archive& ar) {
 }
 
 void ActionStack::TraceLine(const char* what, const Action& action) const {
-  if (quiet) return;
+  if (quiet || !GetTraceStream()->IsHeard()) return;
   std::ostringstream line;
   line << what << " ";
   action.Trace(line, 0);

@@ -109,8 +109,24 @@ void CVeskDoc::ComponentsMoved(Observation* target, Observation* source, int kin
 
 void CVeskDoc::BeginAction() {
   if (GetActionMode() != modeNormal) return;
-  if (++actionDepth_ > 1) return;
-  savedUndoStack_ = std::exchange(undoStack_, std::make_unique<ActionStack>(true));
+  if (++actionDepth_ == 1) savedUndoStack_ = std::exchange(undoStack_, std::make_unique<ActionStack>(true));
+  bracketStarts_.push_back(undoStack_->GetCount());
+}
+
+void CVeskDoc::TakeBackAction() {
+  if (GetActionMode() != modeNormal) return;
+  if (bracketStarts_.empty()) {
+    ReportFailedCheck("an action bracket taken back that was not open", __FILE__, __LINE__);
+    return;
+  }
+  {
+    const CurrentDocumentScope current(this);
+    // Newest first, as undo would; what they return is forgotten with them.
+    while (undoStack_->GetCount() > bracketStarts_.back()) undoStack_->PopAndExecute();
+    network_->SyncLists();
+  }
+  EndAction(false, true);
+  UpdateViews(false, hintRefresh, nullptr);
 }
 
 int CVeskDoc::EndAction(bool recalculate, bool discard) {
@@ -119,6 +135,7 @@ int CVeskDoc::EndAction(bool recalculate, bool discard) {
     ReportFailedCheck("an action bracket closed that was not open", __FILE__, __LINE__);
     return 0;
   }
+  bracketStarts_.pop_back();
   if (--actionDepth_ > 0) return 1;
   const bool keepNothing = discard || undoStack_->IsEmpty();
   if (!keepNothing) {

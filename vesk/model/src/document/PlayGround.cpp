@@ -1,5 +1,6 @@
 #include "vesk/model/document/PlayGround.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -190,20 +191,15 @@ Rect PlayGround::GetDeviceRect(int plane) const {
 bool PlayGround::FitScale(int oldCx, int oldCy, int newCx, int newCy, int plane, int mode,
                           DPoint& out) const {
   if (oldCx < 1 || oldCy < 1 || newCx < 1 || newCy < 1) return false;
-  double ox = oldCx;
-  double oy = oldCy;
-  double nx = newCx;
-  double ny = newCy;
-  if (nx / ny < ox / oy)
-    oy = ny * ox / nx;
-  else if (nx / ny > ox / oy)
-    ny = oy * nx / ox;
-  const DPoint m = GetMarginPixels();
-  // A drawing no larger than its margins has no content to scale.
-  if (oy <= m.y || (mode == 1 && ox <= m.x)) return false;
   const DPoint zoom = GetPlaneScale(plane);
-  out.y = (ny - m.y) * zoom.y / (oy - m.y);
-  out.x = mode == 1 ? (nx - m.x) * zoom.x / (ox - m.x) : out.y;
+  const DPoint fit{zoom.x * newCx / oldCx, zoom.y * newCy / oldCy};
+  if (mode == 1) {
+    out = fit;
+  } else {
+    // One zoom for both axes, the one that leaves the picture whole in the
+    // direction it fills first.
+    out.x = out.y = std::min(fit.x, fit.y);
+  }
   return true;
 }
 

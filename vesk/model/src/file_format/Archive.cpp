@@ -44,6 +44,8 @@ private:
 
 Archive::Archive() : storing_(true) {}
 
+Archive::Archive(Sink sink) : storing_(true), sink_(std::move(sink)) {}
+
 Archive::Archive(std::span<const std::uint8_t> bytes, const ClassCatalog& catalog)
     : storing_(false), in_(bytes), catalog_(&catalog) {}
 
@@ -60,46 +62,80 @@ void Archive::Need(std::size_t count) const {
 }
 
 void Archive::Append(const std::uint8_t* data, std::size_t size) {
+  // Most values fit the piece being filled: one copy, no bookkeeping.
+  const std::size_t used = written_ % pieceSize;
+  if (used != 0 && size < pieceSize - used) {
+    std::memcpy(pieces_.back().get() + used, data, size);
+    written_ += size;
+    return;
+  }
   while (size > 0) {
     if (pieces_.empty() || written_ % pieceSize == 0)
-      pieces_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize));
-    const std::size_t used = written_ % pieceSize;
-    const std::size_t taken = std::min(size, pieceSize - used);
-    std::memcpy(pieces_.back().get() + used, data, taken);
+      pieces_.push_back(spare_ ? std::move(spare_) : std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize));
+    const std::size_t room = pieceSize - written_ % pieceSize;
+    const std::size_t taken = std::min(size, room);
+    std::memcpy(pieces_.back().get() + (pieceSize - room), data, taken);
     written_ += taken;
     data += taken;
     size -= taken;
+    if (sink_ && written_ % pieceSize == 0) HandOnFullPiece();
   }
 }
 
+void Archive::HandOnFullPiece() {
+  sink_({pieces_.back().get(), pieceSize});
+  handed_ += pieceSize;
+  spare_ = std::move(pieces_.back());
+  pieces_.pop_back();
+}
+
+void Archive::FinishStream() {
+  if (!sink_ || written_ == handed_) return;
+  ForEachPiece(sink_);
+  handed_ = written_;
+  pieces_.clear();
+}
+
 const std::vector<std::uint8_t>& Archive::Bytes() const {
-  if (joined_.size() != written_) {
+  if (joined_.size() != written_ - handed_) {
     joined_.clear();
-    joined_.reserve(written_);
+    joined_.reserve(written_ - handed_);
     ForEachPiece([this](std::span<const std::uint8_t> piece) { joined_.insert(joined_.end(), piece.begin(), piece.end()); });
   }
   return joined_;
 }
 
 void Archive::ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const {
-  for (std::size_t i = 0; i < pieces_.size(); ++i)
-    take({pieces_[i].get(), std::min(pieceSize, written_ - i * pieceSize)});
+  std::size_t left = written_ - handed_;
+  for (const auto& piece : pieces_) {
+    const std::size_t size = std::min(pieceSize, left);
+    take({piece.get(), size});
+    left -= size;
+  }
 }
 
 void Archive::ExpectObjects(std::size_t count) {
-  if (storing_) storedObjects_.reserve(storedObjects_.size() + count);
+  if (storing_) storedObjects_.Reserve(storedObjects_.Size() + count);
 }
 
 void Archive::WriteLittleEndian(std::uint64_t value, int size) {
   std::uint8_t bytes[8];
-  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(bytes, &value, sizeof bytes);
+  else
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
   Append(bytes, static_cast<std::size_t>(size));
 }
 
 std::uint64_t Archive::ReadLittleEndian(int size) {
   Need(static_cast<std::size_t>(size));
   std::uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= std::uint64_t{in_[position_++]} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, in_.data() + position_, static_cast<std::size_t>(size));
+    position_ += static_cast<std::size_t>(size);
+  } else {
+    for (int i = 0; i < size; ++i) value |= std::uint64_t{in_[position_++]} << (8 * i);
+  }
   return value;
 }
 
@@ -251,16 +287,13 @@ void Archive::WriteObject(VeskObject* object) {
     WriteWord(nullTag);
     return;
   }
-  const auto [stored, isNew] = storedObjects_.try_emplace(object, 0);
-  if (!isNew) {
-    WriteIndex(stored->second, 0);
+  if (const std::uint32_t stored = storedObjects_.Find(object)) {
+    WriteIndex(stored, 0);
     return;
   }
   const RuntimeClass& rtc = object->GetRuntimeClass();
-  if (rtc.schema == RuntimeClass::notStored) {
-    storedObjects_.erase(stored);
+  if (rtc.schema == RuntimeClass::notStored)
     throw ArchiveError(Cause::notStorable, "objects of class " + std::string(rtc.name) + " are not stored");
-  }
   if (const auto it = storedClasses_.find(&rtc); it != storedClasses_.end()) {
     WriteIndex(it->second, bigClassTag);
   } else {
@@ -270,7 +303,7 @@ void Archive::WriteObject(VeskObject* object) {
     WriteRaw({reinterpret_cast<const std::uint8_t*>(rtc.name.data()), rtc.name.size()});
     storedClasses_[&rtc] = nextIndex_++;
   }
-  stored->second = nextIndex_++;
+  storedObjects_.Set(object, nextIndex_++);
   const NestingLevel level(depth_);
   object->Serialize(*this);
 }

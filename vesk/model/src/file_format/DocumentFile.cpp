@@ -209,17 +209,21 @@ bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
 }
 
 bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName) {
-  Archive ar;
+  // The document reports what fails while it writes itself (the file's
+  // pieces go out meanwhile); the file's own failures are reported here.
+  bool reported = false;
   try {
-    document.Serialize(ar);
-  } catch (const std::exception&) {
-    return false;  // reported by the document
-  }
-  try {
-    ReplaceFile(fileName, ar);
+    ReplaceFileWithArchive(fileName, [&document, &reported](Archive& ar) {
+      try {
+        document.Serialize(ar);
+      } catch (const std::exception&) {
+        reported = true;
+        throw;
+      }
+    });
     return true;
   } catch (const std::exception& exception) {
-    ReportException(exception, vesk_resources::IDS_DATA_ERROR);
+    if (!reported) ReportException(exception, vesk_resources::IDS_DATA_ERROR);
     return false;
   }
 }

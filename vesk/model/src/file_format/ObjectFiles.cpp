@@ -144,9 +144,12 @@ void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> byte
   ReplaceFileWith(fileName, keeping, [bytes](TemporaryFile& file) { file.Write(bytes); });
 }
 
-void ReplaceFile(const std::string& fileName, const Archive& written, Keeping keeping) {
-  ReplaceFileWith(fileName, keeping, [&written](TemporaryFile& file) {
-    written.ForEachPiece([&file](std::span<const std::uint8_t> piece) { file.Write(piece); });
+void ReplaceFileWithArchive(const std::string& fileName, const std::function<void(Archive&)>& write,
+                            Keeping keeping) {
+  ReplaceFileWith(fileName, keeping, [&write](TemporaryFile& file) {
+    Archive ar([&file](std::span<const std::uint8_t> piece) { file.Write(piece); });
+    write(ar);
+    ar.FinishStream();
   });
 }
 
@@ -165,10 +168,13 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
                      const std::function<void(Archive&)>& write, Keeping keeping) {
   try {
-    Archive ar;
-    ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
-    write(ar);
-    ReplaceFile(fileName, ar, keeping);
+    ReplaceFileWithArchive(
+        fileName,
+        [&write](Archive& ar) {
+          ar.WriteInt(static_cast<std::int32_t>(Archive::currentSchema));
+          write(ar);
+        },
+        keeping);
     return true;
   } catch (const std::exception&) {
     TraceProblem("SerializeObjectToFile", fileName, what);

@@ -158,16 +158,25 @@ int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly) {
     return names.IsTaken(name, &item) ? 0 : 1;
   }
   const std::string prefix = NamePrefix(name);
+  const std::size_t width = item.ShortNameWidth();
   const std::optional<std::string> greatest = names.GreatestNumberSharing(prefix, &item);
-  std::string number = NextNumber(greatest ? std::string_view(*greatest) : DigitsOf(name));
-  if (!FitsWidth(prefix + number, item.ShortNameWidth())) {
-    number = names.LowestFreeNumber(prefix, &item);
-    if (!FitsWidth(prefix + number, item.ShortNameWidth()))
-      throw VeskException::FromString(vesk_resources::IDS_NO_FREE_NAME,
-                                      {prefix, std::to_string(item.ShortNameWidth())});
+  const std::string next = NextNumber(greatest ? std::string_view(*greatest) : DigitsOf(name));
+  std::string number = next;
+  if (!FitsWidth(prefix + number, width)) number = names.LowestFreeNumber(prefix, &item);
+  if (FitsWidth(prefix + number, width)) {
+    SetNameNumber(item, number);
+    return 1;
   }
-  SetNameNumber(item, number);
-  return 1;
+  // The kind's own prefix is the program's choice: it gives way to the
+  // number. The number is above every one whose prefix agrees with it over
+  // the shorter length, so the shortened name is free.
+  if (!prefix.empty() && prefix == item.GetTypeName() && next.size() <= width) {
+    SetNameNumber(item, next);
+    return 1;
+  }
+  // A name no number fits keeps itself where it is free.
+  if (!names.IsTaken(name, &item)) return 1;
+  throw VeskException::FromString(vesk_resources::IDS_NO_FREE_NAME, {prefix, std::to_string(width)});
 }
 
 int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly) {

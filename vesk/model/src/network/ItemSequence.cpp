@@ -34,9 +34,8 @@ std::size_t ItemSequence::ItemsBefore(std::size_t blockIndex) const {
 }
 
 std::size_t ItemSequence::PositionOf(const VeskItem* item) const {
-  const auto found = blockOf_.find(item);
-  if (found == blockOf_.end()) return npos;
-  const Block* block = found->second;
+  const Block* block = blockOf_.Find(item);
+  if (!block) return npos;
   const auto at = std::find(block->items.begin(), block->items.end(), item);
   return ItemsBefore(BlockIndex(block)) + static_cast<std::size_t>(at - block->items.begin());
 }
@@ -49,20 +48,19 @@ void ItemSequence::AppendNew(VeskItem* item) {
   if (blocks_.empty() || blocks_.back()->items.size() >= maxBlockSize / 2)
     blocks_.push_back(std::make_unique<Block>());
   blocks_.back()->items.push_back(item);
-  blockOf_.emplace(item, blocks_.back().get());
+  blockOf_.Set(item, blocks_.back().get());
   ++size_;
   if (listCurrent_) list_.push_back(item);
 }
 
 std::size_t ItemSequence::Remove(const VeskItem* item) {
-  const auto found = blockOf_.find(item);
-  if (found == blockOf_.end()) return npos;
-  Block* block = found->second;
+  Block* block = blockOf_.Find(item);
+  if (!block) return npos;
   const std::size_t blockIndex = BlockIndex(block);
   const auto at = std::find(block->items.begin(), block->items.end(), item);
   const std::size_t position = ItemsBefore(blockIndex) + static_cast<std::size_t>(at - block->items.begin());
   block->items.erase(at);
-  blockOf_.erase(found);
+  blockOf_.Erase(item);
   if (block->items.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex));
   // Taking the last item keeps the list current; anything else rebuilds it.
   if (listCurrent_ && position + 1 == size_)
@@ -84,7 +82,7 @@ void ItemSequence::Insert(VeskItem* item, std::size_t position) {
   while (offset >= blocks_[blockIndex]->items.size()) offset -= blocks_[blockIndex++]->items.size();
   Block& block = *blocks_[blockIndex];
   block.items.insert(block.items.begin() + static_cast<std::ptrdiff_t>(offset), item);
-  blockOf_.emplace(item, &block);
+  blockOf_.Set(item, &block);
   ++size_;
   listCurrent_ = false;
   SplitIfFull(blockIndex);
@@ -97,18 +95,18 @@ void ItemSequence::SplitIfFull(std::size_t blockIndex) {
   const auto half = full.items.begin() + static_cast<std::ptrdiff_t>(full.items.size() / 2);
   second->items.assign(half, full.items.end());
   full.items.erase(half, full.items.end());
-  for (const VeskItem* moved : second->items) blockOf_[moved] = second.get();
+  for (const VeskItem* moved : second->items) blockOf_.Set(moved, second.get());
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex + 1), std::move(second));
 }
 
 void ItemSequence::Reserve(std::size_t count) {
-  blockOf_.reserve(count);
+  blockOf_.Reserve(count);
   list_.reserve(count);
 }
 
 void ItemSequence::Clear() {
   blocks_.clear();
-  blockOf_.clear();
+  blockOf_.Clear();
   size_ = 0;
   list_.clear();
   listCurrent_ = true;

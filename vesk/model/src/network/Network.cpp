@@ -37,6 +37,15 @@ constexpr int listTypeIds[] = {IDS_STATION, IDS_POINT,  IDS_SCALEBAR, IDS_DIRECT
 
 Observation* AsObservation(VeskItem* item) { return static_cast<Observation*>(item); }
 
+// A part of the class between the triplet's ends as its own observation would
+// stand, without components.
+template <class Part>
+std::unique_ptr<Part> EmptyPartOf(const Observation& triplet) {
+  auto part = std::make_unique<Part>();
+  part->SetEndItems(triplet.from, triplet.to);
+  return part;
+}
+
 }  // namespace
 
 const RuntimeClass Network::classInfo{"Network", &VeskObject::classInfo, 14,
@@ -296,6 +305,14 @@ void Network::MoveItemsTo(Network& target) {
     target.AddObservation(std::move(observation), 1);
 }
 
+bool Network::HasDuplicateOf(const Observation& observation) const {
+  const Observation& ends = EndsOf(observation);
+  const ObservationGroup* group = GroupBetween(ends.from, ends.to);
+  return group && std::any_of(group->begin(), group->end(), [&observation](const Observation* member) {
+           return member->IsDuplicateOf(observation) || observation.IsDuplicateOf(*member);
+         });
+}
+
 bool Network::CheckInsertable(const Observation& observation) const {
   const Observation& ends = EndsOf(observation);
   if (!ends.from || !ends.to) {
@@ -303,12 +320,10 @@ bool Network::CheckInsertable(const Observation& observation) const {
     return false;
   }
   if (ends.from == ends.to) return false;
-  if (const ObservationGroup* group = GroupBetween(ends.from, ends.to))
-    for (const Observation* member : *group)
-      if (member->IsDuplicateOf(observation) || observation.IsDuplicateOf(*member))
-        throw VeskException::FromString(
-            VeskException::duplicateObservation,
-            {ItemDescription(observation), ends.from->GetName(0), ends.to->GetName(0)});
+  if (HasDuplicateOf(observation))
+    throw VeskException::FromString(
+        VeskException::duplicateObservation,
+        {ItemDescription(observation), ends.from->GetName(0), ends.to->GetName(0)});
   return true;
 }
 
@@ -359,21 +374,19 @@ bool Network::TakeOutObservation(Observation& observation, bool keepHiddenParts)
   std::vector<std::unique_ptr<Observation>> survivors;
   if (keepHiddenParts && KeepsHiddenParts(observation)) {
     // What the filters hide of a triplet stays as observations of its own.
+    // A part whose class already joins the ends the same way could not join:
+    // it stays in the triplet, which the removal keeps whole for undo.
     const ParameterBlock* block = GetParameterBlock(document_);
     const CurrentDocumentScope current(document_);
-    if (block && !block->showDistances) survivors.push_back(Distance::TakingComponentsOf(observation));
-    if (block && !block->showDirections) survivors.push_back(Direction::TakingComponentsOf(observation));
+    if (block && !block->showDistances && !HasDuplicateOf(*EmptyPartOf<Distance>(observation)))
+      survivors.push_back(Distance::TakingComponentsOf(observation));
+    if (block && !block->showDirections && !HasDuplicateOf(*EmptyPartOf<Direction>(observation)))
+      survivors.push_back(Direction::TakingComponentsOf(observation));
   }
   // Handed over before the survivors join, so that undo, newest first, takes
   // them out before the triplet comes back.
   HandRemoved(&observation, std::move(where));
-  for (std::unique_ptr<Observation>& survivor : survivors) {
-    try {
-      AddObservation(std::move(survivor), 0);
-    } catch (const VeskException&) {
-      // An observation of that class already joins the ends: it stays alone.
-    }
-  }
+  for (std::unique_ptr<Observation>& survivor : survivors) AddObservation(std::move(survivor), 0);
   CloseBracket(false);
   return true;
 }

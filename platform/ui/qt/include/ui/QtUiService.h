@@ -44,8 +44,8 @@ public:
   void endWaitCursor() override;
   int pumpEvents(char key) override;
   bool pumpEvent() override;
-  // Caps Lock is read from the X server (Xkb) when the application runs on
-  // one; on other display servers it reads as off.
+  // Caps Lock and Num Lock are read from the X server (Xkb) when the
+  // application runs on one; on other display servers they read as off.
   bool modifierDown(ModifierKey key) const override;
   bool cursorInWindow(WindowId window, int& x, int& y) const override;
   // A visible window is shown again with its new flags.

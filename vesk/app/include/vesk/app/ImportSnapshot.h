@@ -11,8 +11,9 @@ class CVeskDoc;
 enum class ExchangeResult { done, nothing, failed };
 
 // Runs the exchange (whether it read or wrote anything). A failure of the
-// connection is reported (unless `reportFailures` is off: it then passes on
-// as com::ComError) and, like a name conflict the user cancelled, gives
+// connection or an item the model refuses is reported (unless
+// `reportFailures` is off: it then passes on as com::ComError or
+// VeskException) and, like a name conflict the user cancelled, gives
 // `failed`: part of the file may have been taken already.
 ExchangeResult RunExchange(const std::function<bool()>& exchange, bool reportFailures = true);
 

@@ -19,6 +19,7 @@ inline constexpr unsigned fileRecentFirst = 57616;
 inline constexpr unsigned fileRecentLast = 57625;
 inline constexpr unsigned appAbout = 57664;
 inline constexpr unsigned appExit = 57665;
+inline constexpr unsigned helpTopics = 57667;
 inline constexpr unsigned contextHelp = 57669;
 inline constexpr unsigned loadParameterFile = 111;
 inline constexpr unsigned storeParameterFile = 32838;

@@ -320,6 +320,13 @@ private:
   void SelectAt(int keys, DevicePoint logical);
   void SelectInBand(int keys, Rect band, bool hadSelection);
   void ZoomToRect(int keys, DevicePoint logical);
+  // Zoom factors (one for both axes) that show a picture of the size
+  // (logical units at the zoom now) whole in the client area, less the
+  // reserved units, filling it in one direction; the scroll bars the zoomed
+  // drawing needs are left out of the area.
+  bool FitToClient(DevicePoint picture, DevicePoint reserved, DPoint& scales) const;
+  // The client area once the scroll bars follow a drawing of the total size.
+  QSize ClientSizeFor(DevicePoint total) const;
   // Pushes the present zoom on the zoom stack, then shows the plane at the
   // scales from the logical point.
   void ApplyZoom(DevicePoint from, DPoint scales);
@@ -328,7 +335,12 @@ private:
   void GrabAt(int keys, DevicePoint logical);
   void StartGrabDrag();
   void EndGrab();
+  // Moves or copies the work list to the drop point as one undo step; a copy
+  // the model refuses is reported and nothing changes. Whether anything did.
   bool ApplyDrop(bool copy);
+  // The items of the work list (copies of them) placed at the landing point,
+  // keeping their offsets from the first; refused copies throw.
+  void PlaceDropped(bool copy, DevicePoint landing);
   // The selected objects, `head` first, and the observations between them.
   std::vector<VeskItem*> CollectCopyList(VeskItem* head) const;
   void AddDisplayCommand(unsigned id, int ParameterBlock::*flag,

@@ -214,6 +214,10 @@ public:
   // and outside mode 0.
   void BeginAction();
   int EndAction(bool recalculate, bool discard);
+  // Closes the innermost bracket taking back, newest first, every change
+  // recorded since it opened: the model is as it was at BeginAction and no
+  // undo step is left of it. The views refresh.
+  void TakeBackAction();
 
   // The snapshot bracket around changes that may rebuild the model: the whole
   // model is written to a snapshot action on the undo stack, and mode 1 holds
@@ -348,6 +352,9 @@ private:
   // Holder ids of the snapshots of the open snapshot brackets, innermost last.
   std::vector<std::uint32_t> openSnapshots_;
   int actionDepth_ = 0;
+  // For each open action bracket, innermost last, how many actions the group
+  // held when it opened.
+  std::vector<std::size_t> bracketStarts_;
   std::unique_ptr<PlayGround> playGround_;
   std::unique_ptr<Network> network_;
   std::unique_ptr<Drawing> drawing_;

@@ -100,9 +100,11 @@ public:
   DevicePoint GetLogicalExtent(int plane) const;
   // The plane's content area inside the margins.
   Rect GetDeviceRect(int plane) const;
-  // Zoom factors (horizontal, vertical) that fit a drawing of the old size
-  // into the new one; mode 1 fits each axis on its own, any other keeps them
-  // equal. False, and `out` unchanged, when a size is below 1.
+  // Zoom factors (horizontal, vertical) that show a picture of the old size
+  // (device units at the plane's zoom now) in the new size: mode 1 fills each
+  // axis on its own; any other gives both axes one zoom, at which the whole
+  // picture fits and fills the new size in one direction. False, and `out`
+  // unchanged, when a size is below 1.
   bool FitScale(int oldCx, int oldCy, int newCx, int newCy, int plane, int mode, DPoint& out) const;
 
   // Step, first and last tick value of the plane's horizontal or vertical

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vesk/model/file_format/RuntimeClass.h"
+#include "vesk/model/items/PointerTable.h"
 #include "vesk/model/items/Geometry.h"
 #include "vesk/model/items/VeskObject.h"
 
@@ -58,6 +59,11 @@ public:
 
   // A storing archive.
   Archive();
+  // A storing archive that hands each piece it fills to `sink` and reuses its
+  // memory, so that a large file is written without a block of its size;
+  // FinishStream hands on the rest. It keeps nothing of what it handed on.
+  using Sink = std::function<void(std::span<const std::uint8_t>)>;
+  explicit Archive(Sink sink);
   // A loading archive over `bytes` (borrowed for the archive's life), creating
   // objects of the classes in `catalog` (also borrowed).
   Archive(std::span<const std::uint8_t> bytes, const ClassCatalog& catalog);
@@ -67,11 +73,11 @@ public:
 
   bool IsStoring() const { return storing_; }
   bool IsLoading() const { return !storing_; }
-  // What a storing archive wrote so far, joined into one block when asked.
+  // What a storing archive wrote so far and still holds, joined into one
+  // block when asked.
   const std::vector<std::uint8_t>& Bytes() const;
-  // The same in the pieces it is kept in, in order: a large archive goes to
-  // a file without one block of its whole size.
-  void ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const;
+  // A streaming archive hands on what it still holds.
+  void FinishStream();
   // A storing archive about to write `count` more objects makes room to
   // remember them at once.
   void ExpectObjects(std::size_t count);
@@ -173,6 +179,9 @@ private:
   };
 
   void Append(const std::uint8_t* data, std::size_t size);
+  void HandOnFullPiece();
+  // What the archive still holds, in the pieces it is kept in, in order.
+  void ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const;
   void Need(std::size_t count) const;
   std::uint64_t ReadLittleEndian(int size);
   void WriteLittleEndian(std::uint64_t value, int size);
@@ -188,6 +197,11 @@ private:
   // Full pieces of pieceSize bytes, the last one filled to written_.
   std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
   std::size_t written_ = 0;
+  // Of a streaming archive: where its pieces go, the bytes handed on, and a
+  // piece kept for reuse.
+  Sink sink_;
+  std::size_t handed_ = 0;
+  std::unique_ptr<std::uint8_t[]> spare_;
   mutable std::vector<std::uint8_t> joined_;
   std::span<const std::uint8_t> in_;
   std::size_t position_ = 0;
@@ -197,7 +211,8 @@ private:
   int depth_ = 0;
 
   std::uint32_t nextIndex_ = 1;
-  std::unordered_map<const VeskObject*, std::uint32_t> storedObjects_;
+  // The index each object written was given.
+  PointerTable<std::uint32_t> storedObjects_;
   std::unordered_map<const RuntimeClass*, std::uint32_t> storedClasses_;
   std::vector<LoadEntry> loaded_;  // entry i has index i + 1
   std::unordered_map<const VeskObject*, std::unique_ptr<VeskObject>> unadopted_;

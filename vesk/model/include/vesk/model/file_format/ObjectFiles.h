@@ -47,8 +47,11 @@ void SerializeObject(std::span<VeskObject* const> objects, Archive& ar);
 // and leaves the old file and no temporary file behind.
 void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes,
                  Keeping keeping = Keeping::durable);
-// The same with what a storing archive wrote.
-void ReplaceFile(const std::string& fileName, const Archive& written, Keeping keeping = Keeping::durable);
+// The same with what `write` writes to a storing archive, which hands it to
+// the temporary file piece by piece: no block of the file's size is held. An
+// exception from `write` passes to the caller as a failure does.
+void ReplaceFileWithArchive(const std::string& fileName, const std::function<void(Archive&)>& write,
+                            Keeping keeping = Keeping::durable);
 // The whole file; throws when it cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
 

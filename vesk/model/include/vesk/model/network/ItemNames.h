@@ -53,8 +53,10 @@ int CompareItemNames(std::string_view a, std::string_view b);
 // after the greatest one in use among the items sharing its prefix (its own
 // number plus 1 when none does) and the result is 1; when that number does
 // not fit the name's width with the whole prefix, the lowest free number that
-// does. The prefix is never cut: when no number fits, VeskException
-// IDS_NO_FREE_NAME is thrown and the name stays.
+// does. When none does, the kind's default prefix (its type name) is cut so
+// that the number after the greatest fits ("Statio10"); any other prefix is
+// never cut: a free name then stays as it is, and a taken one throws
+// VeskException IDS_NO_FREE_NAME, the name unchanged.
 int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly);
 int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly);
 // Inserts the item before the first element whose display name orders after

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "vesk/model/items/PointerTable.h"
 
 namespace vesk {
 
@@ -29,7 +30,7 @@ public:
   void Sync() const { Items(); }
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
-  bool Contains(const VeskItem* item) const { return blockOf_.contains(item); }
+  bool Contains(const VeskItem* item) const { return blockOf_.Contains(item); }
   // The item's position; npos when it is not here.
   std::size_t PositionOf(const VeskItem* item) const;
 
@@ -55,7 +56,7 @@ private:
   void AppendNew(VeskItem* item);
 
   std::vector<std::unique_ptr<Block>> blocks_;
-  std::unordered_map<const VeskItem*, Block*> blockOf_;
+  PointerTable<Block*> blockOf_;
   std::size_t size_ = 0;
   mutable std::vector<VeskItem*> list_;
   mutable bool listCurrent_ = true;

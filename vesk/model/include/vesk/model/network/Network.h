@@ -157,7 +157,8 @@ class Network : public VeskObject, private ItemWatcher {
   // them for undo; each removal with what it takes along is one action
   // bracket of the document. A triplet removed outside undo and redo leaves
   // the parts the filters hide as observations of their own, unless it goes
-  // with one of its ends.
+  // with one of its ends; a part whose class already joins the ends the same
+  // way stays in the triplet, which its removal keeps whole.
   bool RemoveObject(VeskItem* object);
   bool RemoveObservation(VeskItem* observation);
   void RemoveObservationsOf(const VeskItem* object);
@@ -266,6 +267,9 @@ class Network : public VeskObject, private ItemWatcher {
   // The observation filed by its ends; one `appended` to the list goes last.
   void FileEnds(Observation* observation, bool appended);
   void UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to);
+  // Whether an observation of the network has the observation's class and
+  // ends, the same way round.
+  bool HasDuplicateOf(const Observation& observation) const;
   // Whether the observation may join: refuses a self-loop (false) and a
   // duplicate (VeskException 158).
   bool CheckInsertable(const Observation& observation) const;

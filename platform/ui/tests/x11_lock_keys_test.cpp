@@ -1,6 +1,6 @@
-// Caps Lock as the X server tells it: locked and unlocked through Xkb on the
-// test's own connection, read through the UI service on Qt's. Skipped where no
-// X server is present.
+// Caps Lock and Num Lock as the X server tells them: locked and unlocked
+// through Xkb on the test's own connection, read through the UI service on
+// Qt's. Skipped where no X server is present.
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -15,6 +15,7 @@
 // Xlib's macros clash with Qt's names: after every Qt header.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 // The X platform's D-Bus library keeps a buffer until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -23,17 +24,22 @@ namespace {
 
 Display* display = nullptr;
 
-class CapsLock : public ::testing::Test {
+class LockKeys : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!display) GTEST_SKIP() << "no X server";
   }
   void TearDown() override {
-    if (display) lock(false);
+    if (!display) return;
+    lock(LockMask, false);
+    lock(numLockMask(), false);
   }
 
-  static void lock(bool on) {
-    ASSERT_TRUE(XkbLockModifiers(display, XkbUseCoreKbd, LockMask, on ? LockMask : 0));
+  // The modifier the keymap gives Num Lock.
+  static unsigned numLockMask() { return XkbKeysymToModifiers(display, XK_Num_Lock); }
+
+  static void lock(unsigned modifier, bool on) {
+    ASSERT_TRUE(XkbLockModifiers(display, XkbUseCoreKbd, modifier, on ? modifier : 0));
     XSync(display, False);
   }
 
@@ -55,15 +61,27 @@ protected:
   ui::QtUiService service;
 };
 
-TEST_F(CapsLock, CountsWhileLockedAndForACancel) {
-  lock(true);
+TEST_F(LockKeys, CapsLockCountsWhileLockedAndForACancel) {
+  lock(LockMask, true);
   EXPECT_TRUE(service.modifierDown(ui::ModifierKey::CapsLock));
   EXPECT_FALSE(service.modifierDown(ui::ModifierKey::Shift));
+  EXPECT_FALSE(service.modifierDown(ui::ModifierKey::NumLock));
   EXPECT_TRUE(cancelledWithShift());
 
-  lock(false);
+  lock(LockMask, false);
   EXPECT_FALSE(service.modifierDown(ui::ModifierKey::CapsLock));
   EXPECT_FALSE(cancelledWithShift());
+}
+
+TEST_F(LockKeys, NumLockCountsWhileLockedAndIsNoShift) {
+  ASSERT_NE(numLockMask(), 0u) << "the X server's keymap has no Num Lock";
+  lock(numLockMask(), true);
+  EXPECT_TRUE(service.modifierDown(ui::ModifierKey::NumLock));
+  EXPECT_FALSE(service.modifierDown(ui::ModifierKey::CapsLock));
+  EXPECT_FALSE(cancelledWithShift());
+
+  lock(numLockMask(), false);
+  EXPECT_FALSE(service.modifierDown(ui::ModifierKey::NumLock));
 }
 
 }  // namespace

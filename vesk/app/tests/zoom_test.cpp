@@ -1,0 +1,155 @@
+// Zooming an imported network through the main window's menus and the mouse.
+
+#include <stdexcept>
+
+#include <QAction>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include "AppMenus.h"
+#include "AppTesting.h"
+#include "EndToEnd.h"
+#include "vesk/app/ChildFrame.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/document/PlayGround.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/views/CVeskView.h"
+
+namespace vesk::test {
+namespace {
+
+using namespace command;
+
+// The example imported into a new document, as File > New and File > Import
+// > Vorn File bring it.
+class ZoomTest : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    app = Start({});
+    app->GetMainFrame()->resize(1024, 768);
+    app->GetMainFrame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
+    Menu("&File", fileNew)->trigger();
+    ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
+    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+    ImportAllWhenTheDialogShows();
+    Menu("&File", importVornFile)->trigger();
+    ASSERT_EQ(Doc().GetNetwork().GetAllObjects().size(), 11u);
+  }
+  void TearDown() override {
+    if (app) {
+      Doc().SetModifiedFlag(false);
+      Quit(app);
+    }
+    AppTest::TearDown();
+  }
+
+  QAction* Menu(const QString& title, unsigned id) {
+    QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
+    EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
+    EXPECT_TRUE(action && action->isEnabled());
+    return action;
+  }
+  CChildFrame& Frame() { return *app->GetMainFrame()->ActiveFrame(); }
+  CVeskDoc& Doc() { return Frame().Document(); }
+  // The window's 2-D view, wherever the focus is.
+  CVeskView& View() {
+    for (AppView* view : Frame().Views())
+      if (auto* plan = dynamic_cast<CVeskView*>(view)) return *plan;
+    throw std::logic_error("no 2-D view");
+  }
+  // The client pixel of the model point (h, v) of the view's plane.
+  QPoint At(double h, double v) {
+    const CurrentDocumentScope current(&Doc());
+    const DevicePoint logical = Doc().GetPlayGround()->ToDevice(h, v, View().GetPlane());
+    const DevicePoint client = View().ToClient(logical);
+    return {client.x, client.y};
+  }
+  QPoint At(const VeskItem& item) {
+    const int plane = View().GetPlane();
+    return At(item.position.HorzComponent(plane), item.position.VertComponent(plane));
+  }
+  // The model point (h, v) of the client pixel.
+  DPoint ModelAt(QPoint client) {
+    const CurrentDocumentScope current(&Doc());
+    const DevicePoint logical = View().ToLogical({client.x(), client.y()});
+    return Doc().GetPlayGround()->FromDevice(logical.x, logical.y, View().GetPlane());
+  }
+  QRect Client() { return View().viewport()->rect(); }
+
+  std::unique_ptr<CVeskApp> app;
+};
+
+TEST_F(ZoomTest, ZoomTotalShowsTheWholeNetworkInEveryPlaneAndWindow) {
+  const auto zoomedWhole = [this](const std::string& situation) {
+    QApplication::processEvents();
+    Menu("&Insert", zoomTotal)->trigger();
+    QApplication::processEvents();
+    const QRect client = Client();
+    for (const VeskItem* object : Doc().GetNetwork().GetAllObjects())
+      EXPECT_TRUE(client.contains(At(*object)))
+          << situation << ": " << object->GetShortName() << " at " << At(*object).x() << ", "
+          << At(*object).y() << " outside " << client.width() << " x " << client.height();
+    EXPECT_EQ(View().horizontalScrollBar()->maximum(), 0) << situation;
+    EXPECT_EQ(View().verticalScrollBar()->maximum(), 0) << situation;
+    // The drawing fills the client in one direction, but for the pixels
+    // its sizes are rounded by.
+    const DevicePoint total = View().TotalSize();
+    EXPECT_GE(std::max(total.x - client.width(), total.y - client.height()), -4)
+        << situation << ": " << total.x << " x " << total.y << " in " << client.width() << " x "
+        << client.height();
+  };
+  const std::pair<unsigned, const char*> planes[] = {
+      {planView, "plan"}, {sideView, "side"}, {endView, "end"}};
+  for (const bool maximised : {false, true}) {
+    if (maximised) Frame().showMaximized();
+    for (const auto& [command, name] : planes) {
+      Menu("&View", command)->trigger();
+      zoomedWhole(std::string(name) + (maximised ? ", maximised" : ", normal window"));
+    }
+  }
+  // A window taller than wide fills across.
+  Frame().showNormal();
+  app->GetMainFrame()->resize(500, 900);
+  Menu("&View", planView)->trigger();
+  zoomedWhole("tall window");
+}
+
+TEST_F(ZoomTest, TheZoomBandsContentsFillTheView) {
+  Frame().showMaximized();
+  Menu("&Insert", zoomTotal)->trigger();
+  QApplication::processEvents();
+  const VeskItem& point = *Doc().GetNetwork().FindByName("", "P05", 0);
+  const QRect band(At(point) - QPoint(50, 45), QSize(100, 90));
+  const DPoint topLeft = ModelAt(band.topLeft());
+  const DPoint bottomRight = ModelAt(band.topLeft() + QPoint(band.width(), band.height()));
+
+  Menu("&Insert", zoomMode)->trigger();
+  QWidget* viewport = View().viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, band.topLeft());
+  QTest::mouseMove(viewport, band.center());
+  QTest::mouseMove(viewport, band.bottomRight());
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, band.topLeft() + QPoint(band.width(), band.height()));
+  QApplication::processEvents();
+
+  const QRect client = Client();
+  EXPECT_TRUE(client.contains(At(point)));
+  // The band's top-left corner at the view's, its bottom-right inside the
+  // view and on one of its edges.
+  const QPoint start = At(topLeft.x, topLeft.y);
+  EXPECT_LE(std::abs(start.x()), 2);
+  EXPECT_LE(std::abs(start.y()), 2);
+  const QPoint end = At(bottomRight.x, bottomRight.y);
+  EXPECT_LE(end.x(), client.width() + 1);
+  EXPECT_LE(end.y(), client.height() + 1);
+  EXPECT_GE(std::max(double(end.x()) / client.width(), double(end.y()) / client.height()), 0.97)
+      << end.x() << ", " << end.y() << " in " << client.width() << " x " << client.height();
+}
+
+}  // namespace
+}  // namespace vesk::test
