@@ -1,9 +1,11 @@
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -319,8 +321,8 @@ TEST_F(SettingsSheetTest, CancelAfterAUnitRadioConvertsTheDocumentBack) {
 }
 
 // The settings as View > Properties opens them, the Display tab chosen as
-// a user does, millimetres clicked; `end` presses OK or Cancel.
-void ClickMillimetresThen(CMainFrame& frame, const std::function<QPushButton*(ParamPropSheet&)>& end) {
+// a user does, the unit's radio clicked; `end` presses OK or Cancel.
+void ClickUnitThen(CMainFrame& frame, int unit, const std::function<QPushButton*(ParamPropSheet&)>& end) {
   QAction* properties = MenuCommand(frame, "&View", command::properties);
   ASSERT_NE(properties, nullptr);
   QTimer::singleShot(0, [&] {
@@ -329,23 +331,29 @@ void ClickMillimetresThen(CMainFrame& frame, const std::function<QPushButton*(Pa
     QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_TRUE(sheet->Display()->isVisible());
-    QTest::mouseClick(sheet->Display()->UnitRadio(millimetres), Qt::LeftButton);
+    QTest::mouseClick(sheet->Display()->UnitRadio(unit), Qt::LeftButton);
     QTest::mouseClick(end(*sheet), Qt::LeftButton);
   });
   properties->trigger();
 }
 
-TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndOkKeepsMicrometres) {
+QPushButton* Cancel(ParamPropSheet& sheet) { return sheet.CancelButton(); }
+QPushButton* Ok(ParamPropSheet& sheet) { return sheet.OkButton(); }
+
+TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThereAndBackWhole) {
+  constexpr int metres = 0;
+  const std::vector<std::array<double, 3>> positions = {{2988.915, -0.001, 98765.432},
+                                                        {-38.153, -2000000.125, 0.5},
+                                                        {1234.5678, 6024.016, -2586.688}};
   app = Start({});
   {
     CVeskDoc source;
-    const double positions[][3] = {{2.98891478516057, 6.0240162391024334, 2.586688433746612},
-                                   {-0.038152705460655315, 1234.5678, -0.0005}};
+    source.GetPlayGround()->lengthUnit = millimetres;
     int number = 0;
     for (const auto& p : positions) {
       auto point = std::make_unique<Point>();
       point->SetName("P" + std::to_string(++number), VeskItem::nameLong | VeskItem::nameShort);
-      for (int axis = 0; axis < 3; ++axis) point->position.SetComponent(axis, p[axis]);
+      point->position.SetXYZ(p[0], p[1], p[2]);
       source.GetNetwork().AddObject(std::move(point), 1);
     }
     ASSERT_TRUE(SaveDocumentFile(source, File("net.vsk")));
@@ -353,19 +361,24 @@ TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndOkKeepsMicro
   const std::string saved = ReadWhole(File("net.vsk"));
   CVeskDoc* document = app->GetDocTemplate().OpenDocumentFile(File("net.vsk"));
   ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->GetPlayGround()->lengthUnit, millimetres);
   CMainFrame& frame = *app->GetMainFrame();
 
-  ClickMillimetresThen(frame, [](ParamPropSheet& sheet) { return sheet.CancelButton(); });
+  ClickUnitThen(frame, metres, Cancel);
   EXPECT_FALSE(document->IsModified());
   EXPECT_FALSE(document->CanUndo());
   MenuCommand(frame, "&File", command::fileSave)->trigger();
   EXPECT_EQ(ReadWhole(File("net.vsk")), saved) << "Cancel leaves the document as it was";
 
-  ClickMillimetresThen(frame, [](ParamPropSheet& sheet) { return sheet.OkButton(); });
-  EXPECT_EQ(document->GetPlayGround()->lengthUnit, millimetres);
-  const auto converted = Positions(*document);
-  EXPECT_EQ(converted[0], (std::array<double, 3>{2988.915, 6024.016, 2586.688}));
-  EXPECT_EQ(converted[1], (std::array<double, 3>{-38.153, 1234567.8, -0.5}));
+  ClickUnitThen(frame, metres, Ok);
+  ASSERT_EQ(document->GetPlayGround()->lengthUnit, metres);
+  EXPECT_EQ(Positions(*document)[0], (std::array<double, 3>{2.988915, -0.000001, 98.765432}))
+      << "a thousandth of a millimetre stays";
+  ClickUnitThen(frame, millimetres, Ok);
+  const auto back = Positions(*document);
+  EXPECT_EQ(back[0], positions[0]);
+  EXPECT_EQ(back[1], positions[1]);
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(back[2][axis], positions[2][axis], 0.0005) << axis;
 }
 
 TEST_F(SettingsSheetTest, TheGridStoresADefaultClampedAndRefusesAZeroZoomOrRange) {
