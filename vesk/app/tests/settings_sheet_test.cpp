@@ -368,7 +368,7 @@ TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThere
   EXPECT_FALSE(document->IsModified());
   EXPECT_FALSE(document->CanUndo());
   MenuCommand(frame, "&File", command::fileSave)->trigger();
-  EXPECT_EQ(ReadWhole(File("net.vsk")), saved) << "Cancel leaves the document as it was";
+  EXPECT_TRUE(ReadWhole(File("net.vsk")) == saved) << "Cancel leaves the document as it was";
 
   ClickUnitThen(frame, metres, Ok);
   ASSERT_EQ(document->GetPlayGround()->lengthUnit, metres);
@@ -379,6 +379,25 @@ TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThere
   EXPECT_EQ(back[0], positions[0]);
   EXPECT_EQ(back[1], positions[1]);
   for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(back[2][axis], positions[2][axis], 0.0005) << axis;
+}
+
+TEST_F(SettingsSheetTest, TheDisplayTabShowsTheHeadingOfEveryColumnOfItsBoundaryTable) {
+  app = Start({"-n"});
+  QStringList shown;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<ParamPropSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    const GridCtrl& grid = *sheet->Display()->Grid();
+    for (int column = 1; column < grid.columnCount(); ++column) {
+      const QTableWidgetItem* heading = grid.item(0, column);
+      if (heading && grid.viewport()->rect().contains(grid.visualItemRect(heading))) shown << heading->text();
+    }
+    QTest::mouseClick(sheet->CancelButton(), Qt::LeftButton);
+  });
+  MenuCommand(*app->GetMainFrame(), "&View", command::properties)->trigger();
+  EXPECT_EQ(shown.join('|').toStdString(), "X|Y|Z") << "each heading whole in sight";
 }
 
 TEST_F(SettingsSheetTest, TheGridStoresADefaultClampedAndRefusesAZeroZoomOrRange) {
