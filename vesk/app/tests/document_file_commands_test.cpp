@@ -67,17 +67,7 @@ struct Document {
 using DocumentFileCommandsTest = AppTest;
 
 // Runs the script on the next file dialog, Qt's own, once it is the modal window.
-void WhenTheFileDialogShows(std::function<void(QFileDialog&)> script) {
-  auto* poll = new QTimer(QApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, [poll, script = std::move(script)] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    script(*dialog);
-  });
-  poll->start(10);
-}
+void WhenTheFileDialogShows(std::function<void(QFileDialog&)> script) { WhenShown<QFileDialog>(std::move(script)); }
 
 // The names the dialog's list shows in its folder, once it has read it.
 QStringList ListedNames(QFileDialog& dialog) {

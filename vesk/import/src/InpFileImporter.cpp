@@ -3,6 +3,7 @@
 
 #include "vesk/import/InpFileImporter.h"
 
+#include <algorithm>
 #include <span>
 
 #include "ImportedReadings.h"
@@ -29,6 +30,11 @@ constexpr std::size_t stationFields = 7;
 constexpr std::size_t pointFields = 4;
 constexpr std::size_t directionFields = 6;
 constexpr std::size_t valueFields = 4;
+// The values after an observation's ends, as a message names them.
+constexpr int directionValueNames[] = {vesk_resources::IDS_NAME_HORIZONTAL_ANGLE, vesk_resources::IDS_NAME_VERTICAL_ANGLE,
+                                       vesk_resources::IDS_NAME_HORIZONTAL_STD_DEV,
+                                       vesk_resources::IDS_NAME_VERTICAL_STD_DEV};
+constexpr int measurementValueNames[] = {vesk_resources::IDS_NAME_VALUE, vesk_resources::IDS_NAME_STD_DEV};
 
 }  // namespace
 
@@ -40,6 +46,9 @@ InpFileImporter::InpFileImporter(std::string_view path, bool exportMode)
 
 int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
   const InpLists lists = FindInpLists(lines);
+  if (!lines.empty() && std::ranges::none_of(lists.present, [](bool present) { return present; }))
+    AddMessage(FormatModelString(vesk_resources::IDS_NOT_INPUT_FILE, {path, std::to_string(lines.front().fileLine)}),
+               lines.front().listIndex);
   int found = 0;
   for (const InpList list : {InpList::stations, InpList::points}) {
     if (!lists.Has(list)) continue;
@@ -102,7 +111,9 @@ int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLin
     // ends must not be half refilled.
     double values[4] = {};
     const auto readRest = [&](Observation& observation, LineFields& rest) {
-      for (double& value : std::span(values, direction ? 4 : 2)) value = rest.ExpectDouble(-1);
+      const std::span<const int> names = direction ? std::span<const int>(directionValueNames)
+                                                   : std::span<const int>(measurementValueNames);
+      for (std::size_t i = 0; i < names.size(); ++i) values[i] = rest.ExpectDouble(names[i]);
       if (direction) {
         SetImportedReading(*observation.GetComponent(Measurement::kindHorizontalAngle), values[0], values[2]);
         SetImportedReading(*observation.GetComponent(Measurement::kindVerticalAngle), values[1], values[3]);

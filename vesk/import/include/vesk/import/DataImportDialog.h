@@ -194,6 +194,9 @@ protected:
   void DeselectAllLines();
   // "Done: '...'" with the command's prompt.
   void ShowDone(int commandId);
+  // Says that the file is empty when the load found no line in it that is
+  // not blank; true then.
+  bool ReportIfEmpty();
   // Reads the file into the lines list: the item data of the last line, 0
   // when nothing was loaded or the load was aborted.
   ItemData LoadFile();
