@@ -267,7 +267,7 @@ TEST_F(SettingsSheetTest, EqualColoursForDirectionsAndEllipsesStopTheApply) {
   ASSERT_EQ(ui.messageBoxes().size(), 1u);
   EXPECT_EQ(ui.messageBoxes()[0].text,
             "At least 2 of the 4 colors for observations are equal. Please correct !");
-  EXPECT_EQ(block.directionColour, before);
+  EXPECT_EQ(document.GetPlayGround()->directionColour, before);
 }
 
 TEST_F(SettingsSheetTest, AnOffsetMovesEveryObjectOnceAndOneUndoTakesTheAppliedSettingsBack) {
@@ -451,7 +451,7 @@ TEST_F(SettingsSheetTest, AZeroSpanGivesTheFirstSliderStepAndTheSlidersMoveTheFr
     EXPECT_TRUE(page.IsModified());
     sheet.CancelButton()->click();
   });
-  EXPECT_EQ(frame.boundary[0], (AxisRange{5.0, 5.0, 5.0}));
+  EXPECT_EQ(document.GetPlayGround()->boundary[0], (AxisRange{5.0, 5.0, 5.0}));
 }
 
 }  // namespace

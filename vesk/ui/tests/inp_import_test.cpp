@@ -101,10 +101,10 @@ TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
 
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "1 Station(s) imported",
-                          "'P3 1 1 1...' The line after a station or point is not read: it must be empty",
+                          "Line 13: 'P3 1 1 1...' The line after a station or point is not read: it must be empty",
                           "2 Point(s) imported",
-                          "An observation of type 'Distance' from 'S1' to 'P1' already exists",
-                          "'S1 X9 1 0.1...' No object named 'X9'", "2 Distance(s) imported",
+                          "Line 24: An observation of type 'Distance' from 'S1' to 'P1' already exists",
+                          "Line 25: 'S1 X9 1 0.1...' No object named 'X9'", "2 Distance(s) imported",
                           "3 Direction(s) imported", "1 Height Difference(s) imported",
                           "2 triplets built"}));
   const Network& network = document.GetNetwork();
