@@ -81,21 +81,12 @@ QStringList ListedNames(QFileDialog& dialog) {
 }
 
 // A user working the real file dialogs of the program.
-class FileChooserTest : public AppTest {
+class FileChooserTest : public RunningAppTest {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = Start({"-n"});
-  }
-  void TearDown() override {
-    Quit(app);
-    AppTest::TearDown();
-  }
   QAction* FileMenu(unsigned id) { return MenuCommand(*app->GetMainFrame(), "&File", id); }
 
   ui::QtUiService qtDialogs;
   ui::ServiceScope qtScope{qtDialogs};
-  std::unique_ptr<CVeskApp> app;
 };
 
 TEST_F(FileChooserTest, SaveAsAddsTheExtensionToATypedNameAndOpenListsTheDocuments) {

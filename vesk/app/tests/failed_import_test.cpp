@@ -22,19 +22,9 @@
 namespace vesk::test {
 namespace {
 
-class FailedImportTest : public AppTest {
+class FailedImportTest : public RunningAppTest {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = Start({"-n"});
-  }
-  void TearDown() override {
-    Quit(app);
-    AppTest::TearDown();
-  }
   const Network& Imported() const { return app->GetDocTemplate().Documents().at(0)->GetNetwork(); }
-
-  std::unique_ptr<CVeskApp> app;
 };
 
 // What the import window shows after File > Import > Vorn File on the file
