@@ -28,6 +28,13 @@
 namespace corvane {
 namespace {
 
+// "Import Vorn Target File": what a file chooser of the connection is for.
+CStdString ChooserTitle(std::string_view verb, std::string_view format) {
+  CStdString title(verb);
+  AppendListItem(title, " ", FormatDisplayName(format));
+  return title;
+}
+
 // The files a name or pattern names, in name order, each with the name's
 // folder in front.
 std::vector<std::string> matchingFiles(const std::string& spec) {
@@ -205,7 +212,7 @@ HRESULT CDataConnection::ImportFiles(CStdString spec, const CStdString& format, 
     files.push_back(spec);
   } else {
     if (!HasWildcard(spec)) {
-      spec = FullPath(spec, 1, FilterFromFormat(format));
+      spec = FullPath(spec, 1, FilterFromFormat(format), ChooserTitle("Import", format));
       if (spec.empty()) return S_FALSE;
     }
     files = matchingFiles(spec);
@@ -230,7 +237,7 @@ HRESULT CDataConnection::ExportRecords(CStdString spec, const CStdString& format
   CStdString folder, name;
   if (!State().stream) {
     if (!HasWildcard(spec)) {
-      spec = FullPath(spec, 0, FilterFromFormat(format));
+      spec = FullPath(spec, 0, FilterFromFormat(format), ChooserTitle("Export", format));
       if (spec.empty()) return S_FALSE;
     }
     SplitFolderFile(spec.c_str(), folder, name);

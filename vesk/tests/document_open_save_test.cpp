@@ -251,7 +251,7 @@ TEST_F(OpenSaveTest, AnOpenedFileStartsWithoutHistoryAndCalculates) {
   EXPECT_EQ(calculations.script.runs, 1);
 }
 
-TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
+TEST_F(OpenSaveTest, BadFilesAreRefusedAsNoDocumentByNameAndChangeNothing) {
   Station station;
   Point listed;
   Point outside;
@@ -323,7 +323,9 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedWithMessage2006AndChangeNothing) {
     ui.expectMessageBox(IDOK);
     EXPECT_FALSE(OpenDocumentFile(document, file.string()));
     ExpectModelUnchanged();
-    ExpectDataErrorShown();
+    ASSERT_EQ(ui.messageBoxes().size(), ++shown);
+    const std::string named = "'" + file.string() + "' is not a Vesk document or is damaged: ";
+    EXPECT_EQ(ui.messageBoxes().back().text.substr(0, named.size()), named);
     EXPECT_NE(ui.messageBoxes().back().text.find(c.reason), std::string::npos) << ui.messageBoxes().back().text;
   }
   ui.expectMessageBox(IDOK);

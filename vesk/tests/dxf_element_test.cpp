@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@
 #include "vesk/model/drawing/DxfNumbering.h"
 #include "vesk/model/drawing/DxfVocabulary.h"
 #include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/items/Point.h"
 #include "vesk/model/items/VeskException.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/model/network/ItemCloning.h"
 #include "vesk/model/network/ItemLists.h"
 
@@ -328,6 +331,33 @@ TEST_F(DxfElementTest, ExtentsUnitsListsAndCopiesCoverTheVertices) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(static_cast<DxfElement&>(*copy).GetVertices(), circle.GetVertices());
   EXPECT_EQ(static_cast<DxfElement&>(*copy).GetShortName(), circle.GetShortName());
+}
+
+TEST_F(DxfElementTest, MillimetresToMetresAndBackKeepEveryThousandthOfAMillimetre) {
+  Frame().lengthUnit = 1;
+  const std::array<std::array<double, 3>, 3> positions = {
+      {{1234.567, -0.001, 98765.432}, {0.5, -2000000.125, 7.0}, {1234.5678, 0.0005, -3.25}}};
+  std::vector<Object*> points;
+  for (const auto& p : positions) {
+    auto point = std::make_unique<Point>();
+    for (int axis = 0; axis < 3; ++axis) point->position.SetComponent(axis, p[static_cast<std::size_t>(axis)]);
+    points.push_back(current.document.GetNetwork().AddObject(std::move(point), 1));
+  }
+  TheDrawing().AddElement(Line(1234.567F, -0.001F, 98765.43F, 12.345F));
+  const std::vector<DxfVertex> vertices = static_cast<DxfElement&>(*TheDrawing().GetElements()[0]).GetVertices();
+
+  current.document.ChangeUnits(0);
+  EXPECT_DOUBLE_EQ(points[0]->position.x, 1.234567) << "six decimals of a metre stay";
+  EXPECT_DOUBLE_EQ(points[2]->position.x, 1.234568);
+  current.document.ChangeUnits(1);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(points[i]->position.x, positions[i][0]) << i;
+    EXPECT_EQ(points[i]->position.y, positions[i][1]) << i;
+    EXPECT_EQ(points[i]->position.z, positions[i][2]) << i;
+  }
+  EXPECT_NEAR(points[2]->position.x, 1234.5678, 0.0005);
+  EXPECT_EQ(static_cast<DxfElement&>(*TheDrawing().GetElements()[0]).GetVertices(), vertices)
+      << "the drawing's vertices too";
 }
 
 TEST_F(DxfElementTest, ElementsTravelThroughTheArchive) {

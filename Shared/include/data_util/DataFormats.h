@@ -33,6 +33,9 @@ int FormatIndexOfFile(std::string_view name, std::string_view fileName);
 CStdString FormatKeyOfName(std::string_view name);
 CStdString FormatKeyOfIndex(int index);
 CStdString FormatNameByIndex(int index);
+// The Name of the format given by a part of its Name, else by its Key or an
+// extension ("trg" gives "Vorn Target File"); the text itself when none has it.
+CStdString FormatDisplayName(std::string_view format);
 // 1 for the extension "xml", 2 for one beginning with "htm" (any case), else 0.
 int XmlFileKind(std::string_view fileName);
 

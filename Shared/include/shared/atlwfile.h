@@ -100,6 +100,7 @@ public:
   virtual ~CWFileDialog() = default;
 
   void SetInitialFolder(std::string_view folder) { request_.initialFolder = folder; }
+  void SetTitle(std::string_view title) { request_.title = title; }
   // IDOK when the user chose a file, IDCANCEL otherwise.
   virtual int DoModal();
   CStdString GetPathName() const { return pathName_; }

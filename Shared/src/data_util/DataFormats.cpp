@@ -153,6 +153,13 @@ CStdString FormatKeyOfName(std::string_view name) { return attribute(rowWhere("N
 CStdString FormatKeyOfIndex(int index) { return attribute(rowWhere("Index", IntToStr(index)).get(), "Key"); }
 CStdString FormatNameByIndex(int index) { return attribute(rowWhere("Index", IntToStr(index)).get(), "Name"); }
 
+CStdString FormatDisplayName(std::string_view format) {
+  if (format.empty()) return {};
+  com::ComPtr<IXMLDOMElement> row = FindDataFormat(format, 1);
+  if (!row) row = FindDataFormat(format, 0);
+  return row ? attribute(row.get(), "Name") : CStdString(format);
+}
+
 int XmlFileKind(std::string_view fileName) {
   const CStdString extension = lowerCase(GetFileExtension(fileName));
   if (extension == "xml") return 1;

@@ -53,12 +53,14 @@ TEST_F(QtUiServiceTest, FileDialogTakesTheRequestAndReturnsTheChoice) {
   const QString chosen = folder.filePath(QStringLiteral("net.dat"));
   whenShown<QFileDialog>([&](QFileDialog& dialog) {
     EXPECT_EQ(QFileDialog::AcceptSave, dialog.acceptMode());
+    EXPECT_EQ(QStringLiteral("Export DAT File"), dialog.windowTitle());
     EXPECT_EQ((QStringList{"DAT Files (*.dat)", "All Files (*.*)"}), dialog.nameFilters());
     dialog.selectFile(chosen);
     QMetaObject::invokeMethod(&dialog, "accept");
   });
   ui::FileDialogRequest request;
   request.mode = ui::FileDialogMode::Save;
+  request.title = "Export DAT File";
   request.initialFolder = folder.path().toStdString();
   request.filters = {{"DAT Files (*.dat)", "*.dat"}, {"All Files (*.*)", "*.*"}};
   EXPECT_EQ(chosen.toStdString(), service.chooseFile(request));

@@ -7,6 +7,8 @@
 #include "vesk/app/ImportSnapshot.h"
 #include "vesk/calc/DataFile.h"
 #include "vesk/calc/DataFileExchange.h"
+#include "vesk/import/DataImportDialog.h"
+#include "vesk/import/DxfImporter.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/VornFileImport.h"
 #include "vesk/model/document/CVeskDoc.h"
@@ -16,17 +18,11 @@
 #include "vesk/ui/RunningImportDialog.h"
 
 namespace vesk {
-namespace {
-
-constexpr int formatDxf = 2;
-
-}  // namespace
-
 bool ImportTargetFile(CVeskDoc& document, const std::string& formatName, const std::string& fileName,
                       bool reportFailures) {
   const bool modelWasEmpty = document.IsModelEmpty();
   const int format = FormatIndexOfFile(formatName, fileName);
-  if (format == formatDxf) return true;
+  if (format == formatDxfFile) return true;
   ImportSnapshot snapshot(document);
   DataFile file(format, FormatKeyOfIndex(format), fileName);
   const ExchangeResult result = RunExchange(
@@ -46,8 +42,8 @@ std::string ProposedInputFileName(const CVeskDoc& document) {
 bool ExportInputFile(CVeskDoc& document, QWidget* parent) {
   // A save dialog: a new name is the usual answer, an existing file is
   // replaced only once the user agreed.
-  const std::string path =
-      ChooseFile(ProposedInputFileName(document), false, FormatFilterByIndex(formatInputFile), {}, true);
+  const std::string path = ChooseFile(ProposedInputFileName(document), false, FormatFilterByIndex(formatInputFile),
+                                      {}, true, FileChooserTitle(true, formatInputFile));
   if (path.empty()) return false;
   InpFileImporter writer(path, true);
   writer.SetOpeningSnapshot(&document, 0);

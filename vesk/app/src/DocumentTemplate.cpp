@@ -43,10 +43,10 @@ struct DocumentTemplate::Entry {
   bool closing = false;
 };
 
-std::string DocumentTemplateField(int index) {
+std::string DocumentTemplateField(TemplateField field) {
   const std::string text = ModelString(vesk_resources::IDS_DOCUMENT_TEMPLATE);
   std::size_t start = 0;
-  for (int i = 0; i < index && start != std::string::npos; ++i) {
+  for (int i = 0; i < static_cast<int>(field) && start != std::string::npos; ++i) {
     start = text.find('\n', start);
     if (start != std::string::npos) ++start;
   }
@@ -55,7 +55,8 @@ std::string DocumentTemplateField(int index) {
 }
 
 std::string DocumentFileFilter() {
-  return DocumentTemplateField(2) + "|*" + DocumentTemplateField(3) + "|";
+  return DocumentTemplateField(TemplateField::filterName) + "|*" +
+         DocumentTemplateField(TemplateField::extension) + "|";
 }
 
 std::string TitleOfPath(const std::string& path) { return fs::path(path).filename().string(); }
@@ -74,7 +75,7 @@ CVeskDoc* DocumentTemplate::OpenDocumentFile(const std::string& path, bool visib
   CVeskDoc& document = *entry->document;
   document.SetShell(&shell_);
   if (path.empty()) {
-    document.SetTitle(DocumentTemplateField(1) + std::to_string(++untitledCount_));
+    document.SetTitle(DocumentTemplateField(TemplateField::documentName) + std::to_string(++untitledCount_));
     document.PrepareCalculation();
   } else {
     if (frame_) frame_->CreateProgressBar("");

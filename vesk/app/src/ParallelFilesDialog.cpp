@@ -18,6 +18,7 @@
 #include "vesk/app/MRUComboBox.h"
 #include "vesk/calc/DataFile.h"
 #include "vesk/calc/DataFileExchange.h"
+#include "vesk/import/DataImportDialog.h"
 #include "vesk/import/VornFileImport.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -82,7 +83,10 @@ ParallelFilesDialog::ParallelFilesDialog(CVeskDoc& document, bool exportMode, QW
 
 void ParallelFilesDialog::Browse(int row) {
   CMRUComboBox& combo = GetCombo(row);
-  const std::string path = ChooseFile(FieldText(combo), true, FormatFilterByIndex(rows.at(row).format));
+  // A file to write may be new: an export asks with a save dialog.
+  const int format = rows.at(static_cast<std::size_t>(row)).format;
+  const std::string path = ChooseFile(FieldText(combo), !exportMode_, FormatFilterByIndex(format), {},
+                                      exportMode_, FileChooserTitle(exportMode_, format));
   combo.setEditText(QString::fromStdString(path));
 }
 

@@ -41,6 +41,21 @@ protected:
   QTemporaryDir folder;
 };
 
+// The same with the application running on a new document throughout.
+class RunningAppTest : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    app = Start({"-n"});
+  }
+  void TearDown() override {
+    Quit(app);
+    AppTest::TearDown();
+  }
+
+  std::unique_ptr<CVeskApp> app;
+};
+
 // The file's bytes; empty when it cannot be read.
 std::string ReadWhole(const std::string& path);
 // The main frame's toolbars, left to right, by title.

@@ -22,24 +22,6 @@
 namespace vesk::test {
 namespace {
 
-// Runs the action on the next dialog of the class once it is the modal window.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog&)> action) {
-  auto* poll = new QTimer(QApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, [poll, action] {
-    auto* window = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!window || !window->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    action(*window);
-  });
-  poll->start(10);
-}
-
-void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action) {
-  WhenShown<ImportDialogWindow>(std::move(action));
-}
-
 std::string Figures(const char* format, std::initializer_list<double> values) {
   std::string text;
   char number[40];
@@ -59,6 +41,10 @@ bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::sec
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action) {
+  WhenShown<ImportDialogWindow>(std::move(action));
 }
 
 void AppendANumberWhenAConflictShows() {

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "vesk/model/document/CVeskDoc.h"
 
 namespace vesk {
+class ImportDialogWindow;
 class Network;
 }
 
@@ -16,6 +20,22 @@ namespace vesk::test {
 // Handles events until the condition holds; false when it did not in time.
 bool ProcessEventsUntil(const std::function<bool()>& condition,
                         std::chrono::seconds patience = std::chrono::seconds(60));
+
+// Runs the action on the next dialog of the class once it is the modal window.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> action) {
+  auto* poll = new QTimer(QApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll, action] {
+    auto* window = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action(*window);
+  });
+  poll->start(10);
+}
+// Runs the action on the next import dialog that shows.
+void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action);
 
 // Answers the next name-conflict dialog that shows with "Append next &free
 // number to prefix".

@@ -1,13 +1,24 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
+#include "ui/QtUiService.h"
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentFileCommands.h"
+#include "vesk/app/MainFrame.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/GlobalAccessors.h"
@@ -15,6 +26,7 @@
 #include "vesk/model/items/Point.h"
 #include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
+#include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ImportDialogWindow.h"
 
 namespace vesk::test {
@@ -53,6 +65,79 @@ struct Document {
 };
 
 using DocumentFileCommandsTest = AppTest;
+
+// Runs the script on the next file dialog, Qt's own, once it is the modal window.
+void WhenTheFileDialogShows(std::function<void(QFileDialog&)> script) { WhenShown<QFileDialog>(std::move(script)); }
+
+// The names the dialog's list shows in its folder, once it has read it.
+QStringList ListedNames(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QListView*>("listView");
+  QStringList names;
+  if (!list) return names;
+  ProcessEventsUntil([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, std::chrono::seconds(5));
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+  return names;
+}
+
+// A user working the real file dialogs of the program.
+class FileChooserTest : public RunningAppTest {
+protected:
+  QAction* FileMenu(unsigned id) { return MenuCommand(*app->GetMainFrame(), "&File", id); }
+
+  ui::QtUiService qtDialogs;
+  ui::ServiceScope qtScope{qtDialogs};
+};
+
+TEST_F(FileChooserTest, SaveAsAddsTheExtensionToATypedNameAndOpenListsTheDocuments) {
+  QStringList filters;
+  WhenTheFileDialogShows([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    dialog.setDirectory(folder.path());
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    QTest::keyClicks(name, "net1");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  FileMenu(command::fileSaveAs)->trigger();
+  EXPECT_EQ(filters.join('|').toStdString(), "Vesk Files (*.vsk)");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).join('|').toStdString(), "net1.vsk");
+  EXPECT_EQ(app->GetMainFrame()->ActiveFrame()->windowTitle().toStdString(), "net1.vsk");
+
+  std::filesystem::copy_file(File("net1.vsk"), File("net2.vsk"));
+  std::ofstream(File("notes.txt")) << "not a document\n";
+  QStringList listed;
+  WhenTheFileDialogShows([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    dialog.setDirectory(folder.path());
+    listed = ListedNames(dialog);
+    dialog.reject();
+  });
+  FileMenu(command::fileOpen)->trigger();
+  EXPECT_EQ(filters.value(0).toStdString(), "Vesk Files (*.vsk)");
+  listed.sort();
+  EXPECT_EQ(listed.join('|').toStdString(), "net1.vsk|net2.vsk") << "the documents at once, and only they";
+}
+
+TEST_F(FileChooserTest, ImportAndExportChoosersSayWhatTheyAreFor) {
+  const struct {
+    unsigned command;
+    const char* title;
+  } choosers[] = {{command::importVornFile, "Import Vorn File"},
+                  {command::importDxfFile, "Import DXF File"},
+                  {command::importTrgFile, "Import Vorn Target File"},
+                  {command::exportInpFile, "Export Vorn Input File"}};
+  for (const auto& chooser : choosers) {
+    QString title;
+    WhenTheFileDialogShows([&](QFileDialog& dialog) {
+      title = dialog.windowTitle();
+      dialog.reject();
+    });
+    FileMenu(chooser.command)->trigger();
+    EXPECT_EQ(title.toStdString(), chooser.title);
+  }
+}
 
 TEST_F(DocumentFileCommandsTest, TheInputFileExportProposesTheTitleUpToItsFirstDot) {
   const struct {

@@ -1,7 +1,11 @@
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,11 +15,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "AppMenus.h"
 #include "AppTesting.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/app/settings/ColorSwatch.h"
 #include "vesk/app/settings/DisplayPage.h"
@@ -30,6 +38,7 @@
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/document/PlayGround.h"
+#include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/SheetLaunchers.h"
 #include "vesk/model/items/Point.h"
@@ -37,6 +46,7 @@
 #include "vesk/model/painting/DeviceContext.h"
 #include "ui/MessageBoxTypes.h"
 #include "vesk/ui/FontColourDialogs.h"
+#include "vesk/ui/CommandIds.h"
 #include "vesk/ui/GridCtrl.h"
 
 namespace vesk::test {
@@ -257,7 +267,7 @@ TEST_F(SettingsSheetTest, EqualColoursForDirectionsAndEllipsesStopTheApply) {
   ASSERT_EQ(ui.messageBoxes().size(), 1u);
   EXPECT_EQ(ui.messageBoxes()[0].text,
             "At least 2 of the 4 colors for observations are equal. Please correct !");
-  EXPECT_EQ(block.directionColour, before);
+  EXPECT_EQ(document.GetPlayGround()->directionColour, before);
 }
 
 TEST_F(SettingsSheetTest, AnOffsetMovesEveryObjectOnceAndOneUndoTakesTheAppliedSettingsBack) {
@@ -308,6 +318,86 @@ TEST_F(SettingsSheetTest, CancelAfterAUnitRadioConvertsTheDocumentBack) {
   }));
   EXPECT_EQ(document.GetPlayGround()->lengthUnit, 0);
   EXPECT_EQ(Positions(document), before);
+}
+
+// The settings as View > Properties opens them, the Display tab chosen as
+// a user does, the unit's radio clicked; `end` presses OK or Cancel.
+void ClickUnitThen(CMainFrame& frame, int unit, const std::function<QPushButton*(ParamPropSheet&)>& end) {
+  QAction* properties = MenuCommand(frame, "&View", command::properties);
+  ASSERT_NE(properties, nullptr);
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<ParamPropSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(sheet->Display()->isVisible());
+    QTest::mouseClick(sheet->Display()->UnitRadio(unit), Qt::LeftButton);
+    QTest::mouseClick(end(*sheet), Qt::LeftButton);
+  });
+  properties->trigger();
+}
+
+QPushButton* Cancel(ParamPropSheet& sheet) { return sheet.CancelButton(); }
+QPushButton* Ok(ParamPropSheet& sheet) { return sheet.OkButton(); }
+
+TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThereAndBackWhole) {
+  constexpr int metres = 0;
+  const std::vector<std::array<double, 3>> positions = {{2988.915, -0.001, 98765.432},
+                                                        {-38.153, -2000000.125, 0.5},
+                                                        {1234.5678, 6024.016, -2586.688}};
+  app = Start({});
+  {
+    CVeskDoc source;
+    source.GetPlayGround()->lengthUnit = millimetres;
+    int number = 0;
+    for (const auto& p : positions) {
+      auto point = std::make_unique<Point>();
+      point->SetName("P" + std::to_string(++number), VeskItem::nameLong | VeskItem::nameShort);
+      point->position.SetXYZ(p[0], p[1], p[2]);
+      source.GetNetwork().AddObject(std::move(point), 1);
+    }
+    ASSERT_TRUE(SaveDocumentFile(source, File("net.vsk")));
+  }
+  const std::string saved = ReadWhole(File("net.vsk"));
+  CVeskDoc* document = app->GetDocTemplate().OpenDocumentFile(File("net.vsk"));
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->GetPlayGround()->lengthUnit, millimetres);
+  CMainFrame& frame = *app->GetMainFrame();
+
+  ClickUnitThen(frame, metres, Cancel);
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_FALSE(document->CanUndo());
+  MenuCommand(frame, "&File", command::fileSave)->trigger();
+  EXPECT_TRUE(ReadWhole(File("net.vsk")) == saved) << "Cancel leaves the document as it was";
+
+  ClickUnitThen(frame, metres, Ok);
+  ASSERT_EQ(document->GetPlayGround()->lengthUnit, metres);
+  EXPECT_EQ(Positions(*document)[0], (std::array<double, 3>{2.988915, -0.000001, 98.765432}))
+      << "a thousandth of a millimetre stays";
+  ClickUnitThen(frame, millimetres, Ok);
+  const auto back = Positions(*document);
+  EXPECT_EQ(back[0], positions[0]);
+  EXPECT_EQ(back[1], positions[1]);
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(back[2][axis], positions[2][axis], 0.0005) << axis;
+}
+
+TEST_F(SettingsSheetTest, TheDisplayTabShowsTheHeadingOfEveryColumnOfItsBoundaryTable) {
+  app = Start({"-n"});
+  QStringList shown;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<ParamPropSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    const GridCtrl& grid = *sheet->Display()->Grid();
+    for (int column = 1; column < grid.columnCount(); ++column) {
+      const QTableWidgetItem* heading = grid.item(0, column);
+      if (heading && grid.viewport()->rect().contains(grid.visualItemRect(heading))) shown << heading->text();
+    }
+    QTest::mouseClick(sheet->CancelButton(), Qt::LeftButton);
+  });
+  MenuCommand(*app->GetMainFrame(), "&View", command::properties)->trigger();
+  EXPECT_EQ(shown.join('|').toStdString(), "X|Y|Z") << "each heading whole in sight";
 }
 
 TEST_F(SettingsSheetTest, TheGridStoresADefaultClampedAndRefusesAZeroZoomOrRange) {
@@ -361,7 +451,7 @@ TEST_F(SettingsSheetTest, AZeroSpanGivesTheFirstSliderStepAndTheSlidersMoveTheFr
     EXPECT_TRUE(page.IsModified());
     sheet.CancelButton()->click();
   });
-  EXPECT_EQ(frame.boundary[0], (AxisRange{5.0, 5.0, 5.0}));
+  EXPECT_EQ(document.GetPlayGround()->boundary[0], (AxisRange{5.0, 5.0, 5.0}));
 }
 
 }  // namespace

@@ -30,14 +30,20 @@ std::string OpenFilter(std::string_view filter) {
 
 std::string DefaultImportFilter() { return FormatFilterByIndex(0) + "|"; }
 
-std::string PromptImportFile(std::string_view filter, bool mayNotExist) {
-  return ChooseFile("", true, filter, {}, mayNotExist);
+std::string PromptImportFile(std::string_view filter, bool mayNotExist, std::string_view title) {
+  return ChooseFile("", true, filter, {}, mayNotExist, title);
+}
+
+std::string FileChooserTitle(bool exporting, int format) {
+  return ModelString(exporting ? vesk_resources::IDS_EXPORT : vesk_resources::IDS_IMPORT) + " " +
+         FormatNameByIndex(format);
 }
 
 DataImportDialog::DataImportDialog(std::string_view path, std::string_view filter, bool exportMode)
     : exportMode(exportMode), path(path) {
   AddFilter(filter, 0);
-  if (this->path.empty()) this->path = ChooseFile("", !exportMode, this->filter, {}, exportMode);
+  if (this->path.empty())
+    this->path = ChooseFile("", !exportMode, this->filter, {}, exportMode, TitleWord());
 }
 
 DataImportDialog::~DataImportDialog() = default;
@@ -214,7 +220,7 @@ void DataImportDialog::OnClose() {
 
 void DataImportDialog::OnLoadFileCommand() {
   if (exportMode) return;
-  const std::string chosen = PromptImportFile(filter, false);
+  const std::string chosen = PromptImportFile(filter, false, TitleWord());
   if (chosen.empty()) return;
   path = chosen;
   directMode = false;
@@ -223,7 +229,9 @@ void DataImportDialog::OnLoadFileCommand() {
 }
 
 void DataImportDialog::OnPrintImportCommand() {
-  const std::string chosen = PromptImportFile(DefaultImportFilter(), true);
+  std::string title = ModelString(commandPrintImport);
+  title.erase(0, title.find('\n') + 1);
+  const std::string chosen = PromptImportFile(DefaultImportFilter(), true, title);
   if (!chosen.empty() && PrintImport(chosen) != 0) ShowDone(commandPrintImport);
 }
 

@@ -17,8 +17,6 @@
 namespace vesk {
 namespace {
 
-constexpr int dxfFormat = 2;
-
 // The number at the start of a text, as "%lf" reads it; none for a text
 // that starts with none.
 std::optional<double> LeadingNumber(std::string_view text) {
@@ -31,7 +29,7 @@ std::optional<double> LeadingNumber(std::string_view text) {
 
 }  // namespace
 
-std::string DxfImportFilter() { return FormatFilterByIndex(dxfFormat) + "|"; }
+std::string DxfImportFilter() { return FormatFilterByIndex(formatDxfFile) + "|"; }
 
 DxfImporter::DxfImporter(std::string_view path) : ImportDialogBase(path, false, DxfImportFilter()) {}
 

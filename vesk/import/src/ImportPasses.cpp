@@ -53,6 +53,7 @@ ItemData DataImportDialog::LoadFile() {
   if (!BeginProgress(passLoad)) return 0;
   ItemData data = 0;
   bool aborted = false;
+  bool empty = false;
   {
     ui::WaitCursor wait;
     view_->ClearLines();
@@ -78,6 +79,7 @@ ItemData DataImportDialog::LoadFile() {
         if (step == abortPass) aborted = true;
         if (step != goOn) break;
       }
+      empty = !aborted && ReportIfEmpty();
     } catch (const ImportTextError& error) {
       AddMessage(error.what(), currentLineIndex);
     } catch (const ImportFileError& error) {
@@ -100,7 +102,7 @@ ItemData DataImportDialog::LoadFile() {
   }
   if (imported && data != 0) AfterPass();
   std::string suffix;
-  if (data != 0 && (!abortFlag || abortAllFlag)) {
+  if ((data != 0 || empty) && (!abortFlag || abortAllFlag)) {
     suffix = ": " + path;
     if (abortAllFlag) suffix += " - incomplete";
   }
@@ -274,6 +276,12 @@ bool DataImportDialog::ReadRawLine() {
 }
 
 void DataImportDialog::CloseFile() { file_.reset(); }
+
+bool DataImportDialog::ReportIfEmpty() {
+  if (fileLength_ != 0 && (directMode || view_->LineCount() != 0)) return false;
+  AddMessage(FormatModelString(vesk_resources::IDS_FILE_EMPTY, {path}), -1);
+  return true;
+}
 
 void DataImportDialog::WriteLine(std::string_view text) {
   RecordFilePosition();

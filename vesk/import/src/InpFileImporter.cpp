@@ -3,6 +3,9 @@
 
 #include "vesk/import/InpFileImporter.h"
 
+#include <algorithm>
+#include <span>
+
 #include "ImportedReadings.h"
 #include "InpLists.h"
 #include "data_util/DataFormats.h"
@@ -27,6 +30,11 @@ constexpr std::size_t stationFields = 7;
 constexpr std::size_t pointFields = 4;
 constexpr std::size_t directionFields = 6;
 constexpr std::size_t valueFields = 4;
+// The values after an observation's ends, as a message names them.
+constexpr int directionValueNames[] = {vesk_resources::IDS_NAME_HORIZONTAL_ANGLE, vesk_resources::IDS_NAME_VERTICAL_ANGLE,
+                                       vesk_resources::IDS_NAME_HORIZONTAL_STD_DEV,
+                                       vesk_resources::IDS_NAME_VERTICAL_STD_DEV};
+constexpr int measurementValueNames[] = {vesk_resources::IDS_NAME_VALUE, vesk_resources::IDS_NAME_STD_DEV};
 
 }  // namespace
 
@@ -38,6 +46,9 @@ InpFileImporter::InpFileImporter(std::string_view path, bool exportMode)
 
 int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
   const InpLists lists = FindInpLists(lines);
+  if (!lines.empty() && std::ranges::none_of(lists.present, [](bool present) { return present; }))
+    AddMessage(FormatModelString(vesk_resources::IDS_NOT_INPUT_FILE, {path, std::to_string(lines.front().fileLine)}),
+               lines.front().listIndex);
   int found = 0;
   for (const InpList list : {InpList::stations, InpList::points}) {
     if (!lists.Has(list)) continue;
@@ -101,9 +112,11 @@ int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLin
     double values[4] = {};
     const auto readRest = [&](Observation& observation, LineFields& rest) {
       // The readings, then their standard deviations.
-      const std::size_t readings = direction ? 2 : 1;
-      for (std::size_t i = 0; i < 2 * readings; ++i)
-        values[i] = i < readings ? rest.ExpectDouble(-1) : rest.ExpectStdDev();
+      const std::span<const int> names = direction ? std::span<const int>(directionValueNames)
+                                                   : std::span<const int>(measurementValueNames);
+      const std::size_t readings = names.size() / 2;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        values[i] = i < readings ? rest.ExpectDouble(names[i]) : rest.ExpectStdDev(names[i]);
       if (direction) {
         SetImportedReading(*observation.GetComponent(Measurement::kindHorizontalAngle), values[0], values[2]);
         SetImportedReading(*observation.GetComponent(Measurement::kindVerticalAngle), values[1], values[3]);

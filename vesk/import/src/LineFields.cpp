@@ -68,9 +68,9 @@ double LineFields::ExpectDouble(int nameId) {
   return value;
 }
 
-double LineFields::ExpectStdDev() {
+double LineFields::ExpectStdDev(int nameId) {
   const std::size_t word = next_;
-  const double value = ExpectDouble(-1);
+  const double value = ExpectDouble(nameId);
   // Below 1e-7 the engine weighs a reading as 1e-8: a negative one would
   // pass as the most precise of all.
   if (value < 0.0)

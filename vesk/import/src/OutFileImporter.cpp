@@ -252,7 +252,7 @@ int OutFileImporter::ReadTable(const std::vector<PassLine>& lines, const Table& 
       value = rest.ExpectDouble(-1);
       if (!averaging) return;
       rest.NextWord();
-      stdDev = rest.ExpectStdDev();
+      stdDev = rest.ExpectStdDev(vesk_resources::IDS_NAME_STD_DEV);
     };
     try {
       if (table.type == 0)

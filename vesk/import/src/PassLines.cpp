@@ -7,8 +7,10 @@
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
 #include "vesk/model/file_format/TextEncoding.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/NameConflicts.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 
@@ -37,7 +39,8 @@ int TextFileImporter::ReadFilePassLines(std::vector<PassLine>& lines) {
 }
 
 void TextFileImporter::AddLineMessage(std::string_view text, const PassLine& line) {
-  AddMessage(text, line.listIndex);
+  AddMessage(FormatModelString(vesk_resources::IDS_LINE_MESSAGE, {std::to_string(line.fileLine), text}),
+             line.listIndex);
 }
 
 int TextFileImporter::PassProgress(std::size_t index, std::size_t count) {

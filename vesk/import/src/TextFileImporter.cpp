@@ -39,7 +39,11 @@ void TextFileImporter::AfterPass() {
 }
 
 bool TextFileImporter::OnImport() {
-  if (GetView()->LineCount() == 0) return false;
+  if (GetView()->LineCount() == 0) {
+    GetView()->ClearMessages();
+    ReportIfEmpty();
+    return false;
+  }
   ClearObservationRegistries();
   const ScopeExit pendingDeleted([] { DeletePendingObservations(); });
   if (ImportDialogBase::OnImport() && itemsThisPass_ > 0) return true;

@@ -44,14 +44,16 @@ bool RunImportDialog(CVeskDoc& document, DataImportDialog& importer, QWidget* pa
 }
 
 bool ImportVornFile(CVeskDoc& document, QWidget* parent) {
-  const std::string path = PromptImportFile(VornFileImportFilter(), false);
+  const std::string path =
+      PromptImportFile(VornFileImportFilter(), false, FileChooserTitle(false, formatVornFile));
   if (path.empty()) return false;
   const std::unique_ptr<TextFileImporter> importer = MakeVornFileImporter(path);
   return RunImportDialog(document, *importer, parent);
 }
 
 bool ImportDxfFile(CVeskDoc& document, QWidget* parent) {
-  const std::string path = PromptImportFile(DxfImportFilter(), false);
+  const std::string path =
+      PromptImportFile(DxfImportFilter(), false, FileChooserTitle(false, formatDxfFile));
   if (path.empty()) return false;
   DxfImporter importer(path);
   return RunImportDialog(document, importer, parent);

@@ -78,10 +78,12 @@ ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* pare
       import_(new QPushButton(tr("&Import"), this)),
       selectAll_(new QPushButton(tr("Select &All Items"), this)),
       done_(new QPushButton(tr("&Done"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)),
       statusBar_(new QStatusBar(this)),
       statusText_(new QLabel(this)),
       progress_(new QProgressBar(this)),
       menuBar_(new QMenuBar(this)),
+      ends_(new QVBoxLayout),
       body_(new QGridLayout) {
   setWindowTitle(tr("Import"));
   lines_->setModel(lineModel_);
@@ -97,8 +99,11 @@ ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* pare
   buttons->addStretch();
   body_->addWidget(lines_, 0, 0);
   body_->addLayout(buttons, 0, 1);
+  // Done once something was imported; Cancel always, taking the import back.
+  ends_->addWidget(done_);
+  ends_->addWidget(cancel_);
   body_->addWidget(messages_, 1, 0);
-  body_->addWidget(done_, 1, 1, Qt::AlignBottom);
+  body_->addLayout(ends_, 1, 1, Qt::AlignBottom);
   body_->setRowStretch(0, 3);
   body_->setRowStretch(1, 1);
 
@@ -123,6 +128,7 @@ ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* pare
           [this] { RunCommand(DataImportDialog::commandSelectAll); });
   connect(done_, &QPushButton::clicked, this,
           [this] { RunCommand(DataImportDialog::commandDone); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
   connect(lines_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { UserChangedLines(); });
   connect(lines_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -349,7 +355,7 @@ void ImportDialogWindow::ApplyLayout(bool directMode) {
                            static_cast<QWidget*>(selectAll_)})
     control->setVisible(!directMode);
   body_->setRowStretch(0, directMode ? 0 : 3);
-  body_->setAlignment(done_, directMode ? Qt::AlignTop : Qt::AlignBottom);
+  body_->setAlignment(ends_, directMode ? Qt::AlignTop : Qt::AlignBottom);
   if (directMode) resize(width(), std::max(minimumSizeHint().height(), height() - linesHeight));
 }
 

@@ -103,7 +103,7 @@ TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
 
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "1 Station(s) imported",
-                          "'P3 1 1 1...' The line after a station or point is not read: it must be empty",
+                          "Line 13: 'P3 1 1 1...' The line after a station or point is not read: it must be empty",
                           "2 Point(s) imported",
                           "An observation of type 'Distance' from 'S1' to 'P1' already exists",
                           "'S1 P1 7 -1e-3...' The standard deviation -1e-3 is negative: it must "

@@ -82,11 +82,11 @@ TEST_F(OutImportTest, AListingGivesItsStationsPointsTablesAndTriplets) {
   Import(listing);
 
   EXPECT_EQ(messages, (std::vector<std::string>{
-                          "Expected text 'RxRyRz' not found.", "2 Station(s) imported",
+                          "Line 13: Expected text 'RxRyRz' not found.", "2 Station(s) imported",
                           "2 Point(s) imported", "2 distance(s) imported",
                           "3 horizontal direction(s) imported", "2 vertical direction(s) imported",
                           "1 height difference(s) imported",
-                          "The direction 'S3 -> P2' has no vertical angle and is not imported",
+                          "Line 26: The direction 'S3 -> P2' has no vertical angle and is not imported",
                           "1 triplets built"}));
   const Object& station = ObjectNamed("S1");
   EXPECT_EQ(station.rotation.x, 0.0);

@@ -34,6 +34,7 @@ using WindowId = std::uintptr_t;
 
 struct FileDialogRequest {
   FileDialogMode mode = FileDialogMode::Open;
+  std::string title;  // what the dialog is for ("Import DXF File"); empty: the toolkit's own
   std::string initialName;    // name (or path) shown in the name field; may be empty
   std::string initialFolder;  // folder shown first; empty for the dialog's own choice
   std::string defaultExtension;  // appended to a typed name without one; no dot

@@ -219,6 +219,7 @@ std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& requ
   QFileDialog dialog(QApplication::activeWindow());
   const bool open = request.mode == FileDialogMode::Open;
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  if (!request.title.empty()) dialog.setWindowTitle(fromUtf8(request.title));
   dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile
                                                    : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);

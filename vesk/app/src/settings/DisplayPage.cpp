@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -130,7 +131,10 @@ void DisplayPage::BuildLayout() {
   buttons->addWidget(offsetButton_);
   buttons->addStretch();
 
-  grid_->setMinimumHeight(130);
+  // Tall enough for the heading row and every value row: scrolled, the
+  // table would hide its X/Y/Z headings above the current row.
+  grid_->setMinimumHeight((gridRows + 1) * grid_->verticalHeader()->defaultSectionSize() +
+                          2 * grid_->frameWidth());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(grid_);

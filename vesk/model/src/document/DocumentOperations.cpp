@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "shared/util_text.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
@@ -16,13 +15,13 @@ namespace vesk {
 
 void CVeskDoc::ChangeUnits(int unit) {
   if (!playGround_ || unit == playGround_->lengthUnit) return;
-  const double factor = UnitFactor(playGround_->lengthUnit, unit);
+  const UnitConversion conversion(playGround_->lengthUnit, unit);
   for (VeskItem* object : network_->GetAllObjects()) {
     Location& position = object->position;
-    position.SetXYZ(RoundTo3(position.x * factor), RoundTo3(position.y * factor),
-                    RoundTo3(position.z * factor));
+    for (int axis = 0; axis < 3; ++axis)
+      position.SetComponent(axis, conversion.Convert(position.GetComponent(axis)));
   }
-  for (VeskItem* element : drawing_->GetElements()) static_cast<DxfElement*>(element)->ScaleBy(factor);
+  for (VeskItem* element : drawing_->GetElements()) static_cast<DxfElement*>(element)->ScaleBy(conversion);
   // The block converts the observations' models of the current document.
   const CurrentDocumentScope current(this);
   playGround_->ChangeUnit(unit, false);

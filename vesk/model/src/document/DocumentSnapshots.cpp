@@ -33,6 +33,17 @@ void CVeskDoc::EndSnapshot(bool discard) {
   RestoreSelection();
 }
 
+void CVeskDoc::CancelSnapshot() {
+  if (!openSnapshots_.empty())
+    if (const Action* snapshot = undoStack_->FindSnapshot(openSnapshots_.back())) {
+      // The model read back replaces every object: the view lets go of the
+      // old ones first, and takes the selection back by name at the end.
+      if (PlanViewObserver* view = GetPlanView()) view->SetSelection({});
+      if (RestoreSnapshot(*snapshot)) UpdateViews(false, hintRefresh, nullptr);
+    }
+  EndSnapshot(true);
+}
+
 std::unique_ptr<Action> CVeskDoc::ReplaySnapshot(std::unique_ptr<Action> old) {
   PlanViewObserver* view = GetPlanView();
   if (view) view->SetSelection({});

@@ -14,6 +14,7 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/painting/AngleMath.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -156,13 +157,13 @@ bool DxfElement::HasVertex(double x, double y, double z) const {
   });
 }
 
-void DxfElement::ScaleBy(double factor) {
-  const auto scaled = [factor](float value) { return ToFloat(RoundTo3(value * factor)); };
+void DxfElement::ScaleBy(const UnitConversion& conversion) {
+  const auto scaled = [&conversion](float value) { return ToFloat(conversion.Convert(value)); };
   for (int i = 0; i < GetVertexCount(); ++i) {
     DxfVertex& vertex = vertices_[static_cast<std::size_t>(i)];
     vertex = {scaled(vertex.x), scaled(vertex.y), scaled(vertex.z)};
   }
-  if (IsArc() && HasShape()) vertices_[1].x = ToFloat(vertices_[1].x * factor);
+  if (IsArc() && HasShape()) vertices_[1].x = ToFloat(vertices_[1].x * conversion.Factor());
 }
 
 void DxfElement::Place(const DxfPlacement& placement) {

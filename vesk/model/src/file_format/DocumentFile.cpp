@@ -11,6 +11,7 @@
 #include "vesk/model/file_format/Archive.h"
 #include "vesk/model/file_format/ObjectFiles.h"
 #include "vesk/model/host/AppHost.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/UserMessages.h"
 #include "vesk/model/items/ObjectIdRegistry.h"
@@ -117,7 +118,8 @@ void CVeskDoc::Serialize(Archive& ar) {
     textColour = colour;
     ReplaceModel(std::move(parts.frame), std::move(parts.network), std::move(parts.drawing));
   } catch (const std::exception& exception) {
-    ReportException(exception, vesk_resources::IDS_DATA_ERROR);
+    // A read is reported by the reader of the file, which knows its name.
+    if (ar.IsStoring()) ReportException(exception, vesk_resources::IDS_DATA_ERROR);
     throw;
   }
 }
@@ -197,8 +199,9 @@ bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
   try {
     Archive ar(bytes, ModelClassCatalog());
     document.Serialize(ar);
-  } catch (const std::exception&) {
-    return false;  // reported by the document
+  } catch (const std::exception& exception) {
+    ReportMessage(FormatModelString(vesk_resources::IDS_NOT_A_DOCUMENT, {fileName, exception.what()}));
+    return false;
   }
   // What was recorded and calculated names the model that was replaced.
   document.AbortRunningCalculation();

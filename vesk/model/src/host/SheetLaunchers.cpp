@@ -45,8 +45,11 @@ bool OpenSettings() {
   CVeskDoc* document = GetCurrentDocument();
   if (document) document->BeginSnapshot();
   const bool accepted = host->RunSettingsSheet();
-  if (document)
-    document->EndSnapshot(!accepted);
+  // Converting a unit back rounds: Cancel takes the model as it was instead.
+  if (document && !accepted)
+    document->CancelSnapshot();
+  else if (document)
+    document->EndSnapshot(false);
   else if (accepted)
     host->StoreDefaultParameterFile();
   return accepted;

@@ -17,6 +17,10 @@ constexpr std::string_view applicationName = "Vesk";
 void ReportException(const std::exception& exception, int stringId) {
   std::string text = stringId > 0 ? ModelString(stringId) : std::string();
   text += exception.what();
+  ReportMessage(text);
+}
+
+void ReportMessage(std::string_view text) {
   ui::service().messageBox(text, applicationName, MB_OK | MB_ICONWARNING);
 }
 

@@ -68,6 +68,19 @@ double UnitFactor(int from, int to) {
   return factors[from][to];
 }
 
+UnitConversion::UnitConversion(int from, int to) : factor_(UnitFactor(from, to)) {
+  // Into a unit 10^k times the size of `from` (k rounded up): 3 + k decimals.
+  const int extraDecimals = factor_ < 1.0 ? static_cast<int>(std::ceil(-std::log10(factor_) - 1e-9)) : 0;
+  steps_ = std::pow(10.0, 3 + extraDecimals);
+}
+
+double UnitConversion::Convert(double value) const {
+  const double scaled = value * factor_ * steps_;
+  // Past 2^52 steps every double is whole already.
+  if (!(std::fabs(scaled) < 0x1p52)) return value * factor_;
+  return std::round(scaled) / steps_;
+}
+
 double RoundToFormat(const char* format, double value) {
   CStdString text;
   text.Format(format, value);

@@ -76,9 +76,9 @@ private:
   bool closingAll_ = false;
 };
 
-// Field `index` of the document template's string: 0 window title, 1
-// document name, 2 filter name, 3 extension, 4 ProgID, 5 type name.
-std::string DocumentTemplateField(int index);
+// The fields of the document template's string, by index.
+enum class TemplateField { windowTitle, documentName, newName, filterName, extension, progId, typeName };
+std::string DocumentTemplateField(TemplateField field);
 // The document files' entry of a file dialog's filter list:
 // "Vesk Files (*.vsk)|*.vsk|".
 std::string DocumentFileFilter();

@@ -194,6 +194,9 @@ protected:
   void DeselectAllLines();
   // "Done: '...'" with the command's prompt.
   void ShowDone(int commandId);
+  // Says that the file is empty when the load found no line in it that is
+  // not blank; true then.
+  bool ReportIfEmpty();
   // Reads the file into the lines list: the item data of the last line, 0
   // when nothing was loaded or the load was aborted.
   ItemData LoadFile();
@@ -299,8 +302,11 @@ private:
 
 // The filter of data format 0 ("Any File"), ending in "||".
 std::string DefaultImportFilter();
-// The open-file dialog with the filter: the chosen path, or "" when the user
-// cancelled. The file must exist unless `mayNotExist`.
-std::string PromptImportFile(std::string_view filter, bool mayNotExist);
+// The open-file dialog with the filter and the title: the chosen path, or ""
+// when the user cancelled. The file must exist unless `mayNotExist`.
+std::string PromptImportFile(std::string_view filter, bool mayNotExist, std::string_view title);
+// What a file chooser is for: "Import" or "Export" and the name of the data
+// format of that Index ("Import DXF File").
+std::string FileChooserTitle(bool exporting, int format);
 
 }  // namespace vesk

@@ -17,7 +17,8 @@ namespace vesk {
 class DxfElement;
 class DxfRecord;
 
-// The file filter of the DXF import: data format 2.
+// The data format of DXF drawings, and the file filter of their import.
+inline constexpr int formatDxfFile = 2;
 std::string DxfImportFilter();
 
 // The importer of DXF drawings into the document's drawing: every entity of

@@ -44,7 +44,7 @@ public:
   // by the string of `nameId` (nothing for -1).
   double ExpectDouble(int nameId);
   // A standard deviation: as ExpectDouble, and 63124 when it is negative.
-  double ExpectStdDev();
+  double ExpectStdDev(int nameId);
   // The next word as a decimal int of digits only: else 61235.
   int ExpectInt();
   // x, y and z (61238-61240) into the location; `stated`: each may carry a

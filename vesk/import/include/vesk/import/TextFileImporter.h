@@ -144,7 +144,8 @@ protected:
   // ends it with 1 and what was read). The end of the file ends it with
   // ImportFileError endOfFile.
   int ReadFilePassLines(std::vector<PassLine>& lines);
-  // A message about a pass line, on its line in the lines list.
+  // A message about a pass line, after its number in the file ("Line 4: "),
+  // on its line in the lines list.
   void AddLineMessage(std::string_view text, const PassLine& line);
   // The pass's progress at line `index` of `count`, reported every few
   // lines: goOn; stopKeeping after Ctrl+Shift+S, abortPass after Ctrl+S.

@@ -12,6 +12,8 @@ class TextFileImporter;
 inline constexpr int formatInputFile = 3;
 inline constexpr int formatListing = 4;
 inline constexpr int formatParameterFile = 9;
+// Any of them, as the import chooses them.
+inline constexpr int formatVornFile = 8;
 
 // The file filter of the engine-file import: any file, then the listings,
 // the input files and the parameter files; the first is chosen at first.

@@ -19,6 +19,7 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 
 namespace vesk {
 
@@ -53,6 +54,7 @@ public:
   QPushButton* ImportButton() const { return import_; }
   QPushButton* SelectAllButton() const { return selectAll_; }
   QPushButton* DoneButton() const { return done_; }
+  QPushButton* CancelButton() const { return cancel_; }
   QLabel* StatusLabel() const { return statusText_; }
   QProgressBar* ProgressBar() const { return progress_; }
   // The menu command with the id; null for none.
@@ -120,10 +122,12 @@ private:
   QPushButton* import_;
   QPushButton* selectAll_;
   QPushButton* done_;
+  QPushButton* cancel_;
   QStatusBar* statusBar_;
   QLabel* statusText_;
   QProgressBar* progress_;
   QMenuBar* menuBar_;
+  QVBoxLayout* ends_;  // Done and Cancel
   QGridLayout* body_;
   QPointer<ItemGridDialog> details_;
   bool directLayout_ = false;

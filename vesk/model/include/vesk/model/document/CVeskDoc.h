@@ -225,6 +225,10 @@ public:
   // the redo stack is emptied.
   void BeginSnapshot();
   void EndSnapshot(bool discard);
+  // Ends the bracket as cancelled: the model is read back from its snapshot
+  // (the views refresh), whatever the bracket changed, and the snapshot is
+  // dropped.
+  void CancelSnapshot();
   // Undo or redo of a snapshot (mode 3): the present model goes into a new
   // snapshot, which is returned in place of the old one, and the old one's
   // model is read back. A read that fails keeps the model and returns the old

@@ -10,6 +10,7 @@ class DxfPlacement;
 namespace vesk {
 
 class DeviceContext;
+class UnitConversion;
 class RenderSink3D;
 
 // One entity of a DXF file as the importer hands it over: the texts of its
@@ -92,9 +93,9 @@ public:
   // Vertex i takes the device point in the plane; its third coordinate stays.
   void MoveVertex(int i, DevicePoint point, int plane);
   bool HasVertex(double x, double y, double z) const;
-  // Converts a length unit: every point by `factor`, rounded to 3 decimals;
-  // an arc's radius by `factor` too, unrounded; angles stay.
-  void ScaleBy(double factor);
+  // Converts a length unit: every point by the conversion, rounded as it
+  // rounds; an arc's radius by its factor, unrounded; angles stay.
+  void ScaleBy(const UnitConversion& conversion);
   // Moves, scales and turns the element as an INSERT places its block:
   // points, radius and angles (a mirroring placement swaps an arc's ends).
   void Place(const DxfPlacement& placement);

@@ -8,6 +8,8 @@ namespace vesk {
 // Shows a warning box captioned with the application's name: the string of
 // `stringId` (when it is above 0) followed by the exception's message.
 void ReportException(const std::exception& exception, int stringId);
+// The same warning box with the text alone.
+void ReportMessage(std::string_view text);
 
 // Asks with an OK/Cancel question: the names, an empty line, then "Delete
 // selected observations or objects and related observations" (the question

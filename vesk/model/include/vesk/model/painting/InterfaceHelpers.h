@@ -44,6 +44,21 @@ LegendSymbolPlace PlaceLegendSymbol(int lineHeight);
 // 1 millimetre, 2 foot, 3 inch); 1 when either code is outside 0-3.
 double UnitFactor(int from, int to);
 
+// A coordinate taken from one length unit into another: multiplied by the
+// UnitFactor and rounded, half away from zero, to three decimals of the
+// smaller of the two units (millimetres into metres keep six decimals), so
+// that converting back restores every value of three decimals there.
+class UnitConversion {
+public:
+  UnitConversion(int from, int to);
+  double Factor() const { return factor_; }
+  double Convert(double value) const;
+
+private:
+  double factor_;
+  double steps_;  // rounding steps per unit `to`
+};
+
 // The value as the printf format (for one double) shows it, read back; the
 // value itself when the text does not begin with a number.
 double RoundToFormat(const char* format, double value);

@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "AppMenus.h"
+#include "AppTesting.h"
+#include "EndToEnd.h"
+#include "ui/MessageBoxTypes.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ConflictResolutionDialog.h"
+#include "vesk/ui/ImportDialogWindow.h"
+
+namespace vesk::test {
+namespace {
+
+class FailedImportTest : public RunningAppTest {
+protected:
+  const Network& Imported() const { return app->GetDocTemplate().Documents().at(0)->GetNetwork(); }
+};
+
+// What the import window shows after File > Import > Vorn File on the file
+// and a click on Import; the window is then closed with its Cancel button.
+struct ImportWindowState {
+  std::string title;
+  std::vector<std::string> messages;
+  bool closed = false;
+};
+
+ImportWindowState ImportAndCancel(CVeskApp& app, ui::ScriptedUiService& ui, const std::string& path,
+                                  const std::function<void(ImportDialogWindow&)>& importing = {}) {
+  ImportWindowState state;
+  ui.expectFileDialog(path);
+  WhenTheDialogShows([&](ImportDialogWindow& window) {
+    if (importing) importing(window);
+    QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+    state.title = window.windowTitle().toStdString();
+    for (int i = 0; i < window.Messages()->count(); ++i)
+      state.messages.push_back(window.Messages()->item(i)->text().toStdString());
+    EXPECT_TRUE(window.CancelButton()->isEnabled());
+    QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
+    state.closed = !window.isVisible();
+  });
+  MenuCommand(*app.GetMainFrame(), "&File", command::importVornFile)->trigger();
+  return state;
+}
+
+TEST_F(FailedImportTest, EveryRefusalSaysWhyAndNamesTheFileAndLineAndCancelEndsTheWindow) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> reasons;  // %s stands for the file's path
+  } cases[] = {
+      {"binary.inp", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\n", 21) + std::string(64, '\x01'),
+       {"'%s' is not an engine input file: line 1 holds no section title", "Import canceled"}},
+      {"empty.inp", "", {"'%s': the file is empty"}},
+      {"damaged.inp",
+       "Theodolite Stations\nS1 0 0 0 0 0 0\n\nEND\nObject Points\nP1 1 2 3\n\nQ2 1 x 3\n\nEND\n"
+       "Observations\nS1 P1 327.7\nEND\nDistances\nS1 P1 2.5 x\n",
+       {"Line 8: 'Q2 1 x 3...' Expected 'y' value not found", "1 Point(s) imported",
+        "Line 12: 'S1 P1 327.7...' Expected 'vertical angle' value not found",
+        "Line 15: 'S1 P1 2.5 x...' Expected 'std. dev.' value not found"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(c.name);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const ImportWindowState state = ImportAndCancel(*app, ui, path);
+    EXPECT_EQ(state.title, "Import: " + path);
+    std::vector<std::string> expected;
+    for (std::string reason : c.reasons) {
+      if (const auto at = reason.find("%s"); at != std::string::npos) reason.replace(at, 2, path);
+      expected.push_back(reason);
+    }
+    for (const std::string& reason : expected)
+      EXPECT_NE(std::find(state.messages.begin(), state.messages.end(), reason), state.messages.end())
+          << reason << "\n among: " << ::testing::PrintToString(state.messages);
+    EXPECT_TRUE(state.closed);
+  }
+  EXPECT_TRUE(Imported().GetAllObjects().empty()) << "Cancel took the import back";
+}
+
+TEST_F(FailedImportTest, AfterACancelledNameConflictTheWindowStillCloses) {
+  const std::string path = File("net.inp");
+  std::ofstream(path) << "Object Points\nP1 1 2 3\nEND\n";
+  ui.expectFileDialog(path);
+  ImportAllWhenTheDialogShows();
+  MenuCommand(*app->GetMainFrame(), "&File", command::importVornFile)->trigger();
+  ASSERT_EQ(Imported().GetAllObjects().size(), 1u);
+
+  WhenShown<ConflictResolutionDialog>([](ConflictResolutionDialog& dialog) { dialog.reject(); });
+  const ImportWindowState state = ImportAndCancel(*app, ui, path);
+  EXPECT_TRUE(state.closed);
+  EXPECT_EQ(Imported().GetAllObjects().size(), 1u);
+  ui.expectMessageBox(IDNO);  // the first import is not saved
+}
+
+TEST_F(FailedImportTest, AFileThatIsNoDocumentIsNamedWhenOpened) {
+  const std::string path = File("notes.vsk");
+  std::ofstream(path, std::ios::binary) << std::string("\x01\0\0\0\xff\xff\x01\x80", 8);
+  ui.expectFileDialog(path);
+  ui.expectMessageBox(IDOK);
+  MenuCommand(*app->GetMainFrame(), "&File", command::fileOpen)->trigger();
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  const std::string named = "'" + path + "' is not a Vesk document or is damaged: ";
+  EXPECT_EQ(ui.messageBoxes()[0].text.substr(0, named.size()), named) << ui.messageBoxes()[0].text;
+}
+
+}  // namespace
+}  // namespace vesk::test
