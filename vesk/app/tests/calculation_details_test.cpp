@@ -179,7 +179,7 @@ TEST_F(CalculationDetailsTest, ANegativeStandardDeviationIsRefusedOnImportAndThe
                         "Observations\nS1 P1 50 90 3e-04 3e-04\nS2 P1 150 90 3e-04 3e-04\nEND\n",
          &messages);
   EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
-    return message.starts_with("'S1 P1 7.1 -3e-05") &&
+    return message.starts_with("Line ") && message.find(": 'S1 P1 7.1 -3e-05") != std::string::npos &&
            message.ends_with("The standard deviation -3e-05 is negative: it must be 0 or more");
   })) << ::testing::PrintToString(messages);
   EXPECT_TRUE(Doc().GetNetwork().GetDistances().empty());

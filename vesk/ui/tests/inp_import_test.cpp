@@ -105,12 +105,12 @@ TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
                           "1 Station(s) imported",
                           "Line 13: 'P3 1 1 1...' The line after a station or point is not read: it must be empty",
                           "2 Point(s) imported",
-                          "An observation of type 'Distance' from 'S1' to 'P1' already exists",
-                          "'S1 P1 7 -1e-3...' The standard deviation -1e-3 is negative: it must "
-                          "be 0 or more",
-                          "'S1 X9 1 0.1...' No object named 'X9'", "2 Distance(s) imported",
-                          "'S1 P2 52 96 0.003 -0...' The standard deviation -0.004 is negative: it "
-                          "must be 0 or more",
+                          "Line 25: An observation of type 'Distance' from 'S1' to 'P1' already exists",
+                          "Line 26: 'S1 P1 7 -1e-3...' The standard deviation -1e-3 is negative: "
+                          "it must be 0 or more",
+                          "Line 27: 'S1 X9 1 0.1...' No object named 'X9'", "2 Distance(s) imported",
+                          "Line 20: 'S1 P2 52 96 0.003 -0...' The standard deviation -0.004 is "
+                          "negative: it must be 0 or more",
                           "3 Direction(s) imported", "1 Height Difference(s) imported",
                           "2 triplets built"}));
   const Network& network = document.GetNetwork();

@@ -117,7 +117,8 @@ TEST_F(OutImportTest, ANegativeStandardDeviationIsRefusedWithItsLineAndAveragesN
   const StdDevModel before = GetParameterBlock(&document)->stdDevHeightDiff;
   Import(text);
   const std::vector<std::string> expected{
-      "'P1 P2    1.000000   ...' The standard deviation -0.001000 is negative: it must be 0 or more",
+      "Line 31: 'P1 P2    1.000000   ...' The standard deviation -0.001000 is negative: it must be 0 "
+      "or more",
       "0 height difference(s) imported"};
   EXPECT_NE(std::search(messages.begin(), messages.end(), expected.begin(), expected.end()),
             messages.end())
