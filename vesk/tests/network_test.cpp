@@ -230,6 +230,9 @@ TEST_F(NetworkTest, BuildTripletsJoinsDirectionsWithTheirDistances) {
   EXPECT_EQ(triplet->GetComponent(2)->GetValue(), 50.0);
   EXPECT_EQ(network.GetDirections(), ItemList{alone});
   EXPECT_EQ(network.GetDistances(), ItemList{reverse});
+  // The joined pair left its ends' lists; the triplet took no place twice.
+  EXPECT_EQ(network.GetObservationsFrom(*a), ItemList{triplet});
+  EXPECT_EQ(network.GetObservationsFrom(*b), ItemList{reverse});
   EXPECT_EQ(current.document.GetActionMode(), CVeskDoc::modeNormal);
 
   // A pair whose ends already have a triplet keeps its components.
