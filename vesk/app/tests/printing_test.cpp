@@ -30,17 +30,8 @@ using namespace command;
 constexpr double a5Long = 595.28;
 constexpr double a5Short = 419.53;
 
-class PrintingTest : public AppTest {
+class PrintingTest : public RunningAppTest {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = Start({"-n"});
-  }
-  void TearDown() override {
-    Quit(app);
-    AppTest::TearDown();
-  }
-
   // File > Print Setup, where the user picks the paper in the size box,
   // clicks the orientation and presses the button.
   void ChoosePage(const QString& paper, const char* orientation,
@@ -92,8 +83,6 @@ protected:
     EXPECT_EQ(pages.size(), 1u);
     return pages.empty() ? QSizeF() : pages.front();
   }
-
-  std::unique_ptr<CVeskApp> app;
 };
 
 TEST_F(PrintingTest, TheChosenPaperAndOrientationAreWhatTheDocumentPrintsOn) {
