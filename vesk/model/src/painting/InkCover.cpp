@@ -109,6 +109,8 @@ bool InkCover::CoversLine(QPoint a, QPoint b) const {
 
 bool InkCover::CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) const {
   const QRect placed(at, image.size());
+  // Most symbols of a large network lie wholly under later ones.
+  if (Covers(placed)) return true;
   const QRect inside = placed & area_;
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
     const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y - placed.top()));
