@@ -1,55 +1,147 @@
 #include "vesk/model/painting/InkCover.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "PixelWalk.h"
 
 namespace vesk {
+namespace {
+
+// The bits of columns first .. last (0 to 7) of a tile's row.
+std::uint64_t ColumnsFromTo(int first, int last) {
+  return (0xFFu >> (7 - last)) & (0xFFu << first) & 0xFFu;
+}
+
+}  // namespace
 
 void InkCover::Reset(const QRect& area) {
   area_ = area.normalized();
-  covered_.assign(static_cast<std::size_t>(std::max(0, area_.width())) * std::max(0, area_.height()), 0);
+  const int width = std::max(0, area_.width());
+  const int height = std::max(0, area_.height());
+  tilesWide_ = (width + 7) / 8;
+  const std::int64_t tilesHigh = (height + 7) / 8;
+  covered_.assign(static_cast<std::size_t>(tilesWide_ * tilesHigh), 0);
+  // What lies beyond the area in its last tiles is never drawn: covered.
+  if (width % 8)
+    for (std::int64_t ty = 0; ty < tilesHigh; ++ty)
+      covered_[static_cast<std::size_t>(ty * tilesWide_ + tilesWide_ - 1)] |=
+          ColumnsFromTo(width % 8, 7) * 0x0101010101010101u;
+  if (height % 8)
+    for (std::int64_t tx = 0; tx < tilesWide_; ++tx)
+      covered_[static_cast<std::size_t>((tilesHigh - 1) * tilesWide_ + tx)] |= ~std::uint64_t{0}
+                                                                               << ((height % 8) * 8);
 }
 
-bool InkCover::Covers(const QRect& r) const {
-  const QRect inside = r & area_;
+template <class EachWord>
+bool InkCover::ForTiles(const QRect& r, EachWord&& each) const {
+  const QRect inside = (r & area_).translated(-area_.topLeft());
   if (inside.isEmpty()) return true;
-  const auto width = static_cast<std::size_t>(inside.width());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    if (std::memchr(Row(y) + (inside.left() - area_.left()), 0, width)) return false;
+  constexpr std::uint64_t everyRow = 0x0101010101010101u;
+  const int firstColumn = inside.left() >> 3;
+  const int lastColumn = inside.right() >> 3;
+  // Only the first and last tiles of a row of tiles hold part of their columns.
+  const std::uint64_t leftColumns = ColumnsFromTo(inside.left() & 7, 7) * everyRow;
+  const std::uint64_t rightColumns = ColumnsFromTo(0, inside.right() & 7) * everyRow;
+  for (int ty = inside.top() >> 3; ty <= inside.bottom() >> 3; ++ty) {
+    const int top = std::max(inside.top(), ty * 8) - ty * 8;
+    const int bottom = std::min(inside.bottom(), ty * 8 + 7) - ty * 8;
+    const std::uint64_t rows = (~std::uint64_t{0} >> ((7 - bottom) * 8)) & (~std::uint64_t{0} << (top * 8));
+    const std::size_t rowStart = static_cast<std::size_t>(ty * tilesWide_);
+    for (int tx = firstColumn; tx <= lastColumn; ++tx) {
+      std::uint64_t mask = rows;
+      if (tx == firstColumn) mask &= leftColumns;
+      if (tx == lastColumn) mask &= rightColumns;
+      if (!each(rowStart + static_cast<std::size_t>(tx), mask)) return false;
+    }
+  }
   return true;
 }
 
+bool InkCover::Covers(const QRect& r) const {
+  return ForTiles(r, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
+}
+
 bool InkCover::CoversLine(QPoint a, QPoint b) const {
-  const std::uint8_t* const corner = covered_.data();
-  return pixel_walk::WalkLine(a, b, area_, area_.width(), [corner](std::int64_t at) { return corner[at] != 0; });
+  pixel_walk::Trace line;
+  if (!pixel_walk::TraceLine(a, b, area_, line)) return true;
+  std::int64_t x = line.x;
+  std::int64_t y = line.y;
+  std::int64_t remainder = line.remainder;
+  const auto step = [&] {
+    remainder += line.rise;
+    const bool across = remainder >= line.run;
+    if (across) remainder -= line.run;
+    x += line.ux + (across ? line.vx : 0);
+    y += line.uy + (across ? line.vy : 0);
+  };
+  // Eight pixels of the line lie in the tiles of the box from the first to
+  // the last of them, at most two by two: when those are wholly covered,
+  // the eight are passed over at once.
+  constexpr int chunk = 8;
+  // What the remainder gains over 7 and 8 steps, as whole steps across and
+  // what is left: no division in the walk.
+  const std::int64_t acrossBefore = (chunk - 1) * line.rise / line.run;
+  const std::int64_t leftBefore = (chunk - 1) * line.rise % line.run;
+  const std::int64_t acrossOver = chunk * line.rise / line.run;
+  const std::int64_t leftOver = chunk * line.rise % line.run;
+  std::int64_t left = line.count;
+  for (; left >= chunk; left -= chunk) {
+    const std::int64_t toLast = acrossBefore + (remainder + leftBefore >= line.run);
+    const std::int64_t lastX = x + (chunk - 1) * line.ux + toLast * line.vx;
+    const std::int64_t lastY = y + (chunk - 1) * line.uy + toLast * line.vy;
+    constexpr std::uint64_t full = ~std::uint64_t{0};
+    if (Tile(x, y) == full && Tile(lastX, lastY) == full && Tile(x, lastY) == full && Tile(lastX, y) == full) {
+      remainder += leftOver;
+      const bool carried = remainder >= line.run;
+      if (carried) remainder -= line.run;
+      const std::int64_t across = acrossOver + carried;
+      x += chunk * line.ux + across * line.vx;
+      y += chunk * line.uy + across * line.vy;
+      continue;
+    }
+    for (int i = 0; i < chunk; ++i, step())
+      if (!IsSet(x, y)) return false;
+  }
+  for (; left > 0; --left, step())
+    if (!IsSet(x, y)) return false;
+  return true;
 }
 
 bool InkCover::CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) const {
   const QRect placed(at, image.size());
+  // Most symbols of a large network lie wholly under later ones.
+  if (Covers(placed)) return true;
   const QRect inside = placed & area_;
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
     const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y - placed.top()));
-    const std::uint8_t* row = Row(y);
     for (int x = inside.left(); x <= inside.right(); ++x)
-      if (((pixels[x - placed.left()] ^ colour) & 0xFFFFFFu) != 0 && !row[x - area_.left()]) return false;
+      if (((pixels[x - placed.left()] ^ colour) & 0xFFFFFFu) != 0 && !IsSet(x - area_.left(), y - area_.top()))
+        return false;
   }
   return true;
 }
 
 void InkCover::AddRect(const QRect& r) {
-  const QRect inside = r & area_;
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    std::memset(Row(y) + (inside.left() - area_.left()), 1, static_cast<std::size_t>(inside.width()));
+  ForTiles(r, [this](std::size_t tile, std::uint64_t mask) {
+    covered_[tile] |= mask;
+    return true;
+  });
 }
 
 void InkCover::AddLine(QPoint a, QPoint b) {
-  std::uint8_t* const corner = covered_.data();
-  pixel_walk::WalkLine(a, b, area_, area_.width(), [corner](std::int64_t at) {
-    corner[at] = 1;
-    return true;
-  });
+  pixel_walk::Trace line;
+  if (!pixel_walk::TraceLine(a, b, area_, line)) return;
+  std::int64_t x = line.x;
+  std::int64_t y = line.y;
+  std::int64_t remainder = line.remainder;
+  for (std::int64_t left = line.count; left > 0; --left) {
+    Set(x, y);
+    remainder += line.rise;
+    const bool across = remainder >= line.run;
+    if (across) remainder -= line.run;
+    x += line.ux + (across ? line.vx : 0);
+    y += line.uy + (across ? line.vy : 0);
+  }
 }
 
 void InkCover::AddImageLike(const QImage& image, QPoint at, QRgb colour) {
@@ -57,9 +149,8 @@ void InkCover::AddImageLike(const QImage& image, QPoint at, QRgb colour) {
   const QRect inside = placed & area_;
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
     const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y - placed.top()));
-    std::uint8_t* row = Row(y);
     for (int x = inside.left(); x <= inside.right(); ++x)
-      if (((pixels[x - placed.left()] ^ colour) & 0xFFFFFFu) == 0) row[x - area_.left()] = 1;
+      if (((pixels[x - placed.left()] ^ colour) & 0xFFFFFFu) == 0) Set(x - area_.left(), y - area_.top());
   }
 }
 

@@ -405,6 +405,9 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
           segments = cover.Covers(entry.bounds) ? 0 : 1;
           break;
         }
+        // An outline of many short segments (an ellipse) is mostly hidden
+        // whole: one look at its box instead of a walk of each segment.
+        if (entry.count > 2 && cover.Covers(entry.bounds)) break;
         if (entry.count == 1) {
           segments = cover.CoversLine(points[0], points[0]) ? 0 : 1;
           cover.AddLine(points[0], points[0]);

@@ -42,14 +42,30 @@ public:
   void AddImageLike(const QImage& image, QPoint at, QRgb colour);
 
 private:
-  std::uint8_t* Row(int y) { return covered_.data() + static_cast<std::size_t>(y - area_.top()) * area_.width(); }
-  const std::uint8_t* Row(int y) const {
-    return covered_.data() + static_cast<std::size_t>(y - area_.top()) * area_.width();
+  // Pixels are kept in tiles of 8 x 8, a bit each, row by row in a tile's
+  // word: a band of a large picture stays in the fastest cache while
+  // thousands of lines are walked across it, and a line crossing tiles that
+  // are wholly covered is passed over eight pixels at a time. Pixels (x, y)
+  // from the area's top-left corner; those of the last tiles beyond the
+  // area are covered from the start.
+  std::uint64_t& Tile(std::int64_t x, std::int64_t y) {
+    return covered_[static_cast<std::size_t>((y >> 3) * tilesWide_ + (x >> 3))];
   }
+  std::uint64_t Tile(std::int64_t x, std::int64_t y) const {
+    return covered_[static_cast<std::size_t>((y >> 3) * tilesWide_ + (x >> 3))];
+  }
+  static std::uint64_t Bit(std::int64_t x, std::int64_t y) { return std::uint64_t{1} << ((y & 7) << 3 | (x & 7)); }
+  bool IsSet(std::int64_t x, std::int64_t y) const { return (Tile(x, y) & Bit(x, y)) != 0; }
+  void Set(std::int64_t x, std::int64_t y) { Tile(x, y) |= Bit(x, y); }
+  // Calls `each(tile, mask)` for the tiles the rectangle (device pixels)
+  // meets, with the bits of its pixels in each, until it returns false;
+  // whether it never did.
+  template <class EachWord>
+  bool ForTiles(const QRect& r, EachWord&& each) const;
 
   QRect area_;
-  // One byte a pixel, row by row: 1 covered.
-  std::vector<std::uint8_t> covered_;
+  std::int64_t tilesWide_ = 0;
+  std::vector<std::uint64_t> covered_;
 };
 
 }  // namespace vesk
