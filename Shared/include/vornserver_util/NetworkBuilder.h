@@ -61,6 +61,9 @@ private:
   // again. Null when the network has none; makeGroup creates it.
   com::ComPtr<IBrevic> group(std::string_view word) const;
   com::ComPtr<IBrevic> makeGroup(std::string_view word);
+  // The text of a resource string, loaded once: the group words are asked
+  // for several times an item.
+  const CStdString& word(int id) const;
   // A path's steps as record keys, each converted once: a network of many
   // items walks the same steps several times an item.
   using Steps = std::vector<com::ComBSTR>;
@@ -82,6 +85,7 @@ private:
   com::ComPtr<IBrevic> own_;
   com::ComPtr<IBrevic>* holder_ = nullptr;
   mutable std::map<std::string, com::ComPtr<IBrevic>, std::less<>> groups_;
+  mutable std::map<int, CStdString> words_;
 };
 
 // Merges a "Fixed" item into an object: status fields are converted first and

@@ -1,5 +1,6 @@
 #include "vornserver_util/NetworkBuilder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "com/bstr.h"
@@ -88,7 +89,7 @@ bool NetworkBuilder::addFixed(IBrevic* item) {
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
   const CStdString path = RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
   const auto componentOf = [&](int groupId) {
-    return ItemPath(path).AddFront(LoadResString(groupId)).Append(typeWord).Text();
+    return ItemPath(path).AddFront(word(groupId)).Append(typeWord).Text();
   };
   if (IsNameOfType(IDS_DIRDIST, typeWord) && Has(IDS_DIRDIST, path)) {
     Put(componentOf(IDS_DIRDIST), item);
@@ -98,7 +99,7 @@ bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
     const bool triplet = Has(IDS_DIRECTION, path) && Has(IDS_DISTANCE, path);
     if (triplet) MakeTriplet(path);
     Put(componentOf(triplet ? IDS_DIRDIST : IDS_DIRECTION), item);
-  } else if (typeWord == LoadResString(IDS_DISTANCE)) {
+  } else if (typeWord == word(IDS_DISTANCE)) {
     const bool triplet = Has(IDS_DIRECTION, path);
     if (triplet) MakeTriplet(path);
     Put(triplet ? componentOf(IDS_DIRDIST) : JoinKeyPath(typeWord, path), item);
@@ -181,8 +182,8 @@ bool NetworkBuilder::splitDirection(IBrevic* item) {
   }
   for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
     com::check(item->Remove(component->get()), IID_IBrevic);
-  return AddItem(LoadResString(IDS_HORIZONTAL), horizontal.get()) &&
-         AddItem(LoadResString(IDS_VERTICAL), item);
+  return AddItem(word(IDS_HORIZONTAL), horizontal.get()) &&
+         AddItem(word(IDS_VERTICAL), item);
 }
 
 bool NetworkBuilder::Add(int typeId, IBrevic* item) {
@@ -190,11 +191,18 @@ bool NetworkBuilder::Add(int typeId, IBrevic* item) {
     refuse("a direction component cannot be taken from item of type", IntToStr(typeId));
     return false;
   }
-  return AddItem(LoadResString(typeId), item);
+  return AddItem(word(typeId), item);
+}
+
+const CStdString& NetworkBuilder::word(int id) const {
+  const auto known = words_.find(id);
+  if (known != words_.end()) return known->second;
+  return words_.emplace(id, LoadResString(id)).first->second;
 }
 
 NetworkBuilder::Steps NetworkBuilder::splitPath(std::string_view path) {
   Steps steps;
+  steps.reserve(static_cast<std::size_t>(std::count(path.begin(), path.end(), '|')) + 1);
   for (std::size_t start = 0;;) {
     const std::size_t end = path.find('|', start);
     steps.emplace_back(path.substr(start, end == std::string_view::npos ? end : end - start));
@@ -205,14 +213,14 @@ NetworkBuilder::Steps NetworkBuilder::splitPath(std::string_view path) {
 
 bool NetworkBuilder::Find(int typeId, std::string_view path, com::ComPtr<IBrevic>* item) const {
   const Steps steps = splitPath(path);
-  com::ComPtr<IBrevic> entry = reach(group(LoadResString(typeId)), steps, steps.size(), false);
+  com::ComPtr<IBrevic> entry = reach(group(word(typeId)), steps, steps.size(), false);
   if (item) *item = entry;
   return entry != nullptr;
 }
 
 bool NetworkBuilder::Has(int typeId, std::string_view path) const {
   const Steps steps = splitPath(path);
-  return taken(group(LoadResString(typeId)), steps);
+  return taken(group(word(typeId)), steps);
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::group(std::string_view word) const {
@@ -270,9 +278,9 @@ com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
 void NetworkBuilder::MakeTriplet(std::string_view path) {
   const Steps steps = splitPath(path);
   const std::size_t above = steps.size() - 1;
-  const CStdString distance = LoadResString(IDS_DISTANCE);
-  const com::ComPtr<IBrevic> triplets = makeGroup(LoadResString(IDS_DIRDIST));
-  moveEntry(reach(group(LoadResString(IDS_DIRECTION)), steps, above, false), steps.back(),
+  const CStdString distance = word(IDS_DISTANCE);
+  const com::ComPtr<IBrevic> triplets = makeGroup(word(IDS_DIRDIST));
+  moveEntry(reach(group(word(IDS_DIRECTION)), steps, above, false), steps.back(),
             reach(triplets, steps, above, true), steps.back());
   moveEntry(reach(group(distance), steps, above, false), steps.back(),
             reach(triplets, steps, steps.size(), true), com::ComBSTR(distance));
