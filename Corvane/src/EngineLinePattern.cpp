@@ -40,9 +40,8 @@ std::optional<int> leadingInteger(std::string_view word) {
 
 class PatternReader {
 public:
-  PatternReader(const LinePattern& pattern, const std::vector<std::string>& lines, ListEnd listEnd,
-                const RecordSink& sink)
-      : pattern_(pattern), lines_(lines), listEnd_(listEnd), sink_(sink) {}
+  PatternReader(const LinePattern& pattern, const std::vector<std::string>& lines, ListEnd listEnd)
+      : pattern_(pattern), lines_(lines), listEnd_(listEnd) {}
 
   PatternResult Read() {
     for (next_ = 0; next_ < lines_.size();) {
@@ -122,24 +121,15 @@ private:
                                                        [](const PatternToken& t) { return !t.key.empty(); }));
     Record* record = nullptr;
     for (std::size_t k = 0;; ++k) {
-      if (isListEnd(static_cast<int>(k / n))) break;
+      if (isListEnd(static_cast<int>(k / n))) return;
       if (k % n == 0) {
-        handOn(record);
-        record = sink_ ? &pending_ : &result_.records.emplace_back();
+        result_.records.emplace_back();
+        record = &result_.records.back();
         record->type = listPath;
         record->fields.reserve(fields);
       }
       readTokens(list.lines[k % n], *record);
     }
-    handOn(record);
-  }
-
-  // A record read whole goes to the sink, if there is one, and its room is
-  // made again for the next.
-  void handOn(Record* record) {
-    if (!sink_ || !record) return;
-    sink_(*record);
-    *record = Record();
   }
 
   void readTokens(const PatternLine& line, Record& record) {
@@ -211,8 +201,6 @@ private:
   const LinePattern& pattern_;
   const std::vector<std::string>& lines_;
   const ListEnd listEnd_;
-  const RecordSink& sink_;
-  Record pending_;  // the record being read, when they go to the sink
   std::size_t next_ = 0;
   std::string_view line_;  // into lines_
   int count_ = -1;
@@ -222,8 +210,8 @@ private:
 }  // namespace
 
 PatternResult ReadByPattern(const LinePattern& pattern, const std::vector<std::string>& lines,
-                            ListEnd listEnd, const RecordSink& sink) {
-  return PatternReader(pattern, lines, listEnd, sink).Read();
+                            ListEnd listEnd) {
+  return PatternReader(pattern, lines, listEnd).Read();
 }
 
 }  // namespace corvane::engine

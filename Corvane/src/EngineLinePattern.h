@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,13 +48,7 @@ struct PatternResult {
   std::map<std::string, int> counts;
 };
 
-// Receives each list record as soon as it is read whole, in file order, and
-// may take what it holds.
-using RecordSink = std::function<void(Record&)>;
-
-// With a sink the list records go to it, not into the result: a file of a
-// million records is never held whole.
 PatternResult ReadByPattern(const LinePattern& pattern, const std::vector<std::string>& lines,
-                            ListEnd listEnd, const RecordSink& sink = {});
+                            ListEnd listEnd);
 
 }  // namespace corvane::engine

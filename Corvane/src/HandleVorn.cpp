@@ -1,6 +1,5 @@
 #include "HandleVorn.h"
 
-#include <algorithm>
 #include <variant>
 
 #include "ConnectionState.h"
@@ -67,20 +66,21 @@ bool HandleVorn::Import() {
 }
 
 bool HandleVorn::Prepare() {
-  lines_.clear();
+  std::vector<std::string> lines;
   for (;;) {
     const bool lineEnded = GetLine();
     if (!lineEnded && InputAtEnd()) break;
-    lines_.push_back(m_line);
+    lines.push_back(m_line);
     const int answer = UpdateProgress();
     if (answer == 0) return false;
     if (answer == -1) break;
   }
+  records_ = Parse(lines);
   return true;
 }
 
-void HandleVorn::Parse(const std::vector<std::string>& lines, const engine::RecordSink& sink) {
-  for (engine::Record& record : engine::ReadPointsFile(lines)) sink(record);
+std::vector<engine::Record> HandleVorn::Parse(const std::vector<std::string>& lines) {
+  return engine::ReadPointsFile(lines);
 }
 
 bool HandleVorn::Read() {
@@ -90,28 +90,27 @@ bool HandleVorn::Read() {
   NetworkBuilder builder(target);
   RecordKeys keys;
   std::size_t done = 0;
-  // A record is filed as soon as it is read: the file's records are never
-  // all held at once.
-  Parse(lines_, [&](engine::Record& record) {
+  for (engine::Record& record : records_) {
     ++done;
-    if (record.fields.empty() || isFixed(record.type)) return;
+    if (record.fields.empty() || isFixed(record.type)) continue;
     com::ComPtr<IBrevic> item = CreateBrevic();
     putFields(item.get(), record, keys);
+    // What was read is let go at once: the records built next reuse its memory.
+    engine::Record().fields.swap(record.fields);
     builder.AddItem(record.type, item.get());
-    // A record takes at least a line.
-    ProgressStep(100.0 * static_cast<double>(std::min(done, lines_.size())) /
-                 static_cast<double>(lines_.size()));
-  });
-  lines_ = {};
+    ProgressStep(100.0 * static_cast<double>(done) / static_cast<double>(records_.size()));
+  }
+  records_.clear();
   return true;
 }
 
-void HandleVornTarget::Parse(const std::vector<std::string>& lines, const engine::RecordSink& sink) {
-  for (engine::Record& record : engine::ReadTargetFile(lines)) sink(record);
+std::vector<engine::Record> HandleVornTarget::Parse(const std::vector<std::string>& lines) {
+  return engine::ReadTargetFile(lines);
 }
 
-void HandleVornText::Parse(const std::vector<std::string>& lines, const engine::RecordSink& sink) {
-  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_, sink);
+std::vector<engine::Record> HandleVornText::Parse(const std::vector<std::string>& lines) {
+  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_);
+  return std::move(result_.records);
 }
 
 bool HandleVornInput::OpenExportOutput() {
@@ -135,11 +134,8 @@ bool HandleVornInput::Write() {
 bool HandleVornParameter::Read() {
   SetProgressText(CorvaneText(IDS_CHECKING), 1);
   ProgressStep(0);
-  // The scalar items go first: every list is read before it is stored.
-  std::vector<engine::Record> records;
-  Parse(Lines(), [&records](engine::Record& record) { records.push_back(std::move(record)); });
   for (const auto& [key, value] : Result().fields) PutField(Item(), key, variantOf(value));
-  for (const engine::Record& record : records) {
+  for (const engine::Record& record : Records()) {
     if (record.fields.empty()) continue;
     com::ComPtr<IBrevics> list;
     com::ComVariant existing = FieldOf(Item(), record.type);
@@ -151,6 +147,7 @@ bool HandleVornParameter::Read() {
     com::ComPtr<IBrevic> element = AppendNewItem(list.get());
     putFields(element.get(), record);
   }
+  Records().clear();
   return true;
 }
 

@@ -10,9 +10,9 @@
 
 namespace corvane {
 
-// The engine's text files. Import reads the whole file's lines in Prepare and
-// hands every record, in file order and as soon as it is read, to the
-// handler's record through the network builder, which files it by its type. Export, but for the input file, is
+// The engine's text files. Import reads the whole file in Prepare and hands
+// every record, in file order, to the handler's record through the network
+// builder, which files it by its type. Export, but for the input file, is
 // the base's: one line per field of the record.
 //
 // HandleVorn reads the points file (stations and points).
@@ -23,18 +23,17 @@ public:
 
   // The whole file is read at once: one Scan.
   bool Import() override;
-  // Reads the file's lines.
+  // Reads the file's lines and then its records.
   bool Prepare() override;
-  // Reads the records and hands them on.
+  // Hands the records on.
   bool Read() override;
 
 protected:
-  // Reads the records of the lines, each handed to `sink` in file order.
-  virtual void Parse(const std::vector<std::string>& lines, const engine::RecordSink& sink);
-  const std::vector<std::string>& Lines() const { return lines_; }
+  virtual std::vector<engine::Record> Parse(const std::vector<std::string>& lines);
+  std::vector<engine::Record>& Records() { return records_; }
 
 private:
-  std::vector<std::string> lines_;
+  std::vector<engine::Record> records_;
 };
 
 // The target file: one tolerant record per keyword line.
@@ -43,7 +42,7 @@ public:
   explicit HandleVornTarget(std::string_view fileName) : HandleVorn(fileName, "Vorn Target") {}
 
 protected:
-  void Parse(const std::vector<std::string>& lines, const engine::RecordSink& sink) override;
+  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
 };
 
 // The files read by the line pattern of their format in pattern.xml.
@@ -54,7 +53,7 @@ public:
       : HandleVorn(fileName, displayName), formatKey_(formatKey), listEnd_(listEnd) {}
 
 protected:
-  void Parse(const std::vector<std::string>& lines, const engine::RecordSink& sink) override;
+  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
   const engine::PatternResult& Result() const { return result_; }
 
 private:
