@@ -114,6 +114,11 @@ private:
     }
     count_ = countOf(list);
     const std::size_t n = list.lines.size();
+    // A record's fields are known from its lines: its room is made once.
+    std::size_t fields = 0;
+    for (const PatternLine& line : list.lines)
+      fields += static_cast<std::size_t>(std::count_if(line.tokens.begin(), line.tokens.end(),
+                                                       [](const PatternToken& t) { return !t.key.empty(); }));
     Record* record = nullptr;
     for (std::size_t k = 0;; ++k) {
       if (isListEnd(static_cast<int>(k / n))) return;
@@ -121,6 +126,7 @@ private:
         result_.records.emplace_back();
         record = &result_.records.back();
         record->type = listPath;
+        record->fields.reserve(fields);
       }
       readTokens(list.lines[k % n], *record);
     }
@@ -196,7 +202,7 @@ private:
   const std::vector<std::string>& lines_;
   const ListEnd listEnd_;
   std::size_t next_ = 0;
-  std::string line_;
+  std::string_view line_;  // into lines_
   int count_ = -1;
   PatternResult result_;
 };

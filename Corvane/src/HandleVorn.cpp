@@ -13,6 +13,7 @@
 #include "com/error.h"
 #include "corvane_strings.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/FieldBatch.h"
 #include "data_util/KeyPaths.h"
 #include "data_util/MetaFields.h"
 #include "vornserver_util/NetworkBuilder.h"
@@ -26,9 +27,30 @@ com::ComVariant variantOf(const engine::Value& value) {
   return std::visit([](const auto& v) { return com::ComVariant(v); }, value);
 }
 
-void putFields(IBrevic* item, const engine::Record& record) {
-  for (const auto& [key, value] : record.fields) PutField(item, key, variantOf(value));
+// The keys of a file's records, each made once: a file of a million records
+// names a handful of keys.
+class RecordKeys {
+public:
+  BSTR operator()(std::string_view key) {
+    for (const auto& [text, made] : keys_)
+      if (text == key) return made.get();
+    return keys_.emplace_back(std::string(key), com::ComBSTR(key)).second.get();
+  }
+
+private:
+  std::vector<std::pair<std::string, com::ComBSTR>> keys_;
+};
+
+void putFields(IBrevic* item, const engine::Record& record, RecordKeys& keys) {
+  FieldBatch fields(item);
+  for (const auto& [key, value] : record.fields) fields.add(keys(key), variantOf(value));
+  fields.store();
   for (const std::string& problem : record.problems) AddProblem(item, problem);
+}
+
+void putFields(IBrevic* item, const engine::Record& record) {
+  RecordKeys keys;
+  putFields(item, record, keys);
 }
 
 // "Fixed" records (and lists below a "Fixed" key) are read but not kept.
@@ -66,12 +88,13 @@ bool HandleVorn::Read() {
   ProgressStep(0);
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
+  RecordKeys keys;
   std::size_t done = 0;
   for (engine::Record& record : records_) {
     ++done;
     if (record.fields.empty() || isFixed(record.type)) continue;
     com::ComPtr<IBrevic> item = CreateBrevic();
-    putFields(item.get(), record);
+    putFields(item.get(), record, keys);
     // What was read is let go at once: the records built next reuse its memory.
     engine::Record().fields.swap(record.fields);
     builder.AddItem(record.type, item.get());

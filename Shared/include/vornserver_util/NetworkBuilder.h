@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
 #include "com/ptr.h"
 #include "shared/stdstring.h"
 
@@ -60,23 +61,31 @@ private:
   // again. Null when the network has none; makeGroup creates it.
   com::ComPtr<IBrevic> group(std::string_view word) const;
   com::ComPtr<IBrevic> makeGroup(std::string_view word);
-  static com::ComPtr<IBrevic> childOf(IBrevic* record, std::string_view key, bool create);
+  // The text of a resource string, loaded once: the group words are asked
+  // for several times an item.
+  const CStdString& word(int id) const;
+  // A path's steps as record keys, each converted once: a network of many
+  // items walks the same steps several times an item.
+  using Steps = std::vector<com::ComBSTR>;
+  static Steps splitPath(std::string_view path);
+  static com::ComPtr<IBrevic> childOf(IBrevic* record, BSTR key, bool create);
   // The record `count` steps below `record`; null when one is missing and not created.
-  static com::ComPtr<IBrevic> reach(com::ComPtr<IBrevic> record, const std::vector<CStdString>& steps,
-                                    std::size_t count, bool create);
+  static com::ComPtr<IBrevic> reach(com::ComPtr<IBrevic> record, const Steps& steps, std::size_t count,
+                                    bool create);
   // Whether the field the steps name below `record` exists.
-  static bool taken(const com::ComPtr<IBrevic>& record, const std::vector<CStdString>& steps);
+  static bool taken(const com::ComPtr<IBrevic>& record, const Steps& steps);
   bool addFixed(IBrevic* item);
   bool addLink(std::string_view typeWord, IBrevic* item);
   bool splitDirection(IBrevic* item);
   // Moves the record under `fromKey` of `from` to `toKey` of `to`: the record
   // itself when that place is free, else its fields into the record there.
-  static void moveEntry(const com::ComPtr<IBrevic>& from, std::string_view fromKey,
-                        const com::ComPtr<IBrevic>& to, std::string_view toKey);
+  static void moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,
+                        BSTR toKey);
 
   com::ComPtr<IBrevic> own_;
   com::ComPtr<IBrevic>* holder_ = nullptr;
   mutable std::map<std::string, com::ComPtr<IBrevic>, std::less<>> groups_;
+  mutable std::map<int, CStdString> words_;
 };
 
 // Merges a "Fixed" item into an object: status fields are converted first and

@@ -48,15 +48,24 @@ IBrevic* checked(IBrevic* item) {
   return item;
 }
 
-bool hasField(IBrevic* item, std::string_view key) {
+bool hasField(IBrevic* item, std::string_view key) { return hasField(item, com::ComBSTR(key).get()); }
+
+bool hasField(IBrevic* item, BSTR key) {
   LONG exists = 0;
-  com::check(checked(item)->ExistsField(com::ComBSTR(key), &exists), IID_IBrevic);
+  com::check(checked(item)->ExistsField(key, &exists), IID_IBrevic);
   return exists != 0;
 }
 
-com::ComVariant fieldOf(IBrevic* item, std::string_view key) {
+const ItemKeys& itemKeys() {
+  static const ItemKeys keys;
+  return keys;
+}
+
+com::ComVariant fieldOf(IBrevic* item, std::string_view key) { return fieldOf(item, com::ComBSTR(key).get()); }
+
+com::ComVariant fieldOf(IBrevic* item, BSTR key) {
   com::ComVariant value;
-  com::check(checked(item)->get_Field(com::ComBSTR(key), value.put()), IID_IBrevic);
+  com::check(checked(item)->get_Field(key, value.put()), IID_IBrevic);
   if (value.vt == VT_ERROR) com::throwComError(value.scode, IID_IBrevic);
   return value;
 }
@@ -70,9 +79,11 @@ std::vector<CStdString> keysOf(IBrevic* item) {
   return names;
 }
 
-com::ComPtr<IBrevic> subItemOf(IBrevic* item, std::string_view key) {
+com::ComPtr<IBrevic> subItemOf(IBrevic* item, std::string_view key) { return subItemOf(item, com::ComBSTR(key).get()); }
+
+com::ComPtr<IBrevic> subItemOf(IBrevic* item, BSTR key) {
   com::ComPtr<IBrevic> sub;
-  com::check(checked(item)->get_subItem(com::ComBSTR(key), sub.put()), IID_IBrevic);
+  com::check(checked(item)->get_subItem(key, sub.put()), IID_IBrevic);
   return sub;
 }
 
@@ -97,13 +108,15 @@ void FixedName(CStdString& text, std::string_view first, std::optional<std::stri
 }
 
 int ItemKind(IBrevic* item) {
-  if (hasField(item, "name")) return ITEM_KIND_OBJECT;
-  if (hasField(item, "source") && hasField(item, "target")) return ITEM_KIND_LINK;
+  const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
+  if (hasField(item, keys.name.get())) return ITEM_KIND_OBJECT;
+  if (hasField(item, keys.source.get()) && hasField(item, keys.target.get())) return ITEM_KIND_LINK;
   return ITEM_KIND_NONE;
 }
 
 CStdString ItemEndName(IBrevic* item, int end) {
-  const char* key = end == 1 ? "source" : end == 2 ? "target" : "name";
+  const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
+  const BSTR key = end == 1 ? keys.source.get() : end == 2 ? keys.target.get() : keys.name.get();
   return VariantText(fieldOf(item, key));
 }
 

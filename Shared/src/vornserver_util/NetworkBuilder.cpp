@@ -1,11 +1,13 @@
 #include "vornserver_util/NetworkBuilder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "com/bstr.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/FieldBatch.h"
 #include "data_util/KeyPaths.h"
 #include "data_util/TreeCopy.h"
 #include "shared/ItemTypes.h"
@@ -23,16 +25,6 @@ using vornserver_util::keysOf;
 namespace {
 
 constexpr std::string_view fixedWord = "Fixed";
-
-std::vector<CStdString> splitPath(std::string_view path) {
-  std::vector<CStdString> steps;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = path.find('|', start);
-    steps.emplace_back(path.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return steps;
-    start = end + 1;
-  }
-}
 
 void refuse(std::string_view why, std::string_view what) {
   TraceFormat("NetworkBuilder", "cc", std::string(why), std::string(what));
@@ -67,7 +59,7 @@ bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) {
   LONG size = 0;
   com::check(vornserver_util::checked(item)->get_Size(&size), IID_IBrevic);
   if (size == 0) return false;
-  com::check(item->Remove(com::ComBSTR("type")), IID_IBrevic);
+  com::check(item->Remove(vornserver_util::itemKeys().type), IID_IBrevic);
   switch (ItemKind(item)) {
     case ITEM_KIND_OBJECT:
       if (typeWord == fixedWord) return addFixed(item);
@@ -97,16 +89,17 @@ bool NetworkBuilder::addFixed(IBrevic* item) {
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
   const CStdString path = RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
   const auto componentOf = [&](int groupId) {
-    return ItemPath(path).AddFront(LoadResString(groupId)).Append(typeWord).Text();
+    return ItemPath(path).AddFront(word(groupId)).Append(typeWord).Text();
   };
   if (IsNameOfType(IDS_DIRDIST, typeWord) && Has(IDS_DIRDIST, path)) {
     Put(componentOf(IDS_DIRDIST), item);
   } else if (IsNameOfType(IDS_DIRECTION, typeWord)) {
-    if (hasField(item, "realH") && hasField(item, "realV")) return splitDirection(item);
+    const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
+    if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item);
     const bool triplet = Has(IDS_DIRECTION, path) && Has(IDS_DISTANCE, path);
     if (triplet) MakeTriplet(path);
     Put(componentOf(triplet ? IDS_DIRDIST : IDS_DIRECTION), item);
-  } else if (typeWord == LoadResString(IDS_DISTANCE)) {
+  } else if (typeWord == word(IDS_DISTANCE)) {
     const bool triplet = Has(IDS_DIRECTION, path);
     if (triplet) MakeTriplet(path);
     Put(triplet ? componentOf(IDS_DIRDIST) : JoinKeyPath(typeWord, path), item);
@@ -151,6 +144,7 @@ bool NetworkBuilder::splitDirection(IBrevic* item) {
   std::vector<std::pair<com::ComBSTR, com::ComVariant>> shared;
   LONG size = 0;
   com::check(item->get_Size(&size), IID_IBrevic);
+  shared.reserve(static_cast<std::size_t>(size));
   for (LONG i = 0; i < size; ++i) {
     com::ComBSTR key;
     com::ComVariant value;
@@ -171,17 +165,25 @@ bool NetworkBuilder::splitDirection(IBrevic* item) {
            RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
     return false;
   }
+  const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
   const com::ComPtr<IBrevic> horizontal = CreateBrevic();
-  for (const auto& [key, value] : shared) com::check(horizontal->put_Field(key, CopyValue(value)), IID_IBrevic);
-  const com::ComBSTR real("real"), deviation("std");
-  com::check(horizontal->put_Field(real, realH.value), IID_IBrevic);
-  if (stdH.found) com::check(horizontal->put_Field(deviation, stdH.value), IID_IBrevic);
-  com::check(item->put_Field(real, realV.value), IID_IBrevic);
-  if (stdV.found) com::check(item->put_Field(deviation, stdV.value), IID_IBrevic);
-  for (const char* component : {"realH", "realV", "stdH", "stdV"})
-    com::check(item->Remove(com::ComBSTR(component)), IID_IBrevic);
-  return AddItem(LoadResString(IDS_HORIZONTAL), horizontal.get()) &&
-         AddItem(LoadResString(IDS_VERTICAL), item);
+  {
+    FieldBatch fields(horizontal.get());
+    for (const auto& [key, value] : shared) fields.add(key.get(), CopyValue(value));
+    fields.add(keys.real.get(), std::move(realH.value));
+    if (stdH.found) fields.add(keys.deviation.get(), std::move(stdH.value));
+    fields.store();
+  }
+  {
+    FieldBatch fields(item);
+    fields.add(keys.real.get(), std::move(realV.value));
+    if (stdV.found) fields.add(keys.deviation.get(), std::move(stdV.value));
+    fields.store();
+  }
+  for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
+    com::check(item->Remove(component->get()), IID_IBrevic);
+  return AddItem(word(IDS_HORIZONTAL), horizontal.get()) &&
+         AddItem(word(IDS_VERTICAL), item);
 }
 
 bool NetworkBuilder::Add(int typeId, IBrevic* item) {
@@ -189,92 +191,114 @@ bool NetworkBuilder::Add(int typeId, IBrevic* item) {
     refuse("a direction component cannot be taken from item of type", IntToStr(typeId));
     return false;
   }
-  return AddItem(LoadResString(typeId), item);
+  return AddItem(word(typeId), item);
+}
+
+const CStdString& NetworkBuilder::word(int id) const {
+  const auto known = words_.find(id);
+  if (known != words_.end()) return known->second;
+  return words_.emplace(id, LoadResString(id)).first->second;
+}
+
+NetworkBuilder::Steps NetworkBuilder::splitPath(std::string_view path) {
+  Steps steps;
+  steps.reserve(static_cast<std::size_t>(std::count(path.begin(), path.end(), '|')) + 1);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('|', start);
+    steps.emplace_back(path.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return steps;
+    start = end + 1;
+  }
 }
 
 bool NetworkBuilder::Find(int typeId, std::string_view path, com::ComPtr<IBrevic>* item) const {
-  const std::vector<CStdString> steps = splitPath(path);
-  com::ComPtr<IBrevic> entry = reach(group(LoadResString(typeId)), steps, steps.size(), false);
+  const Steps steps = splitPath(path);
+  com::ComPtr<IBrevic> entry = reach(group(word(typeId)), steps, steps.size(), false);
   if (item) *item = entry;
   return entry != nullptr;
 }
 
 bool NetworkBuilder::Has(int typeId, std::string_view path) const {
-  const std::vector<CStdString> steps = splitPath(path);
-  return taken(group(LoadResString(typeId)), steps);
+  const Steps steps = splitPath(path);
+  return taken(group(word(typeId)), steps);
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::group(std::string_view word) const {
   if (const auto known = groups_.find(word); known != groups_.end()) return known->second;
   const auto network = Root();
-  com::ComPtr<IBrevic> found = network ? childOf(network.get(), word, false) : nullptr;
+  com::ComPtr<IBrevic> found = network ? childOf(network.get(), com::ComBSTR(word), false) : nullptr;
   if (found) groups_.emplace(std::string(word), found);
   return found;
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::makeGroup(std::string_view word) {
   if (com::ComPtr<IBrevic> found = group(word)) return found;
-  com::ComPtr<IBrevic> made = childOf(root().get(), word, true);
+  com::ComPtr<IBrevic> made = childOf(root().get(), com::ComBSTR(word), true);
   groups_.emplace(std::string(word), made);
   return made;
 }
 
-com::ComPtr<IBrevic> NetworkBuilder::childOf(IBrevic* record, std::string_view key, bool create) {
+com::ComPtr<IBrevic> NetworkBuilder::childOf(IBrevic* record, BSTR key, bool create) {
   com::ComPtr<IBrevic> child;
-  if (SUCCEEDED(record->get_subItem(com::ComBSTR(key), child.put())) && child) return child;
-  return create ? NewChildItem(record, key) : nullptr;
+  if (SUCCEEDED(record->get_subItem(key, child.put())) && child) return child;
+  if (!create) return nullptr;
+  child = CreateBrevic();
+  if (!com::view(key).empty()) com::check(record->putref_subItem(key, child.get()), IID_IBrevic);
+  return child;
 }
 
-com::ComPtr<IBrevic> NetworkBuilder::reach(com::ComPtr<IBrevic> record, const std::vector<CStdString>& steps,
-                                           std::size_t count, bool create) {
+com::ComPtr<IBrevic> NetworkBuilder::reach(com::ComPtr<IBrevic> record, const Steps& steps, std::size_t count,
+                                           bool create) {
   for (std::size_t i = 0; i < count && record; ++i) record = childOf(record.get(), steps[i], create);
   return record;
 }
 
-bool NetworkBuilder::taken(const com::ComPtr<IBrevic>& record, const std::vector<CStdString>& steps) {
+bool NetworkBuilder::taken(const com::ComPtr<IBrevic>& record, const Steps& steps) {
   const auto parent = reach(record, steps, steps.size() - 1, false);
   return parent && hasField(parent.get(), steps.back());
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
-  std::vector<CStdString> steps = splitPath(path);
+  Steps steps = splitPath(path);
   // Below a group (the path's first step) the walk starts at the kept group.
   com::ComPtr<IBrevic> base = root();
   if (steps.size() > 1) {
-    base = makeGroup(steps.front());
+    base = makeGroup(path.substr(0, path.find('|')));
     steps.erase(steps.begin());
   }
-  const CStdString entry = steps.front();
-  for (int n = 2; taken(base, steps); ++n) steps.front() = entry + " (" + IntToStr(n) + ")";
+  if (taken(base, steps)) {
+    const std::string entry = steps.front().str();
+    for (int n = 2; taken(base, steps); ++n) steps.front() = com::ComBSTR(entry + " (" + IntToStr(n) + ")");
+  }
   const auto parent = reach(base, steps, steps.size() - 1, true);
-  com::check(parent->putref_subItem(com::ComBSTR(steps.back()), item), IID_IBrevic);
+  com::check(parent->putref_subItem(steps.back(), item), IID_IBrevic);
   return com::ComPtr<IBrevic>(item);
 }
 
 void NetworkBuilder::MakeTriplet(std::string_view path) {
-  const std::vector<CStdString> steps = splitPath(path);
+  const Steps steps = splitPath(path);
   const std::size_t above = steps.size() - 1;
-  const CStdString distance = LoadResString(IDS_DISTANCE);
-  const com::ComPtr<IBrevic> triplets = makeGroup(LoadResString(IDS_DIRDIST));
-  moveEntry(reach(group(LoadResString(IDS_DIRECTION)), steps, above, false), steps.back(),
+  const CStdString distance = word(IDS_DISTANCE);
+  const com::ComPtr<IBrevic> triplets = makeGroup(word(IDS_DIRDIST));
+  moveEntry(reach(group(word(IDS_DIRECTION)), steps, above, false), steps.back(),
             reach(triplets, steps, above, true), steps.back());
   moveEntry(reach(group(distance), steps, above, false), steps.back(),
-            reach(triplets, steps, steps.size(), true), distance);
+            reach(triplets, steps, steps.size(), true), com::ComBSTR(distance));
 }
 
-void NetworkBuilder::moveEntry(const com::ComPtr<IBrevic>& from, std::string_view fromKey,
-                               const com::ComPtr<IBrevic>& to, std::string_view toKey) {
+void NetworkBuilder::moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,
+                               BSTR toKey) {
   if (!from || !to || !hasField(from.get(), fromKey)) return;
   const com::ComPtr<IBrevic> entry = vornserver_util::subItemOf(from.get(), fromKey);
   if (!hasField(to.get(), toKey)) {
-    com::check(to->putref_subItem(com::ComBSTR(toKey), entry.get()), IID_IBrevic);
+    com::check(to->putref_subItem(toKey, entry.get()), IID_IBrevic);
   } else {
     // A place already taken keeps its record and takes the entry's fields.
     const auto merged = vornserver_util::subItemOf(to.get(), toKey);
     for (const CStdString& key : keysOf(entry.get()))
       com::check(merged->put_Field(com::ComBSTR(key), fieldOf(entry.get(), key)), IID_IBrevic);
   }
-  com::check(from->Remove(com::ComBSTR(fromKey)), IID_IBrevic);
+  com::check(from->Remove(fromKey), IID_IBrevic);
 }
 
 void CopyItemFields(IBrevic* source, IBrevic* target) {
