@@ -402,6 +402,15 @@ void Archive::WriteObjectList(std::span<VeskObject* const> objects) {
   for (VeskObject* object : objects) WriteObject(object);
 }
 
+void Archive::ExpectEntries(std::size_t count) {
+  // No stored object takes less than this: a forged count reserves no more
+  // than the bytes left could fill.
+  constexpr std::size_t smallestRecord = 16;
+  count = std::min(count, Remaining() / smallestRecord);
+  loaded_.reserve(loaded_.size() + count);
+  unadopted_.reserve(unadopted_.size() + count);
+}
+
 std::vector<VeskObject*> Archive::ReadObjectList() {
   const std::size_t count = ReadCount(sizeof(std::uint16_t));
   std::vector<VeskObject*> objects;
@@ -412,6 +421,7 @@ std::vector<VeskObject*> Archive::ReadObjectList() {
 
 std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const RuntimeClass& expected) {
   const std::size_t count = ReadCount(sizeof(std::uint16_t));
+  ExpectEntries(count);
   std::vector<std::unique_ptr<VeskObject>> objects;
   objects.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -192,6 +192,8 @@ private:
   const LoadEntry& LoadedEntry(std::uint32_t index) const;
   VeskObject* ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected);
   std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
+  // Room for `count` more objects read as new, each at least one entry.
+  void ExpectEntries(std::size_t count);
 
   bool storing_;
   // Full pieces of pieceSize bytes, the last one filled to written_.
