@@ -28,7 +28,7 @@ void* ObjectPool::Allocate(std::size_t size) {
 void ObjectPool::Release(void* block, std::size_t size) {
   if (!block) return;
   if (size > largest) {
-    ::operator delete(block, size);
+    ::operator delete(block);
     return;
   }
   const std::size_t sizeClass = ClassOf(size == 0 ? 1 : size);

@@ -32,9 +32,9 @@ void* VeskObject::operator new(std::size_t size) {
 #endif
 }
 
-void VeskObject::operator delete(void* block, std::size_t size) {
+void VeskObject::operator delete(void* block, [[maybe_unused]] std::size_t size) {
 #ifdef VESK_OBJECTS_ON_THE_HEAP
-  ::operator delete(block, size);
+  ::operator delete(block);
 #else
   ModelObjectPool().Release(block, size);
 #endif
