@@ -63,9 +63,9 @@ void Archive::Need(std::size_t count) const {
 
 void Archive::Append(const std::uint8_t* data, std::size_t size) {
   // Most values fit the piece being filled: one copy, no bookkeeping.
-  const std::size_t used = written_ % pieceSize;
-  if (used != 0 && size < pieceSize - used) {
-    std::memcpy(pieces_.back().get() + used, data, size);
+  if (size < static_cast<std::size_t>(limit_ - cursor_)) {
+    std::memcpy(cursor_, data, size);
+    cursor_ += size;
     written_ += size;
     return;
   }
@@ -80,6 +80,9 @@ void Archive::Append(const std::uint8_t* data, std::size_t size) {
     size -= taken;
     if (sink_ && written_ % pieceSize == 0) HandOnFullPiece();
   }
+  const std::size_t used = written_ % pieceSize;
+  cursor_ = used == 0 ? nullptr : pieces_.back().get() + used;
+  limit_ = used == 0 ? nullptr : pieces_.back().get() + pieceSize;
 }
 
 void Archive::HandOnFullPiece() {
@@ -94,6 +97,7 @@ void Archive::FinishStream() {
   ForEachPiece(sink_);
   handed_ = written_;
   pieces_.clear();
+  cursor_ = limit_ = nullptr;
 }
 
 const std::vector<std::uint8_t>& Archive::Bytes() const {
@@ -139,12 +143,6 @@ std::uint64_t Archive::ReadLittleEndian(int size) {
   return value;
 }
 
-void Archive::WriteByte(std::uint8_t value) { WriteLittleEndian(value, 1); }
-void Archive::WriteWord(std::uint16_t value) { WriteLittleEndian(value, 2); }
-void Archive::WriteInt(std::int32_t value) { WriteLittleEndian(static_cast<std::uint32_t>(value), 4); }
-void Archive::WriteDword(std::uint32_t value) { WriteLittleEndian(value, 4); }
-void Archive::WriteDouble(double value) { WriteLittleEndian(std::bit_cast<std::uint64_t>(value), 8); }
-void Archive::WriteFloat(float value) { WriteLittleEndian(std::bit_cast<std::uint32_t>(value), 4); }
 void Archive::WriteRaw(std::span<const std::uint8_t> bytes) { Append(bytes.data(), bytes.size()); }
 
 void Archive::WriteRect(const Rect& rect) {
@@ -153,13 +151,6 @@ void Archive::WriteRect(const Rect& rect) {
   WriteInt(rect.right);
   WriteInt(rect.bottom);
 }
-
-std::uint8_t Archive::ReadByte() { return static_cast<std::uint8_t>(ReadLittleEndian(1)); }
-std::uint16_t Archive::ReadWord() { return static_cast<std::uint16_t>(ReadLittleEndian(2)); }
-std::int32_t Archive::ReadInt() { return static_cast<std::int32_t>(ReadLittleEndian(4)); }
-std::uint32_t Archive::ReadDword() { return static_cast<std::uint32_t>(ReadLittleEndian(4)); }
-double Archive::ReadDouble() { return std::bit_cast<double>(ReadLittleEndian(8)); }
-float Archive::ReadFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(ReadLittleEndian(4))); }
 
 void Archive::ReadRaw(std::span<std::uint8_t> bytes) {
   Need(bytes.size());
@@ -399,7 +390,21 @@ std::unique_ptr<VeskObject> Archive::Adopt(VeskObject* object) {
 
 void Archive::WriteObjectList(std::span<VeskObject* const> objects) {
   WriteCount(objects.size());
-  for (VeskObject* object : objects) WriteObject(object);
+  constexpr std::size_t lookAhead = 8;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + lookAhead < objects.size() && objects[i + lookAhead])
+      storedObjects_.Prefetch(objects[i + lookAhead]);
+    WriteObject(objects[i]);
+  }
+}
+
+void Archive::ExpectEntries(std::size_t count) {
+  // No stored object takes less than this: a forged count reserves no more
+  // than the bytes left could fill.
+  constexpr std::size_t smallestRecord = 16;
+  count = std::min(count, Remaining() / smallestRecord);
+  loaded_.reserve(loaded_.size() + count);
+  unadopted_.reserve(unadopted_.size() + count);
 }
 
 std::vector<VeskObject*> Archive::ReadObjectList() {
@@ -412,6 +417,7 @@ std::vector<VeskObject*> Archive::ReadObjectList() {
 
 std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const RuntimeClass& expected) {
   const std::size_t count = ReadCount(sizeof(std::uint16_t));
+  ExpectEntries(count);
   std::vector<std::unique_ptr<VeskObject>> objects;
   objects.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -420,34 +426,6 @@ std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const Runtime
     objects.push_back(std::move(object));
   }
   return objects;
-}
-
-void Exchange(Archive& ar, std::uint8_t& value) {
-  if (ar.IsStoring())
-    ar.WriteByte(value);
-  else
-    value = ar.ReadByte();
-}
-
-void Exchange(Archive& ar, std::int32_t& value) {
-  if (ar.IsStoring())
-    ar.WriteInt(value);
-  else
-    value = ar.ReadInt();
-}
-
-void Exchange(Archive& ar, std::uint32_t& value) {
-  if (ar.IsStoring())
-    ar.WriteDword(value);
-  else
-    value = ar.ReadDword();
-}
-
-void Exchange(Archive& ar, double& value) {
-  if (ar.IsStoring())
-    ar.WriteDouble(value);
-  else
-    value = ar.ReadDouble();
 }
 
 void Exchange(Archive& ar, std::string& value) {

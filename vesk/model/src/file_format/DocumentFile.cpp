@@ -189,15 +189,15 @@ bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName) {
 }
 
 bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
-  std::vector<std::uint8_t> bytes;
+  FileBytes file;
   try {
-    bytes = ReadWholeFile(fileName);
+    file = ReadWholeFile(fileName);
   } catch (const std::exception& exception) {
     ReportException(exception, vesk_resources::IDS_DATA_ERROR);
     return false;
   }
   try {
-    Archive ar(bytes, ModelClassCatalog());
+    Archive ar(file.Bytes(), ModelClassCatalog());
     document.Serialize(ar);
   } catch (const std::exception& exception) {
     ReportMessage(FormatModelString(vesk_resources::IDS_NOT_A_DOCUMENT, {fileName, exception.what()}));

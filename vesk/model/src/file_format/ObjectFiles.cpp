@@ -1,5 +1,6 @@
 #include "vesk/model/file_format/ObjectFiles.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -153,16 +153,26 @@ void ReplaceFileWithArchive(const std::string& fileName, const std::function<voi
   });
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) throw std::runtime_error("file '" + fileName + "' not opened");
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw std::runtime_error("file '" + fileName + "' not read");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+FileBytes ReadWholeFile(const std::string& fileName) {
+  const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) throw std::runtime_error("file '" + fileName + "' not opened");
+  struct Closer {
+    int descriptor;
+    ~Closer() { ::close(descriptor); }
+  } closer{descriptor};
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     throw std::runtime_error("file '" + fileName + "' not read");
-  return bytes;
+  const auto size = static_cast<std::size_t>(status.st_size);
+  HugePageBlock block(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(descriptor, block.Data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("file '" + fileName + "' not read");
+    done += static_cast<std::size_t>(n);
+  }
+  return FileBytes(std::move(block), size);
 }
 
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
@@ -185,8 +195,8 @@ bool WriteObjectFile(const std::string& fileName, std::string_view what,
 bool ReadObjectFile(const std::string& fileName, std::string_view what,
                     const ClassCatalog& catalog, const std::function<void(Archive&)>& read) {
   try {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
-    Archive ar(bytes, catalog);
+    const FileBytes file = ReadWholeFile(fileName);
+    Archive ar(file.Bytes(), catalog);
     const std::int32_t schema = ar.ReadInt();
     if (!IsAcceptedSchema(schema)) throw std::runtime_error("unknown schema");
     ar.SetObjectSchema(static_cast<unsigned>(schema));

@@ -181,6 +181,10 @@ void Network::ReadLists(Archive& ar) {
     for (const VeskItem* part : WithBoundParts({const_cast<Observation*>(&observation)})) leftOut.insert(part);
   };
 
+  // Room for every list read, so that filing a large network does not grow
+  // its tables again and again.
+  allObjects_.Reserve(objects.size());
+  allObservations_.Reserve(observations.size());
   for (std::unique_ptr<VeskItem>& object : objects) {
     auto* filed = static_cast<Object*>(object.release());
     allObjects_.Append(filed);
@@ -206,6 +210,7 @@ void Network::ReadLists(Archive& ar) {
     filed->SetWatcher(this);
   }
   const auto fill = [&leftOut](ItemSequence& sequence, const ItemList& members) {
+    sequence.Reserve(members.size());
     for (VeskItem* member : members)
       if (!leftOut.contains(member)) sequence.Append(member);
   };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -100,21 +102,23 @@ public:
   // current form, readers those that `readWhen` says the file version holds.
   bool HasField(bool readWhen) const { return storing_ || readWhen; }
 
-  void WriteByte(std::uint8_t value);
-  void WriteWord(std::uint16_t value);
-  void WriteInt(std::int32_t value);
-  void WriteDword(std::uint32_t value);
-  void WriteDouble(double value);
-  void WriteFloat(float value);
+  // A record is written and read field by field: the primitives are inline,
+  // a call each only when a piece fills or the bytes run out.
+  void WriteByte(std::uint8_t value) { WriteValue(value); }
+  void WriteWord(std::uint16_t value) { WriteValue(value); }
+  void WriteInt(std::int32_t value) { WriteValue(value); }
+  void WriteDword(std::uint32_t value) { WriteValue(value); }
+  void WriteDouble(double value) { WriteValue(std::bit_cast<std::uint64_t>(value)); }
+  void WriteFloat(float value) { WriteValue(std::bit_cast<std::uint32_t>(value)); }
   void WriteRaw(std::span<const std::uint8_t> bytes);
   void WriteRect(const Rect& rect);
 
-  std::uint8_t ReadByte();
-  std::uint16_t ReadWord();
-  std::int32_t ReadInt();
-  std::uint32_t ReadDword();
-  double ReadDouble();
-  float ReadFloat();
+  std::uint8_t ReadByte() { return ReadValue<std::uint8_t>(); }
+  std::uint16_t ReadWord() { return ReadValue<std::uint16_t>(); }
+  std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadValue<std::uint32_t>()); }
+  std::uint32_t ReadDword() { return ReadValue<std::uint32_t>(); }
+  double ReadDouble() { return std::bit_cast<double>(ReadValue<std::uint64_t>()); }
+  float ReadFloat() { return std::bit_cast<float>(ReadValue<std::uint32_t>()); }
   void ReadRaw(std::span<std::uint8_t> bytes);
   Rect ReadRect();
 
@@ -178,6 +182,31 @@ private:
     VeskObject* object = nullptr;       // set for an object entry
   };
 
+  template <class T>
+  void WriteValue(T value) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // Strictly less: the piece is handed on by Append once it is full.
+      if (sizeof(T) < static_cast<std::size_t>(limit_ - cursor_)) {
+        std::memcpy(cursor_, &value, sizeof(T));
+        cursor_ += sizeof(T);
+        written_ += sizeof(T);
+        return;
+      }
+    }
+    WriteLittleEndian(value, static_cast<int>(sizeof(T)));
+  }
+  template <class T>
+  T ReadValue() {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (sizeof(T) <= in_.size() - position_) {
+        T value;
+        std::memcpy(&value, in_.data() + position_, sizeof(T));
+        position_ += sizeof(T);
+        return value;
+      }
+    }
+    return static_cast<T>(ReadLittleEndian(static_cast<int>(sizeof(T))));
+  }
   void Append(const std::uint8_t* data, std::size_t size);
   void HandOnFullPiece();
   // What the archive still holds, in the pieces it is kept in, in order.
@@ -192,11 +221,17 @@ private:
   const LoadEntry& LoadedEntry(std::uint32_t index) const;
   VeskObject* ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected);
   std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
+  // Room for `count` more objects read as new, each at least one entry.
+  void ExpectEntries(std::size_t count);
 
   bool storing_;
   // Full pieces of pieceSize bytes, the last one filled to written_.
   std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
   std::size_t written_ = 0;
+  // Where the next byte goes in the last piece and its end; both null while
+  // no piece is partly filled.
+  std::uint8_t* cursor_ = nullptr;
+  std::uint8_t* limit_ = nullptr;
   // Of a streaming archive: where its pieces go, the bytes handed on, and a
   // piece kept for reuse.
   Sink sink_;
@@ -222,10 +257,30 @@ private:
 
 // Writes the value when the archive stores, reads it into `value` when it
 // loads: one body serves both directions of a record.
-void Exchange(Archive& ar, std::uint8_t& value);
-void Exchange(Archive& ar, std::int32_t& value);
-void Exchange(Archive& ar, std::uint32_t& value);
-void Exchange(Archive& ar, double& value);
+inline void Exchange(Archive& ar, std::uint8_t& value) {
+  if (ar.IsStoring())
+    ar.WriteByte(value);
+  else
+    value = ar.ReadByte();
+}
+inline void Exchange(Archive& ar, std::int32_t& value) {
+  if (ar.IsStoring())
+    ar.WriteInt(value);
+  else
+    value = ar.ReadInt();
+}
+inline void Exchange(Archive& ar, std::uint32_t& value) {
+  if (ar.IsStoring())
+    ar.WriteDword(value);
+  else
+    value = ar.ReadDword();
+}
+inline void Exchange(Archive& ar, double& value) {
+  if (ar.IsStoring())
+    ar.WriteDouble(value);
+  else
+    value = ar.ReadDouble();
+}
 void Exchange(Archive& ar, std::string& value);
 template <class... T>
 void ExchangeAll(Archive& ar, T&... values) {

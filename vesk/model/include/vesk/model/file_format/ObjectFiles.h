@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vesk/model/items/HugePageBlock.h"
+
 namespace vesk {
 
 class Archive;
@@ -52,8 +54,23 @@ void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> byte
 // exception from `write` passes to the caller as a failure does.
 void ReplaceFileWithArchive(const std::string& fileName, const std::function<void(Archive&)>& write,
                             Keeping keeping = Keeping::durable);
+// A whole file's bytes, in a block of fresh memory of their own: reading a
+// document of 50 MB into heap memory cleared first cost a page fault per
+// 4 KiB, at every open.
+class FileBytes {
+public:
+  FileBytes() = default;
+  FileBytes(HugePageBlock block, std::size_t size) : block_(std::move(block)), size_(size) {}
+  std::span<const std::uint8_t> Bytes() const {
+    return {reinterpret_cast<const std::uint8_t*>(block_.Data()), size_};
+  }
+
+private:
+  HugePageBlock block_;
+  std::size_t size_ = 0;
+};
 // The whole file; throws when it cannot be read.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
+FileBytes ReadWholeFile(const std::string& fileName);
 
 // Deletes the file; a failure goes to the debug trace only.
 void RemoveFile(const std::string& fileName);

@@ -29,6 +29,11 @@ public:
     }
   }
   bool Contains(const void* key) const { return Find(key) != Value{}; }
+  // Starts loading where the key's entry would be, for a Find a little later:
+  // in a table larger than the caches each lookup otherwise waits for memory.
+  void Prefetch(const void* key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+  }
   // Gives the key the value, whether it was here or not.
   void Set(const void* key, Value value) {
     Reserve(size_ + 1);

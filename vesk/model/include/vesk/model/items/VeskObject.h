@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vesk/model/file_format/RuntimeClass.h"
@@ -23,6 +24,10 @@ public:
   VeskObject& operator=(const VeskObject&) { return *this; }
   // Removes the registry's mapping of this object's id, if it still maps here.
   virtual ~VeskObject();
+
+  // Model objects come from the model's object pool (ObjectPool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   virtual const RuntimeClass& GetRuntimeClass() const { return classInfo; }
   // The object id part: the id as a dword, only while the current document's

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace vesk {
+
+// A block of fresh memory straight from the system, placed on 2 MiB
+// boundaries and offered to huge pages: touching it costs one page fault per
+// 2 MiB instead of one per 4 KiB, which on a virtual machine decides what a
+// first large allocation costs. Its bytes start as zero.
+class HugePageBlock {
+public:
+  static constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+  HugePageBlock() = default;
+  // At least `size` bytes (a whole number of huge pages); throws
+  // std::bad_alloc when the system has none.
+  explicit HugePageBlock(std::size_t size);
+  ~HugePageBlock();
+  HugePageBlock(HugePageBlock&& other) noexcept;
+  HugePageBlock& operator=(HugePageBlock&& other) noexcept;
+  HugePageBlock(const HugePageBlock&) = delete;
+  HugePageBlock& operator=(const HugePageBlock&) = delete;
+
+  std::byte* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+
+private:
+  std::byte* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace vesk

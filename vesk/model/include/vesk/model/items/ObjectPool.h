@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "vesk/model/items/HugePageBlock.h"
+
+namespace vesk {
+
+// Memory for the model's objects. A network of 100,000 points holds half a
+// million small objects; taken one by one from the heap, a document's first
+// open spends most of its time in the allocator and in page faults on fresh
+// memory. The pool cuts blocks from large slabs the system may back with huge
+// pages, and keeps each freed block for the next object of its size class.
+// Slabs live as long as the pool. Any thread may allocate and release.
+class ObjectPool {
+public:
+  // Blocks are multiples of `grain` bytes; larger requests go to the heap.
+  static constexpr std::size_t grain = 16;
+  static constexpr std::size_t largest = 2048;
+  static constexpr std::size_t slabSize = HugePageBlock::hugePage;
+
+  ObjectPool() = default;
+  ObjectPool(const ObjectPool&) = delete;
+  ObjectPool& operator=(const ObjectPool&) = delete;
+
+  // A block of at least `size` bytes, aligned for any object of that size.
+  void* Allocate(std::size_t size);
+  // Takes back a block Allocate gave for the same `size`.
+  void Release(void* block, std::size_t size);
+  // Slabs taken from the system so far.
+  std::size_t SlabCount() const;
+
+private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static std::size_t ClassOf(std::size_t size) { return (size + grain - 1) / grain; }
+  void AddSlab();
+
+  mutable std::mutex mutex_;
+  std::array<FreeBlock*, largest / grain + 1> free_{};
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::vector<HugePageBlock> slabs_;
+};
+
+// The pool every model object comes from, never destroyed: objects that
+// outlive static destruction still release into it.
+ObjectPool& ModelObjectPool();
+
+}  // namespace vesk

@@ -1,0 +1,49 @@
+#include "vesk/model/items/ObjectPool.h"
+
+#include <new>
+
+namespace vesk {
+
+void ObjectPool::AddSlab() {
+  slabs_.emplace_back(slabSize);
+  next_ = slabs_.back().Data();
+  end_ = next_ + slabSize;
+}
+
+void* ObjectPool::Allocate(std::size_t size) {
+  if (size > largest) return ::operator new(size);
+  const std::size_t sizeClass = ClassOf(size == 0 ? 1 : size);
+  const std::lock_guard lock(mutex_);
+  if (FreeBlock* block = free_[sizeClass]) {
+    free_[sizeClass] = block->next;
+    return block;
+  }
+  const std::size_t bytes = sizeClass * grain;
+  if (static_cast<std::size_t>(end_ - next_) < bytes) AddSlab();
+  void* block = next_;
+  next_ += bytes;
+  return block;
+}
+
+void ObjectPool::Release(void* block, std::size_t size) {
+  if (!block) return;
+  if (size > largest) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t sizeClass = ClassOf(size == 0 ? 1 : size);
+  const std::lock_guard lock(mutex_);
+  free_[sizeClass] = new (block) FreeBlock{free_[sizeClass]};
+}
+
+std::size_t ObjectPool::SlabCount() const {
+  const std::lock_guard lock(mutex_);
+  return slabs_.size();
+}
+
+ObjectPool& ModelObjectPool() {
+  static ObjectPool* const pool = new ObjectPool;
+  return *pool;
+}
+
+}  // namespace vesk
