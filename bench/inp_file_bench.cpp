@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "stages/path_timing.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
+#include "vesk/model/document/Action.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/GlobalAccessors.h"
@@ -58,14 +60,23 @@ public:
 // Runs the importer's dialog without a window; what it says goes to the
 // person reading, once.
 void Run(vesk::DataImportDialog& importer, vesk::CVeskDoc& document, const vesk_bench::path_options& options,
-         bool tell) {
+         bool tell, std::uint32_t snapshotHolderId = 0) {
   vesk::test::ListImportView view;
-  importer.SetOpeningSnapshot(&document, 0);
+  importer.SetOpeningSnapshot(&document, snapshotHolderId);
   importer.AttachView(&view);
   importer.Initialise();
   importer.FirstShow();
   if (tell)
     for (const auto& message : view.messages) vesk_bench::print_note(options, "  " + message.text);
+}
+
+// File > Import: the read inside the snapshot bracket that makes the whole
+// import one step of undo, kept as Done keeps it.
+void Import(vesk::DataImportDialog& importer, vesk::CVeskDoc& document, const vesk_bench::path_options& options,
+            bool tell) {
+  document.BeginSnapshot();
+  Run(importer, document, options, tell, document.GetUndoStack().GetHead()->holderId);
+  document.EndSnapshot(false);
 }
 
 int Measure(const vesk_bench::path_options& options) {
@@ -81,12 +92,12 @@ int Measure(const vesk_bench::path_options& options) {
                            document = std::make_unique<vesk::CVeskDoc>();
                            vesk::SetCurrentDocument(document.get());
                            DirectInpImporter reader(options.measured.string(), false);
-                           Run(reader, *document, options, std::exchange(first, false));
+                           Import(reader, *document, options, std::exchange(first, false));
                          }, drop));
   document = std::make_unique<vesk::CVeskDoc>();
   vesk::SetCurrentDocument(document.get());
   DirectInpImporter reader(options.measured.string(), false);
-  Run(reader, *document, options, false);
+  Import(reader, *document, options, false);
   first = true;
   vesk_bench::print_path(options, "File > Export of the input file", vesk_bench::time_path(options.repeats, [&] {
                            DirectInpImporter writer(output.string(), true);

@@ -9,6 +9,7 @@
 
 #include "ModelTesting.h"
 #include "vesk/model/items/PointerTable.h"
+#include "vesk/model/network/FlatMap.h"
 #include "vesk/model/network/ItemNames.h"
 #include "vesk/model/network/ItemSequence.h"
 #include "vesk/model/network/NameIndex.h"
@@ -42,6 +43,50 @@ TEST(PointerTable, AgreesWithAMapUnderRandomChanges) {
   for (const auto& [key, value] : map) EXPECT_EQ(table.Find(key), value);
   table.Clear();
   EXPECT_FALSE(table.Contains(&storage[0]));
+}
+
+// Few keys with many erasures mend probe chains; a table grown past a few
+// megabytes lives in a mapping of its own and must keep every entry across.
+TEST(FlatMap, AgreesWithAMapUnderRandomChangesAndGrowth) {
+  FlatMap<std::string, int> table;
+  std::unordered_map<std::string, int> map;
+  std::mt19937 random(5);
+  for (int step = 0; step < 40000; ++step) {
+    const std::string key = "p" + std::to_string(Pick(random, 3000));
+    switch (Pick(random, 3)) {
+      case 0:
+        table[key] = step + 1;
+        map[key] = step + 1;
+        break;
+      case 1: EXPECT_EQ(table.Erase(key), map.erase(key) == 1); break;
+      default: break;
+    }
+    const auto found = map.find(key);
+    const int* value = table.Find(key);
+    ASSERT_EQ(value ? *value : 0, found == map.end() ? 0 : found->second) << "step " << step;
+    ASSERT_EQ(table.Size(), map.size());
+  }
+  std::size_t visited = 0;
+  table.ForEach([&](const std::string& key, int value) {
+    ++visited;
+    EXPECT_EQ(map.at(key), value);
+  });
+  EXPECT_EQ(visited, map.size());
+
+  std::vector<std::uint64_t> storage(300000);
+  FlatMap<const void*, std::size_t> large;
+  for (std::size_t i = 0; i < storage.size(); ++i) large[&storage[i]] = i;
+  for (std::size_t i = 0; i < storage.size(); i += 2) ASSERT_TRUE(large.Erase(&storage[i]));
+  for (std::size_t i = 0; i < storage.size(); ++i) {
+    const std::size_t* value = large.Find(&storage[i]);
+    ASSERT_EQ(value != nullptr, i % 2 == 1) << i;
+    if (value) {
+      ASSERT_EQ(*value, i);
+    }
+  }
+  large.Clear();
+  EXPECT_TRUE(large.Empty());
+  EXPECT_EQ(large.Find(&storage[1]), nullptr);
 }
 
 TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {

@@ -49,6 +49,12 @@ int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
   if (!lines.empty() && std::ranges::none_of(lists.present, [](bool present) { return present; }))
     AddMessage(FormatModelString(vesk_resources::IDS_NOT_INPUT_FILE, {path, std::to_string(lines.front().fileLine)}),
                lines.front().listIndex);
+  const auto count = [&lists](InpList list) { return lists.Of(list).size(); };
+  ReserveForAdding({{vesk_resources::IDS_STATION, count(InpList::stations)},
+                    {vesk_resources::IDS_POINT, count(InpList::points)},
+                    {vesk_resources::IDS_DISTANCE, count(InpList::distances)},
+                    {vesk_resources::IDS_DIRECTION, count(InpList::directions)},
+                    {vesk_resources::IDS_HEIGHT, count(InpList::heights)}});
   int found = 0;
   for (const InpList list : {InpList::stations, InpList::points}) {
     if (!lists.Has(list)) continue;

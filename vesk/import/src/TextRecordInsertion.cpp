@@ -42,8 +42,7 @@ Observation* FindDirectionWithEnds(const Network& network, const Observation& pr
 }  // namespace
 
 VeskItem* TextFileImporter::FindObjectByName(std::string_view name) const {
-  if (const auto added = addedByName_.find(AsciiLowerCase(name)); added != addedByName_.end())
-    return added->second;
+  if (Object* const* added = addedByName_.Find(AsciiLowerCase(name))) return *added;
   const CVeskDoc* document = TargetDocument();
   if (!document) return nullptr;
   const Network& network = document->GetNetwork();
@@ -61,8 +60,9 @@ bool TextFileImporter::AddObjectFromLine(int type, LineFields& fields, std::size
   object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
   Object* added = document->GetNetwork().AddObject(std::move(object), 1);
   if (!added) return false;
-  addedObjects_.Set(added, true);
-  addedByName_.emplace(AsciiLowerCase(name), added);
+  addedObjects_[added] = true;
+  // The first object of a name keeps it.
+  if (Object*& named = addedByName_[AsciiLowerCase(name)]; !named) named = added;
   IncrementImportCounter(SectionIndex(type));
   return true;
 }
@@ -82,7 +82,7 @@ std::optional<TextFileImporter::ObservationEnds> TextFileImporter::ReadObservati
   if (from == to)
     throw ImportTextError(
         FormatModelString(vesk_resources::IDS_OBSERVATION_TO_ITSELF, {fromName, toName}));
-  if (!addedObjects_.Contains(from) && !addedObjects_.Contains(to)) return std::nullopt;
+  if (!addedObjects_.Find(from) && !addedObjects_.Find(to)) return std::nullopt;
   return ObservationEnds{from, to};
 }
 
@@ -107,6 +107,19 @@ bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std:
   addedObservations_.push_back(added);
   IncrementImportCounter(SectionIndex(kind));
   return true;
+}
+
+void TextFileImporter::ReserveForAdding(std::initializer_list<std::pair<int, std::size_t>> countsByType) {
+  CVeskDoc* document = TargetDocument();
+  if (dryRun || !document) return;
+  std::size_t objects = 0;
+  std::size_t observations = 0;
+  for (const auto& [type, count] : countsByType)
+    (type == vesk_resources::IDS_STATION || type == vesk_resources::IDS_POINT ? objects : observations) += count;
+  addedObjects_.Reserve(addedObjects_.Size() + objects);
+  addedByName_.Reserve(addedByName_.Size() + objects);
+  addedObservations_.reserve(addedObservations_.size() + observations);
+  document->GetNetwork().ReserveForAdding(countsByType);
 }
 
 void TextFileImporter::BeginImportCount() {

@@ -20,7 +20,7 @@ void TextFileImporter::ResetSections() {
   for (SectionState& section : sections_) section.countInFile = 0;
   sectionQueue_.clear();
   addedObjects_.Clear();
-  addedByName_.clear();
+  addedByName_.Clear();
   addedObservations_.clear();
   itemsThisPass_ = 0;
 }

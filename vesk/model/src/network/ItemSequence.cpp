@@ -34,28 +34,32 @@ std::size_t ItemSequence::ItemsBefore(std::size_t blockIndex) const {
 }
 
 std::size_t ItemSequence::PositionOf(const VeskItem* item) const {
-  const Block* block = blockOf_.Find(item);
-  if (!block) return npos;
+  Block* const* entry = blockOf_.Find(item);
+  if (!entry) return npos;
+  const Block* block = *entry;
   const auto at = std::find(block->items.begin(), block->items.end(), item);
   return ItemsBefore(BlockIndex(block)) + static_cast<std::size_t>(at - block->items.begin());
 }
 
 void ItemSequence::Append(VeskItem* item) {
-  if (item && !Contains(item)) AppendNew(item);
+  if (!item) return;
+  // One look-up files the item and tells whether it was here.
+  if (Block*& entry = blockOf_[item]; !entry) AppendNew(item, entry);
 }
 
-void ItemSequence::AppendNew(VeskItem* item) {
+void ItemSequence::AppendNew(VeskItem* item, Block*& entry) {
   if (blocks_.empty() || blocks_.back()->items.size() >= maxBlockSize / 2)
     blocks_.push_back(std::make_unique<Block>());
   blocks_.back()->items.push_back(item);
-  blockOf_.Set(item, blocks_.back().get());
+  entry = blocks_.back().get();
   ++size_;
   if (listCurrent_) list_.push_back(item);
 }
 
 std::size_t ItemSequence::Remove(const VeskItem* item) {
-  Block* block = blockOf_.Find(item);
-  if (!block) return npos;
+  Block* const* entry = blockOf_.Find(item);
+  if (!entry) return npos;
+  Block* block = *entry;
   const std::size_t blockIndex = BlockIndex(block);
   const auto at = std::find(block->items.begin(), block->items.end(), item);
   const std::size_t position = ItemsBefore(blockIndex) + static_cast<std::size_t>(at - block->items.begin());
@@ -72,9 +76,11 @@ std::size_t ItemSequence::Remove(const VeskItem* item) {
 }
 
 void ItemSequence::Insert(VeskItem* item, std::size_t position) {
-  if (!item || Contains(item)) return;
+  if (!item) return;
+  Block*& entry = blockOf_[item];
+  if (entry) return;
   if (position >= size_) {
-    AppendNew(item);
+    AppendNew(item, entry);
     return;
   }
   std::size_t blockIndex = 0;
@@ -82,7 +88,7 @@ void ItemSequence::Insert(VeskItem* item, std::size_t position) {
   while (offset >= blocks_[blockIndex]->items.size()) offset -= blocks_[blockIndex++]->items.size();
   Block& block = *blocks_[blockIndex];
   block.items.insert(block.items.begin() + static_cast<std::ptrdiff_t>(offset), item);
-  blockOf_.Set(item, &block);
+  entry = &block;
   ++size_;
   listCurrent_ = false;
   SplitIfFull(blockIndex);
@@ -95,7 +101,7 @@ void ItemSequence::SplitIfFull(std::size_t blockIndex) {
   const auto half = full.items.begin() + static_cast<std::ptrdiff_t>(full.items.size() / 2);
   second->items.assign(half, full.items.end());
   full.items.erase(half, full.items.end());
-  for (const VeskItem* moved : second->items) blockOf_.Set(moved, second.get());
+  for (const VeskItem* moved : second->items) blockOf_[moved] = second.get();
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex + 1), std::move(second));
 }
 

@@ -125,12 +125,12 @@ void Network::Serialize(Archive& ar) {
 void Network::CheckBeforeWriting() const {
   CheckEnds(WithBoundParts(allObservations_.Items()),
             [this](const VeskItem* item) { return allObjects_.Contains(item); });
-  for (const auto& [ends, group] : between_) {
+  between_.ForEach([](const EndPair&, const ObservationGroup& group) {
     for (std::size_t i = 0; i < group.size(); ++i)
       for (std::size_t j = i + 1; j < group.size(); ++j)
         if (group[i]->IsDuplicateOf(*group[j]))
           throw ArchiveError(Cause::notStorable, "two observations " + ObservationLabel(*group[j]));
-  }
+  });
 }
 
 void Network::ReadLists(Archive& ar) {

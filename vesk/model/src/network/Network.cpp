@@ -65,17 +65,8 @@ Network::~Network() {
 }
 
 const ItemList* Network::GetListOfType(int typeId) const {
-  switch (typeId) {
-    case IDS_RELATION: return &relations_.Items();
-    case IDS_STATION: return &stations_.Items();
-    case IDS_POINT: return &points_.Items();
-    case IDS_SCALEBAR: return &scaleBars_.Items();
-    case IDS_DIRECTION: return &directions_.Items();
-    case IDS_DISTANCE: return &distances_.Items();
-    case IDS_HEIGHT: return &heightDifferences_.Items();
-    case IDS_DIRDIST: return &triplets_.Items();
-    default: return nullptr;
-  }
+  const ItemSequence* list = const_cast<Network*>(this)->SequenceOfType(typeId);
+  return list ? &list->Items() : nullptr;
 }
 
 const ItemList* Network::GetListOf(const VeskItem& item) const {
@@ -118,9 +109,9 @@ Observation* Network::FindComplement(const Observation& observation) const {
 
 ItemList Network::GetObservationsFrom(const VeskItem& item) const {
   ItemList observations;
-  const auto at = atObject_.find(&item);
-  if (at == atObject_.end()) return observations;
-  for (Observation* entry : at->second) {
+  const ObservationGroup* at = atObject_.Find(&item);
+  if (!at) return observations;
+  for (Observation* entry : *at) {
     Observation& observation = *entry;
     if (EndsOf(observation).from != &item) continue;
     if (observation.IsDirectionDistance()) {
@@ -425,9 +416,9 @@ void Network::SyncAfterRemoval() const {
 }
 
 void Network::RemoveObservationsOf(const VeskItem* object) {
-  const auto at = atObject_.find(object);
-  if (at == atObject_.end()) return;
-  const ObservationGroup observations = at->second;
+  const ObservationGroup* at = atObject_.Find(object);
+  if (!at) return;
+  const ObservationGroup observations = *at;
   // A triplet going with its end leaves nothing: what it would leave ends
   // there too.
   for (Observation* observation : observations)
@@ -437,8 +428,8 @@ void Network::RemoveObservationsOf(const VeskItem* object) {
 
 bool Network::IsObjectInCalculation(const VeskItem& object) const {
   if (!object.IsInCalculation()) return false;
-  const auto at = atObject_.find(&object);
-  return at != atObject_.end() && std::any_of(at->second.begin(), at->second.end(),
+  const ObservationGroup* at = atObject_.Find(&object);
+  return at && std::any_of(at->begin(), at->end(),
                                               [this](const Observation* observation) {
                                                 return IsInCalculation(*observation);
                                               });
@@ -487,6 +478,8 @@ int Network::BuildTriplets(ItemList& list) {
   const ItemList walk = list;
   // Paired distances later in the walk are gone by the time it reaches them.
   PointerTable<bool> removed;
+  removed.Reserve(2 * directions_.Size());
+  triplets_.Reserve(triplets_.Size() + directions_.Size());
   ItemList made;
   for (VeskItem* item : walk) {
     if (removed.Contains(item) || !item->IsDirection()) continue;
@@ -495,7 +488,7 @@ int Network::BuildTriplets(ItemList& list) {
     if (!complement) continue;
     auto* distance = static_cast<Distance*>(complement);
     // With a triplet of these ends already there, the pair stays as it is.
-    const std::vector<Observation*> between = GetObservationsBetween(*direction);
+    const ObservationGroup& between = *GroupBetween(direction->from, direction->to);
     if (std::any_of(between.begin(), between.end(), [direction](const Observation* other) {
           return other->IsTriplet() && other->HasSameEnds(*direction) &&
                  other->from == direction->from;

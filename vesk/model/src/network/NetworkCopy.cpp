@@ -23,8 +23,8 @@ std::unique_ptr<Network> Network::CopyDetached(std::vector<CopiedItem>& original
         {&heightDifferences_, &copy->heightDifferences_}, {&triplets_, &copy->triplets_},
         {&relations_, &copy->relations_}})
     copied->Reserve(list->Size());
-  copy->between_.reserve(between_.size());
-  copy->atObject_.reserve(atObject_.size());
+  copy->between_.Reserve(between_.Size());
+  copy->atObject_.Reserve(atObject_.Size());
   // Original object -> its copy, ordered by the original's address: the
   // observations' ends are looked up here.
   std::vector<std::pair<const VeskItem*, VeskItem*>> copies;

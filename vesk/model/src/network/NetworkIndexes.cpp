@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "shared/ItemTypes.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/network/Network.h"
@@ -33,6 +34,13 @@ void InsertInListOrder(std::vector<Observation*>& members, Observation* observat
     return order.PositionOf(member) < position;
   });
   members.insert(at, observation);
+}
+
+// A group holds an observation at most once; a station's holds thousands, and
+// a removal costs a search and one move of the tail.
+void TakeOut(std::vector<Observation*>& members, const Observation* observation) {
+  const auto at = std::find(members.begin(), members.end(), observation);
+  if (at != members.end()) members.erase(at);
 }
 
 }  // namespace
@@ -67,6 +75,35 @@ ItemSequence* Network::SequenceOf(const VeskItem& item) {
   return nullptr;
 }
 
+ItemSequence* Network::SequenceOfType(int typeId) {
+  switch (typeId) {
+    case IDS_RELATION: return &relations_;
+    case IDS_STATION: return &stations_;
+    case IDS_POINT: return &points_;
+    case IDS_SCALEBAR: return &scaleBars_;
+    case IDS_DIRECTION: return &directions_;
+    case IDS_DISTANCE: return &distances_;
+    case IDS_HEIGHT: return &heightDifferences_;
+    case IDS_DIRDIST: return &triplets_;
+    default: return nullptr;
+  }
+}
+
+void Network::ReserveForAdding(std::initializer_list<std::pair<int, std::size_t>> countsByType) {
+  std::size_t objects = 0;
+  std::size_t observations = 0;
+  for (const auto& [typeId, count] : countsByType) {
+    ItemSequence* list = SequenceOfType(typeId);
+    if (!list) continue;
+    list->Reserve(list->Size() + count);
+    (typeId >= IDS_STATION && typeId <= IDS_SCALEBAR ? objects : observations) += count;
+  }
+  allObjects_.Reserve(allObjects_.Size() + objects);
+  allObservations_.Reserve(allObservations_.Size() + observations);
+  atObject_.Reserve(atObject_.Size() + objects);
+  between_.Reserve(between_.Size() + observations);
+}
+
 NameIndex* Network::NamesOf(const VeskItem& item) {
   if (item.IsStation()) return &stationNames_;
   if (item.IsPoint()) return &pointNames_;
@@ -79,8 +116,7 @@ const NameSet* Network::GetNamesOf(const VeskItem& item) const {
 }
 
 const Network::ObservationGroup* Network::GroupBetween(const VeskItem* a, const VeskItem* b) const {
-  const auto found = between_.find(EndPair(a, b));
-  return found == between_.end() ? nullptr : &found->second;
+  return between_.Find(EndPair(a, b));
 }
 
 void Network::FileObject(Object* object, const ItemPlacement* where) {
@@ -95,7 +131,7 @@ void Network::UnfileObject(VeskItem& object) {
   allObjects_.Remove(&object);
   DetachFromTypeList(object);
   if (NameIndex* names = NamesOf(object)) names->Remove(object);
-  atObject_.erase(&object);
+  atObject_.Erase(&object);
   object.SetWatcher(nullptr);
 }
 
@@ -104,8 +140,8 @@ void Network::UnfileAll() {
                              &distances_, &directions_, &heightDifferences_, &triplets_, &relations_})
     list->Clear();
   for (NameIndex* names : {&stationNames_, &pointNames_, &scaleBarNames_}) names->Clear();
-  between_.clear();
-  atObject_.clear();
+  between_.Clear();
+  atObject_.Clear();
 }
 
 void Network::FileObservation(Observation* observation, const ItemPlacement* where) {
@@ -129,12 +165,12 @@ void Network::FileEnds(Observation* observation, bool appended) {
 }
 
 void Network::UnfileEnds(Observation* observation, const VeskItem* from, const VeskItem* to) {
-  if (const auto group = between_.find(EndPair(from, to)); group != between_.end()) {
-    std::erase(group->second, observation);
-    if (group->second.empty()) between_.erase(group);
+  if (ObservationGroup* group = between_.Find(EndPair(from, to))) {
+    TakeOut(*group, observation);
+    if (group->empty()) between_.Erase(EndPair(from, to));
   }
   for (const VeskItem* end : {from, to})
-    if (const auto at = atObject_.find(end); at != atObject_.end()) std::erase(at->second, observation);
+    if (ObservationGroup* at = atObject_.Find(end)) TakeOut(*at, observation);
 }
 
 void Network::DetachFromTypeList(VeskItem& item) {

@@ -4,16 +4,17 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/import/LineFields.h"
 #include "vesk/import/RecordPatterns.h"
-#include "vesk/model/items/PointerTable.h"
+#include "vesk/model/network/FlatMap.h"
 #include "vesk/model/network/Network.h"
 
 namespace vesk {
@@ -190,6 +191,9 @@ protected:
   // dry run the names are read and true is the result.
   bool AddObservationFromLine(int kind, LineFields& fields, std::size_t fieldCount,
                               const ObservationReader& readRest);
+  // Room for the records about to be added, as (type id, count), in the
+  // network and in what the pass keeps of them.
+  void ReserveForAdding(std::initializer_list<std::pair<int, std::size_t>> countsByType);
   // The observations the running pass added, in the order it added them.
   ItemList& AddedObservations() { return addedObservations_; }
   // The import count: the pass count and each section's count to 0; one more
@@ -222,9 +226,9 @@ private:
   std::array<SectionState, sectionCount> sections_;
   std::deque<QueuedRecord> sectionQueue_;
   // The objects the running pass added.
-  PointerTable<bool> addedObjects_;
+  FlatMap<const VeskItem*, bool> addedObjects_;
   // The objects added by the pass, by lower-cased long name.
-  std::unordered_map<std::string, Object*> addedByName_;
+  FlatMap<std::string, Object*> addedByName_;
   ItemList addedObservations_;
   // Lines of the file the load has read.
   std::size_t linesLoaded_ = 0;

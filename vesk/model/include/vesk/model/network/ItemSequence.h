@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "vesk/model/items/PointerTable.h"
+#include "vesk/model/network/FlatMap.h"
 
 namespace vesk {
 
@@ -30,7 +30,7 @@ public:
   void Sync() const { Items(); }
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
-  bool Contains(const VeskItem* item) const { return blockOf_.Contains(item); }
+  bool Contains(const VeskItem* item) const { return blockOf_.Find(item) != nullptr; }
   // The item's position; npos when it is not here.
   std::size_t PositionOf(const VeskItem* item) const;
 
@@ -52,11 +52,11 @@ private:
   std::size_t BlockIndex(const Block* block) const;
   std::size_t ItemsBefore(std::size_t blockIndex) const;
   void SplitIfFull(std::size_t blockIndex);
-  // Appends an item known not to be here.
-  void AppendNew(VeskItem* item);
+  // Appends an item whose entry in blockOf_ was just made.
+  void AppendNew(VeskItem* item, Block*& entry);
 
   std::vector<std::unique_ptr<Block>> blocks_;
-  PointerTable<Block*> blockOf_;
+  FlatMap<const VeskItem*, Block*> blockOf_;
   std::size_t size_ = 0;
   mutable std::vector<VeskItem*> list_;
   mutable bool listCurrent_ = true;

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vesk/model/items/Geometry.h"
 #include "vesk/model/items/Location.h"
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/items/VeskObject.h"
+#include "vesk/model/network/FlatMap.h"
 #include "vesk/model/network/ItemPlacement.h"
 #include "vesk/model/network/ItemSequence.h"
 #include "vesk/model/network/NameIndex.h"
@@ -132,6 +134,10 @@ class Network : public VeskObject, private ItemWatcher {
   // value; false when it did not end with OK or no application shows it.
   bool AskObservationEnds(int value, VeskItem* observation);
 
+  // Room for the items about to be added, as (type id, count): a large
+  // import then grows no list or index step by step.
+  void ReserveForAdding(std::initializer_list<std::pair<int, std::size_t>> countsByType);
+
   VeskItem* AddItem(std::unique_ptr<VeskItem> item, int mode);
   // Mode 1 asks the user about a taken name, mode 0 numbers the object on
   // from the names it shares a prefix with, and addRestoring keeps a free
@@ -242,6 +248,7 @@ class Network : public VeskObject, private ItemWatcher {
   struct EndPair {
     const VeskItem* first;
     const VeskItem* second;
+    EndPair() : first(nullptr), second(nullptr) {}
     EndPair(const VeskItem* a, const VeskItem* b) : first(std::min(a, b)), second(std::max(a, b)) {}
     bool operator==(const EndPair&) const = default;
   };
@@ -262,6 +269,7 @@ class Network : public VeskObject, private ItemWatcher {
   struct ExactDocument {};
   Network(CVeskDoc* document, ExactDocument);
   ItemSequence* SequenceOf(const VeskItem& item);
+  ItemSequence* SequenceOfType(int typeId);
   NameIndex* NamesOf(const VeskItem& item);
   const ObservationGroup* GroupBetween(const VeskItem* a, const VeskItem* b) const;
   // Into the lists and indexes, at `where` or at the ends; no checks.
@@ -311,8 +319,8 @@ class Network : public VeskObject, private ItemWatcher {
   ItemSequence allObservations_, distances_, directions_, heightDifferences_, triplets_, relations_;
   NameIndex stationNames_, pointNames_, scaleBarNames_;
   // Each group and each object's observations in all-observations order.
-  std::unordered_map<EndPair, ObservationGroup, EndPairHash> between_;
-  std::unordered_map<const VeskItem*, ObservationGroup> atObject_;
+  FlatMap<EndPair, ObservationGroup, EndPairHash> between_;
+  FlatMap<const VeskItem*, ObservationGroup> atObject_;
   std::map<int, RunningStats> importStatistics_;
 };
 
