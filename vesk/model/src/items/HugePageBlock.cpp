@@ -8,25 +8,32 @@
 
 namespace vesk {
 
-HugePageBlock::HugePageBlock(std::size_t size) {
-  if (size == 0) return;
-  const std::size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+std::byte* MapHugePages(std::size_t size) {
+  const std::size_t rounded = WholeHugePages(size);
   // One huge page more than asked, trimmed to start on a boundary.
-  void* raw = ::mmap(nullptr, rounded + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* raw = ::mmap(nullptr, rounded + hugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + hugePage - 1) & ~(std::uintptr_t{hugePage} - 1);
+  const std::uintptr_t aligned = (start + hugePageSize - 1) & ~(std::uintptr_t{hugePageSize} - 1);
   if (aligned > start) ::munmap(raw, aligned - start);
-  if (const std::uintptr_t tail = start + rounded + hugePage - (aligned + rounded); tail > 0)
+  if (const std::uintptr_t tail = start + rounded + hugePageSize - (aligned + rounded); tail > 0)
     ::munmap(reinterpret_cast<void*>(aligned + rounded), tail);
-  data_ = reinterpret_cast<std::byte*>(aligned);
-  size_ = rounded;
-  // Advice only: without huge pages the block still works, page by page.
-  ::madvise(data_, size_, MADV_HUGEPAGE);
+  auto* data = reinterpret_cast<std::byte*>(aligned);
+  // Advice only: without huge pages the memory still works, page by page.
+  ::madvise(data, rounded, MADV_HUGEPAGE);
+  return data;
+}
+
+void UnmapHugePages(std::byte* data, std::size_t size) noexcept { ::munmap(data, WholeHugePages(size)); }
+
+HugePageBlock::HugePageBlock(std::size_t size) {
+  if (size == 0) return;
+  data_ = MapHugePages(size);
+  size_ = WholeHugePages(size);
 }
 
 HugePageBlock::~HugePageBlock() {
-  if (data_) ::munmap(data_, size_);
+  if (data_) UnmapHugePages(data_, size_);
 }
 
 HugePageBlock::HugePageBlock(HugePageBlock&& other) noexcept
@@ -34,7 +41,7 @@ HugePageBlock::HugePageBlock(HugePageBlock&& other) noexcept
 
 HugePageBlock& HugePageBlock::operator=(HugePageBlock&& other) noexcept {
   if (this != &other) {
-    if (data_) ::munmap(data_, size_);
+    if (data_) UnmapHugePages(data_, size_);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }

@@ -5,14 +5,25 @@
 
 namespace vesk {
 
+inline constexpr std::size_t hugePageSize = std::size_t{2} << 20;
+
+// `size` rounded up to whole huge pages.
+constexpr std::size_t WholeHugePages(std::size_t size) {
+  return (size + hugePageSize - 1) / hugePageSize * hugePageSize;
+}
+
+// Maps WholeHugePages(size) bytes of zeroed memory on a huge page's boundary
+// and offers them to huge pages; throws std::bad_alloc when the system has
+// none. UnmapHugePages takes the same size back.
+std::byte* MapHugePages(std::size_t size);
+void UnmapHugePages(std::byte* data, std::size_t size) noexcept;
+
 // A block of fresh memory straight from the system, placed on 2 MiB
 // boundaries and offered to huge pages: touching it costs one page fault per
 // 2 MiB instead of one per 4 KiB, which on a virtual machine decides what a
 // first large allocation costs. Its bytes start as zero.
 class HugePageBlock {
 public:
-  static constexpr std::size_t hugePage = std::size_t{2} << 20;
-
   HugePageBlock() = default;
   // At least `size` bytes (a whole number of huge pages); throws
   // std::bad_alloc when the system has none.

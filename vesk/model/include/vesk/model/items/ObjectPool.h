@@ -20,7 +20,7 @@ public:
   // Blocks are multiples of `grain` bytes; larger requests go to the heap.
   static constexpr std::size_t grain = 16;
   static constexpr std::size_t largest = 2048;
-  static constexpr std::size_t slabSize = HugePageBlock::hugePage;
+  static constexpr std::size_t slabSize = hugePageSize;
 
   ObjectPool() = default;
   ObjectPool(const ObjectPool&) = delete;
