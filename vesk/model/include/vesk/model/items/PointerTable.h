@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vesk/model/items/LinearProbing.h"
+
 namespace vesk {
 
 // A value by an item's address, for the indexes a network of 100,000 points
@@ -50,15 +52,9 @@ public:
       if (!slots_[hole].key) return false;
       hole = Next(hole);
     }
-    // Entries after the hole that would no longer be found move back into it.
-    for (std::size_t at = Next(hole); slots_[at].key; at = Next(at)) {
-      const std::size_t home = Home(slots_[at].key);
-      if (((at - home) & Mask()) >= ((at - hole) & Mask())) {
-        slots_[hole] = slots_[at];
-        hole = at;
-      }
-    }
-    slots_[hole] = Slot{};
+    EraseByBackwardShift(
+        slots_, hole, [](const Slot& slot) { return !slot.key; },
+        [this](const Slot& slot) { return Home(slot.key); });
     --size_;
     return true;
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "vesk/model/items/LinearProbing.h"
 #include "vesk/model/network/LargeTableAllocator.h"
 
 namespace vesk {
@@ -55,15 +56,9 @@ public:
     std::size_t hole = Home(hash);
     for (; !(slots_[hole].hash == hash && slots_[hole].key == key); hole = Next(hole))
       if (slots_[hole].hash == 0) return false;
-    // Entries after the hole that would no longer be found move back into it.
-    for (std::size_t at = Next(hole); slots_[at].hash != 0; at = Next(at)) {
-      const std::size_t home = Home(slots_[at].hash);
-      if (((at - home) & Mask()) >= ((at - hole) & Mask())) {
-        slots_[hole] = std::move(slots_[at]);
-        hole = at;
-      }
-    }
-    slots_[hole] = Slot{};
+    EraseByBackwardShift(
+        slots_, hole, [](const Slot& slot) { return slot.hash == 0; },
+        [this](const Slot& slot) { return Home(slot.hash); });
     --size_;
     return true;
   }
