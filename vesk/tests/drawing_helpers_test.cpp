@@ -77,5 +77,21 @@ TEST(DeviceContextMapping, LogicalAndDevicePointsConvertBothWays) {
   EXPECT_EQ(flat.DPtoLP(DevicePoint{9, 9}), (DevicePoint{0, 0}));
 }
 
+TEST(DeviceContextMapping, HalfwayPointsRoundAwayFromZero) {
+  // Half a pixel per unit: odd units fall halfway between two pixels.
+  DeviceContext dc;
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExt({2, 2});
+  dc.SetViewportExt({1, -1});
+  const struct {
+    int logical;
+    int x;
+    int y;
+  } cases[] = {{-3, -2, 2}, {-1, -1, 1}, {0, 0, 0}, {1, 1, -1},
+               {2, 1, -1},  {3, 2, -2},  {-2'000'001, -1'000'001, 1'000'001}};
+  for (const auto& c : cases)
+    EXPECT_EQ(dc.LPtoDP(DevicePoint{c.logical, c.logical}), (DevicePoint{c.x, c.y})) << c.logical;
+}
+
 }  // namespace
 }  // namespace vesk::test

@@ -22,6 +22,17 @@
 namespace vesk {
 namespace {
 
+// std::lround without the library call, which an outline of many points
+// pays at every coordinate: the same integer for every finite value (a
+// double less than 2^62 in size minus its truncation is exact), the
+// library's answer for the rest.
+long RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 0x1p62)) return std::lround(v);
+  const auto truncated = static_cast<long>(v);
+  const double fraction = v - static_cast<double>(truncated);
+  return fraction >= 0.5 ? truncated + 1 : fraction <= -0.5 ? truncated - 1 : truncated;
+}
+
 // Logical units per millimetre of the fixed metric and imperial modes.
 double UnitsPerMm(int mode) {
   switch (mode) {
@@ -121,10 +132,11 @@ DPoint DeviceContext::Scale() const {
   return s;
 }
 
-DevicePoint DeviceContext::LPtoDP(DevicePoint p) const {
-  const DPoint s = Scale();
-  return {static_cast<int>(std::lround((p.x - windowOrg_.x) * s.x)) + viewportOrg_.x,
-          static_cast<int>(std::lround((p.y - windowOrg_.y) * s.y)) + viewportOrg_.y};
+DevicePoint DeviceContext::LPtoDP(DevicePoint p) const { return LPtoDP(p, Scale()); }
+
+DevicePoint DeviceContext::LPtoDP(DevicePoint p, DPoint s) const {
+  return {static_cast<int>(RoundHalfAway((p.x - windowOrg_.x) * s.x)) + viewportOrg_.x,
+          static_cast<int>(RoundHalfAway((p.y - windowOrg_.y) * s.y)) + viewportOrg_.y};
 }
 
 DevicePoint DeviceContext::DPtoLP(DevicePoint p) const {
@@ -250,10 +262,12 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
 
 void DeviceContext::ToDevicePoints(std::span<const DevicePoint> points,
                                    std::vector<QPoint>& device) const {
-  device.clear();
-  for (const DevicePoint& p : points) {
-    const DevicePoint d = LPtoDP(p);
-    device.emplace_back(d.x, d.y);
+  // The scale once for all points: finding it takes the mapping mode apart.
+  const DPoint s = Scale();
+  device.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const DevicePoint d = LPtoDP(points[i], s);
+    device[i] = QPoint(d.x, d.y);
   }
 }
 

@@ -145,6 +145,8 @@ public:
 private:
   // Device units per logical unit along x and y (signed).
   DPoint Scale() const;
+  // A point in device units at the scale `s` (Scale()).
+  DevicePoint LPtoDP(DevicePoint p, DPoint s) const;
   // The points in device units, into `device` (emptied first).
   void ToDevicePoints(std::span<const DevicePoint> points, std::vector<QPoint>& device) const;
   // The painter takes the pen, or the brush; made anew only when it differs
