@@ -78,11 +78,13 @@ private:
   // A relation's entries in the observation groups, each looked up once while
   // an item is filed: those groups hold hundreds of thousands of entries.
   class Relation;
-  bool addLink(std::string_view typeWord, IBrevic* item);
+  // AddItem; the two components of a split direction share their relation.
+  bool addItem(std::string_view typeWord, IBrevic* item, Relation* relation);
+  bool addLink(std::string_view typeWord, IBrevic* item, Relation* relation);
   // MakeTriplet and Put of a component for a relation, through its entries.
   void makeTriplet(Relation& relation);
   void putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item);
-  bool splitDirection(IBrevic* item);
+  bool splitDirection(IBrevic* item, Relation& relation);
   // Moves the record under `fromKey` of `from` to `toKey` of `to`: the record
   // itself when that place is free, else its fields into the record there.
   static void moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,

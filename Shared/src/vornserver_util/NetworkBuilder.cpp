@@ -59,7 +59,9 @@ com::ComPtr<IBrevic> NetworkBuilder::root() {
   return *holder_;
 }
 
-bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) {
+bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) { return addItem(typeWord, item, nullptr); }
+
+bool NetworkBuilder::addItem(std::string_view typeWord, IBrevic* item, Relation* relation) {
   LONG size = 0;
   com::check(vornserver_util::checked(item)->get_Size(&size), IID_IBrevic);
   if (size == 0) return false;
@@ -71,7 +73,7 @@ bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) {
       Put(JoinKeyPath(typeWord, ItemEndName(item, 0)), item);
       return true;
     case ITEM_KIND_LINK:
-      return addLink(typeWord, item);
+      return addLink(typeWord, item, relation);
     default:
       refuse("an item without name or both ends is refused:", typeWord);
       return false;
@@ -139,13 +141,14 @@ private:
   std::array<std::optional<Entry>, 3> entries_;
 };
 
-bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
-  Relation relation(*this, RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
+bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation* known) {
+  std::optional<Relation> own;
+  Relation& relation = known ? *known : own.emplace(*this, RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
   if (IsNameOfType(IDS_DIRDIST, typeWord) && relation.has(IDS_DIRDIST)) {
     putComponent(relation, IDS_DIRDIST, typeWord, item);
   } else if (IsNameOfType(IDS_DIRECTION, typeWord)) {
     const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
-    if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item);
+    if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item, relation);
     const bool triplet = relation.has(IDS_DIRECTION) && relation.has(IDS_DISTANCE);
     if (triplet) makeTriplet(relation);
     putComponent(relation, triplet ? IDS_DIRDIST : IDS_DIRECTION, typeWord, item);
@@ -154,6 +157,7 @@ bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
     putComponent(relation, IDS_DIRDIST, typeWord, item);
   } else {
     Put(JoinKeyPath(typeWord, relation.name()), item);
+    relation.forget();
   }
   return true;
 }
@@ -236,7 +240,7 @@ bool takeComponent(int typeId, IBrevic* item) {
 
 }  // namespace
 
-bool NetworkBuilder::splitDirection(IBrevic* item) {
+bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   // One pass over the item's fields: the horizontal component takes copies of
   // them, the item itself becomes the vertical one.
   struct Taken {
@@ -286,8 +290,8 @@ bool NetworkBuilder::splitDirection(IBrevic* item) {
   }
   for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
     com::check(item->Remove(component->get()), IID_IBrevic);
-  return AddItem(word(IDS_HORIZONTAL), horizontal.get()) &&
-         AddItem(word(IDS_VERTICAL), item);
+  return addItem(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
+         addItem(word(IDS_VERTICAL), item, &relation);
 }
 
 bool NetworkBuilder::Add(int typeId, IBrevic* item) {
