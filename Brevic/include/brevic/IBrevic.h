@@ -44,6 +44,7 @@ struct IBrevic : IDispatch {
   virtual HRESULT tokens(BSTR key, SHORT* pVal) = 0;
   virtual HRESULT get_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR* pVal) = 0;
   virtual HRESULT put_Token(SHORT index, BSTR key, VARIANT endIndex, BSTR newVal) = 0;
+  // E_INVALIDARG for a missing key; another failure for a value holding no record.
   virtual HRESULT get_subItem(BSTR key, IBrevic** pVal) = 0;
   virtual HRESULT putref_subItem(BSTR key, IBrevic* newVal) = 0;
   virtual HRESULT newSubItem(BSTR key, IBrevic** pVal) = 0;

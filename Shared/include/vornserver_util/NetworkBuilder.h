@@ -75,12 +75,23 @@ private:
   // Whether the field the steps name below `record` exists.
   static bool taken(const com::ComPtr<IBrevic>& record, const Steps& steps);
   bool addFixed(IBrevic* item);
-  bool addLink(std::string_view typeWord, IBrevic* item);
-  bool splitDirection(IBrevic* item);
+  // A relation's entries in the observation groups, each looked up once while
+  // an item is filed: those groups hold hundreds of thousands of entries.
+  class Relation;
+  // AddItem; the two components of a split direction share their relation.
+  bool addItem(std::string_view typeWord, IBrevic* item, Relation* relation);
+  bool addLink(std::string_view typeWord, IBrevic* item, Relation* relation);
+  // MakeTriplet and Put of a component for a relation, through its entries.
+  void makeTriplet(Relation& relation);
+  void putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item);
+  bool splitDirection(IBrevic* item, Relation& relation);
   // Moves the record under `fromKey` of `from` to `toKey` of `to`: the record
   // itself when that place is free, else its fields into the record there.
   static void moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,
                         BSTR toKey);
+  // Puts `entry` at `toKey` of `to`, or when `taken` (the record there) is
+  // not null, its fields into that record.
+  static void placeEntry(IBrevic* entry, IBrevic* to, BSTR toKey, IBrevic* taken);
 
   com::ComPtr<IBrevic> own_;
   com::ComPtr<IBrevic>* holder_ = nullptr;

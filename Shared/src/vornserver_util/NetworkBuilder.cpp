@@ -1,6 +1,9 @@
 #include "vornserver_util/NetworkBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "com/bstr.h"
@@ -21,6 +24,7 @@
 using vornserver_util::fieldOf;
 using vornserver_util::hasField;
 using vornserver_util::keysOf;
+using vornserver_util::subItemOf;
 
 namespace {
 
@@ -55,7 +59,9 @@ com::ComPtr<IBrevic> NetworkBuilder::root() {
   return *holder_;
 }
 
-bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) {
+bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) { return addItem(typeWord, item, nullptr); }
+
+bool NetworkBuilder::addItem(std::string_view typeWord, IBrevic* item, Relation* relation) {
   LONG size = 0;
   com::check(vornserver_util::checked(item)->get_Size(&size), IID_IBrevic);
   if (size == 0) return false;
@@ -67,7 +73,7 @@ bool NetworkBuilder::AddItem(std::string_view typeWord, IBrevic* item) {
       Put(JoinKeyPath(typeWord, ItemEndName(item, 0)), item);
       return true;
     case ITEM_KIND_LINK:
-      return addLink(typeWord, item);
+      return addLink(typeWord, item, relation);
     default:
       refuse("an item without name or both ends is refused:", typeWord);
       return false;
@@ -86,27 +92,129 @@ bool NetworkBuilder::addFixed(IBrevic* item) {
   return true;
 }
 
-bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item) {
-  const CStdString path = RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
-  const auto componentOf = [&](int groupId) {
-    return ItemPath(path).AddFront(word(groupId)).Append(typeWord).Text();
+class NetworkBuilder::Relation {
+public:
+  // What a group holds under the relation's name.
+  struct Entry {
+    com::ComPtr<IBrevic> group;   // null while the network has no such group
+    com::ComPtr<IBrevic> record;  // null when absent or not a record
+    bool present = false;         // the group has the key
   };
-  if (IsNameOfType(IDS_DIRDIST, typeWord) && Has(IDS_DIRDIST, path)) {
-    Put(componentOf(IDS_DIRDIST), item);
+
+  Relation(const NetworkBuilder& builder, CStdString name)
+      : builder_(builder), name_(std::move(name)), keyed_(name_.find('|') == CStdString::npos) {
+    if (keyed_) key_ = com::ComBSTR(name_);
+  }
+
+  const CStdString& name() const { return name_; }
+  BSTR key() const { return key_.get(); }
+  // False for a name that holds "|": it is a path of several steps, which
+  // only the path calls file.
+  bool keyed() const { return keyed_; }
+  // The entry in the Direction, Distance or Triplet group, found on first use.
+  Entry& in(int groupId) {
+    std::optional<Entry>& known = entries_[groupId == IDS_DIRECTION ? 0 : groupId == IDS_DISTANCE ? 1 : 2];
+    if (known) return *known;
+    if (!keyed_) return known.emplace(Entry{nullptr, nullptr, builder_.Has(groupId, name_)});
+    Entry entry;
+    entry.group = builder_.group(builder_.word(groupId));
+    if (entry.group) {
+      // A missing key is the one failure that means absent; any other is a
+      // value that holds no record.
+      const HRESULT hr = entry.group->get_subItem(key_.get(), entry.record.put());
+      entry.present = hr != E_INVALIDARG;
+      if (FAILED(hr)) entry.record = nullptr;
+    }
+    return known.emplace(std::move(entry));
+  }
+  bool has(int groupId) { return in(groupId).present; }
+  // After the path calls changed the entries.
+  void forget() {
+    for (std::optional<Entry>& entry : entries_) entry.reset();
+  }
+
+private:
+  const NetworkBuilder& builder_;
+  const CStdString name_;
+  const bool keyed_;
+  com::ComBSTR key_;
+  std::array<std::optional<Entry>, 3> entries_;
+};
+
+bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation* known) {
+  std::optional<Relation> own;
+  Relation& relation = known ? *known : own.emplace(*this, RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
+  if (IsNameOfType(IDS_DIRDIST, typeWord) && relation.has(IDS_DIRDIST)) {
+    putComponent(relation, IDS_DIRDIST, typeWord, item);
   } else if (IsNameOfType(IDS_DIRECTION, typeWord)) {
     const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
-    if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item);
-    const bool triplet = Has(IDS_DIRECTION, path) && Has(IDS_DISTANCE, path);
-    if (triplet) MakeTriplet(path);
-    Put(componentOf(triplet ? IDS_DIRDIST : IDS_DIRECTION), item);
-  } else if (typeWord == word(IDS_DISTANCE)) {
-    const bool triplet = Has(IDS_DIRECTION, path);
-    if (triplet) MakeTriplet(path);
-    Put(triplet ? componentOf(IDS_DIRDIST) : JoinKeyPath(typeWord, path), item);
+    if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item, relation);
+    const bool triplet = relation.has(IDS_DIRECTION) && relation.has(IDS_DISTANCE);
+    if (triplet) makeTriplet(relation);
+    putComponent(relation, triplet ? IDS_DIRDIST : IDS_DIRECTION, typeWord, item);
+  } else if (typeWord == word(IDS_DISTANCE) && relation.has(IDS_DIRECTION)) {
+    makeTriplet(relation);
+    putComponent(relation, IDS_DIRDIST, typeWord, item);
   } else {
-    Put(JoinKeyPath(typeWord, path), item);
+    Put(JoinKeyPath(typeWord, relation.name()), item);
+    relation.forget();
   }
   return true;
+}
+
+void NetworkBuilder::putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item) {
+  if (relation.keyed() && !component.empty() && component.find('|') == std::string_view::npos) {
+    Relation::Entry& entry = relation.in(groupId);
+    const com::ComBSTR key(component);
+    if (entry.record && !hasField(entry.record.get(), key.get())) {
+      com::check(entry.record->putref_subItem(key.get(), item), IID_IBrevic);
+      return;
+    }
+    if (!entry.present) {
+      const com::ComPtr<IBrevic> group = makeGroup(word(groupId));
+      const com::ComPtr<IBrevic> made = CreateBrevic();
+      com::check(group->putref_subItem(relation.key(), made.get()), IID_IBrevic);
+      com::check(made->putref_subItem(key.get(), item), IID_IBrevic);
+      entry = {group, made, true};
+      return;
+    }
+  }
+  // A taken component, a value that is no record, or a name of several steps.
+  Put(ItemPath(relation.name()).AddFront(word(groupId)).Append(component).Text(), item);
+  relation.forget();
+}
+
+void NetworkBuilder::makeTriplet(Relation& relation) {
+  Relation::Entry& direction = relation.in(IDS_DIRECTION);
+  Relation::Entry& distance = relation.in(IDS_DISTANCE);
+  Relation::Entry& triplet = relation.in(IDS_DIRDIST);
+  const auto movable = [](const Relation::Entry& entry) { return entry.record || !entry.present; };
+  if (!relation.keyed() || !movable(direction) || !movable(distance) || !movable(triplet)) {
+    MakeTriplet(relation.name());
+    relation.forget();
+    return;
+  }
+  const com::ComPtr<IBrevic> triplets = makeGroup(word(IDS_DIRDIST));
+  if (direction.present) {
+    placeEntry(direction.record.get(), triplets.get(), relation.key(), triplet.record.get());
+    com::check(direction.group->Remove(relation.key()), IID_IBrevic);
+    if (!triplet.present) triplet = {triplets, direction.record, true};
+    direction = {direction.group, nullptr, false};
+  }
+  if (!triplet.present) {
+    // The triplet entry is made even when there is no distance to move in.
+    const com::ComPtr<IBrevic> made = CreateBrevic();
+    com::check(triplets->putref_subItem(relation.key(), made.get()), IID_IBrevic);
+    triplet = {triplets, made, true};
+  }
+  if (distance.present) {
+    const com::ComBSTR distanceKey(word(IDS_DISTANCE));
+    const com::ComPtr<IBrevic> taken =
+        hasField(triplet.record.get(), distanceKey.get()) ? subItemOf(triplet.record.get(), distanceKey.get()) : nullptr;
+    placeEntry(distance.record.get(), triplet.record.get(), distanceKey.get(), taken.get());
+    com::check(distance.group->Remove(relation.key()), IID_IBrevic);
+    distance = {distance.group, nullptr, false};
+  }
 }
 
 namespace {
@@ -132,7 +240,7 @@ bool takeComponent(int typeId, IBrevic* item) {
 
 }  // namespace
 
-bool NetworkBuilder::splitDirection(IBrevic* item) {
+bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   // One pass over the item's fields: the horizontal component takes copies of
   // them, the item itself becomes the vertical one.
   struct Taken {
@@ -182,8 +290,8 @@ bool NetworkBuilder::splitDirection(IBrevic* item) {
   }
   for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
     com::check(item->Remove(component->get()), IID_IBrevic);
-  return AddItem(word(IDS_HORIZONTAL), horizontal.get()) &&
-         AddItem(word(IDS_VERTICAL), item);
+  return addItem(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
+         addItem(word(IDS_VERTICAL), item, &relation);
 }
 
 bool NetworkBuilder::Add(int typeId, IBrevic* item) {
@@ -289,16 +397,20 @@ void NetworkBuilder::MakeTriplet(std::string_view path) {
 void NetworkBuilder::moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,
                                BSTR toKey) {
   if (!from || !to || !hasField(from.get(), fromKey)) return;
-  const com::ComPtr<IBrevic> entry = vornserver_util::subItemOf(from.get(), fromKey);
-  if (!hasField(to.get(), toKey)) {
-    com::check(to->putref_subItem(toKey, entry.get()), IID_IBrevic);
-  } else {
-    // A place already taken keeps its record and takes the entry's fields.
-    const auto merged = vornserver_util::subItemOf(to.get(), toKey);
-    for (const CStdString& key : keysOf(entry.get()))
-      com::check(merged->put_Field(com::ComBSTR(key), fieldOf(entry.get(), key)), IID_IBrevic);
-  }
+  const com::ComPtr<IBrevic> entry = subItemOf(from.get(), fromKey);
+  const com::ComPtr<IBrevic> taken = hasField(to.get(), toKey) ? subItemOf(to.get(), toKey) : nullptr;
+  placeEntry(entry.get(), to.get(), toKey, taken.get());
   com::check(from->Remove(fromKey), IID_IBrevic);
+}
+
+void NetworkBuilder::placeEntry(IBrevic* entry, IBrevic* to, BSTR toKey, IBrevic* taken) {
+  if (!taken) {
+    com::check(to->putref_subItem(toKey, entry), IID_IBrevic);
+    return;
+  }
+  // A place already taken keeps its record and takes the entry's fields.
+  for (const CStdString& key : keysOf(entry))
+    com::check(taken->put_Field(com::ComBSTR(key), fieldOf(entry, key)), IID_IBrevic);
 }
 
 void CopyItemFields(IBrevic* source, IBrevic* target) {

@@ -147,6 +147,41 @@ TEST_F(NetworkBuilding, RepeatedObservationsAreAllKept) {
   EXPECT_EQ(5.0, value("Triplet|G -> H (2)|Distance|real").dblVal);
 }
 
+TEST_F(NetworkBuilding, ATripletMadeWhereOneStandsTakesTheFieldsOfTheEntriesMovedIn) {
+  const auto kept = item({{"real", ComVariant(10.0)}, {"std", ComVariant(0.1)}});
+  GetParentByPath(network.get(), "Triplet|A -> B", true)->putref_subItem(com::ComBSTR("Distance"), kept.get());
+  const auto horizontal = item({{"real", ComVariant(1.0)}});
+  GetParentByPath(network.get(), "Direction|A -> B", true)
+      ->putref_subItem(com::ComBSTR("Horizontal Angle"), horizontal.get());
+  setField(GetParentByPath(network.get(), "Distance|A -> B", true).get(), "real", ComVariant(11.0));
+
+  NetworkBuilder builder(network);
+  const auto direction = link("A", "B", {{"real", ComVariant(2.0)}});
+  ASSERT_TRUE(builder.AddItem("Direction", direction.get()));
+  EXPECT_TRUE(sameObject(horizontal.get(), at("Triplet|A -> B|Horizontal Angle").get()));
+  EXPECT_TRUE(sameObject(direction.get(), at("Triplet|A -> B|Direction").get()));
+  EXPECT_TRUE(sameObject(kept.get(), at("Triplet|A -> B|Distance").get()));
+  EXPECT_EQ(11.0, field(kept.get(), "real").dblVal);
+  EXPECT_EQ(0.1, field(kept.get(), "std").dblVal);
+  EXPECT_FALSE(at("Direction|A -> B"));
+  EXPECT_FALSE(at("Distance|A -> B"));
+}
+
+TEST_F(NetworkBuilding, AValueInAnEntrysPlaceAndANameHoldingABarStillTakeTheItem) {
+  setField(GetParentByPath(network.get(), "Direction", true).get(), "C -> D", ComVariant(5.0));
+  NetworkBuilder builder(network);
+  const auto angle = link("C", "D");
+  ASSERT_TRUE(builder.AddItem("Horizontal Angle", angle.get()));
+  EXPECT_TRUE(sameObject(angle.get(), at("Direction|C -> D|Horizontal Angle").get()));
+
+  const auto barred = link("E|1", "F");
+  ASSERT_TRUE(builder.AddItem("Vertical Angle", barred.get()));
+  EXPECT_TRUE(sameObject(barred.get(), at("Direction|E|1 -> F|Vertical Angle").get()));
+  ASSERT_TRUE(builder.AddItem("Distance", link("E|1", "F").get()));
+  EXPECT_TRUE(sameObject(barred.get(), at("Triplet|E|1 -> F|Vertical Angle").get()));
+  EXPECT_TRUE(at("Triplet|E|1 -> F|Distance"));
+}
+
 TEST_F(NetworkBuilding, ItemsThatCannotBeFiledAreRefusedUnchanged) {
   NetworkBuilder builder(network);
   EXPECT_FALSE(builder.AddItem("Distance", item({}).get()));
