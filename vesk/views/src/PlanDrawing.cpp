@@ -213,7 +213,7 @@ constexpr std::size_t smallestPartedList = 512;
 constexpr std::size_t farAhead = 16;
 constexpr std::size_t nearAhead = 8;
 
-void Prefetch(const void* address) { __builtin_prefetch(address, 0, 1); }
+void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 
 // The lines of an object that its drawing, or that of a sighting to it, reads.
 void PrefetchObject(const VeskItem* item) {
