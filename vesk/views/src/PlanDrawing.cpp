@@ -177,6 +177,16 @@ bool PlanInkIndex::ObservationsMeeting(const Rect& area, const std::vector<VeskI
 
 namespace {
 
+// The items lie scattered in memory, and a frame's recording looks at each
+// once: its loads miss the cache, one after the other. Asked for well
+// before they are drawn, the lines an item's drawing reads arrive while the
+// items before it are drawn. An item is asked for at `farAhead`, what it
+// points to (an observation's ends) at `nearAhead`, when the item has come.
+constexpr std::size_t farAhead = 16;
+constexpr std::size_t nearAhead = 8;
+
+void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
+
 // Whether the area holds every object's position. The sightings between
 // them then lie inside too, and the few names and ellipses reaching out are
 // cut off where the picture is played: testing each item against the area
@@ -188,8 +198,10 @@ bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& 
   double right = -left;
   double top = left;
   double bottom = -left;
-  for (const VeskItem* item : objects) {
-    const Location& at = static_cast<const Object&>(*item).position;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    // One serial walk over scattered objects before the parts start.
+    if (i + farAhead < objects.size()) Prefetch(&objects[i + farAhead]->position);
+    const Location& at = objects[i]->position;
     left = std::min(left, at.HorzComponent(plane));
     right = std::max(right, at.HorzComponent(plane));
     top = std::min(top, at.VertComponent(plane));
@@ -204,16 +216,6 @@ bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& 
 
 // Below this many items a list is recorded in one piece.
 constexpr std::size_t smallestPartedList = 512;
-
-// The items lie scattered in memory, and a frame's recording looks at each
-// once: its loads miss the cache, one after the other. Asked for well
-// before they are drawn, the lines an item's drawing reads arrive while the
-// items before it are drawn. An item is asked for at `farAhead`, what it
-// points to (an observation's ends) at `nearAhead`, when the item has come.
-constexpr std::size_t farAhead = 16;
-constexpr std::size_t nearAhead = 8;
-
-void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 
 // The lines of an object that its drawing, or that of a sighting to it, reads.
 void PrefetchObject(const VeskItem* item) {
