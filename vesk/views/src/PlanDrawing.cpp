@@ -177,6 +177,16 @@ bool PlanInkIndex::ObservationsMeeting(const Rect& area, const std::vector<VeskI
 
 namespace {
 
+// The items lie scattered in memory, and a frame's recording looks at each
+// once: its loads miss the cache, one after the other. Asked for well
+// before they are drawn, the lines an item's drawing reads arrive while the
+// items before it are drawn. An item is asked for at `farAhead`, what it
+// points to (an observation's ends) at `nearAhead`, when the item has come.
+constexpr std::size_t farAhead = 16;
+constexpr std::size_t nearAhead = 8;
+
+void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
+
 // Whether the area holds every object's position. The sightings between
 // them then lie inside too, and the few names and ellipses reaching out are
 // cut off where the picture is played: testing each item against the area
@@ -188,8 +198,10 @@ bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& 
   double right = -left;
   double top = left;
   double bottom = -left;
-  for (const VeskItem* item : objects) {
-    const Location& at = static_cast<const Object&>(*item).position;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    // One serial walk over scattered objects before the parts start.
+    if (i + farAhead < objects.size()) Prefetch(&objects[i + farAhead]->position);
+    const Location& at = objects[i]->position;
     left = std::min(left, at.HorzComponent(plane));
     right = std::max(right, at.HorzComponent(plane));
     top = std::min(top, at.VertComponent(plane));
@@ -205,6 +217,53 @@ bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& 
 // Below this many items a list is recorded in one piece.
 constexpr std::size_t smallestPartedList = 512;
 
+// The lines of an object that its drawing, or that of a sighting to it, reads.
+void PrefetchObject(const VeskItem* item) {
+  const auto& object = static_cast<const Object&>(*item);
+  Prefetch(&object);
+  Prefetch(&object.flags);
+  Prefetch(&object.position);
+  Prefetch(&object.componentPresent);
+}
+
+struct Lookahead {
+  void (*far)(const VeskItem&);
+  void (*near)(const VeskItem&);
+};
+
+const Lookahead observationLookahead{
+    [](const VeskItem& item) {
+      const auto& observation = static_cast<const Observation&>(item);
+      Prefetch(&observation);
+      Prefetch(&observation.flags);
+      Prefetch(&observation.from);
+    },
+    [](const VeskItem& item) {
+      const auto& observation = static_cast<const Observation&>(item);
+      if (observation.from) PrefetchObject(observation.from);
+      if (observation.to) PrefetchObject(observation.to);
+    }};
+
+const Lookahead objectLookahead{
+    [](const VeskItem& item) {
+      PrefetchObject(&item);
+      const auto& object = static_cast<const Object&>(item);
+      Prefetch(&object.ellipses);
+      Prefetch(&object.symbolRect);
+    },
+    [](const VeskItem&) {}};
+
+// Draws items[first, last) in order, asking for each item's memory ahead.
+template <class DrawOne>
+void DrawAhead(const ItemList& items, std::size_t first, std::size_t last, const Lookahead& ahead,
+               DrawOne&& drawOne) {
+  for (std::size_t i = first; i < last; ++i) {
+    if (i + farAhead < last) ahead.far(*items[i + farAhead]);
+    if (i + nearAhead < last) ahead.near(*items[i + nearAhead]);
+    drawOne(*items[i]);
+  }
+}
+
 // Draws lists of items, each in order: into the context, or, a long list
 // while recording, in consecutive parts recorded on the request's threads.
 // A list's parts take their places in the recording when it is added, and
@@ -218,18 +277,18 @@ public:
   ListDrawing(DeviceContext& dc, const PlanDrawingRequest& request) : dc_(dc), request_(request) {}
 
   // The list and `draw` must live until Finish.
-  void Add(const ItemList& items, const Draw& draw) {
+  void Add(const ItemList& items, const Draw& draw, const Lookahead& ahead) {
     PaintRecording* recording = dc_.Recording();
     const std::size_t count =
         std::min(static_cast<std::size_t>(std::max(request_.partCount, 1)), items.size() / smallestPartedList);
     if (!recording || !request_.runParts || count < 2) {
-      for (VeskItem* item : items) draw(dc_, *item);
+      DrawAhead(items, 0, items.size(), ahead, [&](VeskItem& item) { draw(dc_, item); });
       return;
     }
     for (std::size_t i = 0; i < count; ++i) {
       PaintRecording& part = recording->AddPart();
       parts_.push_back({&part, dc_.ForPart(part), &items, items.size() * i / count,
-                        items.size() * (i + 1) / count, &draw});
+                        items.size() * (i + 1) / count, &draw, &ahead});
     }
   }
 
@@ -241,7 +300,8 @@ public:
       const LentDocumentScope lent(current);
       Part& part = parts_[static_cast<std::size_t>(index)];
       part.recording->Restart(whole.DeviceSize(), whole.DotsPerInchX(), whole.DotsPerInchY());
-      for (std::size_t i = part.first; i < part.last; ++i) (*part.draw)(part.context, *(*part.items)[i]);
+      DrawAhead(*part.items, part.first, part.last, *part.ahead,
+                [&](VeskItem& item) { (*part.draw)(part.context, item); });
       part.recording->MakeIndex();
     });
     parts_.clear();
@@ -255,6 +315,7 @@ private:
     std::size_t first;
     std::size_t last;
     const Draw* draw;
+    const Lookahead* ahead;
   };
   DeviceContext& dc_;
   const PlanDrawingRequest& request_;
@@ -299,7 +360,7 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
     network.DrawObservation(context, observation, p, selected.contains(&item));
   };
   lists.Add(itemsOf(observations, network.GetAllObservations(), &PlanInkIndex::ObservationsMeeting),
-            drawObservation);
+            drawObservation, observationLookahead);
   if (!dc.IsPrinting()) {
     if (request.selection)
       for (VeskItem* item : *request.selection)
@@ -314,7 +375,7 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
     if (tested(objects) && !Overlap(ink.OfObject(object), *request.wanted)) return;
     network.DrawObjectExtras(context, object, p, false);
   };
-  lists.Add(itemsOf(objects, network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting), drawObject);
+  lists.Add(itemsOf(objects, network.GetAllObjects(), &PlanInkIndex::ObjectsMeeting), drawObject, objectLookahead);
   lists.Finish();
 }
 

@@ -50,6 +50,32 @@ DPoint EllipsePixelsPerMm(const DeviceContext& dc) {
   return {96.0 / 25.4, 96.0 / 25.4};
 }
 
+// The points of the unit circle an outline passes, (cos, sin) of every 15
+// degrees from 0 to 360 (both ends), taken from the table once: an outline
+// is drawn for every object in every frame.
+struct UnitPoint {
+  double cosine;
+  double sine;
+};
+const std::array<UnitPoint, 25>& UnitOutline() {
+  static const std::array<UnitPoint, 25> points = [] {
+    std::array<UnitPoint, 25> made{};
+    for (int i = 0; i < 25; ++i) made[i] = {ItemSine(i + 6), ItemSine(i)};
+    return made;
+  }();
+  return points;
+}
+
+// The outline of semi-axes a and b whose major axis has cosine c and sine s.
+ErrorEllipses::Outline OutlineOf(int x, int y, double a, double b, double c, double s, DPoint scale) {
+  ErrorEllipses::Outline outline;
+  const std::array<UnitPoint, 25>& unit = UnitOutline();
+  for (std::size_t i = 0; i < unit.size(); ++i)
+    outline[i] = {Truncate(x + (c * a * unit[i].cosine + s * b * unit[i].sine) * scale.x),
+                  Truncate(y + (-s * a * unit[i].cosine + c * b * unit[i].sine) * scale.y)};
+  return outline;
+}
+
 }  // namespace
 
 double ItemSine(int index) { return SineTable()[((index % 24) + 24) % 24]; }
@@ -93,19 +119,8 @@ bool ErrorEllipses::ReadFromItem(IBrevic* record) {
 }
 
 ErrorEllipses::Outline ErrorEllipses::OutlineAt(int x, int y, int plane, DPoint scale) const {
-  const double a = major[plane];
-  const double b = minor[plane];
   const double angle = phi[plane] * std::numbers::pi / 200.0;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  Outline outline;
-  for (int i = 0; i < 25; ++i) {
-    const double cosine = ItemSine(i + 6);
-    const double sine = ItemSine(i);
-    outline[i] = {Truncate(x + (c * a * cosine + s * b * sine) * scale.x),
-                  Truncate(y + (-s * a * cosine + c * b * sine) * scale.y)};
-  }
-  return outline;
+  return OutlineOf(x, y, major[plane], minor[plane], std::cos(angle), std::sin(angle), scale);
 }
 
 void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const {
@@ -120,16 +135,21 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   const DPoint perMm = EllipsePixelsPerMm(dc);
   const DPoint scale{magnification * perMm.x, magnification * perMm.y};
   const double angle = phi[plane] * std::numbers::pi / 200.0;
+  // The bearing's sine and cosine serve the minor axis's first end and the
+  // outline alike.
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
-  const auto at = [&](double direction, double length) {
-    return DevicePoint{Truncate(x + std::sin(direction) * length * scale.x),
-                       Truncate(y + std::cos(direction) * length * scale.y)};
+  const auto at = [&](double sine, double cosine, double length) {
+    return DevicePoint{Truncate(x + sine * length * scale.x), Truncate(y + cosine * length * scale.y)};
+  };
+  const auto along = [&](double direction, double length) {
+    return at(std::sin(direction), std::cos(direction), length);
   };
   constexpr double pi = std::numbers::pi;
-  dc.DrawLine(at(angle, b), at(angle + pi, b), pen);
-  dc.DrawLine(at(angle + 3 * pi / 2, a), at(angle + pi / 2, a), pen);
-  const Outline outline = OutlineAt(x, y, plane, scale);
-  dc.DrawPolyline(outline, pen);
+  dc.DrawLine(at(s, c, b), along(angle + pi, b), pen);
+  dc.DrawLine(along(angle + 3 * pi / 2, a), along(angle + pi / 2, a), pen);
+  dc.DrawPolyline(OutlineOf(x, y, a, b, c, s, scale), pen);
 }
 
 void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) {

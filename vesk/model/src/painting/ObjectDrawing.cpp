@@ -98,8 +98,11 @@ void Object::DrawName(DeviceContext& dc, int plane, bool abbreviated) {
   const std::string text = abbreviated ? abbreviation.Text() : GetName(0);
   const LogFont& font = labelFont.height != 0 ? labelFont : block.textFont;
   Colour colour = PrintColour(dc, 0, 0, 0, labelColour != 0 ? labelColour : block.textColour);
-  const Rect symbol = dc.IsPrinting() ? GetPrintSymbolRect(dc, plane) : GetBoundingRect(plane);
+  // Mapped once: the symbol's box (GetBoundingRect) is found around the same point.
   const DevicePoint p = position.ToDevice(plane, 0);
+  const Rect symbol = dc.IsPrinting() ? GetPrintSymbolRect(dc, plane)
+                      : IsShown()     ? GetSymbolRect(p.x, p.y, 1.0)
+                                      : Rect{};
   const DevicePoint at{p.x + symbol.Width() / 2, p.y};
   const double scale = dc.IsPrinting() ? block.nameSizeFactor / 4.0 : 1.0;
 
