@@ -108,7 +108,8 @@ TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {
       }
     } else if (operation == 1) {
       const std::size_t at = static_cast<std::size_t>(Pick(random, static_cast<int>(plain.size())));
-      ASSERT_EQ(sequence.Remove(plain[at]), at);
+      ASSERT_EQ(sequence.PositionOf(plain[at]), at);
+      ASSERT_TRUE(sequence.Remove(plain[at]));
       plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
     } else if (VeskItem* item = outside()) {
       // Past the end counts as the end.
@@ -125,7 +126,8 @@ TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {
       }
     }
   }
-  EXPECT_EQ(sequence.Remove(nullptr), ItemSequence::npos);
+  EXPECT_FALSE(sequence.Remove(nullptr));
+  EXPECT_EQ(sequence.PositionOf(nullptr), ItemSequence::npos);
 }
 
 TEST(NameIndex, AnswersAsASearchOfTheListDoes) {

@@ -275,6 +275,24 @@ bool DataImportDialog::ReadRawLine() {
   return true;
 }
 
+std::int64_t DataImportDialog::ReadRestOfFile(std::vector<char>& text) {
+  const std::int64_t start = readPosition_;
+  text.clear();
+  if (!file_) return start;
+  // The length found at opening, then whatever the file has grown by since.
+  constexpr std::size_t piece = std::size_t{1} << 16;
+  std::size_t wanted = static_cast<std::size_t>(std::max<std::int64_t>(fileLength_ - start, 0));
+  for (std::size_t read = 0; *file_; wanted = piece) {
+    text.resize(read + wanted);
+    file_->read(text.data() + read, static_cast<std::streamsize>(wanted));
+    read += static_cast<std::size_t>(file_->gcount());
+    text.resize(read);
+  }
+  if (file_->bad()) throw ImportFileError(ImportFileError::Cause::access, "'" + path + "' cannot be read.");
+  readPosition_ = start + static_cast<std::int64_t>(text.size());
+  return start;
+}
+
 void DataImportDialog::CloseFile() { file_.reset(); }
 
 bool DataImportDialog::ReportIfEmpty() {

@@ -71,7 +71,7 @@ int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
     const bool station = list == InpList::stations;
     const int type = station ? vesk_resources::IDS_STATION : vesk_resources::IDS_POINT;
     const int step = ReadObjectList(type, lines, starts, [&](std::size_t& at) {
-      LineFields fields(lines[at].text);
+      LineFields fields{std::string(lines[at].text)};
       return AddObjectFromLine(type, fields, station ? stationFields : pointFields,
                                [station](Object& object, LineFields& rest) {
                                  rest.ReadCoordinates(object.position, true);
@@ -131,7 +131,7 @@ int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLin
       }
     };
     try {
-      LineFields fields(line.text);
+      LineFields fields{std::string(line.text)};
       if (!AddObservationFromLine(type, fields, direction ? directionFields : valueFields, readRest))
         continue;
       MarkLine(line.listIndex, 0);

@@ -1,21 +1,22 @@
 #include "vesk/import/LinePassImporter.h"
 
+#include <utility>
+
 namespace vesk {
 
 int LinePassImporter::ParseLines() {
   ResetSections();
-  return ReadPass(ListPassLines());
+  return ReadPass(ListPassLines().lines);
 }
 
 int LinePassImporter::ScanFile() {
-  fileLines_.clear();
+  fileLines_ = {};
   return ReadFilePassLines(fileLines_);
 }
 
 int LinePassImporter::ImportQueued() {
-  std::vector<PassLine> lines;
-  lines.swap(fileLines_);
-  return ReadPass(lines) > 0 || !abortFlag ? 1 : 0;
+  const PassLines lines = std::exchange(fileLines_, {});
+  return ReadPass(lines.lines) > 0 || !abortFlag ? 1 : 0;
 }
 
 }  // namespace vesk

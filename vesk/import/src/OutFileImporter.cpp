@@ -75,7 +75,7 @@ int CountOf(const std::vector<PassLine>& lines, std::string_view word) {
     const std::string lower = AsciiLowerCase(line.text);
     const std::size_t at = lower.find("number of");
     if (at == std::string::npos || !Contains(lower, lowerWord)) continue;
-    for (const Word& count : SplitWords(std::string_view(line.text).substr(at))) {
+    for (const Word& count : SplitWords(line.text.substr(at))) {
       int value = 0;
       const auto [end, error] = std::from_chars(count.text.data(), count.text.data() + count.text.size(), value);
       if (IsAllDigits(count.text) && error == std::errc()) return value;
@@ -166,12 +166,12 @@ int OutFileImporter::ReadResults(const std::vector<PassLine>& lines, int& found)
   }
   found += static_cast<int>(starts.size());
   int step = ReadObjectList(IDS_STATION, lines, starts, [&](std::size_t& line) {
-    LineFields name(lines[line].text);
+    LineFields name{std::string(lines[line].text)};
     return AddObjectFromLine(IDS_STATION, name, nameFields, [&](Object& object, LineFields&) {
       const auto keywordLine = [&](std::string_view keyword) {
         if (line + 1 >= lines.size())
           throw ImportTextError(FormatModelString(IDS_EXPECTED_TEXT, {keyword}));
-        LineFields fields(lines[++line].text);
+        LineFields fields{std::string(lines[++line].text)};
         fields.ExpectWord(keyword);
         fields.ExpectWord(":");
         return fields;
@@ -187,7 +187,7 @@ int OutFileImporter::ReadResults(const std::vector<PassLine>& lines, int& found)
     starts.push_back(at++);
   found += static_cast<int>(starts.size());
   return ReadObjectList(IDS_POINT, lines, starts, [&](std::size_t& line) {
-    LineFields fields(lines[line].text);
+    LineFields fields{std::string(lines[line].text)};
     return AddObjectFromLine(IDS_POINT, fields, pointFields, [](Object& object, LineFields& rest) {
       rest.ReadCoordinates(object.position);
     });
@@ -257,7 +257,7 @@ int OutFileImporter::ReadTable(const std::vector<PassLine>& lines, const Table& 
     try {
       if (table.type == 0)
         throw ImportTextError(FormatModelString(IDS_NO_OBSERVATION_KIND, {LineExcerpt(line.text)}));
-      LineFields fields(line.text);
+      LineFields fields{std::string(line.text)};
       if (table.type == IDS_DIRECTION) {
         const std::optional<ObservationEnds> ends = ReadObservationEnds(fields, residualFields);
         if (!ends) continue;

@@ -2,6 +2,9 @@
 // whole file read ahead.
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "shared/util_text.h"
 #include "vesk/import/ImportErrors.h"
@@ -14,28 +17,42 @@
 
 namespace vesk {
 
-std::vector<PassLine> TextFileImporter::ListPassLines() const {
+PassLines TextFileImporter::ListPassLines() const {
   const ImportDialogView& list = *GetView();
-  std::vector<PassLine> lines;
-  lines.reserve(static_cast<std::size_t>(list.LineCount()));
-  for (int index = 0; index < list.LineCount(); ++index)
-    lines.push_back({FileTextToUtf8(Trim(list.LineText(index))), index,
-                     static_cast<std::size_t>(list.LineData(index))});
-  return lines;
+  PassLines pass;
+  pass.lines.reserve(static_cast<std::size_t>(list.LineCount()));
+  for (int index = 0; index < list.LineCount(); ++index) {
+    const std::string& text = pass.ownTexts.emplace_back(FileTextToUtf8(Trim(list.LineText(index))));
+    pass.lines.push_back({text, index, static_cast<std::size_t>(list.LineData(index))});
+  }
+  return pass;
 }
 
-int TextFileImporter::ReadFilePassLines(std::vector<PassLine>& lines) {
-  for (std::size_t fileLine = 1;; ++fileLine) {
-    ReadFileLine();
-    const std::string_view text = TrimmedView(currentLine);
-    if (text.empty()) continue;
-    lines.push_back({FileTextToUtf8(text), -1, fileLine});
+int TextFileImporter::ReadFilePassLines(PassLines& pass) {
+  const std::int64_t start = ReadRestOfFile(pass.fileText);
+  const std::string_view text(pass.fileText.data(), pass.fileText.size());
+  pass.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t fileLine = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    filePosition = start + static_cast<std::int64_t>(at);
+    at = end + 1;
+    ++fileLine;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = TrimmedView(line);
+    if (line.empty()) continue;
+    if (!IsWellFormedUtf8(line)) line = pass.ownTexts.emplace_back(Windows1252ToUtf8(line));
+    pass.lines.push_back({line, -1, fileLine});
     switch (UpdateFileProgress()) {
       case abortPass: return 0;
       case stopKeeping: return 1;
       default: break;
     }
   }
+  // Finds no line left, which closes the file as the end of any read does.
+  ReadRawLine();
+  return 1;
 }
 
 void TextFileImporter::AddLineMessage(std::string_view text, const PassLine& line) {

@@ -56,23 +56,24 @@ void ItemSequence::AppendNew(VeskItem* item, Block*& entry) {
   if (listCurrent_) list_.push_back(item);
 }
 
-std::size_t ItemSequence::Remove(const VeskItem* item) {
+bool ItemSequence::Remove(const VeskItem* item) {
   Block* const* entry = blockOf_.Find(item);
-  if (!entry) return npos;
+  if (!entry) return false;
   Block* block = *entry;
-  const std::size_t blockIndex = BlockIndex(block);
   const auto at = std::find(block->items.begin(), block->items.end(), item);
-  const std::size_t position = ItemsBefore(blockIndex) + static_cast<std::size_t>(at - block->items.begin());
+  // Only the last item's removal keeps the list current. Found from its block
+  // alone: counting the items before it walks every block, and a large
+  // network's removals (a triplet building's) are many.
+  const bool last = block == blocks_.back().get() && at + 1 == block->items.end();
   block->items.erase(at);
   blockOf_.Erase(item);
-  if (block->items.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex));
-  // Taking the last item keeps the list current; anything else rebuilds it.
-  if (listCurrent_ && position + 1 == size_)
+  if (block->items.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(BlockIndex(block)));
+  if (listCurrent_ && last)
     list_.pop_back();
   else
     listCurrent_ = false;
   --size_;
-  return position;
+  return true;
 }
 
 void ItemSequence::Insert(VeskItem* item, std::size_t position) {

@@ -332,7 +332,7 @@ bool Network::CheckInsertable(const Observation& observation) const {
 
 bool Network::MoveToEnd(VeskItem& item) {
   ItemSequence& list = item.IsObservation() ? allObservations_ : allObjects_;
-  if (list.Remove(&item) == ItemSequence::npos) return false;
+  if (!list.Remove(&item)) return false;
   list.Append(&item);
   return true;
 }

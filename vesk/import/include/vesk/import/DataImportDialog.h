@@ -191,6 +191,10 @@ protected:
   // The next line of the file into currentLine, without its line break;
   // false at the end, which closes the file.
   bool ReadRawLine();
+  // The rest of the file whole into `text`, from where the next line starts:
+  // the position it started at. The file stays open at its end, for the
+  // progress; the next ReadRawLine closes it.
+  std::int64_t ReadRestOfFile(std::vector<char>& text);
   void DeselectAllLines();
   // "Done: '...'" with the command's prompt.
   void ShowDone(int commandId);

@@ -26,7 +26,7 @@ protected:
   virtual int ReadPass(const std::vector<PassLine>& lines) = 0;
 
 private:
-  std::vector<PassLine> fileLines_;
+  PassLines fileLines_;
 };
 
 }  // namespace vesk

@@ -23,13 +23,22 @@ class Object;
 class Observation;
 class VeskItem;
 
-// A line that is not blank, as a reader's pass sees it: its text (UTF-8),
-// its index in the lines list (-1 in direct mode) and its number in the file
-// (from 1).
+// A line that is not blank, as a reader's pass sees it: its text (UTF-8,
+// trimmed), its index in the lines list (-1 in direct mode) and its number in
+// the file (from 1). The text views the PassLines that hold it.
 struct PassLine {
-  std::string text;
+  std::string_view text;
   int listIndex;
   std::size_t fileLine;
+};
+
+// The lines of a pass and the text they view: in direct mode the rest of the
+// file read whole (a line a view into it, no string a line), with the lines
+// that were not UTF-8 re-encoded beside it. Moving keeps the views valid.
+struct PassLines {
+  std::vector<PassLine> lines;
+  std::vector<char> fileText;
+  std::deque<std::string> ownTexts;
 };
 
 // The importer of the engine's text files, and the base of the readers of
@@ -139,12 +148,12 @@ protected:
 
   // --- The lines of a reader's pass (PassLines.cpp) ---
   // The lines list as PassLines.
-  std::vector<PassLine> ListPassLines() const;
+  PassLines ListPassLines() const;
   // Direct mode: reads the rest of the file into `lines`, blank lines left
   // out, with the file progress: 1, or 0 when Ctrl+S aborted it (Ctrl+Shift+S
   // ends it with 1 and what was read). The end of the file ends it with
   // ImportFileError endOfFile.
-  int ReadFilePassLines(std::vector<PassLine>& lines);
+  int ReadFilePassLines(PassLines& lines);
   // A message about a pass line, after its number in the file ("Line 4: "),
   // on its line in the lines list.
   void AddLineMessage(std::string_view text, const PassLine& line);

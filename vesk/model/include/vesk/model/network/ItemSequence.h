@@ -36,8 +36,8 @@ public:
 
   // An item already here is not added again.
   void Append(VeskItem* item);
-  // Takes the item out; the position it had, npos when it was not here.
-  std::size_t Remove(const VeskItem* item);
+  // Takes the item out; false when it was not here.
+  bool Remove(const VeskItem* item);
   // Puts the item at the position, at the end when the position is past it.
   void Insert(VeskItem* item, std::size_t position);
   // Room for `count` items without growing.
