@@ -70,14 +70,28 @@ HRESULT CProject::LoadFrom(BSTR fileName, VARIANT*) {
   ui::WaitCursor waitCursor;
   HRESULT hr = EnsureConnection();
   if (FAILED(hr)) return hr;
+  com::ComPtr<IBrevics> items;
+  hr = connection_->get_Items(items.put());
+  if (FAILED(hr)) return hr;
+  LONG held = 0;
+  hr = items->get_Count(&held);
+  if (FAILED(hr)) return hr;
+  // What the import adds is let go once filed: the filed records stay in the
+  // collections, and a Project that loads again does not pile up networks.
+  struct Imported {
+    IBrevics& items;
+    LONG held;
+    ~Imported() {
+      LONG count = 0;
+      if (FAILED(items.get_Count(&count))) return;
+      for (; count > held; --count) items.Remove(0);
+    }
+  } imported{*items, held};
   LONG read = 0;
   hr = connection_->Import(com::ComVariant(static_cast<const char16_t*>(fileName)), com::ComVariant(kEngineFormat),
                            &read);
   if (FAILED(hr)) return hr;
   if (read == 0) return E_FAIL;
-  com::ComPtr<IBrevics> items;
-  hr = connection_->get_Items(items.put());
-  if (FAILED(hr)) return hr;
   // Every file read goes in at position 0: the network just read is there.
   com::ComPtr<IDispatch> network;
   hr = items->Item(0, network.put());

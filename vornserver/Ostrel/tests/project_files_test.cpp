@@ -152,6 +152,22 @@ TEST_F(ProjectFiles, AnInputFileFillsTheCollections) {
   EXPECT_DOUBLE_EQ(0.01, field(s1.get(), "X3rot").dblVal);
 }
 
+// The Project keeps what it filed and nothing else: once its items are
+// removed, a record of a load is held by no one, however often it loaded.
+TEST_F(ProjectFiles, RepeatedLoadsKeepNoNetworkBehind) {
+  const std::vector<Sighting> all = allSightings();
+  const std::string path = write("net.inp", inputFile(all, all));
+  ASSERT_EQ(S_OK, project->LoadFrom(ComBSTR(path), nullptr));
+  const auto first = itemAt(items(IDS_STATION).get(), 0);
+  const auto firstDistance = itemAt(items(IDS_DISTANCE).get(), 0);
+  ASSERT_EQ(S_OK, project->LoadFrom(ComBSTR(path), nullptr));
+  ASSERT_EQ(S_OK, project->RemoveAll());
+  for (IBrevic* record : {first.get(), firstDistance.get()}) {
+    EXPECT_EQ(2u, record->AddRef());
+    record->Release();
+  }
+}
+
 TEST_F(ProjectFiles, ALoadedNetworkCalculates) {
   const std::vector<Sighting> all = allSightings();
   ASSERT_EQ(S_OK, project->LoadFrom(ComBSTR(write("net.inp", inputFile(all, all))), nullptr));
