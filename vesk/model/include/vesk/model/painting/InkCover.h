@@ -60,7 +60,8 @@ private:
   // Sets the bits of the mask in the tile, noting the tile once it is full.
   void Fill(std::size_t tile, std::uint64_t mask) {
     std::uint64_t& word = covered_[tile];
-    if ((word |= mask) != ~std::uint64_t{0}) return;
+    const bool wasFull = word == ~std::uint64_t{0};
+    if ((word |= mask) != ~std::uint64_t{0} || wasFull) return;
     const std::size_t ty = tile / static_cast<std::size_t>(tilesWide_);
     const std::size_t tx = tile % static_cast<std::size_t>(tilesWide_);
     full_[ty * static_cast<std::size_t>(fullWordsWide_) + tx / 64] |= std::uint64_t{1} << (tx % 64);
