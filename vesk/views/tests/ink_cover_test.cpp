@@ -117,10 +117,11 @@ TEST_P(InkCoverTest, ALineOverWhollyCoveredTilesFindsTheOnePixelLeft) {
   }
 }
 
-// Areas on the tiles and off them, far from the origin and across it.
+// Areas on the tiles and off them, far from the origin and across it, and
+// one more than 64 tiles wide (the full tiles of a row in two words).
 INSTANTIATE_TEST_SUITE_P(Areas, InkCoverTest,
                          testing::Values(QRect(0, 0, 64, 48), QRect(-13, 5, 61, 43), QRect(1003, -701, 37, 29),
-                                         QRect(2, 3, 25, 1)));
+                                         QRect(2, 3, 25, 1), QRect(-5, 3, 530, 27)));
 
 }  // namespace
 }  // namespace vesk::test::ink_cover

@@ -21,6 +21,8 @@ void InkCover::Reset(const QRect& area) {
   tilesWide_ = (width + 7) / 8;
   const std::int64_t tilesHigh = (height + 7) / 8;
   covered_.assign(static_cast<std::size_t>(tilesWide_ * tilesHigh), 0);
+  fullWordsWide_ = (tilesWide_ + 63) / 64;
+  full_.assign(static_cast<std::size_t>(fullWordsWide_ * tilesHigh), 0);
   // What lies beyond the area in its last tiles is never drawn: covered.
   if (width % 8)
     for (std::int64_t ty = 0; ty < tilesHigh; ++ty)
@@ -32,8 +34,27 @@ void InkCover::Reset(const QRect& area) {
                                                                                << ((height % 8) * 8);
 }
 
+bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const {
+  const std::uint64_t* row = full_.data() + ty * fullWordsWide_;
+  for (std::int64_t w = first >> 6; w <= last >> 6; ++w) {
+    std::uint64_t mask = ~std::uint64_t{0};
+    if (w == first >> 6) mask &= ~std::uint64_t{0} << (first & 63);
+    if (w == last >> 6) mask &= ~std::uint64_t{0} >> (63 - (last & 63));
+    if ((row[w] & mask) != mask) return false;
+  }
+  return true;
+}
+
+bool InkCover::BoxTilesFull(const QRect& r) const {
+  const QRect inside = (r & area_).translated(-area_.topLeft());
+  if (inside.isEmpty()) return true;
+  for (int ty = inside.top() >> 3; ty <= inside.bottom() >> 3; ++ty)
+    if (!TilesFull(ty, inside.left() >> 3, inside.right() >> 3)) return false;
+  return true;
+}
+
 template <class EachWord>
-bool InkCover::ForTiles(const QRect& r, EachWord&& each) const {
+bool InkCover::ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) const {
   const QRect inside = (r & area_).translated(-area_.topLeft());
   if (inside.isEmpty()) return true;
   constexpr std::uint64_t everyRow = 0x0101010101010101u;
@@ -43,6 +64,7 @@ bool InkCover::ForTiles(const QRect& r, EachWord&& each) const {
   const std::uint64_t leftColumns = ColumnsFromTo(inside.left() & 7, 7) * everyRow;
   const std::uint64_t rightColumns = ColumnsFromTo(0, inside.right() & 7) * everyRow;
   for (int ty = inside.top() >> 3; ty <= inside.bottom() >> 3; ++ty) {
+    if (skipFullRows && TilesFull(ty, firstColumn, lastColumn)) continue;
     const int top = std::max(inside.top(), ty * 8) - ty * 8;
     const int bottom = std::min(inside.bottom(), ty * 8 + 7) - ty * 8;
     const std::uint64_t rows = (~std::uint64_t{0} >> ((7 - bottom) * 8)) & (~std::uint64_t{0} << (top * 8));
@@ -58,10 +80,15 @@ bool InkCover::ForTiles(const QRect& r, EachWord&& each) const {
 }
 
 bool InkCover::Covers(const QRect& r) const {
-  return ForTiles(r, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
+  return ForTiles(r, true, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
 }
 
 bool InkCover::CoversLine(QPoint a, QPoint b) const {
+  // Where ink lies thickest, a line's whole box is under it: one look at
+  // the full tiles instead of setting up the walk.
+  if (BoxTilesFull(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                         QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))))
+    return true;
   pixel_walk::Trace line;
   if (!pixel_walk::TraceLine(a, b, area_, line)) return true;
   std::int64_t x = line.x;
@@ -122,8 +149,8 @@ bool InkCover::CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) co
 }
 
 void InkCover::AddRect(const QRect& r) {
-  ForTiles(r, [this](std::size_t tile, std::uint64_t mask) {
-    covered_[tile] |= mask;
+  ForTiles(r, false, [this](std::size_t tile, std::uint64_t mask) {
+    Fill(tile, mask);
     return true;
   });
 }

@@ -172,26 +172,9 @@ PaintRecording& PaintRecording::AddPart() {
 // The fonts a playback draws with, made when first used and shared with the
 // playbacks of its parts, which mostly use the same ones: making a font and
 // its face is costly, and a picture is played in many bands. The texts are
-// laid out with them on the playing thread, once for the thread.
+// laid out with them once for all playing threads.
 struct PaintRecording::PlayedFonts {
-  // The layouts of the texts this thread played, kept from one picture to
-  // the next, and the recording they were last kept for.
-  struct ThreadLayouts {
-    ShapedTexts texts;
-    std::uint64_t generation = 0;
-  };
-  static ThreadLayouts& OfThisThread() {
-    thread_local ThreadLayouts layouts;
-    return layouts;
-  }
-
-  explicit PlayedFonts(std::uint64_t generation) : layouts(OfThisThread()) {
-    // A new picture: the layouts the last one did not draw may go.
-    if (layouts.generation != generation) {
-      layouts.texts.Forget();
-      layouts.generation = generation;
-    }
-  }
+  explicit PlayedFonts(std::uint64_t generation) : texts(ShapedTexts::Shared()) { texts.StartPicture(generation); }
 
   struct Made {
     LogFont font;
@@ -202,7 +185,7 @@ struct PaintRecording::PlayedFonts {
   };
   // Stable addresses: a playback keeps pointers to them.
   std::deque<Made> made;
-  ThreadLayouts& layouts;
+  ShapedTexts& texts;
   // Draws the laid-out texts with the playback's painter.
   GlyphRuns runs;
 
@@ -210,7 +193,7 @@ struct PaintRecording::PlayedFonts {
     for (Made& m : made)
       if (m.pixelHeight == key.pixelHeight && m.font == key.font) return m;
     return made.emplace_back(Made{key.font, key.pixelHeight, ToQFont(key.font, key.pixelHeight), std::nullopt,
-                                  layouts.texts.FontId(key.font, key.pixelHeight)});
+                                  texts.FontId(key.font, key.pixelHeight)});
   }
 };
 
@@ -352,8 +335,8 @@ void PaintRecording::Player::PlayText(const Entry& entry) {
   if (!made) made = &played_.For(recording_.fonts_[static_cast<std::size_t>(entry.font)]);
   UsePen(entry.pen);
   const TextCall& call = recording_.texts_[static_cast<std::size_t>(entry.first)];
-  if (const ShapedText* shaped =
-          played_.layouts.texts.Find(call.text, made->layoutFont, made->made, painter_.device())) {
+  if (const std::shared_ptr<const ShapedText> shaped =
+          played_.texts.Find(call.text, made->layoutFont, made->made, painter_.device())) {
     std::optional<QRawFont>& face = made->face;
     if (!face) face = QRawFont::fromFont(made->made);
     played_.runs.Draw(painter_, call.at + offset_, *face, *shaped);

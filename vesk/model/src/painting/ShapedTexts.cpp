@@ -44,32 +44,56 @@ std::size_t ShapedTexts::KeyHash::operator()(const Key& key) const noexcept {
   return qHash(key.text, static_cast<std::size_t>(key.font));
 }
 
+ShapedTexts& ShapedTexts::Shared() {
+  static ShapedTexts shared;
+  return shared;
+}
+
 int ShapedTexts::FontId(const LogFont& font, int pixelHeight) {
+  const std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < fonts_.size(); ++i)
     if (fonts_[i].pixelHeight == pixelHeight && fonts_[i].font == font) return static_cast<int>(i);
   fonts_.push_back({font, pixelHeight});
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-const ShapedText* ShapedTexts::Find(const QString& text, int fontId, const QFont& font,
-                                    const QPaintDevice* device) {
-  auto [at, added] = kept_.try_emplace(Key{text, fontId});
-  Kept& kept = at->second;
-  if (added) {
-    std::optional<ShapedText> shaped = Shape(text, font, device);
-    kept.usable = shaped.has_value();
-    if (shaped) kept.shaped = std::move(*shaped);
-  }
-  if (added || kept.used != recording_) ++usedNow_;
-  kept.used = recording_;
-  return kept.usable ? &kept.shaped : nullptr;
+void ShapedTexts::Use(Kept& kept) {
+  if (kept.used != picture_) ++usedNow_;
+  kept.used = picture_;
 }
 
-void ShapedTexts::Forget() {
-  if (kept_.size() > 2 * usedNow_ + 64)
-    std::erase_if(kept_, [this](const auto& entry) { return entry.second.used != recording_; });
+std::shared_ptr<const ShapedText> ShapedTexts::Find(const QString& text, int fontId, const QFont& font,
+                                                    const QPaintDevice* device) {
+  Key key{text, fontId};
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto at = kept_.find(key); at != kept_.end()) {
+      Use(at->second);
+      return at->second.shaped;
+    }
+  }
+  // Laid out outside the lock, so threads lay out their names side by side;
+  // two laying out the same text keep the first layout.
+  std::optional<ShapedText> shaped = Shape(text, font, device);
+  std::shared_ptr<const ShapedText> made;
+  if (shaped) made = std::make_shared<const ShapedText>(std::move(*shaped));
+  const std::lock_guard lock(mutex_);
+  auto [at, added] = kept_.try_emplace(std::move(key), Kept{std::move(made), picture_ - 1});
+  Use(at->second);
+  return at->second.shaped;
+}
+
+void ShapedTexts::StartPicture(std::uint64_t generation) {
+  const std::lock_guard lock(mutex_);
+  if (generation == generation_) return;
+  generation_ = generation;
+  // Views zoomed in and out in turn show two sets of names: both are kept.
+  const std::uint32_t before = picture_ - 1;
+  if (kept_.size() > 2 * (usedNow_ + usedBefore_) + 64)
+    std::erase_if(kept_, [&](const auto& entry) { return entry.second.used != picture_ && entry.second.used != before; });
+  usedBefore_ = usedNow_;
   usedNow_ = 0;
-  ++recording_;
+  ++picture_;
 }
 
 }  // namespace vesk

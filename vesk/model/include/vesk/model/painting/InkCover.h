@@ -56,16 +56,35 @@ private:
   }
   static std::uint64_t Bit(std::int64_t x, std::int64_t y) { return std::uint64_t{1} << ((y & 7) << 3 | (x & 7)); }
   bool IsSet(std::int64_t x, std::int64_t y) const { return (Tile(x, y) & Bit(x, y)) != 0; }
-  void Set(std::int64_t x, std::int64_t y) { Tile(x, y) |= Bit(x, y); }
+  void Set(std::int64_t x, std::int64_t y) { Fill(static_cast<std::size_t>((y >> 3) * tilesWide_ + (x >> 3)), Bit(x, y)); }
+  // Sets the bits of the mask in the tile, noting the tile once it is full.
+  void Fill(std::size_t tile, std::uint64_t mask) {
+    std::uint64_t& word = covered_[tile];
+    const bool wasFull = word == ~std::uint64_t{0};
+    if ((word |= mask) != ~std::uint64_t{0} || wasFull) return;
+    const std::size_t ty = tile / static_cast<std::size_t>(tilesWide_);
+    const std::size_t tx = tile % static_cast<std::size_t>(tilesWide_);
+    full_[ty * static_cast<std::size_t>(fullWordsWide_) + tx / 64] |= std::uint64_t{1} << (tx % 64);
+  }
+  // Whether the tiles first .. last of a row of tiles are all full.
+  bool TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const;
+  // Whether every tile the rectangle (device pixels) meets is full.
+  bool BoxTilesFull(const QRect& r) const;
   // Calls `each(tile, mask)` for the tiles the rectangle (device pixels)
   // meets, with the bits of its pixels in each, until it returns false;
-  // whether it never did.
+  // whether it never did. With `skipFullRows`, a row of tiles that are all
+  // full is passed over.
   template <class EachWord>
-  bool ForTiles(const QRect& r, EachWord&& each) const;
+  bool ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) const;
 
   QRect area_;
   std::int64_t tilesWide_ = 0;
   std::vector<std::uint64_t> covered_;
+  // A bit a tile, set once the tile is full, 64 tiles a word, a row of
+  // tiles after another: a box over thousands of covered pixels (a name, an
+  // ellipse, a sighting's extent) is tested a few words a row of tiles.
+  std::int64_t fullWordsWide_ = 0;
+  std::vector<std::uint64_t> full_;
 };
 
 }  // namespace vesk

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -22,22 +24,29 @@ struct ShapedText {
   std::vector<QPointF> positions;
 };
 
-// The layouts of the texts a thread plays, kept from one picture to the
+// The layouts of the texts pictures play, kept from one picture to the
 // next (a picture is recorded anew after each change, and its names mostly
-// stay): laying out a name costs more than drawing it. One thread at a time.
+// stay) and shared by the threads that play its bands: laying out a name
+// costs more than drawing it, and a thread plays another band each picture.
+// Safe to use from several threads at once.
 class ShapedTexts {
 public:
+  // The layouts every playing thread shares.
+  static ShapedTexts& Shared();
+
   // The same number for the same font and height, as long as this lives.
   int FontId(const LogFont& font, int pixelHeight);
-  // The layout of the text in the font (made on the calling thread) on the
-  // device; null for a text that only drawing it lays out right: one that
-  // needs another face, runs right to left, or holds controls, and any text
-  // of an underlined or struck-out font. Stays valid until Forget.
-  const ShapedText* Find(const QString& text, int fontId, const QFont& font,
-                         const QPaintDevice* device);
-  // Called before each new picture: drops the layouts the last picture did
-  // not use once they are more than it used.
-  void Forget();
+  // The layout of the text in the font (made on the calling thread if no
+  // thread made it yet) on the device; null for a text that only drawing it
+  // lays out right: one that needs another face, runs right to left, or
+  // holds controls, and any text of an underlined or struck-out font. The
+  // layout stays the caller's as long as it holds it.
+  std::shared_ptr<const ShapedText> Find(const QString& text, int fontId, const QFont& font,
+                                         const QPaintDevice* device);
+  // Called before each picture is played with the recording's generation:
+  // on a new one, drops the layouts neither it nor the picture before used,
+  // once they are more than those used.
+  void StartPicture(std::uint64_t generation);
 
 private:
   struct Key {
@@ -49,18 +58,23 @@ private:
     std::size_t operator()(const Key& key) const noexcept;
   };
   struct Kept {
-    ShapedText shaped;
-    bool usable;
+    std::shared_ptr<const ShapedText> shaped;  // null: drawing lays it out
     std::uint32_t used;
   };
   struct FontKey {
     LogFont font;
     int pixelHeight;
   };
+  // Marks the layout used by this picture.
+  void Use(Kept& kept);
+
+  std::mutex mutex_;
   std::vector<FontKey> fonts_;
   std::unordered_map<Key, Kept, KeyHash> kept_;
-  std::uint32_t recording_ = 0;
+  std::uint64_t generation_ = 0;
+  std::uint32_t picture_ = 0;
   std::size_t usedNow_ = 0;
+  std::size_t usedBefore_ = 0;
 };
 
 }  // namespace vesk
