@@ -125,6 +125,7 @@ public:
     } else {
       if (blockCursor_ == noCursor) return false;
       block_.erase(block_.begin() + static_cast<std::ptrdiff_t>(blockCursor_));
+      block_.shrinkToInline();
     }
     structureChanged();
     return true;
