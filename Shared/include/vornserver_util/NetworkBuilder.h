@@ -57,8 +57,10 @@ public:
 private:
   com::ComPtr<IBrevic> root();
   // The group record of a word ("Station", "Triplet", ...) in the network,
-  // kept once found: a network of many items asks for its groups again and
-  // again. Null when the network has none; makeGroup creates it.
+  // kept once looked up, and so is its absence until makeGroup creates it: a
+  // network of many items asks for its groups again and again, also for those
+  // it does not have (a distance asks for the Distance group, which a network
+  // of triplets never gets). Null when the network has none.
   com::ComPtr<IBrevic> group(std::string_view word) const;
   com::ComPtr<IBrevic> makeGroup(std::string_view word);
   // The text of a resource string, loaded once: the group words are asked

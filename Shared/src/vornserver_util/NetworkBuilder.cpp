@@ -276,20 +276,27 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
   const com::ComPtr<IBrevic> horizontal = CreateBrevic();
   {
+    // Plain values read above are copies already, the horizontal component's
+    // own; records below the item are copied deeply.
     FieldBatch fields(horizontal.get());
-    for (const auto& [key, value] : shared) fields.add(key.get(), CopyValue(value));
+    for (auto& [key, value] : shared) {
+      const bool object = value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH;
+      fields.add(key.get(), object ? CopyValue(value) : std::move(value));
+    }
     fields.add(keys.real.get(), std::move(realH.value));
     if (stdH.found) fields.add(keys.deviation.get(), std::move(stdH.value));
     fields.store();
   }
+  // The angles go before the component's own pair comes in, so that the item
+  // shrinks back to the few fields a record holds inside itself.
+  for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
+    com::check(item->Remove(component->get()), IID_IBrevic);
   {
     FieldBatch fields(item);
     fields.add(keys.real.get(), std::move(realV.value));
     if (stdV.found) fields.add(keys.deviation.get(), std::move(stdV.value));
     fields.store();
   }
-  for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
-    com::check(item->Remove(component->get()), IID_IBrevic);
   return addItem(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
          addItem(word(IDS_VERTICAL), item, &relation);
 }
@@ -334,15 +341,16 @@ bool NetworkBuilder::Has(int typeId, std::string_view path) const {
 com::ComPtr<IBrevic> NetworkBuilder::group(std::string_view word) const {
   if (const auto known = groups_.find(word); known != groups_.end()) return known->second;
   const auto network = Root();
-  com::ComPtr<IBrevic> found = network ? childOf(network.get(), com::ComBSTR(word), false) : nullptr;
-  if (found) groups_.emplace(std::string(word), found);
+  if (!network) return nullptr;
+  com::ComPtr<IBrevic> found = childOf(network.get(), com::ComBSTR(word), false);
+  groups_.emplace(std::string(word), found);
   return found;
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::makeGroup(std::string_view word) {
   if (com::ComPtr<IBrevic> found = group(word)) return found;
   com::ComPtr<IBrevic> made = childOf(root().get(), com::ComBSTR(word), true);
-  groups_.emplace(std::string(word), made);
+  groups_.insert_or_assign(std::string(word), made);
   return made;
 }
 
@@ -373,6 +381,8 @@ com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
   if (steps.size() > 1) {
     base = makeGroup(path.substr(0, path.find('|')));
     steps.erase(steps.begin());
+  } else if (const auto known = groups_.find(path); known != groups_.end()) {
+    groups_.erase(known);  // the root's field of that word changes here
   }
   if (taken(base, steps)) {
     const std::string entry = steps.front().str();
