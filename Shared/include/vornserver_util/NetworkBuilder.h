@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "brevic/IBrevic.h"
@@ -66,6 +67,9 @@ private:
   // The text of a resource string, loaded once: the group words are asked
   // for several times an item.
   const CStdString& word(int id) const;
+  // The key of an entry's component ("Horizontal", "Distance", ...), made
+  // once: every observation is filed under one.
+  BSTR componentKey(std::string_view component);
   // A path's steps as record keys, each converted once: a network of many
   // items walks the same steps several times an item.
   using Steps = std::vector<com::ComBSTR>;
@@ -99,6 +103,7 @@ private:
   com::ComPtr<IBrevic>* holder_ = nullptr;
   mutable std::map<std::string, com::ComPtr<IBrevic>, std::less<>> groups_;
   mutable std::map<int, CStdString> words_;
+  std::vector<std::pair<std::string, com::ComBSTR>> componentKeys_;
 };
 
 // Merges a "Fixed" item into an object: status fields are converted first and

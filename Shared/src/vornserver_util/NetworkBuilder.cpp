@@ -165,16 +165,16 @@ bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation*
 void NetworkBuilder::putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item) {
   if (relation.keyed() && !component.empty() && component.find('|') == std::string_view::npos) {
     Relation::Entry& entry = relation.in(groupId);
-    const com::ComBSTR key(component);
-    if (entry.record && !hasField(entry.record.get(), key.get())) {
-      com::check(entry.record->putref_subItem(key.get(), item), IID_IBrevic);
+    const BSTR key = componentKey(component);
+    if (entry.record && !hasField(entry.record.get(), key)) {
+      com::check(entry.record->putref_subItem(key, item), IID_IBrevic);
       return;
     }
     if (!entry.present) {
       const com::ComPtr<IBrevic> group = makeGroup(word(groupId));
       const com::ComPtr<IBrevic> made = CreateBrevic();
       com::check(group->putref_subItem(relation.key(), made.get()), IID_IBrevic);
-      com::check(made->putref_subItem(key.get(), item), IID_IBrevic);
+      com::check(made->putref_subItem(key, item), IID_IBrevic);
       entry = {group, made, true};
       return;
     }
@@ -208,10 +208,10 @@ void NetworkBuilder::makeTriplet(Relation& relation) {
     triplet = {triplets, made, true};
   }
   if (distance.present) {
-    const com::ComBSTR distanceKey(word(IDS_DISTANCE));
+    const BSTR distanceKey = componentKey(word(IDS_DISTANCE));
     const com::ComPtr<IBrevic> taken =
-        hasField(triplet.record.get(), distanceKey.get()) ? subItemOf(triplet.record.get(), distanceKey.get()) : nullptr;
-    placeEntry(distance.record.get(), triplet.record.get(), distanceKey.get(), taken.get());
+        hasField(triplet.record.get(), distanceKey) ? subItemOf(triplet.record.get(), distanceKey) : nullptr;
+    placeEntry(distance.record.get(), triplet.record.get(), distanceKey, taken.get());
     com::check(distance.group->Remove(relation.key()), IID_IBrevic);
     distance = {distance.group, nullptr, false};
   }
@@ -313,6 +313,12 @@ const CStdString& NetworkBuilder::word(int id) const {
   const auto known = words_.find(id);
   if (known != words_.end()) return known->second;
   return words_.emplace(id, LoadResString(id)).first->second;
+}
+
+BSTR NetworkBuilder::componentKey(std::string_view component) {
+  for (const auto& [text, key] : componentKeys_)
+    if (text == component) return key.get();
+  return componentKeys_.emplace_back(std::string(component), com::ComBSTR(component)).second.get();
 }
 
 NetworkBuilder::Steps NetworkBuilder::splitPath(std::string_view path) {
