@@ -181,6 +181,7 @@ private:
     bool hintValid = false;
   };
   static constexpr std::size_t noCursor = static_cast<std::size_t>(-1);
+  static constexpr std::size_t linearSearchFields = 8;
 
   Field* blockLowerBound(FieldKeyView key) {
     return std::lower_bound(block_.begin(), block_.end(), key, [](const Field& field, FieldKeyView wanted) {
@@ -189,6 +190,13 @@ private:
   }
 
   Field* blockFind(FieldKeyView key) {
+    // Most records hold a handful of fields, whose keys mostly differ in
+    // length: comparing each for equality beats halving by their order.
+    if (block_.size() <= linearSearchFields) {
+      for (Field& field : block_)
+        if (sameKeys(field.key.view(), key)) return &field;
+      return block_.end();
+    }
     const auto at = blockLowerBound(key);
     return at != block_.end() && compareKeys(at->key.view(), key) == 0 ? at : block_.end();
   }
