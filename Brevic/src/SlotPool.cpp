@@ -1,8 +1,6 @@
 #include "SlotPool.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <new>
 
 #include "shared/MemoryPages.h"
@@ -54,32 +52,31 @@ struct SlotPool::Slab {
   std::size_t fresh = 0;  // slots from here on were never handed out since the slab was empty
 };
 
-// A free slot: the link sits where its object was.
+// Each slot starts with its slab, so that giving it back finds the slab's
+// count; the object follows.
 struct SlotPool::Slot {
+  Slab* slab;
   Slot* next;
 };
 
 const std::size_t SlotPool::slabHeader = roundUp(sizeof(Slab));
+const std::size_t SlotPool::slotHeader = roundUp(sizeof(Slot));
 
 SlotPool::SlotPool(std::size_t objectSize, std::size_t slabBytes, std::size_t retainedBytes)
     : objectSize_(objectSize),
-      slabBytes_(std::bit_ceil(std::max(slabBytes, slabHeader + roundUp(std::max(objectSize, sizeof(Slot)))))),
-      slotBytes_(roundUp(std::max(objectSize, sizeof(Slot)))),
-      slotsPerSlab_((slabBytes_ - slabHeader) / slotBytes_),
-      retainedSlabs_(retainedBytes / slabBytes_) {}
+      slotBytes_(slotHeader + roundUp(objectSize)),
+      slotsPerSlab_(std::max<std::size_t>(1, (slabBytes - std::min(slabBytes, slabHeader)) / slotBytes_)),
+      retainedSlabs_(retainedBytes / (slabHeader + slotsPerSlab_ * slotBytes_)) {}
 
 SlotPool::~SlotPool() {
   for (Slab* list : {partial_, empty_}) {
     while (list) {
       Slab* const next = list->next;
-      deleteSlab(*list);
+      show(list, slabHeader + slotsPerSlab_ * slotBytes_);
+      ::operator delete(static_cast<void*>(list));
       list = next;
     }
   }
-}
-
-SlotPool::Slab& SlotPool::slabOf(void* object) const {
-  return *reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~(slabBytes_ - 1));
 }
 
 SlotPool::Slot* SlotPool::slotAt(Slab& slab, std::size_t index) const {
@@ -100,17 +97,13 @@ void SlotPool::push(Slab*& list, Slab& slab) {
 }
 
 SlotPool::Slab* SlotPool::newSlab() {
-  void* const memory = ::operator new(slabBytes_, std::align_val_t(slabBytes_));
+  const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
+  void* const memory = ::operator new(bytes);
   // A new slab's pages are mostly untouched: brought in at once, not by a
   // fault per page as its first records are made.
-  PopulatePages(memory, slabBytes_);
+  PopulatePages(memory, bytes);
   ++slabs_;
   return ::new (memory) Slab();
-}
-
-void SlotPool::deleteSlab(Slab& slab) {
-  show(&slab, slabBytes_);
-  ::operator delete(static_cast<void*>(&slab), std::align_val_t(slabBytes_));
 }
 
 void* SlotPool::allocate() {
@@ -128,28 +121,29 @@ void* SlotPool::allocate() {
   }
   Slot* slot = slab->free;
   if (slot) {
-    show(slot, objectSize_);
     slab->free = slot->next;
   } else {
     slot = slotAt(*slab, slab->fresh++);
-    show(slot, objectSize_);
+    slot->slab = slab;
   }
   if (++slab->used == slotsPerSlab_) unlink(partial_, *slab);
-  return slot;
+  void* const object = reinterpret_cast<char*>(slot) + slotHeader;
+  show(object, objectSize_);
+  return object;
 }
 
 void SlotPool::deallocate(void* object) noexcept {
   if (!object) return;
+  hide(object, objectSize_);
+  Slot* const slot = reinterpret_cast<Slot*>(static_cast<char*>(object) - slotHeader);
   const std::lock_guard lock(mutex_);
-  Slab& slab = slabOf(object);
+  Slab& slab = *slot->slab;
   if (slab.used-- == slotsPerSlab_) push(partial_, slab);
   if (slab.used != 0) {
-    Slot* const slot = ::new (object) Slot{slab.free};
+    slot->next = slab.free;
     slab.free = slot;
-    hide(object, objectSize_);
     return;
   }
-  hide(object, objectSize_);
   unlink(partial_, slab);
   if (emptySlabs_ < retainedSlabs_) {
     // Handed out in order again, from the slab's start.
@@ -160,7 +154,8 @@ void SlotPool::deallocate(void* object) noexcept {
     return;
   }
   --slabs_;
-  deleteSlab(slab);
+  show(&slab, slabHeader + slotsPerSlab_ * slotBytes_);
+  ::operator delete(static_cast<void*>(&slab));
 }
 
 std::size_t SlotPool::slabCount() const {

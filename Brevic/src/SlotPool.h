@@ -15,13 +15,8 @@ namespace brevic {
 // stays for the next objects while the pool keeps no more than
 // `retainedBytes` of such slabs; past that it is given back. Slots may be
 // taken and given back on any thread.
-//
-// A slot holds nothing but its object: slabs are aligned to their size (a
-// power of two), so a slot's slab is found from its address, and a free slot
-// keeps the link to the next free one in its object's room.
 class SlotPool {
 public:
-  // `slabBytes` is rounded up to a power of two.
   SlotPool(std::size_t objectSize, std::size_t slabBytes, std::size_t retainedBytes);
   // Gives back every slab: only when none of its slots is in use any more.
   ~SlotPool();
@@ -41,18 +36,16 @@ public:
 private:
   struct Slab;
   struct Slot;
-  // Room for a slab's own record, aligned for the slots that follow.
+  // Room for a slab's and a slot's own record, aligned for what follows.
   static const std::size_t slabHeader;
+  static const std::size_t slotHeader;
 
   Slab* newSlab();
-  void deleteSlab(Slab& slab);
-  Slab& slabOf(void* object) const;
   Slot* slotAt(Slab& slab, std::size_t index) const;
   static void unlink(Slab*& list, Slab& slab);
   static void push(Slab*& list, Slab& slab);
 
   const std::size_t objectSize_;
-  const std::size_t slabBytes_;
   const std::size_t slotBytes_;
   const std::size_t slotsPerSlab_;
   const std::size_t retainedSlabs_;
