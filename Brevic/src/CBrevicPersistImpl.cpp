@@ -1,5 +1,7 @@
 #include "CBrevicPersistImpl.h"
 
+#include <new>
+
 #include "XmlPersistence.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
@@ -18,10 +20,28 @@ constexpr int kOpenMode = 1;
 }  // namespace
 
 template <class I>
+typename CBrevicPersistImpl<I>::Rare* CBrevicPersistImpl<I>::rare() {
+  if (!rare_) rare_.reset(new (std::nothrow) Rare());
+  return rare_.get();
+}
+
+template <class I>
+const VARIANT& CBrevicPersistImpl<I>::info() const {
+  static const com::ComVariant none;
+  return rare_ ? rare_->info : none;
+}
+
+template <class I>
+std::string* CBrevicPersistImpl<I>::storageName() {
+  Rare* const state = rare();
+  return state ? &state->storageName : nullptr;
+}
+
+template <class I>
 HRESULT CBrevicPersistImpl<I>::get_Info(VARIANT* pVal) {
   if (!pVal) return E_POINTER;
   VariantInit(pVal);
-  return VariantCopy(pVal, &info_);
+  return VariantCopy(pVal, &info());
 }
 
 template <class I>
@@ -29,7 +49,9 @@ HRESULT CBrevicPersistImpl<I>::put_Info(VARIANT newVal) {
   com::ComVariant copy;
   const HRESULT hr = VariantCopyInd(&copy, &newVal);
   if (FAILED(hr)) return hr;
-  info_ = std::move(copy);
+  Rare* const state = rare();
+  if (!state) return E_OUTOFMEMORY;
+  state->info = std::move(copy);
   markChanged();
   return hr;
 }

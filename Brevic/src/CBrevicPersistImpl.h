@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "ChangeTracking.h"
 #include "CompoundPersistence.h"
 #include "brevic/IBrevic.h"
@@ -41,15 +44,26 @@ public:
   HRESULT LoadFrom(BSTR fileName, VARIANT* pKey) override;
 
 protected:
-  const VARIANT& info() const { return info_; }
+  const VARIANT& info() const;
   // The class's compound-file state; its storage key is also set by every
   // read of the XML form of the class.
   static CompoundClassState& compoundState();
+  // The key under which the object was last saved to or loaded from a file;
+  // null when there is no memory for it.
+  std::string* storageName();
 
 private:
   static CStdString& storageKey() { return compoundState().storageKey; }
 
-  com::ComVariant info_;
+  // What few objects ever get, made at the first need: records are made by
+  // the hundred thousand, and this way each holds one pointer for it.
+  struct Rare {
+    com::ComVariant info;
+    std::string storageName;
+  };
+  Rare* rare();
+
+  std::unique_ptr<Rare> rare_;
 };
 
 extern template class CBrevicPersistImpl<IBrevic>;

@@ -106,6 +106,14 @@ inline std::strong_ordering compareKeys(FieldKeyView a, FieldKeyView b) {
   return order <=> 0;
 }
 
+// Whether two keys are the same key: cheaper than their order, which a
+// search through a few keys does not need.
+inline bool sameKeys(FieldKeyView a, FieldKeyView b) {
+  // An empty view may have no data at all: memcmp must not see it.
+  return a.null == b.null && a.text.size() == b.text.size() &&
+         (a.text.empty() || std::memcmp(a.text.data(), b.text.data(), a.text.size() * sizeof(char16_t)) == 0);
+}
+
 struct FieldKeyLess {
   using is_transparent = void;
   static FieldKeyView view(const FieldKey& key) { return key.view(); }

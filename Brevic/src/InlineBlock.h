@@ -61,6 +61,19 @@ public:
     --size_;
   }
 
+  // Moves the elements back inside the object when they fit there again: a
+  // record that lost most of its fields (a direction split into its angles)
+  // should not keep a heap block for the rest of its life.
+  void shrinkToInline() noexcept {
+    if (data_ == inlineData() || size_ > Inline) return;
+    T* const heap = data_;
+    std::uninitialized_move(heap, heap + size_, inlineData());
+    std::destroy(heap, heap + size_);
+    ::operator delete(static_cast<void*>(heap));
+    data_ = inlineData();
+    capacity_ = Inline;
+  }
+
   // Drops the elements; the room stays.
   void clear() {
     std::destroy(begin(), end());

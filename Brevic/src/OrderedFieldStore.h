@@ -125,6 +125,7 @@ public:
     } else {
       if (blockCursor_ == noCursor) return false;
       block_.erase(block_.begin() + static_cast<std::ptrdiff_t>(blockCursor_));
+      block_.shrinkToInline();
     }
     structureChanged();
     return true;
@@ -180,6 +181,7 @@ private:
     bool hintValid = false;
   };
   static constexpr std::size_t noCursor = static_cast<std::size_t>(-1);
+  static constexpr std::size_t linearSearchFields = 8;
 
   Field* blockLowerBound(FieldKeyView key) {
     return std::lower_bound(block_.begin(), block_.end(), key, [](const Field& field, FieldKeyView wanted) {
@@ -188,6 +190,13 @@ private:
   }
 
   Field* blockFind(FieldKeyView key) {
+    // Most records hold a handful of fields, whose keys mostly differ in
+    // length: comparing each for equality beats halving by their order.
+    if (block_.size() <= linearSearchFields) {
+      for (Field& field : block_)
+        if (sameKeys(field.key.view(), key)) return &field;
+      return block_.end();
+    }
     const auto at = blockLowerBound(key);
     return at != block_.end() && compareKeys(at->key.view(), key) == 0 ? at : block_.end();
   }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <new>
 #include <string>
 
 #include "CompoundPersistence.h"
@@ -57,13 +55,13 @@ public:
 
   HRESULT Load(LPCOLESTR pszFileName, DWORD dwMode) override {
     if (!pszFileName) return E_POINTER;
-    std::string* const name = storageName();
+    std::string* const name = Base::storageName();
     if (!name) return E_OUTOFMEMORY;
     return saved(LoadCompoundFile(self(), Base::compoundState(), *name, pszFileName, dwMode));
   }
   HRESULT Save(LPCOLESTR pszFileName, bool) override {
     if (!pszFileName) return E_POINTER;
-    std::string* const name = storageName();
+    std::string* const name = Base::storageName();
     if (!name) return E_OUTOFMEMORY;
     return saved(SaveCompoundFile(self(), Base::compoundState(), *name, pszFileName));
   }
@@ -77,15 +75,6 @@ private:
     if (hr == S_OK) Base::markSaved();
     return hr;
   }
-
-  std::string* storageName() {
-    if (!stgName_) stgName_.reset(new (std::nothrow) std::string());
-    return stgName_.get();
-  }
-
-  // The key under which the object was last saved or loaded to a file; made
-  // at the first, since most records never are.
-  std::unique_ptr<std::string> stgName_;
 };
 
 }  // namespace brevic

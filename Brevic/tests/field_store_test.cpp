@@ -13,9 +13,10 @@ namespace {
 
 FieldKeyView key(std::u16string_view text) { return {false, text}; }
 
-std::vector<std::u16string> keysInOrder(const OrderedFieldStore<int>& store) {
+template <class Value>
+std::vector<std::u16string> keysInOrder(const OrderedFieldStore<Value>& store) {
   std::vector<std::u16string> keys;
-  store.forEach([&keys](const FieldKey& k, int) {
+  store.forEach([&keys](const FieldKey& k, const Value&) {
     keys.push_back(k.isNull() ? u"<null>" : std::u16string(k.text()));
   });
   return keys;
@@ -120,6 +121,35 @@ TEST(OrderedFieldStore, PositionsMatchKeyOrderInAnyWalkDirection) {
   EXPECT_EQ(100, *store.at(101).value);
 }
 
+// A record that loses fields until they fit inside it again keeps the rest,
+// in order, with their values (which own memory of their own here).
+TEST(OrderedFieldStore, ShrinkingBackInsideKeepsTheRemainingFields) {
+  constexpr auto inside = OrderedFieldStore<std::string>::inlineFields;
+  OrderedFieldStore<std::string> store;
+  std::map<std::u16string, std::string> expected;
+  for (std::size_t i = 0; i < inside + 3; ++i) {
+    const std::u16string k{char16_t(u'a' + i)};
+    const std::string v(40, char('a' + i));  // too long for the string's own room
+    store.put(key(k), v);
+    expected[k] = v;
+  }
+  for (const char16_t* gone : {u"b", u"e", u"a", u"g", u"c", u"d", u"f"}) {
+    SCOPED_TRACE(store.size());
+    ASSERT_TRUE(store.find(key(gone)));
+    ASSERT_TRUE(store.eraseAtCursor());
+    expected.erase(gone);
+    std::vector<std::u16string> keys;
+    for (const auto& [k, v] : expected) {
+      keys.push_back(k);
+      EXPECT_EQ(v, *store.value(key(k)));
+    }
+    EXPECT_EQ(keys, keysInOrder(store));
+  }
+  EXPECT_TRUE(store.empty());
+  store.put(key(u"x"), "after");
+  EXPECT_EQ("after", *store.value(key(u"x")));
+}
+
 // A record holds its first fields inside itself, more in a block, and moves them
 // into a tree when it grows past the block's limit: around those sizes, every
 // operation must agree with a plain ordered map.
@@ -157,7 +187,9 @@ TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimits) {
     ASSERT_TRUE(store.find(key(name(count / 2))));
     ASSERT_TRUE(store.eraseAtCursor());
     EXPECT_EQ(nullptr, store.value(key(name(count / 2))));
-    EXPECT_EQ(expected.size() - 1, store.size());
+    expected.erase(name(count / 2));
+    EXPECT_EQ(expected.size(), store.size());
+    for (const auto& [k, v] : expected) EXPECT_EQ(v, *store.value(key(k)));
     store.clear();
     EXPECT_TRUE(store.empty());
     store.put(key(u"x"), 1);

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "brevic/IBrevic.h"
@@ -57,13 +58,18 @@ public:
 private:
   com::ComPtr<IBrevic> root();
   // The group record of a word ("Station", "Triplet", ...) in the network,
-  // kept once found: a network of many items asks for its groups again and
-  // again. Null when the network has none; makeGroup creates it.
+  // kept once looked up, and so is its absence until makeGroup creates it: a
+  // network of many items asks for its groups again and again, also for those
+  // it does not have (a distance asks for the Distance group, which a network
+  // of triplets never gets). Null when the network has none.
   com::ComPtr<IBrevic> group(std::string_view word) const;
   com::ComPtr<IBrevic> makeGroup(std::string_view word);
   // The text of a resource string, loaded once: the group words are asked
   // for several times an item.
   const CStdString& word(int id) const;
+  // The key of an entry's component ("Horizontal", "Distance", ...), made
+  // once: every observation is filed under one.
+  BSTR componentKey(std::string_view component);
   // A path's steps as record keys, each converted once: a network of many
   // items walks the same steps several times an item.
   using Steps = std::vector<com::ComBSTR>;
@@ -97,6 +103,7 @@ private:
   com::ComPtr<IBrevic>* holder_ = nullptr;
   mutable std::map<std::string, com::ComPtr<IBrevic>, std::less<>> groups_;
   mutable std::map<int, CStdString> words_;
+  std::vector<std::pair<std::string, com::ComBSTR>> componentKeys_;
 };
 
 // Merges a "Fixed" item into an object: status fields are converted first and

@@ -165,16 +165,16 @@ bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation*
 void NetworkBuilder::putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item) {
   if (relation.keyed() && !component.empty() && component.find('|') == std::string_view::npos) {
     Relation::Entry& entry = relation.in(groupId);
-    const com::ComBSTR key(component);
-    if (entry.record && !hasField(entry.record.get(), key.get())) {
-      com::check(entry.record->putref_subItem(key.get(), item), IID_IBrevic);
+    const BSTR key = componentKey(component);
+    if (entry.record && !hasField(entry.record.get(), key)) {
+      com::check(entry.record->putref_subItem(key, item), IID_IBrevic);
       return;
     }
     if (!entry.present) {
       const com::ComPtr<IBrevic> group = makeGroup(word(groupId));
       const com::ComPtr<IBrevic> made = CreateBrevic();
       com::check(group->putref_subItem(relation.key(), made.get()), IID_IBrevic);
-      com::check(made->putref_subItem(key.get(), item), IID_IBrevic);
+      com::check(made->putref_subItem(key, item), IID_IBrevic);
       entry = {group, made, true};
       return;
     }
@@ -208,10 +208,10 @@ void NetworkBuilder::makeTriplet(Relation& relation) {
     triplet = {triplets, made, true};
   }
   if (distance.present) {
-    const com::ComBSTR distanceKey(word(IDS_DISTANCE));
+    const BSTR distanceKey = componentKey(word(IDS_DISTANCE));
     const com::ComPtr<IBrevic> taken =
-        hasField(triplet.record.get(), distanceKey.get()) ? subItemOf(triplet.record.get(), distanceKey.get()) : nullptr;
-    placeEntry(distance.record.get(), triplet.record.get(), distanceKey.get(), taken.get());
+        hasField(triplet.record.get(), distanceKey) ? subItemOf(triplet.record.get(), distanceKey) : nullptr;
+    placeEntry(distance.record.get(), triplet.record.get(), distanceKey, taken.get());
     com::check(distance.group->Remove(relation.key()), IID_IBrevic);
     distance = {distance.group, nullptr, false};
   }
@@ -276,20 +276,27 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
   const com::ComPtr<IBrevic> horizontal = CreateBrevic();
   {
+    // Plain values read above are copies already, the horizontal component's
+    // own; records below the item are copied deeply.
     FieldBatch fields(horizontal.get());
-    for (const auto& [key, value] : shared) fields.add(key.get(), CopyValue(value));
+    for (auto& [key, value] : shared) {
+      const bool object = value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH;
+      fields.add(key.get(), object ? CopyValue(value) : std::move(value));
+    }
     fields.add(keys.real.get(), std::move(realH.value));
     if (stdH.found) fields.add(keys.deviation.get(), std::move(stdH.value));
     fields.store();
   }
+  // The angles go before the component's own pair comes in, so that the item
+  // shrinks back to the few fields a record holds inside itself.
+  for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
+    com::check(item->Remove(component->get()), IID_IBrevic);
   {
     FieldBatch fields(item);
     fields.add(keys.real.get(), std::move(realV.value));
     if (stdV.found) fields.add(keys.deviation.get(), std::move(stdV.value));
     fields.store();
   }
-  for (const com::ComBSTR* component : {&keys.realH, &keys.realV, &keys.stdH, &keys.stdV})
-    com::check(item->Remove(component->get()), IID_IBrevic);
   return addItem(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
          addItem(word(IDS_VERTICAL), item, &relation);
 }
@@ -306,6 +313,12 @@ const CStdString& NetworkBuilder::word(int id) const {
   const auto known = words_.find(id);
   if (known != words_.end()) return known->second;
   return words_.emplace(id, LoadResString(id)).first->second;
+}
+
+BSTR NetworkBuilder::componentKey(std::string_view component) {
+  for (const auto& [text, key] : componentKeys_)
+    if (text == component) return key.get();
+  return componentKeys_.emplace_back(std::string(component), com::ComBSTR(component)).second.get();
 }
 
 NetworkBuilder::Steps NetworkBuilder::splitPath(std::string_view path) {
@@ -334,15 +347,16 @@ bool NetworkBuilder::Has(int typeId, std::string_view path) const {
 com::ComPtr<IBrevic> NetworkBuilder::group(std::string_view word) const {
   if (const auto known = groups_.find(word); known != groups_.end()) return known->second;
   const auto network = Root();
-  com::ComPtr<IBrevic> found = network ? childOf(network.get(), com::ComBSTR(word), false) : nullptr;
-  if (found) groups_.emplace(std::string(word), found);
+  if (!network) return nullptr;
+  com::ComPtr<IBrevic> found = childOf(network.get(), com::ComBSTR(word), false);
+  groups_.emplace(std::string(word), found);
   return found;
 }
 
 com::ComPtr<IBrevic> NetworkBuilder::makeGroup(std::string_view word) {
   if (com::ComPtr<IBrevic> found = group(word)) return found;
   com::ComPtr<IBrevic> made = childOf(root().get(), com::ComBSTR(word), true);
-  groups_.emplace(std::string(word), made);
+  groups_.insert_or_assign(std::string(word), made);
   return made;
 }
 
@@ -373,6 +387,8 @@ com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
   if (steps.size() > 1) {
     base = makeGroup(path.substr(0, path.find('|')));
     steps.erase(steps.begin());
+  } else if (const auto known = groups_.find(path); known != groups_.end()) {
+    groups_.erase(known);  // the root's field of that word changes here
   }
   if (taken(base, steps)) {
     const std::string entry = steps.front().str();

@@ -112,6 +112,29 @@ TEST_F(NetworkBuilding, DirectionThenDistanceMakeATriplet) {
   EXPECT_FALSE(at("Distance|A -> B"));
 }
 
+// Both angles of a split direction keep every other field of it; a record
+// held by the direction becomes two records, one for each angle.
+TEST_F(NetworkBuilding, BothAnglesOfASplitDirectionHoldItsOtherFields) {
+  NetworkBuilder builder(network);
+  const auto note = item({{"text", ComVariant("pillar 4")}});
+  ASSERT_TRUE(builder.AddItem("Direction", link("A", "B", {{"realH", ComVariant(100.0)}, {"realV", ComVariant(99.0)},
+                                                           {"remark", ComVariant("north face")},
+                                                           {"note", ComVariant(note.get())}})
+                                               .get()));
+  for (const char* angle : {"Direction|A -> B|Horizontal Angle", "Direction|A -> B|Vertical Angle"}) {
+    SCOPED_TRACE(angle);
+    const auto component = at(angle);
+    ASSERT_TRUE(component);
+    EXPECT_EQ("A", field(component.get(), "source").toString());
+    EXPECT_EQ("B", field(component.get(), "target").toString());
+    EXPECT_EQ("north face", field(component.get(), "remark").toString());
+    EXPECT_EQ("pillar 4", value((std::string(angle) + "|note|text").c_str()).toString());
+    EXPECT_EQ(5, sizeOf(component.get()));  // source, target, real, remark, note
+  }
+  EXPECT_FALSE(sameObject(at("Direction|A -> B|Horizontal Angle|note").get(),
+                          at("Direction|A -> B|Vertical Angle|note").get()));
+}
+
 TEST_F(NetworkBuilding, AnglesJoiningADistanceAndADirectionMakeATriplet) {
   NetworkBuilder builder(network);
   ASSERT_TRUE(builder.AddItem("Distance", link("C", "D").get()));
