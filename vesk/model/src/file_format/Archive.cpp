@@ -55,7 +55,12 @@ Archive::Archive(std::span<const std::uint8_t> bytes, const ClassCatalog& catalo
 Archive::Archive(std::size_t size, Source source, const ClassCatalog& catalog)
     : storing_(false), size_(size), source_(std::move(source)), catalog_(&catalog) {}
 
-Archive::~Archive() = default;
+Archive::~Archive() {
+  // An address may come back after its object was adopted and deleted: each
+  // is deleted once, as it leaves the table.
+  for (const LoadEntry& entry : loaded_)
+    if (entry.object && unadopted_.Erase(entry.object)) delete entry.object;
+}
 
 void Archive::SetFileVersion() { fileVersion_ = storing_ ? currentSchema : objectSchema_; }
 
@@ -367,8 +372,9 @@ VeskObject* Archive::ReadNewObject(const LoadEntry& classEntry, const RuntimeCla
   objectSchema_ = classEntry.schema;
   std::unique_ptr<VeskObject> created = rtc.create();
   VeskObject* object = created.get();
-  unadopted_.emplace(object, std::move(created));
   loaded_.push_back({nullptr, 0, object});
+  unadopted_.Set(object, true);
+  created.release();
   ++nextIndex_;
   reading_.push_back(object);
   struct ReadingDone {
@@ -415,12 +421,8 @@ std::unique_ptr<VeskObject> Archive::Adopt(VeskObject* object) {
   // An object whose record is still being read would own itself.
   if (std::find(reading_.begin(), reading_.end(), object) != reading_.end())
     throw ArchiveError(Cause::unowned, "an object stored inside itself");
-  const auto it = unadopted_.find(object);
-  if (it == unadopted_.end())
-    throw ArchiveError(Cause::unowned, "an object stored in two places");
-  std::unique_ptr<VeskObject> owned = std::move(it->second);
-  unadopted_.erase(it);
-  return owned;
+  if (!unadopted_.Erase(object)) throw ArchiveError(Cause::unowned, "an object stored in two places");
+  return std::unique_ptr<VeskObject>(object);
 }
 
 void Archive::WriteObjectList(std::span<VeskObject* const> objects) {
@@ -439,7 +441,6 @@ void Archive::ExpectEntries(std::size_t count) {
   constexpr std::size_t smallestRecord = 16;
   count = std::min(count, Remaining() / smallestRecord);
   loaded_.reserve(loaded_.size() + count);
-  unadopted_.reserve(unadopted_.size() + count);
 }
 
 std::vector<VeskObject*> Archive::ReadObjectList() {

@@ -267,7 +267,10 @@ private:
   PointerTable<std::uint32_t> storedObjects_;
   std::unordered_map<const RuntimeClass*, std::uint32_t> storedClasses_;
   std::vector<LoadEntry> loaded_;  // entry i has index i + 1
-  std::unordered_map<const VeskObject*, std::unique_ptr<VeskObject>> unadopted_;
+  // Objects read as new and not adopted yet, owned by the archive: most are
+  // adopted as soon as they are read, so the table stays small and no entry
+  // costs an allocation.
+  PointerTable<bool> unadopted_;
   // Objects whose records are being read, outermost first.
   std::vector<const VeskObject*> reading_;
 };
