@@ -91,8 +91,8 @@ class Object : public VeskItem {
   void Highlight(DeviceContext& dc, int plane, bool on) override;
   void DrawAt(DeviceContext& dc, int x, int y, int plane) override;
 
-  // The members are in an order that leaves no gaps: a network holds
-  // hundreds of thousands of objects.
+  // The byte members sit together, not each padded to the next member's
+  // alignment: a network holds hundreds of thousands of objects.
   ShortName abbreviation{nameWidth};
   ErrorEllipses ellipses;
   Location rotation;
