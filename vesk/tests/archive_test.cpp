@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,51 @@ TEST(ArchivePrimitives, AStreamingArchiveHandsOnTheBytesAKeepingOneHolds) {
   EXPECT_GT(pieces, 2u);
   EXPECT_EQ(handed, kept.Bytes());
   EXPECT_TRUE(streamed.Bytes().empty());
+}
+
+// Hands out the bytes in pieces of changing odd sizes, as a file read in
+// parts may, and stops early when `cut` bytes are left out.
+Archive::Source PiecesOf(const Bytes& bytes, std::size_t cut = 0) {
+  return [&bytes, cut, at = std::size_t{0}, piece = std::size_t{1}](std::span<std::uint8_t> into) mutable {
+    piece = piece * 7 % 4099 + 1;
+    const std::size_t n = std::min({piece, into.size(), bytes.size() - cut - at});
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, into.begin());
+    at += n;
+    return n;
+  };
+}
+
+TEST(ArchivePrimitives, ValuesReadFromASourceInPiecesAreThoseWritten) {
+  Archive out;
+  WriteMixed(out);
+  // Longer than the reader's window.
+  const std::string longText(300000, 'q');
+  out.WriteString(longText);
+  out.WriteInt(-77);
+  const Bytes& bytes = out.Bytes();
+
+  Archive pieces(bytes.size(), PiecesOf(bytes), TestCatalog());
+  for (int i = 0; i < 40000; ++i) {
+    ASSERT_EQ(pieces.ReadByte(), static_cast<std::uint8_t>(i));
+    ASSERT_EQ(pieces.ReadDouble(), i * 0.25);
+    ASSERT_EQ(pieces.ReadWord(), static_cast<std::uint16_t>(i * 7));
+    ASSERT_EQ(pieces.ReadInt(), -i);
+    if (i % 9000 == 0) {
+      ASSERT_EQ(pieces.ReadString(), std::string(70000 + i, static_cast<char>('a' + i % 26)));
+    }
+  }
+  EXPECT_EQ(pieces.ReadString(), longText);
+  EXPECT_EQ(pieces.ReadInt(), -77);
+  EXPECT_EQ(pieces.Remaining(), 0u);
+
+  // A source that ends before the size it was given.
+  Archive cut(bytes.size(), PiecesOf(bytes, 3), TestCatalog());
+  try {
+    while (true) cut.ReadByte();
+  } catch (const ArchiveError& error) {
+    EXPECT_EQ(error.cause(), Cause::endOfFile);
+    EXPECT_EQ(cut.ReadPosition(), bytes.size() - 3);
+  }
 }
 
 TEST(ArchiveText, LengthPrefixFollowsTheLength) {

@@ -23,6 +23,9 @@ constexpr std::size_t maxClassNameLength = 63;
 // Below the allocator's first mapping threshold: the pieces come from the
 // heap, and what one save frees serves the next without fresh pages.
 constexpr std::size_t pieceSize = 64 * 1024;
+// A loading archive's window on its source: small enough to stay in the
+// caches, large enough that a read call moves many records.
+constexpr std::size_t windowSize = 256 * 1024;
 
 // Counts one level of object nesting for as long as it lives.
 class NestingLevel {
@@ -47,18 +50,55 @@ Archive::Archive() : storing_(true) {}
 Archive::Archive(Sink sink) : storing_(true), sink_(std::move(sink)) {}
 
 Archive::Archive(std::span<const std::uint8_t> bytes, const ClassCatalog& catalog)
-    : storing_(false), in_(bytes), catalog_(&catalog) {}
+    : storing_(false), in_(bytes), size_(bytes.size()), catalog_(&catalog) {}
 
-Archive::~Archive() = default;
+Archive::Archive(std::size_t size, Source source, const ClassCatalog& catalog)
+    : storing_(false), size_(size), source_(std::move(source)), catalog_(&catalog) {}
+
+Archive::~Archive() {
+  // An address may come back after its object was adopted and deleted: each
+  // is deleted once, as it leaves the table.
+  for (const LoadEntry& entry : loaded_)
+    if (entry.object && unadopted_.Erase(entry.object)) delete entry.object;
+}
 
 void Archive::SetFileVersion() { fileVersion_ = storing_ ? currentSchema : objectSchema_; }
 
-std::span<const std::uint8_t> Archive::Peek(std::size_t count) const {
-  return in_.subspan(position_, std::min(count, Remaining()));
+std::span<const std::uint8_t> Archive::Peek(std::size_t count) {
+  count = std::min(count, Remaining());
+  Need(count);
+  return in_.subspan(position_, count);
 }
 
-void Archive::Need(std::size_t count) const {
+void Archive::Need(std::size_t count) {
   if (count > Remaining()) throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
+  if (count > in_.size() - position_) Refill(count);
+}
+
+void Archive::Refill(std::size_t count) {
+  // The unread rest moves to the window's start; a value longer than the
+  // window (a long text) gets a window of its length.
+  const std::size_t kept = in_.size() - position_;
+  if (count > windowSize_) {
+    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(std::max(count, windowSize));
+    if (kept > 0) std::memcpy(larger.get(), in_.data() + position_, kept);
+    window_ = std::move(larger);
+    windowSize_ = std::max(count, windowSize);
+  } else if (kept > 0) {
+    std::memmove(window_.get(), in_.data() + position_, kept);
+  }
+  consumed_ += position_;
+  position_ = 0;
+  const std::size_t wanted = std::min(windowSize_, size_ - consumed_);
+  std::size_t filled = kept;
+  while (filled < wanted) {
+    const std::size_t got = source_({window_.get() + filled, wanted - filled});
+    if (got == 0) break;
+    filled += std::min(got, wanted - filled);
+  }
+  in_ = {window_.get(), filled};
+  // The source ended before the size it was given.
+  if (filled < count) throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");
 }
 
 void Archive::Append(const std::uint8_t* data, std::size_t size) {
@@ -332,8 +372,9 @@ VeskObject* Archive::ReadNewObject(const LoadEntry& classEntry, const RuntimeCla
   objectSchema_ = classEntry.schema;
   std::unique_ptr<VeskObject> created = rtc.create();
   VeskObject* object = created.get();
-  unadopted_.emplace(object, std::move(created));
   loaded_.push_back({nullptr, 0, object});
+  unadopted_.Set(object, true);
+  created.release();
   ++nextIndex_;
   reading_.push_back(object);
   struct ReadingDone {
@@ -380,12 +421,8 @@ std::unique_ptr<VeskObject> Archive::Adopt(VeskObject* object) {
   // An object whose record is still being read would own itself.
   if (std::find(reading_.begin(), reading_.end(), object) != reading_.end())
     throw ArchiveError(Cause::unowned, "an object stored inside itself");
-  const auto it = unadopted_.find(object);
-  if (it == unadopted_.end())
-    throw ArchiveError(Cause::unowned, "an object stored in two places");
-  std::unique_ptr<VeskObject> owned = std::move(it->second);
-  unadopted_.erase(it);
-  return owned;
+  if (!unadopted_.Erase(object)) throw ArchiveError(Cause::unowned, "an object stored in two places");
+  return std::unique_ptr<VeskObject>(object);
 }
 
 void Archive::WriteObjectList(std::span<VeskObject* const> objects) {
@@ -404,7 +441,6 @@ void Archive::ExpectEntries(std::size_t count) {
   constexpr std::size_t smallestRecord = 16;
   count = std::min(count, Remaining() / smallestRecord);
   loaded_.reserve(loaded_.size() + count);
-  unadopted_.reserve(unadopted_.size() + count);
 }
 
 std::vector<VeskObject*> Archive::ReadObjectList() {

@@ -1,6 +1,7 @@
 #include "vesk/model/file_format/DocumentFile.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vesk/model/document/CVeskDoc.h"
@@ -189,15 +190,16 @@ bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName) {
 }
 
 bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
-  FileBytes file;
+  std::optional<FileInput> file;
   try {
-    file = ReadWholeFile(fileName);
+    file.emplace(fileName);
   } catch (const std::exception& exception) {
     ReportException(exception, vesk_resources::IDS_DATA_ERROR);
     return false;
   }
   try {
-    Archive ar(file.Bytes(), ModelClassCatalog());
+    Archive ar(file->Size(), [&file](std::span<std::uint8_t> into) { return file->Read(into); },
+               ModelClassCatalog());
     document.Serialize(ar);
   } catch (const std::exception& exception) {
     ReportMessage(FormatModelString(vesk_resources::IDS_NOT_A_DOCUMENT, {fileName, exception.what()}));

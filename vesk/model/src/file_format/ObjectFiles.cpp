@@ -31,7 +31,7 @@ std::string_view ClassOf(const VeskObject* object) {
 }
 
 // A frame's reference form begins with the class record of "PlayGround".
-bool StartsWithFrameReference(const Archive& ar) {
+bool StartsWithFrameReference(Archive& ar) {
   static constexpr std::string_view name = "PlayGround";
   const std::span<const std::uint8_t> head = ar.Peek(6 + name.size());
   return head.size() == 6 + name.size() && head[0] == 0xFF && head[1] == 0xFF &&
@@ -153,26 +153,25 @@ void ReplaceFileWithArchive(const std::string& fileName, const std::function<voi
   });
 }
 
-FileBytes ReadWholeFile(const std::string& fileName) {
-  const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw std::runtime_error("file '" + fileName + "' not opened");
-  struct Closer {
-    int descriptor;
-    ~Closer() { ::close(descriptor); }
-  } closer{descriptor};
+FileInput::FileInput(const std::string& fileName)
+    : fileName_(fileName), descriptor_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (descriptor_ < 0) throw std::runtime_error("file '" + fileName + "' not opened");
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+  if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor_);
     throw std::runtime_error("file '" + fileName + "' not read");
-  const auto size = static_cast<std::size_t>(status.st_size);
-  HugePageBlock block(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(descriptor, block.Data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("file '" + fileName + "' not read");
-    done += static_cast<std::size_t>(n);
   }
-  return FileBytes(std::move(block), size);
+  size_ = static_cast<std::size_t>(status.st_size);
+}
+
+FileInput::~FileInput() { ::close(descriptor_); }
+
+std::size_t FileInput::Read(std::span<std::uint8_t> into) {
+  for (;;) {
+    const ssize_t n = ::read(descriptor_, into.data(), into.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw std::runtime_error("file '" + fileName_ + "' not read");
+  }
 }
 
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
@@ -195,8 +194,8 @@ bool WriteObjectFile(const std::string& fileName, std::string_view what,
 bool ReadObjectFile(const std::string& fileName, std::string_view what,
                     const ClassCatalog& catalog, const std::function<void(Archive&)>& read) {
   try {
-    const FileBytes file = ReadWholeFile(fileName);
-    Archive ar(file.Bytes(), catalog);
+    FileInput file(fileName);
+    Archive ar(file.Size(), [&file](std::span<std::uint8_t> into) { return file.Read(into); }, catalog);
     const std::int32_t schema = ar.ReadInt();
     if (!IsAcceptedSchema(schema)) throw std::runtime_error("unknown schema");
     ar.SetObjectSchema(static_cast<unsigned>(schema));

@@ -2,6 +2,14 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_OBJECTS_ON_THE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_OBJECTS_ON_THE_HEAP 1
+#endif
+#endif
+
 namespace vesk {
 
 void ObjectPool::AddSlab() {
@@ -44,6 +52,24 @@ std::size_t ObjectPool::SlabCount() const {
 ObjectPool& ModelObjectPool() {
   static ObjectPool* const pool = new ObjectPool;
   return *pool;
+}
+
+// Under AddressSanitizer every object keeps its own heap block, so that a use
+// after deletion is caught as before.
+void* AllocateModelMemory(std::size_t size) {
+#ifdef VESK_OBJECTS_ON_THE_HEAP
+  return ::operator new(size);
+#else
+  return ModelObjectPool().Allocate(size);
+#endif
+}
+
+void ReleaseModelMemory(void* block, [[maybe_unused]] std::size_t size) {
+#ifdef VESK_OBJECTS_ON_THE_HEAP
+  ::operator delete(block);
+#else
+  ModelObjectPool().Release(block, size);
+#endif
 }
 
 }  // namespace vesk

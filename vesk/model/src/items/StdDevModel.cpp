@@ -6,10 +6,15 @@
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/file_format/Archive.h"
 #include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/items/ObjectPool.h"
 #include "vesk/model/items/Observation.h"
 #include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk {
+
+void* StdDevModel::operator new(std::size_t size) { return AllocateModelMemory(size); }
+
+void StdDevModel::operator delete(void* block, std::size_t size) { ReleaseModelMemory(block, size); }
 
 void StdDevModel::SetFixed(double v) {
   kind = kindFixed;

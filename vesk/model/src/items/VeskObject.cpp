@@ -10,35 +10,13 @@
 #include "vesk/model/items/ObjectIdRegistry.h"
 #include "vesk/model/items/ObjectPool.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_OBJECTS_ON_THE_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_OBJECTS_ON_THE_HEAP 1
-#endif
-#endif
-
 namespace vesk {
 
 const RuntimeClass VeskObject::classInfo{"VeskObject"};
 
-// Under AddressSanitizer every object keeps its own heap block, so that a use
-// after deletion is caught as before.
-void* VeskObject::operator new(std::size_t size) {
-#ifdef VESK_OBJECTS_ON_THE_HEAP
-  return ::operator new(size);
-#else
-  return ModelObjectPool().Allocate(size);
-#endif
-}
+void* VeskObject::operator new(std::size_t size) { return AllocateModelMemory(size); }
 
-void VeskObject::operator delete(void* block, [[maybe_unused]] std::size_t size) {
-#ifdef VESK_OBJECTS_ON_THE_HEAP
-  ::operator delete(block);
-#else
-  ModelObjectPool().Release(block, size);
-#endif
-}
+void VeskObject::operator delete(void* block, std::size_t size) { ReleaseModelMemory(block, size); }
 
 VeskObject::~VeskObject() {
   if (objectId_ != 0) ObjectIdRegistry::RemoveIfMapsTo(objectId_, this);

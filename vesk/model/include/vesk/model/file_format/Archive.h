@@ -46,8 +46,8 @@ private:
 // counted Windows-1252 text, and object references that store each object's
 // class by name once and each object once, later occurrences as back
 // references. A storing archive builds its bytes in memory; a loading archive
-// reads from bytes it is given and checks every count, length, index and
-// class before it allocates.
+// reads from bytes it is given, or from a source in pieces, and checks every
+// count, length, index and class before it allocates.
 //
 // Ownership while loading: an object read as new belongs to the archive until
 // an owner adopts it (Adopt, ReadOwnedObject); objects not adopted when the
@@ -69,6 +69,13 @@ public:
   // A loading archive over `bytes` (borrowed for the archive's life), creating
   // objects of the classes in `catalog` (also borrowed).
   Archive(std::span<const std::uint8_t> bytes, const ClassCatalog& catalog);
+  // A loading archive over `size` bytes that `source` hands out in order: it
+  // fills the span it is given as far as it can and returns how many bytes it
+  // put there, 0 at the end, or throws. The archive reads them through a
+  // window of its own, so that a large file is read without a block of its
+  // size; bytes missing before `size` are an unexpected end.
+  using Source = std::function<std::size_t(std::span<std::uint8_t>)>;
+  Archive(std::size_t size, Source source, const ClassCatalog& catalog);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -84,10 +91,10 @@ public:
   // remember them at once.
   void ExpectObjects(std::size_t count);
   // Bytes a loading archive has read so far, and those it has not read yet.
-  std::size_t ReadPosition() const { return position_; }
-  std::size_t Remaining() const { return in_.size() - position_; }
+  std::size_t ReadPosition() const { return consumed_ + position_; }
+  std::size_t Remaining() const { return size_ - ReadPosition(); }
   // Up to `count` of the bytes a loading archive reads next, without reading them.
-  std::span<const std::uint8_t> Peek(std::size_t count) const;
+  std::span<const std::uint8_t> Peek(std::size_t count);
 
   // File version of the records: storing, always the current schema; loading,
   // the object schema at the time of the call (see SetObjectSchema). Before a
@@ -211,7 +218,10 @@ private:
   void HandOnFullPiece();
   // What the archive still holds, in the pieces it is kept in, in order.
   void ForEachPiece(const std::function<void(std::span<const std::uint8_t>)>& take) const;
-  void Need(std::size_t count) const;
+  // Makes the next `count` bytes readable at in_[position_], or throws.
+  void Need(std::size_t count);
+  // Moves the window on so that it holds the next `count` bytes.
+  void Refill(std::size_t count);
   std::uint64_t ReadLittleEndian(int size);
   void WriteLittleEndian(std::uint64_t value, int size);
   void WriteIndex(std::uint32_t index, std::uint32_t flag);
@@ -238,8 +248,15 @@ private:
   std::size_t handed_ = 0;
   std::unique_ptr<std::uint8_t[]> spare_;
   mutable std::vector<std::uint8_t> joined_;
+  // Of a loading archive: the bytes readable now (all of them, or the
+  // window's), the next one's place in them, the bytes before them and all.
   std::span<const std::uint8_t> in_;
   std::size_t position_ = 0;
+  std::size_t consumed_ = 0;
+  std::size_t size_ = 0;
+  Source source_;
+  std::unique_ptr<std::uint8_t[]> window_;
+  std::size_t windowSize_ = 0;
   const ClassCatalog* catalog_ = nullptr;
   unsigned fileVersion_ = currentSchema;
   unsigned objectSchema_ = currentSchema;
@@ -250,7 +267,10 @@ private:
   PointerTable<std::uint32_t> storedObjects_;
   std::unordered_map<const RuntimeClass*, std::uint32_t> storedClasses_;
   std::vector<LoadEntry> loaded_;  // entry i has index i + 1
-  std::unordered_map<const VeskObject*, std::unique_ptr<VeskObject>> unadopted_;
+  // Objects read as new and not adopted yet, owned by the archive: most are
+  // adopted as soon as they are read, so the table stays small and no entry
+  // costs an allocation.
+  PointerTable<bool> unadopted_;
   // Objects whose records are being read, outermost first.
   std::vector<const VeskObject*> reading_;
 };

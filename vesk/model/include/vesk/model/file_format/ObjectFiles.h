@@ -1,13 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "vesk/model/items/HugePageBlock.h"
 
 namespace vesk {
 
@@ -54,23 +53,27 @@ void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> byte
 // exception from `write` passes to the caller as a failure does.
 void ReplaceFileWithArchive(const std::string& fileName, const std::function<void(Archive&)>& write,
                             Keeping keeping = Keeping::durable);
-// A whole file's bytes, in a block of fresh memory of their own: reading a
-// document of 50 MB into heap memory cleared first cost a page fault per
-// 4 KiB, at every open.
-class FileBytes {
+// A file read from its start, piece by piece into the reader's own memory:
+// reading a document of 70 MB whole into fresh memory cost a page fault per
+// page at every open.
+class FileInput {
 public:
-  FileBytes() = default;
-  FileBytes(HugePageBlock block, std::size_t size) : block_(std::move(block)), size_(size) {}
-  std::span<const std::uint8_t> Bytes() const {
-    return {reinterpret_cast<const std::uint8_t*>(block_.Data()), size_};
-  }
+  // Throws when the file cannot be opened or is no regular file.
+  explicit FileInput(const std::string& fileName);
+  ~FileInput();
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+  // The file's size when it was opened.
+  std::size_t Size() const { return size_; }
+  // The next bytes into `into`, as many as are there up to its size; 0 at the
+  // end. Throws when the file cannot be read.
+  std::size_t Read(std::span<std::uint8_t> into);
 
 private:
-  HugePageBlock block_;
+  std::string fileName_;
+  int descriptor_ = -1;
   std::size_t size_ = 0;
 };
-// The whole file; throws when it cannot be read.
-FileBytes ReadWholeFile(const std::string& fileName);
 
 // Deletes the file; a failure goes to the debug trace only.
 void RemoveFile(const std::string& fileName);

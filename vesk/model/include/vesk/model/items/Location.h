@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "vesk/model/items/Geometry.h"
@@ -28,7 +29,7 @@ public:
   Location(PlayGround& owner, double h, double v, int plane);
   // The values and a reference to the same frame.
   Location(const Location& other);
-  virtual ~Location();
+  ~Location();
   // Copies the coordinates, states and both rows, never the owner.
   Location& operator=(const Location& other);
 
@@ -86,10 +87,11 @@ public:
   double z = 0.0;
   int state[3] = {stateUnknown, stateUnknown, stateUnknown};
   // Marks of the six components x, y, z, state x, state y, state z; copied,
-  // never stored or read by the model.
-  int markRow[6] = {};
+  // never stored or read by the model. Bytes: every item holds a location and
+  // an object two, hundreds of thousands of them in a large network.
+  std::uint8_t markRow[6] = {};
   // Which components CopySelected copies.
-  int selectRow[6] = {1, 1, 1, 1, 1, 1};
+  std::uint8_t selectRow[6] = {1, 1, 1, 1, 1, 1};
 
 private:
   template <class Self>

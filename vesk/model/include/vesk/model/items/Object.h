@@ -91,14 +91,16 @@ class Object : public VeskItem {
   void Highlight(DeviceContext& dc, int plane, bool on) override;
   void DrawAt(DeviceContext& dc, int x, int y, int plane) override;
 
+  // The byte members sit together, not each padded to the next member's
+  // alignment: a network holds hundreds of thousands of objects.
   ShortName abbreviation{nameWidth};
-  std::uint8_t symbolStyle = 0x80;
   ErrorEllipses ellipses;
   Location rotation;
   int componentPresent[6] = {1, 1, 1, 1, 1, 1};
   // The six states in one word, only while old files are read.
   int packedStates = 0;
   int lumpIndex = 0;
+  std::uint8_t symbolStyle = 0x80;
   std::uint8_t primaryFlag = 0;
   // Height 0: the block's text font. Colour 0: the block's text colour.
   LogFont labelFont;

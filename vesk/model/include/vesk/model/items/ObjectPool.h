@@ -51,4 +51,9 @@ private:
 // outlive static destruction still release into it.
 ObjectPool& ModelObjectPool();
 
+// Memory of a model object or of what one holds by pointer, from the model's
+// pool (on the heap under AddressSanitizer); released with the same size.
+void* AllocateModelMemory(std::size_t size);
+void ReleaseModelMemory(void* block, std::size_t size);
+
 }  // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vesk {
@@ -23,6 +24,11 @@ class StdDevModel {
   static constexpr double inverseAtZeroDistance = 200.0;
 
   virtual ~StdDevModel() = default;
+
+  // A measurement's own models come from the model's object pool, as the
+  // measurement does: one each of hundreds of thousands read with a network.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   // Kind fixed, `value` and `highValue` v.
   void SetFixed(double v);

@@ -124,10 +124,11 @@ public:
   void SetWatcher(ItemWatcher* watcher) { watcher_.watcher = watcher; }
   ItemWatcher* GetWatcher() const { return watcher_.watcher; }
 
+  // The list view's row of the item while its sheet edits it; -1 none. First,
+  // where it fills the base's last bytes.
+  int listViewMark = -1;
   ItemTracker tracker;
   Location position;
-  // The list view's row of the item while its sheet edits it; -1 none.
-  int listViewMark = -1;
   std::string name;
   // Counts the remaining drawings of a just located item's label.
   int locateMark = 0;
