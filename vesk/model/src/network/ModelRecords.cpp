@@ -40,6 +40,7 @@ public:
     return true;
   }
   bool Contains(const VeskItem* item) const { return table_.Contains(item); }
+  void Prefetch(const VeskItem* item) const { table_.Prefetch(item); }
   std::size_t Size() const { return table_.Size(); }
 
 private:
@@ -95,9 +96,18 @@ struct Pool {
 void CheckTypeList(const ItemList& list, const Pool& pool, Predicate isOfType, const char* listName) {
   ItemSet seen;
   seen.Reserve(list.size());
-  for (const VeskItem* item : list)
+  // Both tables are larger than the caches: the slots of the item a few ahead
+  // are loaded while this one is checked.
+  constexpr std::size_t ahead = 8;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const VeskItem* item = list[i];
+    if (i + ahead < list.size()) {
+      pool.members.Prefetch(list[i + ahead]);
+      seen.Prefetch(list[i + ahead]);
+    }
     if (!(item->*isOfType)() || !pool.members.Contains(item) || !seen.Insert(item))
       throw ArchiveError(Cause::wrongType, std::string("a wrong item in the list of ") + listName);
+  }
   if (seen.Size() != pool.CountOf(isOfType))
     throw ArchiveError(Cause::wrongType, std::string("an item missing from the list of ") + listName);
 }
@@ -208,13 +218,19 @@ void Network::ReadLists(Archive& ar) {
   // its tables again and again.
   allObjects_.Reserve(objects.size());
   allObservations_.Reserve(observations.size());
-  for (std::unique_ptr<VeskItem>& object : objects) {
-    auto* filed = static_cast<Object*>(object.release());
+  // Each list's index is larger than the caches: its slot for the item a few
+  // ahead is loaded while this one is filed.
+  constexpr std::size_t ahead = 8;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + ahead < objects.size()) allObjects_.Prefetch(objects[i + ahead].get());
+    auto* filed = static_cast<Object*>(objects[i].release());
     allObjects_.Append(filed);
     if (NameIndex* names = NamesOf(*filed)) names->Add(*filed);
     filed->SetWatcher(this);
   }
-  for (std::unique_ptr<VeskItem>& item : observations) {
+  for (std::size_t i = 0; i < observations.size(); ++i) {
+    if (i + ahead < observations.size()) allObservations_.Prefetch(observations[i + ahead].get());
+    std::unique_ptr<VeskItem>& item = observations[i];
     auto& observation = static_cast<Observation&>(*item);
     if (!observation.HoldsItsComponents()) {
       leaveOut(observation, std::runtime_error("an observation whose components its class cannot hold: " +
@@ -234,8 +250,10 @@ void Network::ReadLists(Archive& ar) {
   }
   const auto fill = [&leftOut](ItemSequence& sequence, const ItemList& members) {
     sequence.Reserve(members.size());
-    for (VeskItem* member : members)
-      if (!leftOut.Contains(member)) sequence.Append(member);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i + ahead < members.size()) sequence.Prefetch(members[i + ahead]);
+      if (!leftOut.Contains(members[i])) sequence.Append(members[i]);
+    }
   };
   fill(stations_, stations);
   fill(points_, points);
