@@ -144,9 +144,10 @@ private:
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation* known) {
   std::optional<Relation> own;
   Relation& relation = known ? *known : own.emplace(*this, RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
-  if (IsNameOfType(IDS_DIRDIST, typeWord) && relation.has(IDS_DIRDIST)) {
+  const auto wordOf = [this](int id) -> const CStdString& { return word(id); };
+  if (IsNameOfType(IDS_DIRDIST, typeWord, wordOf) && relation.has(IDS_DIRDIST)) {
     putComponent(relation, IDS_DIRDIST, typeWord, item);
-  } else if (IsNameOfType(IDS_DIRECTION, typeWord)) {
+  } else if (IsNameOfType(IDS_DIRECTION, typeWord, wordOf)) {
     const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
     if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item, relation);
     const bool triplet = relation.has(IDS_DIRECTION) && relation.has(IDS_DISTANCE);
