@@ -62,13 +62,16 @@ RecordIdentity::RecordIdentity(IBrevic* record) {
   if (auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>()) {
     const std::array<BSTR, 3> bstrs = {keys::name.bstr(), keys::source.bstr(), keys::target.bstr()};
     com::check(view->ViewFields(static_cast<LONG>(bstrs.size()), bstrs.data(), found_.data()), IID_IBrevic);
+    for (std::size_t i = 0; i < found_.size(); ++i) held_[i] = found_[i] != nullptr;
     view_ = std::move(view);
     return;
   }
+  // Read as KindOf and TextOf read such a record: what it answers for a
+  // missing key is its own.
   for (std::size_t i = 0; i < identityKeys.size(); ++i) {
+    held_[i] = exists(record, *identityKeys[i]);
     copies_[i] = FieldOf(record, *identityKeys[i]);
-    // A stored error value is a value; only a missing key is none.
-    if (copies_[i].vt != VT_ERROR || exists(record, *identityKeys[i])) found_[i] = &copies_[i];
+    if (copies_[i].vt != VT_ERROR || held_[i]) found_[i] = &copies_[i];
   }
 }
 
@@ -79,8 +82,8 @@ const VARIANT* RecordIdentity::found(const RecordKey& key) const {
 }
 
 int RecordIdentity::kind() const {
-  if (found_[0]) return ITEM_KIND_OBJECT;
-  if (found_[1] && found_[2]) return ITEM_KIND_LINK;
+  if (held_[0]) return ITEM_KIND_OBJECT;
+  if (held_[1] && held_[2]) return ITEM_KIND_LINK;
   return ITEM_KIND_NONE;
 }
 

@@ -42,6 +42,7 @@ private:
   const VARIANT* found(const RecordKey& key) const;
 
   com::ComPtr<IBrevicFields> view_;
+  std::array<bool, 3> held_{};              // the record has the key
   std::array<const VARIANT*, 3> found_{};  // null for a missing key
   std::array<com::ComVariant, 3> copies_;  // for a record that is read by copies
 };
