@@ -55,13 +55,7 @@ int CollectionStringIdFromName(std::string_view name) {
 }
 
 bool IsNameOfType(int stringId, std::string_view name) {
-  if (stringId == IDS_DIRDIST &&
-      (isTextOf(IDS_DISTANCE, name) || isTextOf(IDS_HORIZONTAL, name) ||
-       isTextOf(IDS_VERTICAL, name)))
-    return true;
-  if (stringId == IDS_DIRECTION && (isTextOf(IDS_HORIZONTAL, name) || isTextOf(IDS_VERTICAL, name)))
-    return true;
-  return isTextOf(stringId, name);
+  return IsNameOfType(stringId, name, [](int id) { return LoadResString(id); });
 }
 
 bool TypeNameMatches(int stringId, std::string_view networkName) {

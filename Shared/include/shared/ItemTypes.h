@@ -38,6 +38,15 @@ int CollectionStringIdFromName(std::string_view name);
 // Whether the name denotes type `stringId`; Triplet also accepts Distance and
 // both angles, Direction both angles.
 bool IsNameOfType(int stringId, std::string_view name);
+// The same with each id's text from `textOf(id)`: a caller asking for every
+// item of a network passes the texts it has loaded once.
+template <class TextOf>
+bool IsNameOfType(int stringId, std::string_view name, const TextOf& textOf) {
+  const auto is = [&](int id) { return std::string_view(textOf(id)) == name; };
+  if (stringId == IDS_DIRDIST && (is(IDS_DISTANCE) || is(IDS_HORIZONTAL) || is(IDS_VERTICAL))) return true;
+  if (stringId == IDS_DIRECTION && (is(IDS_HORIZONTAL) || is(IDS_VERTICAL))) return true;
+  return is(stringId);
+}
 // Whether a network item named `networkName` feeds the collection `stringId`;
 // a composite name feeds the collections of its parts.
 bool TypeNameMatches(int stringId, std::string_view networkName);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "brevic/IBrevicFields.h"
 #include "com/bstr.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
@@ -17,6 +18,7 @@
 #include "shared/util_resource.h"
 #include "shared/util_text.h"
 #include "shared/util_trace.h"
+#include "shared/util_variant.h"
 #include "vornserver_util/ItemFields.h"
 #include "vornserver_util/ItemPath.h"
 #include "vornserver_util/ItemRecord.h"
@@ -38,6 +40,22 @@ void refuse(std::string_view why, std::string_view what) {
 struct ComponentKeys {
   std::string_view value, otherValue, deviation, otherDeviation;
 };
+
+// "source -> target" of a link. Both ends are read in place in one call where
+// the item allows: every observation of a network asks it.
+CStdString relationNameOf(IBrevic* item) {
+  if (const auto view = com::ComPtr<IUnknown>(item).as<IBrevicFields>()) {
+    const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
+    const std::array<BSTR, 2> ends = {keys.source.get(), keys.target.get()};
+    std::array<const VARIANT*, 2> values{};
+    com::check(view->ViewFields(static_cast<LONG>(ends.size()), ends.data(), values.data()), IID_IBrevic);
+    const auto readable = [](const VARIANT* value) { return value && value->vt != VT_ERROR; };
+    if (readable(values[0]) && readable(values[1]))
+      return RelationName(VariantText(*values[0]), VariantText(*values[1]));
+  }
+  // A missing end fails as ItemEndName fails.
+  return RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
+}
 
 }  // namespace
 
@@ -143,10 +161,11 @@ private:
 
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation* known) {
   std::optional<Relation> own;
-  Relation& relation = known ? *known : own.emplace(*this, RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
-  if (IsNameOfType(IDS_DIRDIST, typeWord) && relation.has(IDS_DIRDIST)) {
+  Relation& relation = known ? *known : own.emplace(*this, relationNameOf(item));
+  const auto wordOf = [this](int id) -> const CStdString& { return word(id); };
+  if (IsNameOfType(IDS_DIRDIST, typeWord, wordOf) && relation.has(IDS_DIRDIST)) {
     putComponent(relation, IDS_DIRDIST, typeWord, item);
-  } else if (IsNameOfType(IDS_DIRECTION, typeWord)) {
+  } else if (IsNameOfType(IDS_DIRECTION, typeWord, wordOf)) {
     const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
     if (hasField(item, keys.realH.get()) && hasField(item, keys.realV.get())) return splitDirection(item, relation);
     const bool triplet = relation.has(IDS_DIRECTION) && relation.has(IDS_DISTANCE);
@@ -270,7 +289,7 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   }
   if (!realH.found || !realV.found || holdsComponent) {
     refuse("a direction whose angles cannot be split is refused:",
-           RelationName(ItemEndName(item, 1), ItemEndName(item, 2)));
+           relationNameOf(item));
     return false;
   }
   const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();

@@ -18,6 +18,7 @@
 #include "FieldSnapshot.h"
 #include "ItemFiling.h"
 #include "ProjectFeedback.h"
+#include "RecordValues.h"
 #include "ostrel/IProject.h"
 #include "project/project.h"
 
@@ -96,12 +97,12 @@ private:
   // The UTF-8 text of AddItem's type name.
   const std::string& typeText(BSTR type);
   // `kind` is the record's (see KindOf).
-  void addTypedItem(IBrevic* record, int kind, int stringId, int depth, ItemFiling& filing);
+  void addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth, ItemFiling& filing);
   void addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing);
   void addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing);
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.
-  static bool endsKnown(IBrevic* record, ItemFiling& filing);
+  static bool endsKnown(const RecordIdentity& identity, ItemFiling& filing);
   // Files what was planned, all of it or, when a record call fails on the
   // way, none of it.
   void file(const ItemFiling& filing);

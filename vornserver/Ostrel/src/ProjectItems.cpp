@@ -97,29 +97,30 @@ HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, Ite
   checkDepth(depth);
   if (filing.network) RefuseMarked(record);
   HRESULT result = S_OK;
-  const int kind = KindOf(record);
+  // Read before the record is filed: the filing does not change it.
+  const RecordIdentity identity(record);
   const NamedType named = typeNamed(type);
   if (named.collection != 0)
-    addTypedItem(record, kind, named.collection, depth, filing);
+    addTypedItem(record, identity, named.collection, depth, filing);
   else if (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST)
     addComposite(FieldSnapshot(record), true, depth, filing);
   else
     result = S_FALSE;
-  if (kind == ITEM_KIND_OBJECT) {
-    std::string name = TextOf(record, keys::name);
+  if (identity.kind() == ITEM_KIND_OBJECT) {
+    std::string name = identity.text(keys::name);
     filing.names.insert(name);
     filing.objects.emplace_back(std::move(name), record);
   }
   return result;
 }
 
-void CProject::addTypedItem(IBrevic* record, int kind, int stringId, int depth,
+void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth,
                             ItemFiling& filing) {
   checkDepth(depth);
-  if (kind != ITEM_KIND_NONE) {
+  if (const int kind = identity.kind(); kind != ITEM_KIND_NONE) {
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
-      if (kind == ITEM_KIND_LINK && !endsKnown(record, filing)) return;
+      if (kind == ITEM_KIND_LINK && !endsKnown(identity, filing)) return;
       CheckRecordValues(EngineFields(type, record), record);
     }
     filing.items.emplace_back(type, record);
@@ -128,7 +129,7 @@ void CProject::addTypedItem(IBrevic* record, int kind, int stringId, int depth,
   const FieldSnapshot parts(record);
   for (const FieldSnapshot::Field& field : parts.fields()) {
     const auto part = recordIn(field);
-    addTypedItem(part.get(), KindOf(part.get()), stringId, depth + 1, filing);
+    addTypedItem(part.get(), RecordIdentity(part.get()), stringId, depth + 1, filing);
   }
 }
 
@@ -161,12 +162,13 @@ CProject::NamedType CProject::typeNamed(std::string_view name) {
   return type;
 }
 
-bool CProject::endsKnown(IBrevic* record, ItemFiling& filing) {
+bool CProject::endsKnown(const RecordIdentity& identity, ItemFiling& filing) {
   for (const RecordKey* end : {&keys::source, &keys::target}) {
-    const std::string name = TextOf(record, *end);
+    const std::string name = identity.text(*end);
     if (filing.names.count(name)) continue;
     CStdString line;
-    line.Format(ostrel_resources::IDS_END_UNKNOWN, IdentityOf(record).c_str(), name.c_str());
+    const std::string link = RelationName(identity.text(keys::source), identity.text(keys::target));
+    line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), name.c_str());
     filing.refused.emplace_back(line);
     return false;
   }

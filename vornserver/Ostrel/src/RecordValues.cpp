@@ -42,16 +42,56 @@ std::string TextOf(IBrevic* record, const RecordKey& key) {
   return std::string(VariantText(value));
 }
 
-int KindOf(IBrevic* record) {
-  if (exists(record, keys::name)) return ITEM_KIND_OBJECT;
-  if (exists(record, keys::source) && exists(record, keys::target)) return ITEM_KIND_LINK;
+int KindOf(IBrevic* record) { return RecordIdentity(record).kind(); }
+
+std::string IdentityOf(IBrevic* record) {
+  const RecordIdentity identity(record);
+  if (identity.kind() == ITEM_KIND_LINK)
+    return RelationName(identity.text(keys::source), identity.text(keys::target));
+  return identity.text(keys::name);
+}
+
+namespace {
+
+const std::array<const RecordKey*, 3> identityKeys = {&keys::name, &keys::source, &keys::target};
+
+}  // namespace
+
+RecordIdentity::RecordIdentity(IBrevic* record) {
+  if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
+  if (auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>()) {
+    const std::array<BSTR, 3> bstrs = {keys::name.bstr(), keys::source.bstr(), keys::target.bstr()};
+    com::check(view->ViewFields(static_cast<LONG>(bstrs.size()), bstrs.data(), found_.data()), IID_IBrevic);
+    for (std::size_t i = 0; i < found_.size(); ++i) held_[i] = found_[i] != nullptr;
+    view_ = std::move(view);
+    return;
+  }
+  // Read as KindOf and TextOf read such a record: what it answers for a
+  // missing key is its own.
+  for (std::size_t i = 0; i < identityKeys.size(); ++i) {
+    held_[i] = exists(record, *identityKeys[i]);
+    copies_[i] = FieldOf(record, *identityKeys[i]);
+    if (copies_[i].vt != VT_ERROR || held_[i]) found_[i] = &copies_[i];
+  }
+}
+
+const VARIANT* RecordIdentity::found(const RecordKey& key) const {
+  for (std::size_t i = 0; i < identityKeys.size(); ++i)
+    if (identityKeys[i] == &key) return found_[i];
+  throw com::ComError(E_INVALIDARG, IID_IBrevic);
+}
+
+int RecordIdentity::kind() const {
+  if (held_[0]) return ITEM_KIND_OBJECT;
+  if (held_[1] && held_[2]) return ITEM_KIND_LINK;
   return ITEM_KIND_NONE;
 }
 
-std::string IdentityOf(IBrevic* record) {
-  if (KindOf(record) == ITEM_KIND_LINK)
-    return RelationName(TextOf(record, keys::source), TextOf(record, keys::target));
-  return TextOf(record, keys::name);
+std::string RecordIdentity::text(const RecordKey& key) const {
+  const VARIANT* value = found(key);
+  if (!value) return std::string();
+  if (value->vt == VT_BSTR) return com::toUtf8(value->bstrVal);
+  return std::string(VariantText(*value));
 }
 
 // A value of the engine field's type is read as it is: most are.

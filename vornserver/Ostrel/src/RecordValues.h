@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
 #include "RecordKeys.h"
 #include "brevic/IBrevic.h"
+#include "brevic/IBrevicFields.h"
 #include "com/com_variant.h"
+#include "com/ptr.h"
 
 namespace ostrel {
 
@@ -20,6 +23,29 @@ std::string TextOf(IBrevic* record, const RecordKey& key);
 int KindOf(IBrevic* record);
 // "name", or "source -> target" for a link: how messages name the record.
 std::string IdentityOf(IBrevic* record);
+
+// The fields that name a record ("name", "source", "target"), read in one
+// call: a network's filing asks them of every record. Read in place where the
+// record allows, so they hold only while the record does not change.
+class RecordIdentity {
+public:
+  explicit RecordIdentity(IBrevic* record);
+  RecordIdentity(const RecordIdentity&) = delete;
+  RecordIdentity& operator=(const RecordIdentity&) = delete;
+
+  // As KindOf.
+  int kind() const;
+  // As TextOf, for one of the three keys.
+  std::string text(const RecordKey& key) const;
+
+private:
+  const VARIANT* found(const RecordKey& key) const;
+
+  com::ComPtr<IBrevicFields> view_;
+  std::array<bool, 3> held_{};              // the record has the key
+  std::array<const VARIANT*, 3> found_{};  // null for a missing key
+  std::array<com::ComVariant, 3> copies_;  // for a record that is read by copies
+};
 
 // A field's value converted to the type its engine field has; nothing when it
 // is missing (VT_ERROR), empty or does not convert (a 32-bit 0 is a 16-bit 0,

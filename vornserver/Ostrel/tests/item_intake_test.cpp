@@ -153,6 +153,33 @@ TEST_F(ItemIntake, NetworkBuiltFromLooseItemsReachesEveryCollection) {
   EXPECT_DOUBLE_EQ(10.0 + 10.001 + 7.0 + 7.002, sum);
 }
 
+// Records of another implementation are read through IBrevic alone: their
+// names and ends decide the filing as the module's records' do.
+TEST_F(ItemIntake, NetworkOfAnotherImplementationsRecordsChecksTheirEnds) {
+  const auto foreign = [](Fields fields) {
+    const auto record = foreignRecord();
+    for (const auto& [key, value] : fields) setField(record.get(), key, value);
+    return record;
+  };
+  const auto network = CreateBrevic();
+  const auto put = [](const ComPtr<IBrevic>& group, const char* key, const ComPtr<IBrevic>& record) {
+    ASSERT_EQ(S_OK, group->putref_subItem(ComBSTR(key), record.get()));
+  };
+  put(NewChildItem(network.get(), "Station"), "S1", foreign({{"name", ComVariant("S1")}}));
+  put(NewChildItem(network.get(), "Point"), "P1", foreign({{"name", ComVariant("P1")}}));
+  const auto distances = NewChildItem(network.get(), "Distance");
+  for (const char* target : {"P1", "X9"})
+    put(distances, target,
+        foreign({{"source", ComVariant("S1")}, {"target", ComVariant(target)}, {"real", ComVariant(4.0)}}));
+
+  ASSERT_EQ(S_FALSE, project->AddNetwork(network.get()));
+  EXPECT_EQ("AddNetwork: S1 -> X9 is not filed: no station or point 'X9' (1 entries were not filed)",
+            ostrel::testing::errorText());
+  const std::array<long, 8> expected = {1, 1, 1, 0, 0, 0, 0, 0};
+  for (long type = 0; type < 8; ++type) EXPECT_EQ(expected[type], count(type)) << type;
+  EXPECT_TRUE(subItem(objects().get(), "P1"));
+}
+
 // The angles and distances inside Direction and Triplet entries are checked
 // as plain observations are: one to an unknown point is not filed, and each
 // is named in a feedback line.
