@@ -13,7 +13,6 @@
 #include "vesk/model/network/ItemNames.h"
 #include "vesk/model/network/ItemSequence.h"
 #include "vesk/model/network/NameIndex.h"
-#include "vesk/model/network/SmallVector.h"
 
 namespace vesk::test {
 namespace {
@@ -88,49 +87,6 @@ TEST(FlatMap, AgreesWithAMapUnderRandomChangesAndGrowth) {
   large.Clear();
   EXPECT_TRUE(large.Empty());
   EXPECT_EQ(large.Find(&storage[1]), nullptr);
-}
-
-TEST(SmallVector, AgreesWithAVectorAcrossItsInlineAndHeapForms) {
-  int storage[64] = {};
-  using Small = SmallVector<int*, 2>;
-  std::vector<Small> smalls(4);
-  std::vector<std::vector<int*>> plains(4);
-  std::mt19937 random(3);
-  for (int step = 0; step < 20000; ++step) {
-    const std::size_t which = static_cast<std::size_t>(Pick(random, 4));
-    Small& small = smalls[which];
-    std::vector<int*>& plain = plains[which];
-    int* value = &storage[Pick(random, 64)];
-    // Sizes stay small so the vectors keep crossing between inline and heap.
-    const int operation = plain.size() > 6 ? 2 : Pick(random, 6);
-    if (operation == 0) {
-      small.push_back(value);
-      plain.push_back(value);
-    } else if (operation == 1) {
-      const std::ptrdiff_t at = Pick(random, static_cast<int>(plain.size()) + 1);
-      EXPECT_EQ(*small.insert(small.begin() + at, value), value);
-      plain.insert(plain.begin() + at, value);
-    } else if (operation == 2 && !plain.empty()) {
-      const std::ptrdiff_t at = Pick(random, static_cast<int>(plain.size()));
-      small.erase(small.begin() + at);
-      plain.erase(plain.begin() + at);
-    } else if (operation == 3) {
-      const std::size_t from = static_cast<std::size_t>(Pick(random, 4));
-      small = smalls[from];
-      plain = plains[from];
-    } else if (operation == 4) {
-      const std::size_t from = static_cast<std::size_t>(Pick(random, 4));
-      Small moved(std::move(smalls[from]));
-      EXPECT_TRUE(smalls[from].empty());
-      smalls[from] = Small(moved);
-      plains[which] = plains[from];
-      small = std::move(moved);
-    } else {
-      small = Small();
-      plain.clear();
-    }
-    ASSERT_EQ(static_cast<std::vector<int*>>(small), plain) << "step " << step;
-  }
 }
 
 TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfElement.h"
@@ -10,7 +11,6 @@
 #include "vesk/model/items/ItemTexts.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/ObservationClasses.h"
-#include "vesk/model/items/PointerTable.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/ClipboardList.h"
 #include "vesk/model/network/Network.h"
@@ -21,31 +21,8 @@ namespace {
 
 using Cause = ArchiveError::Cause;
 using OwnedItems = std::vector<std::unique_ptr<VeskItem>>;
+using ItemSet = std::unordered_set<const VeskItem*>;
 using Predicate = bool (VeskObject::*)() const;
-
-// Items by address in one flat table: the checks of a document read hold every
-// item of a large network, and a node each was a fresh allocation per item.
-class ItemSet {
-public:
-  ItemSet() = default;
-  explicit ItemSet(const ItemList& items) {
-    table_.Reserve(items.size());
-    for (const VeskItem* item : items) table_.Set(item, true);
-  }
-  void Reserve(std::size_t count) { table_.Reserve(count); }
-  // False when the item was here already.
-  bool Insert(const VeskItem* item) {
-    if (table_.Contains(item)) return false;
-    table_.Set(item, true);
-    return true;
-  }
-  bool Contains(const VeskItem* item) const { return table_.Contains(item); }
-  void Prefetch(const VeskItem* item) const { table_.Prefetch(item); }
-  std::size_t Size() const { return table_.Size(); }
-
-private:
-  PointerTable<bool> table_;
-};
 
 std::vector<VeskObject*> AsObjects(const ItemList& list) { return {list.begin(), list.end()}; }
 
@@ -83,7 +60,7 @@ ItemList ItemsOfType(const ItemList& pool, Predicate isOfType) {
 
 // The items of a network record's pool, and those of a type among them.
 struct Pool {
-  explicit Pool(ItemList items) : items(std::move(items)), members(this->items) {}
+  explicit Pool(ItemList items) : items(std::move(items)), members(this->items.begin(), this->items.end()) {}
   std::size_t CountOf(Predicate isOfType) const {
     return static_cast<std::size_t>(std::count_if(items.begin(), items.end(),
                                                   [isOfType](const VeskItem* item) { return (item->*isOfType)(); }));
@@ -95,20 +72,10 @@ struct Pool {
 // A type list must hold exactly the pool's items of its type, each once.
 void CheckTypeList(const ItemList& list, const Pool& pool, Predicate isOfType, const char* listName) {
   ItemSet seen;
-  seen.Reserve(list.size());
-  // Both tables are larger than the caches: the slots of the item a few ahead
-  // are loaded while this one is checked.
-  constexpr std::size_t ahead = 8;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const VeskItem* item = list[i];
-    if (i + ahead < list.size()) {
-      pool.members.Prefetch(list[i + ahead]);
-      seen.Prefetch(list[i + ahead]);
-    }
-    if (!(item->*isOfType)() || !pool.members.Contains(item) || !seen.Insert(item))
+  for (const VeskItem* item : list)
+    if (!(item->*isOfType)() || !pool.members.contains(item) || !seen.insert(item).second)
       throw ArchiveError(Cause::wrongType, std::string("a wrong item in the list of ") + listName);
-  }
-  if (seen.Size() != pool.CountOf(isOfType))
+  if (seen.size() != pool.CountOf(isOfType))
     throw ArchiveError(Cause::wrongType, std::string("an item missing from the list of ") + listName);
 }
 
@@ -186,7 +153,7 @@ void Network::ReadLists(Archive& ar) {
 
   const Pool objectPool(Borrowed(objects));
   const Pool observationPool(WithBoundParts(Borrowed(observations)));
-  CheckEnds(observationPool.items, [&objectPool](const VeskItem* item) { return objectPool.members.Contains(item); });
+  CheckEnds(observationPool.items, [&objectPool](const VeskItem* item) { return objectPool.members.contains(item); });
   CheckTypeList(stations, objectPool, &VeskObject::IsStation, "stations");
   CheckTypeList(points, objectPool, &VeskObject::IsPoint, "points");
   CheckTypeList(scaleBars, objectPool, &VeskObject::IsScaleBar, "scale bars");
@@ -210,27 +177,21 @@ void Network::ReadLists(Archive& ar) {
   const auto leaveOut = [&](const Observation& observation, const std::exception& why) {
     if (!older) throw ArchiveError(Cause::badFormat, why.what());
     ReportException(why, vesk_resources::IDS_OBSERVATION_DROPPED);
-    leftOut.Insert(&observation);
-    for (const VeskItem* part : WithBoundParts({const_cast<Observation*>(&observation)})) leftOut.Insert(part);
+    leftOut.insert(&observation);
+    for (const VeskItem* part : WithBoundParts({const_cast<Observation*>(&observation)})) leftOut.insert(part);
   };
 
   // Room for every list read, so that filing a large network does not grow
   // its tables again and again.
   allObjects_.Reserve(objects.size());
   allObservations_.Reserve(observations.size());
-  // Each list's index is larger than the caches: its slot for the item a few
-  // ahead is loaded while this one is filed.
-  constexpr std::size_t ahead = 8;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (i + ahead < objects.size()) allObjects_.Prefetch(objects[i + ahead].get());
-    auto* filed = static_cast<Object*>(objects[i].release());
+  for (std::unique_ptr<VeskItem>& object : objects) {
+    auto* filed = static_cast<Object*>(object.release());
     allObjects_.Append(filed);
     if (NameIndex* names = NamesOf(*filed)) names->Add(*filed);
     filed->SetWatcher(this);
   }
-  for (std::size_t i = 0; i < observations.size(); ++i) {
-    if (i + ahead < observations.size()) allObservations_.Prefetch(observations[i + ahead].get());
-    std::unique_ptr<VeskItem>& item = observations[i];
+  for (std::unique_ptr<VeskItem>& item : observations) {
     auto& observation = static_cast<Observation&>(*item);
     if (!observation.HoldsItsComponents()) {
       leaveOut(observation, std::runtime_error("an observation whose components its class cannot hold: " +
@@ -250,10 +211,8 @@ void Network::ReadLists(Archive& ar) {
   }
   const auto fill = [&leftOut](ItemSequence& sequence, const ItemList& members) {
     sequence.Reserve(members.size());
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (i + ahead < members.size()) sequence.Prefetch(members[i + ahead]);
-      if (!leftOut.Contains(members[i])) sequence.Append(members[i]);
-    }
+    for (VeskItem* member : members)
+      if (!leftOut.contains(member)) sequence.Append(member);
   };
   fill(stations_, stations);
   fill(points_, points);
@@ -292,8 +251,8 @@ std::vector<std::unique_ptr<VeskItem>> ReadClipboardList(std::span<const std::ui
       throw ArchiveError(Cause::badFormat, "a copied observation whose components its class cannot hold");
   }
   const ItemList copiedObjects = ItemsOfType(listed, &VeskObject::IsObject);
-  const ItemSet objects(copiedObjects);
-  CheckEnds(WithBoundParts(listed), [&objects](const VeskItem* item) { return objects.Contains(item); });
+  const ItemSet objects(copiedObjects.begin(), copiedObjects.end());
+  CheckEnds(WithBoundParts(listed), [&objects](const VeskItem* item) { return objects.contains(item); });
   return items;
 }
 

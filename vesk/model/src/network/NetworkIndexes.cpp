@@ -15,8 +15,7 @@ namespace {
 // observation goes last, one put back at a position goes where that order
 // puts it. Undo puts the observations of a removed object back newest first,
 // each in front of the others.
-template <class Group>
-void InsertInListOrder(Group& members, Observation* observation,
+void InsertInListOrder(std::vector<Observation*>& members, Observation* observation,
                        const ItemSequence& order, bool appended) {
   if (appended) {
     members.push_back(observation);
@@ -39,8 +38,7 @@ void InsertInListOrder(Group& members, Observation* observation,
 
 // A group holds an observation at most once; a station's holds thousands, and
 // a removal costs a search and one move of the tail.
-template <class Group>
-void TakeOut(Group& members, const Observation* observation) {
+void TakeOut(std::vector<Observation*>& members, const Observation* observation) {
   const auto at = std::find(members.begin(), members.end(), observation);
   if (at != members.end()) members.erase(at);
 }

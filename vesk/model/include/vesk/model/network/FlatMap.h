@@ -38,11 +38,6 @@ public:
     }
   }
   const Value* Find(const Key& key) const { return const_cast<FlatMap*>(this)->Find(key); }
-  // Starts loading the key's slot for a look-up a little later: in a table
-  // larger than the caches each look-up otherwise waits for memory.
-  void Prefetch(const Key& key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(HashOf(key))], 1);
-  }
   // The key's value, a new Value{} when the key was not here.
   Value& operator[](const Key& key) {
     Reserve(size_ + 1);

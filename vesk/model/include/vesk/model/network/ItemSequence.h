@@ -36,8 +36,6 @@ public:
 
   // An item already here is not added again.
   void Append(VeskItem* item);
-  // For an Append of the item a few items later (FlatMap::Prefetch).
-  void Prefetch(const VeskItem* item) const { blockOf_.Prefetch(item); }
   // Takes the item out; false when it was not here.
   bool Remove(const VeskItem* item);
   // Puts the item at the position, at the end when the position is past it.

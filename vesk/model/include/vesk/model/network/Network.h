@@ -20,7 +20,6 @@
 #include "vesk/model/network/ItemSequence.h"
 #include "vesk/model/network/NameIndex.h"
 #include "vesk/model/network/RunningStats.h"
-#include "vesk/model/network/SmallVector.h"
 
 namespace vesk {
 
@@ -256,9 +255,7 @@ class Network : public VeskObject, private ItemWatcher {
   struct EndPairHash {
     std::size_t operator()(const EndPair& ends) const;
   };
-  // Most pairs of ends hold one observation (a triplet two at a time while
-  // it replaces its parts), most objects a few.
-  using ObservationGroup = SmallVector<Observation*, 2>;
+  using ObservationGroup = std::vector<Observation*>;
 
   // The ends that count for an observation: a DirectionDistance's are its
   // bound Direction's.
