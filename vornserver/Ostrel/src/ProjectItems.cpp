@@ -43,12 +43,15 @@ com::ComPtr<IBrevic> recordOf(IUnknown* object) {
   return record;
 }
 
+// The record a value holds, or null.
+com::ComPtr<IBrevic> recordOrNull(const VARIANT& value) {
+  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return nullptr;
+  return ObjectFromVariant<IUnknown>(value).as<IBrevic>();
+}
+
 // The record a field holds; a plain value where a record must be is refused.
 com::ComPtr<IBrevic> recordIn(const FieldSnapshot::Field& field) {
-  com::ComPtr<IBrevic> record;
-  if (field.value.vt == VT_UNKNOWN || field.value.vt == VT_DISPATCH)
-    record = ObjectFromVariant<IUnknown>(field.value).as<IBrevic>();
-  if (record) return record;
+  if (com::ComPtr<IBrevic> record = recordOrNull(field.value)) return record;
   CStdString text;
   text.Format(ostrel_resources::IDS_NO_RECORD_AT, field.key.str().c_str());
   throw com::ComError(DISP_E_TYPEMISMATCH, IID_IProject, text);
@@ -95,10 +98,10 @@ const std::string& CProject::typeText(BSTR type) {
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  if (filing.network) RefuseMarked(record);
   HRESULT result = S_OK;
   // Read before the record is filed: the filing does not change it.
   const RecordIdentity identity(record);
+  if (filing.network) RefuseMarked(identity, record);
   const NamedType named = typeNamed(type);
   if (named.collection != 0)
     addTypedItem(record, identity, named.collection, depth, filing);
@@ -108,7 +111,7 @@ HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, Ite
     result = S_FALSE;
   if (identity.kind() == ITEM_KIND_OBJECT) {
     std::string name = identity.text(keys::name);
-    filing.names.insert(name);
+    filing.names.insert(com::toUtf16(name));
     filing.objects.emplace_back(std::move(name), record);
   }
   return result;
@@ -163,12 +166,12 @@ CProject::NamedType CProject::typeNamed(std::string_view name) {
 }
 
 bool CProject::endsKnown(const RecordIdentity& identity, ItemFiling& filing) {
+  std::u16string room;
   for (const RecordKey* end : {&keys::source, &keys::target}) {
-    const std::string name = identity.text(*end);
-    if (filing.names.count(name)) continue;
+    if (filing.names.contains(identity.text16(*end, room))) continue;
     CStdString line;
     const std::string link = RelationName(identity.text(keys::source), identity.text(keys::target));
-    line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), name.c_str());
+    line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), identity.text(*end).c_str());
     filing.refused.emplace_back(line);
     return false;
   }
@@ -180,7 +183,7 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
     const auto network = recordOf(pVal);
     ItemFiling filing;
     filing.network = true;
-    for (const CStdString& name : keysOf(objects().get())) filing.names.insert(name);
+    for (const CStdString& name : keysOf(objects().get())) filing.names.insert(com::toUtf16(name));
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const int id = NetworkStringIdFromTypeIndex(type);
       if (id != type) addNetworkType(LoadResString(id), network.get(), filing);
@@ -197,11 +200,23 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
 
 void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing) {
   if (!hasField(network, name)) return;
-  const FieldSnapshot entries(subItemOf(network, name).get());
-  for (const FieldSnapshot::Field& entry : entries.fields()) {
+  // A group holds an entry per observation: its keys are read only to name a
+  // refused entry, not copied for every one.
+  const com::ComPtr<IBrevic> entries = subItemOf(network, name);
+  LONG size = 0;
+  com::check(entries->get_Size(&size), IID_IBrevic);
+  for (LONG i = 0; i < size; ++i) {
+    FieldSnapshot::Field entry;
     try {
-      addItem(name, recordIn(entry).get(), 0, filing);
+      com::check(entries->get_ValueAt(i, entry.value.put()), IID_IBrevic);
+      com::ComPtr<IBrevic> record = recordOrNull(entry.value);
+      if (!record) {
+        com::check(entries->get_KeyAt(i, entry.key.put()), IID_IBrevic);
+        record = recordIn(entry);
+      }
+      addItem(name, record.get(), 0, filing);
     } catch (const com::ComError& failure) {
+      if (!entry.key.get()) entries->get_KeyAt(i, entry.key.put());
       RethrowAbout(std::string(name) + " '" + entry.key.str() + "'", failure);
     }
   }
