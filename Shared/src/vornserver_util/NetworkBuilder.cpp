@@ -270,7 +270,7 @@ struct DirectionFields {
   };
   Taken realH, realV, stdH, stdV;
   bool holdsComponent = false;  // "real" or "std" is taken already
-  std::vector<com::ComBSTR> ownKeys;
+  std::vector<com::ComBSTR> ownKeys;  // the keys `shared` names when they were copied
   std::vector<std::pair<BSTR, com::ComVariant>> shared;
 };
 
@@ -292,9 +292,9 @@ bool readPlainDirection(IBrevic* item, LONG size, DirectionFields& read) {
                                       keys.stdH.get(),   keys.stdV.get(),   keys.real.get(),  keys.deviation.get()};
   std::array<const VARIANT*, 8> values{};
   com::check(view->ViewFields(static_cast<LONG>(wanted.size()), wanted.data(), values.data()), IID_IBrevic);
-  const auto found = static_cast<LONG>(std::count_if(values.begin(), values.end(), [](auto* v) { return v; }));
+  const auto found = static_cast<LONG>(std::count_if(values.begin(), values.end(), [](const VARIANT* value) { return value != nullptr; }));
   if (found != size || !values[0] || !values[1] || values[6] || values[7]) return false;
-  for (const std::size_t end : {0, 1}) read.shared.emplace_back(wanted[end], sharedCopy(*values[end]));
+  for (std::size_t end = 0; end < 2; ++end) read.shared.emplace_back(wanted[end], sharedCopy(*values[end]));
   DirectionFields::Taken* const angles[] = {&read.realH, &read.realV, &read.stdH, &read.stdV};
   for (std::size_t i = 0; i < 4; ++i)
     if (const VARIANT* value = values[i + 2]) *angles[i] = {com::ComVariant(*value), true};

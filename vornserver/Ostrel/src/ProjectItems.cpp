@@ -149,7 +149,7 @@ void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
       if (kind == ITEM_KIND_LINK && !endsKnown(identity, filing)) return;
-      CheckRecordValues(EngineFields(type, record), record);
+      CheckRecordValues(EngineFields(type, record, identity), record);
     }
     filing.items.emplace_back(type, record);
     return;

@@ -42,10 +42,13 @@ public:
   std::u16string_view text16(const RecordKey& key, std::u16string& room) const;
   // The "problems" value as FieldOf reads it.
   const VARIANT& problems() const;
+  // Where the record holds the value of "name", "source", "target" or
+  // "problems" (null for a missing key), when it was read in place; the
+  // record's view, null when it was read by copies.
+  const VARIANT* found(const RecordKey& key) const;
+  IBrevicFields* view() const { return view_.get(); }
 
 private:
-  const VARIANT* found(const RecordKey& key) const;
-
   com::ComPtr<IBrevicFields> view_;
   std::array<bool, 4> held_{};              // the record has the key
   std::array<const VARIANT*, 4> found_{};  // null for a missing key
