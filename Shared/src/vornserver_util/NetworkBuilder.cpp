@@ -292,7 +292,8 @@ bool readPlainDirection(IBrevic* item, LONG size, DirectionFields& read) {
                                       keys.stdH.get(),   keys.stdV.get(),   keys.real.get(),  keys.deviation.get()};
   std::array<const VARIANT*, 8> values{};
   com::check(view->ViewFields(static_cast<LONG>(wanted.size()), wanted.data(), values.data()), IID_IBrevic);
-  const auto found = static_cast<LONG>(std::count_if(values.begin(), values.end(), [](const VARIANT* value) { return value != nullptr; }));
+  const auto held = [](const VARIANT* value) { return value != nullptr; };
+  const auto found = static_cast<LONG>(std::count_if(values.begin(), values.end(), held));
   if (found != size || !values[0] || !values[1] || values[6] || values[7]) return false;
   for (std::size_t end = 0; end < 2; ++end) read.shared.emplace_back(wanted[end], sharedCopy(*values[end]));
   DirectionFields::Taken* const angles[] = {&read.realH, &read.realV, &read.stdH, &read.stdV};

@@ -76,7 +76,8 @@ const std::vector<PartName>& partNames() {
       com::ComBSTR key(text);
       made.push_back({std::move(text), std::move(key)});
     }
-    std::sort(made.begin(), made.end(), [](const PartName& a, const PartName& b) { return a.key.view() < b.key.view(); });
+    std::sort(made.begin(), made.end(),
+              [](const PartName& a, const PartName& b) { return a.key.view() < b.key.view(); });
     return made;
   }();
   return names;
@@ -165,7 +166,8 @@ void CProject::addComposite(IBrevic* record, bool topLevel, int depth, ItemFilin
   checkDepth(depth);
   if (addObservationParts(record, topLevel, depth, filing)) return;
   const FieldSnapshot fields(record);
-  for (const FieldSnapshot::Field& field : fields.fields()) addPart(field.key.str(), field.value, topLevel, depth, filing);
+  for (const FieldSnapshot::Field& field : fields.fields())
+    addPart(field.key.str(), field.value, topLevel, depth, filing);
 }
 
 bool CProject::addObservationParts(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
