@@ -259,35 +259,80 @@ bool takeComponent(int typeId, IBrevic* item) {
 
 }  // namespace
 
-bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
-  // One pass over the item's fields: the horizontal component takes copies of
-  // them, the item itself becomes the vertical one.
+namespace {
+
+// What a direction's split reads of it: its two angles' values and deviations,
+// and copies of every other field for the horizontal component.
+struct DirectionFields {
   struct Taken {
     com::ComVariant value;
     bool found = false;
   };
   Taken realH, realV, stdH, stdV;
-  bool holdsComponent = false;
-  std::vector<std::pair<com::ComBSTR, com::ComVariant>> shared;
-  LONG size = 0;
-  com::check(item->get_Size(&size), IID_IBrevic);
-  shared.reserve(static_cast<std::size_t>(size));
+  bool holdsComponent = false;  // "real" or "std" is taken already
+  std::vector<com::ComBSTR> ownKeys;  // the keys `shared` names when they were copied
+  std::vector<std::pair<BSTR, com::ComVariant>> shared;
+};
+
+// The horizontal component's own copy: plain values as they are, records
+// below the item copied deeply.
+com::ComVariant sharedCopy(const VARIANT& value) {
+  const bool object = value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH;
+  return object ? CopyValue(value) : com::ComVariant(value);
+}
+
+// A direction as the file reader makes it holds its ends and its angles and
+// nothing else: those are read in place, in one call, instead of a copy of
+// every key and value. False when the item holds other fields too.
+bool readPlainDirection(IBrevic* item, LONG size, DirectionFields& read) {
+  const auto view = com::ComPtr<IUnknown>(item).as<IBrevicFields>();
+  if (!view) return false;
+  const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
+  const std::array<BSTR, 8> wanted = {keys.source.get(), keys.target.get(), keys.realH.get(), keys.realV.get(),
+                                      keys.stdH.get(),   keys.stdV.get(),   keys.real.get(),  keys.deviation.get()};
+  std::array<const VARIANT*, 8> values{};
+  com::check(view->ViewFields(static_cast<LONG>(wanted.size()), wanted.data(), values.data()), IID_IBrevic);
+  const auto held = [](const VARIANT* value) { return value != nullptr; };
+  const auto found = static_cast<LONG>(std::count_if(values.begin(), values.end(), held));
+  if (found != size || !values[0] || !values[1] || values[6] || values[7]) return false;
+  for (std::size_t end = 0; end < 2; ++end) read.shared.emplace_back(wanted[end], sharedCopy(*values[end]));
+  DirectionFields::Taken* const angles[] = {&read.realH, &read.realV, &read.stdH, &read.stdV};
+  for (std::size_t i = 0; i < 4; ++i)
+    if (const VARIANT* value = values[i + 2]) *angles[i] = {com::ComVariant(*value), true};
+  return true;
+}
+
+void readDirection(IBrevic* item, LONG size, DirectionFields& read) {
+  read.ownKeys.reserve(static_cast<std::size_t>(size));
+  read.shared.reserve(static_cast<std::size_t>(size));
   for (LONG i = 0; i < size; ++i) {
     com::ComBSTR key;
     com::ComVariant value;
     com::check(item->get_KeyAt(i, key.put()), IID_IBrevic);
     com::check(item->get_ValueAt(i, value.put()), IID_IBrevic);
     const std::u16string_view name = com::view(key.get());
-    Taken* taken = name == u"realH" ? &realH : name == u"realV" ? &realV : name == u"stdH" ? &stdH
-                 : name == u"stdV"  ? &stdV : nullptr;
+    DirectionFields::Taken* taken = name == u"realH" ? &read.realH : name == u"realV" ? &read.realV
+                                  : name == u"stdH"  ? &read.stdH  : name == u"stdV"  ? &read.stdV : nullptr;
     if (taken) {
       *taken = {std::move(value), true};
       continue;
     }
-    holdsComponent = holdsComponent || name == u"real" || name == u"std";
-    shared.emplace_back(std::move(key), std::move(value));
+    read.holdsComponent = read.holdsComponent || name == u"real" || name == u"std";
+    read.shared.emplace_back(key.get(), sharedCopy(value));
+    read.ownKeys.push_back(std::move(key));
   }
-  if (!realH.found || !realV.found || holdsComponent) {
+}
+
+}  // namespace
+
+bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
+  // The horizontal component is a new record with copies of the item's
+  // fields; the item itself becomes the vertical one.
+  DirectionFields read;
+  LONG size = 0;
+  com::check(item->get_Size(&size), IID_IBrevic);
+  if (!readPlainDirection(item, size, read)) readDirection(item, size, read);
+  if (!read.realH.found || !read.realV.found || read.holdsComponent) {
     refuse("a direction whose angles cannot be split is refused:",
            relationNameOf(item));
     return false;
@@ -295,15 +340,10 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
   const com::ComPtr<IBrevic> horizontal = CreateBrevic();
   {
-    // Plain values read above are copies already, the horizontal component's
-    // own; records below the item are copied deeply.
     FieldBatch fields(horizontal.get());
-    for (auto& [key, value] : shared) {
-      const bool object = value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH;
-      fields.add(key.get(), object ? CopyValue(value) : std::move(value));
-    }
-    fields.add(keys.real.get(), std::move(realH.value));
-    if (stdH.found) fields.add(keys.deviation.get(), std::move(stdH.value));
+    for (auto& [key, value] : read.shared) fields.add(key, std::move(value));
+    fields.add(keys.real.get(), std::move(read.realH.value));
+    if (read.stdH.found) fields.add(keys.deviation.get(), std::move(read.stdH.value));
     fields.store();
   }
   // The angles go before the component's own pair comes in, so that the item
@@ -312,12 +352,14 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
     com::check(item->Remove(component->get()), IID_IBrevic);
   {
     FieldBatch fields(item);
-    fields.add(keys.real.get(), std::move(realV.value));
-    if (stdV.found) fields.add(keys.deviation.get(), std::move(stdV.value));
+    fields.add(keys.real.get(), std::move(read.realV.value));
+    if (read.stdV.found) fields.add(keys.deviation.get(), std::move(read.stdV.value));
     fields.store();
   }
-  return addItem(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
-         addItem(word(IDS_VERTICAL), item, &relation);
+  // Both components are links between the item's ends and hold no "type":
+  // they go straight to the relation's entries.
+  return addLink(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
+         addLink(word(IDS_VERTICAL), item, &relation);
 }
 
 bool NetworkBuilder::Add(int typeId, IBrevic* item) {

@@ -98,7 +98,13 @@ private:
   const std::string& typeText(BSTR type);
   // `kind` is the record's (see KindOf).
   void addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth, ItemFiling& filing);
-  void addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing);
+  void addComposite(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
+  // A composite's parts when it holds its observations alone, under the names
+  // of their types; false, filing nothing, for any other record.
+  bool addObservationParts(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
+  // One field of a composite: an item of a type it names, or (at the top) a
+  // composite below.
+  void addPart(std::string_view key, const VARIANT& value, bool topLevel, int depth, ItemFiling& filing);
   void addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing);
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.

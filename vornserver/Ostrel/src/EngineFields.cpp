@@ -24,7 +24,14 @@ struct KeyReading {
 struct Layout {
   std::vector<KeyReading> fields;
   std::vector<BSTR> keys;
+  // The fields a record's identity holds, and the others with their keys.
+  std::vector<std::size_t> named, others;
+  std::vector<BSTR> otherKeys;
 };
+
+bool isIdentityKey(const RecordKey* key) {
+  return key == &keys::name || key == &keys::source || key == &keys::target || key == &keys::problems;
+}
 
 Layout layoutOf(int typeIndex) {
   using Reading = EngineFields::Reading;
@@ -54,8 +61,18 @@ Layout layoutOf(int typeIndex) {
   std::sort(fields.begin(), fields.end(), [](const KeyReading& a, const KeyReading& b) {
     return a.key->text() < b.key->text();
   });
-  Layout layout{std::move(fields), {}};
-  for (const KeyReading& field : layout.fields) layout.keys.push_back(field.key->bstr());
+  Layout layout;
+  layout.fields = std::move(fields);
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const RecordKey* key = layout.fields[i].key;
+    layout.keys.push_back(key->bstr());
+    if (isIdentityKey(key)) {
+      layout.named.push_back(i);
+    } else {
+      layout.others.push_back(i);
+      layout.otherKeys.push_back(key->bstr());
+    }
+  }
   return layout;
 }
 
@@ -81,6 +98,10 @@ const VARIANT& missingValue() {
 EngineFields::EngineFields(int typeIndex, IBrevic* record)
     : type_(typeIndex), count_(layout(typeIndex).fields.size()) {
   if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
+  read(record);
+}
+
+void EngineFields::read(IBrevic* record) {
   const Layout& fields = layout(type_);
   if (auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>()) {
     com::check(view->ViewFields(static_cast<LONG>(count_), fields.keys.data(), found_.data()),
@@ -100,6 +121,25 @@ EngineFields::EngineFields(int typeIndex, IBrevic* record)
     clear();
     com::check(hr, IID_IBrevic);
   }
+}
+
+EngineFields::EngineFields(int typeIndex, IBrevic* record, const RecordIdentity& identity)
+    : type_(typeIndex), count_(layout(typeIndex).fields.size()) {
+  if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
+  IBrevicFields* const view = identity.view();
+  if (!view) {
+    read(record);
+    return;
+  }
+  const Layout& fields = layout(type_);
+  std::array<const VARIANT*, maxFields> others{};
+  com::check(view->ViewFields(static_cast<LONG>(fields.otherKeys.size()), fields.otherKeys.data(), others.data()),
+             IID_IBrevic);
+  for (std::size_t i = 0; i < fields.others.size(); ++i) found_[fields.others[i]] = others[i];
+  for (const std::size_t i : fields.named) found_[i] = identity.found(*fields.fields[i].key);
+  for (std::size_t i = 0; i < count_; ++i)
+    if (!found_[i]) found_[i] = &missingValue();
+  view_ = view;
 }
 
 EngineFields::~EngineFields() { clear(); }

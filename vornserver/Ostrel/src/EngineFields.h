@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "RecordKeys.h"
+#include "RecordValues.h"
 #include "brevic/IBrevic.h"
 #include "brevic/IBrevicFields.h"
 #include "com/ptr.h"
@@ -23,6 +24,9 @@ public:
   static constexpr std::size_t maxFields = 32;
 
   EngineFields(int typeIndex, IBrevic* record);
+  // The same, the fields that name the record taken from `identity`, the
+  // record's, when it was read in place: a network's filing has read them.
+  EngineFields(int typeIndex, IBrevic* record, const RecordIdentity& identity);
   ~EngineFields();
   EngineFields(const EngineFields&) = delete;
   EngineFields& operator=(const EngineFields&) = delete;
@@ -36,6 +40,8 @@ public:
   const VARIANT& operator[](const RecordKey& key) const;
 
 private:
+  // Every field from the record, in place where it allows.
+  void read(IBrevic* record);
   void clear() noexcept;
 
   int type_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -19,7 +21,12 @@ struct ItemFiling {
   std::vector<std::pair<int, com::ComPtr<IBrevic>>> items;  // type index, record
   std::vector<std::pair<std::string, com::ComPtr<IBrevic>>> objects;
   bool network = false;  // check values and ends as a network's filing does
-  std::unordered_set<std::string> names;
+  // Found by the ends' texts as the records hold them, without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+  };
+  std::unordered_set<std::u16string, NameHash, std::equal_to<>> names;
   std::vector<std::string> refused;
 
   // Empty again, the lists' room kept.

@@ -1,10 +1,13 @@
 // Item intake: filing records into the type collections and the Objects
 // record, and what a client reads of them.
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "CProject.h"
 #include "RecordChecks.h"
 #include "RecordValues.h"
+#include "brevic/IBrevicFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -43,15 +46,41 @@ com::ComPtr<IBrevic> recordOf(IUnknown* object) {
   return record;
 }
 
+// The record a value holds, or null.
+com::ComPtr<IBrevic> recordOrNull(const VARIANT& value) {
+  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return nullptr;
+  return ObjectFromVariant<IUnknown>(value).as<IBrevic>();
+}
+
 // The record a field holds; a plain value where a record must be is refused.
-com::ComPtr<IBrevic> recordIn(const FieldSnapshot::Field& field) {
-  com::ComPtr<IBrevic> record;
-  if (field.value.vt == VT_UNKNOWN || field.value.vt == VT_DISPATCH)
-    record = ObjectFromVariant<IUnknown>(field.value).as<IBrevic>();
-  if (record) return record;
+com::ComPtr<IBrevic> recordIn(const VARIANT& value, std::string_view key) {
+  if (com::ComPtr<IBrevic> record = recordOrNull(value)) return record;
   CStdString text;
-  text.Format(ostrel_resources::IDS_NO_RECORD_AT, field.key.str().c_str());
+  text.Format(ostrel_resources::IDS_NO_RECORD_AT, std::string(key).c_str());
   throw com::ComError(DISP_E_TYPEMISMATCH, IID_IProject, text);
+}
+
+com::ComPtr<IBrevic> recordIn(const FieldSnapshot::Field& field) { return recordIn(field.value, field.key.str()); }
+
+// The names an entry of a network holds its observations under, in the
+// records' key order.
+struct PartName {
+  std::string text;
+  com::ComBSTR key;
+};
+const std::vector<PartName>& partNames() {
+  static const std::vector<PartName> names = [] {
+    std::vector<PartName> made;
+    for (const int id : {IDS_DISTANCE, IDS_HORIZONTAL, IDS_VERTICAL}) {
+      std::string text = LoadResString(id);
+      com::ComBSTR key(text);
+      made.push_back({std::move(text), std::move(key)});
+    }
+    std::sort(made.begin(), made.end(),
+              [](const PartName& a, const PartName& b) { return a.key.view() < b.key.view(); });
+    return made;
+  }();
+  return names;
 }
 
 }  // namespace
@@ -95,20 +124,20 @@ const std::string& CProject::typeText(BSTR type) {
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  if (filing.network) RefuseMarked(record);
   HRESULT result = S_OK;
   // Read before the record is filed: the filing does not change it.
   const RecordIdentity identity(record);
+  if (filing.network) RefuseMarked(identity, record);
   const NamedType named = typeNamed(type);
   if (named.collection != 0)
     addTypedItem(record, identity, named.collection, depth, filing);
   else if (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST)
-    addComposite(FieldSnapshot(record), true, depth, filing);
+    addComposite(record, true, depth, filing);
   else
     result = S_FALSE;
   if (identity.kind() == ITEM_KIND_OBJECT) {
     std::string name = identity.text(keys::name);
-    filing.names.insert(name);
+    filing.names.insert(com::toUtf16(name));
     filing.objects.emplace_back(std::move(name), record);
   }
   return result;
@@ -121,7 +150,7 @@ void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
       if (kind == ITEM_KIND_LINK && !endsKnown(identity, filing)) return;
-      CheckRecordValues(EngineFields(type, record), record);
+      CheckRecordValues(EngineFields(type, record, identity), record);
     }
     filing.items.emplace_back(type, record);
     return;
@@ -133,23 +162,45 @@ void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int
   }
 }
 
-void CProject::addComposite(const FieldSnapshot& fields, bool topLevel, int depth, ItemFiling& filing) {
+void CProject::addComposite(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  for (const FieldSnapshot::Field& field : fields.fields()) {
-    const std::string key = field.key.str();
-    try {
-      if (const NamedType named = typeNamed(key); named.collection != 0 || named.shape != 0) {
-        addItem(key, recordIn(field).get(), depth + 1, filing);
-      } else if (topLevel) {
-        const auto part = recordIn(field);
-        addComposite(FieldSnapshot(part.get()), false, depth + 1, filing);
-      } else {
-        TraceFormat("CProject::AddComposite: dismissed", "c", key);
-      }
-    } catch (const com::ComError& failure) {
-      if (!filing.network) throw;
-      RethrowAbout(key, failure);
+  if (addObservationParts(record, topLevel, depth, filing)) return;
+  const FieldSnapshot fields(record);
+  for (const FieldSnapshot::Field& field : fields.fields())
+    addPart(field.key.str(), field.value, topLevel, depth, filing);
+}
+
+bool CProject::addObservationParts(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
+  // A network holds an entry per observation with nothing but its parts:
+  // they are read in place, their keys known, instead of a copy of each.
+  const auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>();
+  if (!view) return false;
+  const std::vector<PartName>& names = partNames();
+  std::array<BSTR, 3> keys{};
+  std::array<const VARIANT*, 3> values{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = names[i].key.get();
+  com::check(view->ViewFields(static_cast<LONG>(keys.size()), keys.data(), values.data()), IID_IBrevic);
+  LONG size = 0;
+  com::check(record->get_Size(&size), IID_IBrevic);
+  if (std::count_if(values.begin(), values.end(), [](const VARIANT* value) { return value; }) != size) return false;
+  // The filing changes no record, so the values hold throughout.
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (values[i]) addPart(names[i].text, *values[i], topLevel, depth, filing);
+  return true;
+}
+
+void CProject::addPart(std::string_view key, const VARIANT& value, bool topLevel, int depth, ItemFiling& filing) {
+  try {
+    if (const NamedType named = typeNamed(key); named.collection != 0 || named.shape != 0) {
+      addItem(key, recordIn(value, key).get(), depth + 1, filing);
+    } else if (topLevel) {
+      addComposite(recordIn(value, key).get(), false, depth + 1, filing);
+    } else {
+      TraceFormat("CProject::AddComposite: dismissed", "c", std::string(key));
     }
+  } catch (const com::ComError& failure) {
+    if (!filing.network) throw;
+    RethrowAbout(key, failure);
   }
 }
 
@@ -163,12 +214,12 @@ CProject::NamedType CProject::typeNamed(std::string_view name) {
 }
 
 bool CProject::endsKnown(const RecordIdentity& identity, ItemFiling& filing) {
+  std::u16string room;
   for (const RecordKey* end : {&keys::source, &keys::target}) {
-    const std::string name = identity.text(*end);
-    if (filing.names.count(name)) continue;
+    if (filing.names.contains(identity.text16(*end, room))) continue;
     CStdString line;
     const std::string link = RelationName(identity.text(keys::source), identity.text(keys::target));
-    line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), name.c_str());
+    line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), identity.text(*end).c_str());
     filing.refused.emplace_back(line);
     return false;
   }
@@ -180,7 +231,7 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
     const auto network = recordOf(pVal);
     ItemFiling filing;
     filing.network = true;
-    for (const CStdString& name : keysOf(objects().get())) filing.names.insert(name);
+    for (const CStdString& name : keysOf(objects().get())) filing.names.insert(com::toUtf16(name));
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const int id = NetworkStringIdFromTypeIndex(type);
       if (id != type) addNetworkType(LoadResString(id), network.get(), filing);
@@ -197,11 +248,23 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
 
 void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing) {
   if (!hasField(network, name)) return;
-  const FieldSnapshot entries(subItemOf(network, name).get());
-  for (const FieldSnapshot::Field& entry : entries.fields()) {
+  // A group holds an entry per observation: its keys are read only to name a
+  // refused entry, not copied for every one.
+  const com::ComPtr<IBrevic> entries = subItemOf(network, name);
+  LONG size = 0;
+  com::check(entries->get_Size(&size), IID_IBrevic);
+  for (LONG i = 0; i < size; ++i) {
+    FieldSnapshot::Field entry;
     try {
-      addItem(name, recordIn(entry).get(), 0, filing);
+      com::check(entries->get_ValueAt(i, entry.value.put()), IID_IBrevic);
+      com::ComPtr<IBrevic> record = recordOrNull(entry.value);
+      if (!record) {
+        com::check(entries->get_KeyAt(i, entry.key.put()), IID_IBrevic);
+        record = recordIn(entry);
+      }
+      addItem(name, record.get(), 0, filing);
     } catch (const com::ComError& failure) {
+      if (!entry.key.get()) entries->get_KeyAt(i, entry.key.put());
       RethrowAbout(std::string(name) + " '" + entry.key.str() + "'", failure);
     }
   }

@@ -76,7 +76,7 @@ void refuseMarked(const VARIANT& problems, IBrevic* record) {
 
 }  // namespace
 
-void RefuseMarked(IBrevic* record) { refuseMarked(FieldOf(record, keys::problems), record); }
+void RefuseMarked(const RecordIdentity& identity, IBrevic* record) { refuseMarked(identity.problems(), record); }
 
 void CheckRecordValues(const EngineFields& fields, IBrevic* record) {
   refuseMarked(fields[keys::problems], record);

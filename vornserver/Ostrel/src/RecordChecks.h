@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "EngineFields.h"
+#include "RecordValues.h"
 #include "brevic/IBrevic.h"
 #include "com/error.h"
 #include "com/variant.h"
@@ -22,8 +23,8 @@ std::optional<int> StatusOf(const VARIANT& value);
 void CheckRecordValues(const EngineFields& fields, IBrevic* record);
 
 // Refuses (as above) a record that the data connection marked with a problem
-// text; the text is the first problem.
-void RefuseMarked(IBrevic* record);
+// text; the text is the first problem. `identity` is the record's.
+void RefuseMarked(const RecordIdentity& identity, IBrevic* record);
 
 // Throws the failure again with `what` (the record it concerns) in front of
 // its text.

@@ -53,14 +53,15 @@ std::string IdentityOf(IBrevic* record) {
 
 namespace {
 
-const std::array<const RecordKey*, 3> identityKeys = {&keys::name, &keys::source, &keys::target};
+const std::array<const RecordKey*, 4> identityKeys = {&keys::name, &keys::source, &keys::target, &keys::problems};
 
 }  // namespace
 
 RecordIdentity::RecordIdentity(IBrevic* record) {
   if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
   if (auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>()) {
-    const std::array<BSTR, 3> bstrs = {keys::name.bstr(), keys::source.bstr(), keys::target.bstr()};
+    const std::array<BSTR, 4> bstrs = {keys::name.bstr(), keys::source.bstr(), keys::target.bstr(),
+                                       keys::problems.bstr()};
     com::check(view->ViewFields(static_cast<LONG>(bstrs.size()), bstrs.data(), found_.data()), IID_IBrevic);
     for (std::size_t i = 0; i < found_.size(); ++i) held_[i] = found_[i] != nullptr;
     view_ = std::move(view);
@@ -92,6 +93,19 @@ std::string RecordIdentity::text(const RecordKey& key) const {
   if (!value) return std::string();
   if (value->vt == VT_BSTR) return com::toUtf8(value->bstrVal);
   return std::string(VariantText(*value));
+}
+
+std::u16string_view RecordIdentity::text16(const RecordKey& key, std::u16string& room) const {
+  const VARIANT* value = found(key);
+  if (value && value->vt == VT_BSTR) return com::view(value->bstrVal);
+  room = com::toUtf16(text(key));
+  return room;
+}
+
+const VARIANT& RecordIdentity::problems() const {
+  static const com::ComVariant missing = com::ComVariant::error(E_INVALIDARG);
+  const VARIANT* value = found(keys::problems);
+  return value ? *value : missing;
 }
 
 // A value of the engine field's type is read as it is: most are.

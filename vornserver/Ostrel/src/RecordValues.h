@@ -24,8 +24,8 @@ int KindOf(IBrevic* record);
 // "name", or "source -> target" for a link: how messages name the record.
 std::string IdentityOf(IBrevic* record);
 
-// The fields that name a record ("name", "source", "target"), read in one
-// call: a network's filing asks them of every record. Read in place where the
+// The fields that name a record ("name", "source", "target"), and its
+// "problems", read in one call: a network's filing asks them of every record. Read in place where the
 // record allows, so they hold only while the record does not change.
 class RecordIdentity {
 public:
@@ -37,14 +37,22 @@ public:
   int kind() const;
   // As TextOf, for one of the three keys.
   std::string text(const RecordKey& key) const;
+  // The same text in UTF-16: a text value in place, anything else converted
+  // into `room`.
+  std::u16string_view text16(const RecordKey& key, std::u16string& room) const;
+  // The "problems" value as FieldOf reads it.
+  const VARIANT& problems() const;
+  // Where the record holds the value of "name", "source", "target" or
+  // "problems" (null for a missing key), when it was read in place; the
+  // record's view, null when it was read by copies.
+  const VARIANT* found(const RecordKey& key) const;
+  IBrevicFields* view() const { return view_.get(); }
 
 private:
-  const VARIANT* found(const RecordKey& key) const;
-
   com::ComPtr<IBrevicFields> view_;
-  std::array<bool, 3> held_{};              // the record has the key
-  std::array<const VARIANT*, 3> found_{};  // null for a missing key
-  std::array<com::ComVariant, 3> copies_;  // for a record that is read by copies
+  std::array<bool, 4> held_{};              // the record has the key
+  std::array<const VARIANT*, 4> found_{};  // null for a missing key
+  std::array<com::ComVariant, 4> copies_;  // for a record that is read by copies
 };
 
 // A field's value converted to the type its engine field has; nothing when it
