@@ -443,16 +443,10 @@ std::vector<VeskObject*> Archive::ReadObjectList() {
   return objects;
 }
 
-std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const RuntimeClass& expected) {
-  const std::size_t count = ReadCount(sizeof(std::uint16_t));
-  std::vector<std::unique_ptr<VeskObject>> objects;
-  objects.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::unique_ptr<VeskObject> object = Adopt(ReadObject(&expected));
-    if (!object) throw ArchiveError(Cause::wrongType, "an empty element in a list of " + std::string(expected.name));
-    objects.push_back(std::move(object));
-  }
-  return objects;
+std::unique_ptr<VeskObject> Archive::ReadOwnedElement(const RuntimeClass& expected) {
+  std::unique_ptr<VeskObject> object = Adopt(ReadObject(&expected));
+  if (!object) throw ArchiveError(Cause::wrongType, "an empty element in a list of " + std::string(expected.name));
+  return object;
 }
 
 void Exchange(Archive& ar, std::string& value) {

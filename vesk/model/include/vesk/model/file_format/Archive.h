@@ -176,9 +176,12 @@ public:
   // objects of other classes are refused.
   template <class T>
   std::vector<std::unique_ptr<T>> ReadOwnedObjectList() {
+    const std::size_t count = ReadCount(sizeof(std::uint16_t));
     std::vector<std::unique_ptr<T>> owned;
-    for (std::unique_ptr<VeskObject>& object : ReadOwnedObjects(T::classInfo))
-      owned.emplace_back(static_cast<T*>(object.release()));
+    owned.reserve(count);
+    // ReadOwnedElement refused any object that is no T.
+    for (std::size_t i = 0; i < count; ++i)
+      owned.emplace_back(static_cast<T*>(ReadOwnedElement(T::classInfo).release()));
     return owned;
   }
 
@@ -226,7 +229,8 @@ private:
   LoadEntry ReadClassRecord();
   LoadEntry LoadedEntry(std::uint32_t index) const;
   VeskObject* ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected);
-  std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
+  // An element of a list of new objects of class `expected`, adopted.
+  std::unique_ptr<VeskObject> ReadOwnedElement(const RuntimeClass& expected);
 
   bool storing_;
   // Full pieces of pieceSize bytes, the last one filled to written_.
