@@ -224,6 +224,8 @@ TEST(ArchiveObjects, LargeCountsAndIndexesTakeTheirDwordForms) {
   const std::size_t beforeClassReference = out.Bytes().size();
   out.WriteObject(&secondOther);
   out.WriteObject(items.back().get());
+  // Every object again, as back references into all of the reader's table.
+  out.WriteObjectList(list);
 
   // Class "OtherItem" took index 33002: a new object of it is 7FFF and the
   // dword 0x80000000 + 33002.
@@ -241,6 +243,7 @@ TEST(ArchiveObjects, LargeCountsAndIndexesTakeTheirDwordForms) {
   auto otherTwo = in.ReadOwnedObject<OtherItem>();
   EXPECT_NE(otherOne, otherTwo);
   EXPECT_EQ(in.ReadObject(), read.back());
+  EXPECT_EQ(in.ReadObjectList(), read);
 }
 
 // The bytes of one TestItem record (value 1, flags 3, empty long name).

@@ -259,5 +259,52 @@ TEST_F(ObservationTest, DisplayNameAndVisibilityFollowTheEnds) {
   EXPECT_FALSE(Distance().IsShown());
 }
 
+// The same edits on a component list and a plain vector, through the list's
+// inline form and past it onto the heap and back.
+TEST(ComponentListTest, EditsMatchAPlainVectorInlineAndOnTheHeap) {
+  ComponentList list;
+  std::vector<int> expected;
+  const auto kinds = [&list] {
+    std::vector<int> read;
+    for (const auto& component : list) read.push_back(component->kind);
+    return read;
+  };
+  const auto add = [&](int kind) {
+    list.push_back(std::make_unique<Measurement>(kind));
+    expected.push_back(kind);
+  };
+  const auto insertAt = [&](std::size_t at, int kind) {
+    const auto placed = list.insert(list.begin() + at, std::make_unique<Measurement>(kind));
+    EXPECT_EQ((*placed)->kind, kind);
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), kind);
+  };
+  const auto eraseRange = [&](std::size_t first, std::size_t last) {
+    list.erase(list.begin() + first, list.begin() + last);
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                   expected.begin() + static_cast<std::ptrdiff_t>(last));
+  };
+  add(1);
+  add(2);
+  insertAt(0, 3);
+  EXPECT_EQ(kinds(), expected);
+  insertAt(1, 4);  // a fourth goes to the heap
+  add(5);
+  insertAt(5, 6);
+  add(7);
+  EXPECT_EQ(kinds(), expected);
+  eraseRange(1, 3);
+  eraseRange(3, 5);
+  EXPECT_EQ(kinds(), expected);
+  list.pop_back();
+  expected.pop_back();
+  ASSERT_EQ(list.size(), expected.size());
+  EXPECT_EQ(kinds(), expected);
+  list.clear();
+  expected.clear();
+  EXPECT_TRUE(list.empty());
+  add(2);
+  EXPECT_EQ(kinds(), expected);
+}
+
 }  // namespace
 }  // namespace vesk::test

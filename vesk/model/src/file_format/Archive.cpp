@@ -58,8 +58,9 @@ Archive::Archive(std::size_t size, Source source, const ClassCatalog& catalog)
 Archive::~Archive() {
   // An address may come back after its object was adopted and deleted: each
   // is deleted once, as it leaves the table.
-  for (const LoadEntry& entry : loaded_)
-    if (entry.object && unadopted_.Erase(entry.object)) delete entry.object;
+  loaded_.ForEachObject([this](VeskObject* object) {
+    if (object && unadopted_.Erase(object)) delete object;
+  });
 }
 
 void Archive::SetFileVersion() { fileVersion_ = storing_ ? currentSchema : objectSchema_; }
@@ -339,13 +340,13 @@ void Archive::WriteObject(VeskObject* object) {
   object->Serialize(*this);
 }
 
-const Archive::LoadEntry& Archive::LoadedEntry(std::uint32_t index) const {
-  if (index == 0 || index > loaded_.size())
+Archive::LoadEntry Archive::LoadedEntry(std::uint32_t index) const {
+  if (index == 0 || index > loaded_.Size())
     throw ArchiveError(Cause::badIndex, "reference to an object not read yet");
-  return loaded_[index - 1];
+  return loaded_.At(index - 1);
 }
 
-const Archive::LoadEntry& Archive::ReadClassRecord() {
+Archive::LoadEntry Archive::ReadClassRecord() {
   const std::uint16_t schema = ReadWord();
   const std::size_t length = ReadWord();
   if (length > maxClassNameLength) throw ArchiveError(Cause::badClass, "class name too long");
@@ -358,9 +359,9 @@ const Archive::LoadEntry& Archive::ReadClassRecord() {
   if (schema > currentSchema)
     throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of a newer version");
   if (schema == 0) throw ArchiveError(Cause::badSchema, "class '" + std::string(name) + "' of no version");
-  loaded_.push_back({rtc, schema, nullptr});
+  loaded_.AddClass(*rtc, schema);
   ++nextIndex_;
-  return loaded_.back();
+  return {rtc, schema, nullptr};
 }
 
 VeskObject* Archive::ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected) {
@@ -372,7 +373,7 @@ VeskObject* Archive::ReadNewObject(const LoadEntry& classEntry, const RuntimeCla
   objectSchema_ = classEntry.schema;
   std::unique_ptr<VeskObject> created = rtc.create();
   VeskObject* object = created.get();
-  loaded_.push_back({nullptr, 0, object});
+  loaded_.AddObject(object);
   unadopted_.Set(object, true);
   created.release();
   ++nextIndex_;
@@ -389,7 +390,6 @@ VeskObject* Archive::ReadObject(const RuntimeClass* expected) {
   const std::uint16_t tag = ReadWord();
   if (tag == nullTag) return nullptr;
   if (tag == newClassTag) {
-    // The entry may move as the table grows: copy it before reading on.
     const LoadEntry classEntry = ReadClassRecord();
     return ReadNewObject(classEntry, expected);
   }
@@ -435,14 +435,6 @@ void Archive::WriteObjectList(std::span<VeskObject* const> objects) {
   }
 }
 
-void Archive::ExpectEntries(std::size_t count) {
-  // No stored object takes less than this: a forged count reserves no more
-  // than the bytes left could fill.
-  constexpr std::size_t smallestRecord = 16;
-  count = std::min(count, Remaining() / smallestRecord);
-  loaded_.reserve(loaded_.size() + count);
-}
-
 std::vector<VeskObject*> Archive::ReadObjectList() {
   const std::size_t count = ReadCount(sizeof(std::uint16_t));
   std::vector<VeskObject*> objects;
@@ -451,17 +443,10 @@ std::vector<VeskObject*> Archive::ReadObjectList() {
   return objects;
 }
 
-std::vector<std::unique_ptr<VeskObject>> Archive::ReadOwnedObjects(const RuntimeClass& expected) {
-  const std::size_t count = ReadCount(sizeof(std::uint16_t));
-  ExpectEntries(count);
-  std::vector<std::unique_ptr<VeskObject>> objects;
-  objects.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::unique_ptr<VeskObject> object = Adopt(ReadObject(&expected));
-    if (!object) throw ArchiveError(Cause::wrongType, "an empty element in a list of " + std::string(expected.name));
-    objects.push_back(std::move(object));
-  }
-  return objects;
+std::unique_ptr<VeskObject> Archive::ReadOwnedElement(const RuntimeClass& expected) {
+  std::unique_ptr<VeskObject> object = Adopt(ReadObject(&expected));
+  if (!object) throw ArchiveError(Cause::wrongType, "an empty element in a list of " + std::string(expected.name));
+  return object;
 }
 
 void Exchange(Archive& ar, std::string& value) {

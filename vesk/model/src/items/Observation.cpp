@@ -117,13 +117,14 @@ void Observation::RetakeComponents(Observation& source, const std::vector<std::s
   ComponentList& taken = source.components;
   for (const std::size_t position : positions)
     if (position < taken.size() && taken[position]) components.push_back(std::move(taken[position]));
-  std::erase(taken, nullptr);
+  taken.erase(std::remove(taken.begin(), taken.end(), nullptr), taken.end());
 }
 
 void Observation::ReturnComponents(Observation& source, const std::vector<std::size_t>& positions) {
   const std::size_t count = std::min(positions.size(), components.size());
   const auto first = components.end() - static_cast<std::ptrdiff_t>(count);
-  ComponentList returned(std::make_move_iterator(first), std::make_move_iterator(components.end()));
+  std::vector<std::unique_ptr<Measurement>> returned(std::make_move_iterator(first),
+                                                    std::make_move_iterator(components.end()));
   components.erase(first, components.end());
   // Ascending positions: each lands where it stood before the later ones.
   for (std::size_t i = 0; i < count; ++i) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vesk/model/file_format/LoadedEntries.h"
 #include "vesk/model/file_format/RuntimeClass.h"
 #include "vesk/model/items/PointerTable.h"
 #include "vesk/model/items/Geometry.h"
@@ -175,19 +176,17 @@ public:
   // objects of other classes are refused.
   template <class T>
   std::vector<std::unique_ptr<T>> ReadOwnedObjectList() {
+    const std::size_t count = ReadCount(sizeof(std::uint16_t));
     std::vector<std::unique_ptr<T>> owned;
-    for (std::unique_ptr<VeskObject>& object : ReadOwnedObjects(T::classInfo))
-      owned.emplace_back(static_cast<T*>(object.release()));
+    owned.reserve(count);
+    // ReadOwnedElement refused any object that is no T.
+    for (std::size_t i = 0; i < count; ++i)
+      owned.emplace_back(static_cast<T*>(ReadOwnedElement(T::classInfo).release()));
     return owned;
   }
 
 private:
-  // Entries of the index table, shared by classes and objects.
-  struct LoadEntry {
-    const RuntimeClass* rtc = nullptr;  // set for a class entry
-    unsigned schema = 0;                // of a class entry
-    VeskObject* object = nullptr;       // set for an object entry
-  };
+  using LoadEntry = LoadedEntries::Entry;
 
   template <class T>
   void WriteValue(T value) {
@@ -227,12 +226,11 @@ private:
   void WriteIndex(std::uint32_t index, std::uint32_t flag);
   void WriteLength(std::size_t length);
   std::size_t ReadLength();
-  const LoadEntry& ReadClassRecord();
-  const LoadEntry& LoadedEntry(std::uint32_t index) const;
+  LoadEntry ReadClassRecord();
+  LoadEntry LoadedEntry(std::uint32_t index) const;
   VeskObject* ReadNewObject(const LoadEntry& classEntry, const RuntimeClass* expected);
-  std::vector<std::unique_ptr<VeskObject>> ReadOwnedObjects(const RuntimeClass& expected);
-  // Room for `count` more objects read as new, each at least one entry.
-  void ExpectEntries(std::size_t count);
+  // An element of a list of new objects of class `expected`, adopted.
+  std::unique_ptr<VeskObject> ReadOwnedElement(const RuntimeClass& expected);
 
   bool storing_;
   // Full pieces of pieceSize bytes, the last one filled to written_.
@@ -266,7 +264,7 @@ private:
   // The index each object written was given.
   PointerTable<std::uint32_t> storedObjects_;
   std::unordered_map<const RuntimeClass*, std::uint32_t> storedClasses_;
-  std::vector<LoadEntry> loaded_;  // entry i has index i + 1
+  LoadedEntries loaded_;  // entry i has index i + 1
   // Objects read as new and not adopted yet, owned by the archive: most are
   // adopted as soon as they are read, so the table stays small and no entry
   // costs an allocation.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vesk/model/items/ComponentList.h"
 #include "vesk/model/items/Measurement.h"
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/painting/Colour.h"
@@ -25,7 +26,7 @@ struct DeviceLine {
 class Observation : public VeskItem {
  public:
   static const RuntimeClass classInfo;
-  using ComponentList = std::vector<std::unique_ptr<Measurement>>;
+  using ComponentList = vesk::ComponentList;
 
   Observation() = default;
   Observation(VeskItem* from, VeskItem* to) : from(from), to(to) {}
