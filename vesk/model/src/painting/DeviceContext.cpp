@@ -135,6 +135,10 @@ DPoint DeviceContext::Scale() const {
 DevicePoint DeviceContext::LPtoDP(DevicePoint p) const { return LPtoDP(p, Scale()); }
 
 DevicePoint DeviceContext::LPtoDP(DevicePoint p, DPoint s) const {
+  // At unit scale (MM_TEXT, the views' mode) the rounding gives back the
+  // shifted integer itself: the origins' shift alone.
+  if (s.x == 1.0 && s.y == 1.0)
+    return {p.x - windowOrg_.x + viewportOrg_.x, p.y - windowOrg_.y + viewportOrg_.y};
   return {static_cast<int>(RoundHalfAway((p.x - windowOrg_.x) * s.x)) + viewportOrg_.x,
           static_cast<int>(RoundHalfAway((p.y - windowOrg_.y) * s.y)) + viewportOrg_.y};
 }
@@ -244,8 +248,10 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, in
 }
 
 Rect DeviceContext::LPtoDP(const Rect& r) const {
-  const DevicePoint a = LPtoDP(DevicePoint{r.left, r.top});
-  const DevicePoint b = LPtoDP(DevicePoint{r.right, r.bottom});
+  // The scale once for both corners: every symbol's box passes here.
+  const DPoint s = Scale();
+  const DevicePoint a = LPtoDP(DevicePoint{r.left, r.top}, s);
+  const DevicePoint b = LPtoDP(DevicePoint{r.right, r.bottom}, s);
   return {a.x, a.y, b.x, b.y};
 }
 
