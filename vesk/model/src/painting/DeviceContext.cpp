@@ -271,6 +271,13 @@ void DeviceContext::ToDevicePoints(std::span<const DevicePoint> points,
   // The scale once for all points: finding it takes the mapping mode apart.
   const DPoint s = Scale();
   device.resize(points.size());
+  if (s.x == 1.0 && s.y == 1.0) {
+    // Unit scale, as LPtoDP maps it: the origins' shift alone, in a loop the
+    // compiler unrolls (an outline has dozens of points).
+    const QPoint shift(viewportOrg_.x - windowOrg_.x, viewportOrg_.y - windowOrg_.y);
+    for (std::size_t i = 0; i < points.size(); ++i) device[i] = QPoint(points[i].x, points[i].y) + shift;
+    return;
+  }
   for (std::size_t i = 0; i < points.size(); ++i) {
     const DevicePoint d = LPtoDP(points[i], s);
     device[i] = QPoint(d.x, d.y);
