@@ -192,6 +192,35 @@ TEST_F(PlayGroundTest, LocationsMapThroughTheFrame) {
   EXPECT_EQ(location.ToDevice(0, 1).x, -10);
 }
 
+TEST_F(PlayGroundTest, AHeldMappingMapsAsTheFrameOnlyForItsFrameAndPlane) {
+  frame.SetPlaneScale(3, 2, 0);
+  frame.SetFitSourceSize(2080, 2080);
+  Location location(frame, 0, 0, 0);
+  DeviceContext dc(nullptr, 96, 96);
+  for (const bool fitted : {false, true}) {
+    frame.SetFitTargetSize(fitted ? 1000 : 0, fitted ? 1500 : 0);
+    for (const int plane : {0, 1, 2}) {
+      dc.HoldMapping({&frame, plane, frame.MappingOf(plane)});
+      for (const double v : {-7.2751, 0.0, 0.1249, 33.3337, 499.9999, 1.0e7}) {
+        SCOPED_TRACE(testing::Message() << fitted << " " << plane << " " << v);
+        location.SetXYZ(v, 500 - v, v / 3);
+        EXPECT_EQ(location.ToDevice(dc, plane, 1), location.ToDevice(plane, 1));
+      }
+    }
+  }
+  // Held for another plane or another frame, the frame maps the point itself.
+  location.SetXYZ(1.5, 2.5, 3.5);
+  const DevicePoint own = frame.ToDevice(1.5, 2.5, 0);
+  dc.HoldMapping({&frame, 1, frame.MappingOf(1)});
+  EXPECT_EQ(location.ToDevice(dc, 0, 1), own);
+  PlayGround other;
+  other.SetDeviceResolution(fourPerMm);
+  other.SetPlaneScale(5, 5, 0);
+  dc.HoldMapping({&other, 0, other.MappingOf(0)});
+  EXPECT_EQ(location.ToDevice(dc, 0, 1), own);
+  EXPECT_NE(other.ToDevice(1.5, 2.5, 0), own);
+}
+
 TEST_F(PlayGroundTest, AFrameThatMeasuredNoDeviceMapsAtScreenResolution) {
   const PlayGround fresh;
   EXPECT_FALSE(fresh.HasDeviceResolution());

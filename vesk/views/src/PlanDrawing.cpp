@@ -48,7 +48,7 @@ public:
   }
 
   Rect OfObject(Object& object) const {
-    const DevicePoint p = object.position.ToDevice(plane_, 0);
+    const DevicePoint p = object.position.ToDevice(dc_, plane_, 0);
     const Rect symbol = object.GetSymbolRect(p.x, p.y, 1.0);
     Rect bounds = symbol;
     bounds.Inflate(2);
@@ -322,6 +322,24 @@ private:
   std::vector<Part> parts_;
 };
 
+// The frame's mapping of the plane held by the context while the lists are
+// drawn: every item maps its points a few times a frame, each time the same
+// way (the frame does not change while it is drawn).
+class MappingHeld {
+public:
+  MappingHeld(DeviceContext& dc, const PlayGround& frame, int plane) : dc_(dc), before_(dc.Held()) {
+    // Without a measured device the frame's own mapping reports it.
+    if (frame.HasDeviceResolution()) dc.HoldMapping({&frame, plane, frame.MappingOf(plane)});
+  }
+  ~MappingHeld() { dc_.HoldMapping(before_); }
+  MappingHeld(const MappingHeld&) = delete;
+  MappingHeld& operator=(const MappingHeld&) = delete;
+
+private:
+  DeviceContext& dc_;
+  HeldMapping before_;
+};
+
 }  // namespace
 
 void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRequest& request) {
@@ -353,6 +371,7 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   if (frame->showBoundary) frame->DrawFrame(dc, p);
   const Drawing& drawing = document.GetDrawing();
   if (frame->showDrawing) drawing.Draw(dc, p, request.wanted);
+  const MappingHeld mapping(dc, *frame, p);
   ListDrawing lists(dc, request);
   const ListDrawing::Draw drawObservation = [&](DeviceContext& context, VeskItem& item) {
     auto& observation = static_cast<Observation&>(item);

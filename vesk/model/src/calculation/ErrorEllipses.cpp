@@ -36,7 +36,9 @@ void Raise(std::atomic<double>& maximum, double value) {
   }
 }
 
-int Truncate(double v) { return static_cast<int>(std::trunc(v)); }
+// The conversion itself truncates toward zero: std::trunc before it changed
+// no value and cost every point of every outline a sequence of its own.
+int Truncate(double v) { return static_cast<int>(v); }
 
 // Device pixels per millimetre that ellipses and their legend are magnified
 // to: the paper's when printing, since a printed drawing is laid out in screen

@@ -139,14 +139,11 @@ DPoint PlayGround::GetOrigin(int plane) const {
   return {GetHorzMin(plane) - g.x * m.x / s.x, GetVertMax(plane) - g.y * m.y / s.y};
 }
 
-DevicePoint PlayGround::ToDevice(double h, double v, int plane) const {
-  const DPoint origin = GetOrigin(plane);
-  const DPoint scale = GetDeviceScale(plane);
-  int x = TruncateToInt((h - origin.x) * scale.x);
-  int y = TruncateToInt((v - origin.y) * scale.y);
-  ApplyFitFactor(x, y, plane);
-  return {x, y};
+PlaneMapping PlayGround::MappingOf(int plane) const {
+  return {GetOrigin(plane), GetDeviceScale(plane), fitActive, fitActive ? GetFitFactor() : 1.0};
 }
+
+DevicePoint PlayGround::ToDevice(double h, double v, int plane) const { return MappingOf(plane).Map(h, v); }
 
 DPoint PlayGround::FromDevice(int x, int y, int plane) const {
   const DPoint origin = GetOrigin(plane);

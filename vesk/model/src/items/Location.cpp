@@ -82,6 +82,12 @@ PlayGround* Location::GetPlayGround(int which) const {
   return CurrentPlayGround();
 }
 
+DevicePoint Location::ToDevice(const DeviceContext& dc, int plane, int which) const {
+  if (const PlaneMapping* held = dc.Held().For(GetPlayGround(which), plane))
+    return held->Map(HorzComponent(plane), VertComponent(plane));
+  return ToDevice(plane, which);
+}
+
 DevicePoint Location::ToDevice(int plane, int which) const {
   const PlayGround* frame = GetPlayGround(which);
   if (!frame) {

@@ -94,13 +94,19 @@ std::string VeskItem::GetDisplayName(int mode) const {
   return shortName_.Width() == 0 ? std::string() : GetName(mode);
 }
 
-void VeskItem::Select(DeviceContext& dc, int plane, bool on) {
-  UpdateTracker(plane, nullptr);
-  tracker.rect.Inflate(2);
+void VeskItem::Select(DeviceContext& dc, int plane, bool on) { SelectAround(dc, UpdateTracker(plane, nullptr), on); }
+
+void VeskItem::SelectAround(DeviceContext& dc, Rect box, bool on) {
+  box.Inflate(2);
+  DrawTrackerMark(dc, box, RectTracker::solidLine, on);
+}
+
+void VeskItem::DrawTrackerMark(DeviceContext& dc, const Rect& box, unsigned mark, bool on) {
+  tracker.rect = box;
   if (on)
-    tracker.style |= RectTracker::solidLine;
+    tracker.style |= mark;
   else
-    tracker.style &= ~RectTracker::solidLine;
+    tracker.style &= ~mark;
   tracker.Draw(dc, Rgb(0, 0, 0));
 }
 

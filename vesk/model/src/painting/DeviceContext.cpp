@@ -135,6 +135,10 @@ DPoint DeviceContext::Scale() const {
 DevicePoint DeviceContext::LPtoDP(DevicePoint p) const { return LPtoDP(p, Scale()); }
 
 DevicePoint DeviceContext::LPtoDP(DevicePoint p, DPoint s) const {
+  // At unit scale (MM_TEXT, the views' mode) the rounding gives back the
+  // shifted integer itself: the origins' shift alone.
+  if (s.x == 1.0 && s.y == 1.0)
+    return {p.x - windowOrg_.x + viewportOrg_.x, p.y - windowOrg_.y + viewportOrg_.y};
   return {static_cast<int>(RoundHalfAway((p.x - windowOrg_.x) * s.x)) + viewportOrg_.x,
           static_cast<int>(RoundHalfAway((p.y - windowOrg_.y) * s.y)) + viewportOrg_.y};
 }
@@ -244,8 +248,10 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, in
 }
 
 Rect DeviceContext::LPtoDP(const Rect& r) const {
-  const DevicePoint a = LPtoDP(DevicePoint{r.left, r.top});
-  const DevicePoint b = LPtoDP(DevicePoint{r.right, r.bottom});
+  // The scale once for both corners: every symbol's box passes here.
+  const DPoint s = Scale();
+  const DevicePoint a = LPtoDP(DevicePoint{r.left, r.top}, s);
+  const DevicePoint b = LPtoDP(DevicePoint{r.right, r.bottom}, s);
   return {a.x, a.y, b.x, b.y};
 }
 
@@ -265,6 +271,13 @@ void DeviceContext::ToDevicePoints(std::span<const DevicePoint> points,
   // The scale once for all points: finding it takes the mapping mode apart.
   const DPoint s = Scale();
   device.resize(points.size());
+  if (s.x == 1.0 && s.y == 1.0) {
+    // Unit scale, as LPtoDP maps it: the origins' shift alone, in a loop the
+    // compiler unrolls (an outline has dozens of points).
+    const QPoint shift(viewportOrg_.x - windowOrg_.x, viewportOrg_.y - windowOrg_.y);
+    for (std::size_t i = 0; i < points.size(); ++i) device[i] = QPoint(points[i].x, points[i].y) + shift;
+    return;
+  }
   for (std::size_t i = 0; i < points.size(); ++i) {
     const DevicePoint d = LPtoDP(points[i], s);
     device[i] = QPoint(d.x, d.y);

@@ -15,6 +15,9 @@ constexpr int penHighlighted = 4;  // dash-dot-dot
 constexpr int penNormal = 0;
 
 DevicePoint DeviceOf(const VeskItem& item, int plane) { return item.position.ToDevice(plane, 1); }
+DevicePoint DeviceOf(const DeviceContext& dc, const VeskItem& item, int plane) {
+  return item.position.ToDevice(dc, plane, 1);
+}
 
 }  // namespace
 
@@ -72,7 +75,7 @@ void Network::DrawObjectExtras(DeviceContext& dc, Object& object, int plane,
   if (!symbolless && block.showObjects && (!object.IsPoint() || block.showPoints))
     object.DrawSymbol(dc, plane);
   if (block.showEllipses && EllipsesMayBeDrawn()) {
-    const DevicePoint at = DeviceOf(object, plane);
+    const DevicePoint at = DeviceOf(dc, object, plane);
     object.ellipses.Draw(dc, at.x, at.y, plane, block.ellipseColour);
   }
   if (!symbolless && block.showNames) object.DrawName(dc, plane, block.abbreviatedNames != 0);
@@ -93,8 +96,8 @@ void Network::DrawObservation(DeviceContext& dc, Observation& observation, int p
   if (drawn) drawn->Draw(dc, plane, highlighted ? penHighlighted : penNormal);
   if (observation.IsRelation() && block.showRelEllipses && EllipsesMayBeDrawn() &&
       observation.from && observation.to) {
-    const DevicePoint a = DeviceOf(*observation.from, plane);
-    const DevicePoint b = DeviceOf(*observation.to, plane);
+    const DevicePoint a = DeviceOf(dc, *observation.from, plane);
+    const DevicePoint b = DeviceOf(dc, *observation.to, plane);
     static_cast<Relation&>(observation)
         .relativeEllipse.Draw(dc, (a.x + b.x) / 2, (a.y + b.y) / 2, plane, block.relEllipseColour);
   }

@@ -64,12 +64,7 @@ Rect Object::GetBoundingRect(int plane) {
 }
 
 void Object::Highlight(DeviceContext& dc, int plane, bool on) {
-  UpdateTracker(plane, nullptr);
-  if (on)
-    tracker.style |= RectTracker::hatchedBorder;
-  else
-    tracker.style &= ~RectTracker::hatchedBorder;
-  tracker.Draw(dc, Rgb(0, 0, 0));
+  DrawTrackerMark(dc, UpdateTracker(plane, nullptr), RectTracker::hatchedBorder, on);
 }
 
 void Object::DrawAt(DeviceContext& dc, int x, int y, int) {
@@ -83,14 +78,17 @@ void Object::DrawSymbol(DeviceContext& dc, int plane) {
     DrawVectorSymbol(dc, r);
     return;
   }
-  const Rect r = GetBoundingRect(plane);
+  // The bounding rectangle, found once: the tracker's marks are cleared
+  // around it below, as Highlight and Select would find it again.
+  const DevicePoint p = position.ToDevice(dc, plane, 0);
+  const Rect r = IsShown() ? GetSymbolRect(p.x, p.y, 1.0) : Rect{};
   const bool marked = (symbolStyle & symbolMarked) != 0;
   const int image = IsPoint() && IsFullyFixed() ? (marked ? fixedMarkedBitmap : fixedImageBitmap)
                                                 : (marked ? markedBitmap : imageBitmap);
   dc.Blit(SymbolBitmap(maskBitmap), r, DeviceContext::Combine::andDestination);
   dc.Blit(SymbolBitmap(image), r, DeviceContext::Combine::orDestination);
-  Highlight(dc, plane, false);
-  Select(dc, plane, false);
+  DrawTrackerMark(dc, r, RectTracker::hatchedBorder, false);
+  SelectAround(dc, r, false);
 }
 
 void Object::DrawName(DeviceContext& dc, int plane, bool abbreviated) {
@@ -99,7 +97,7 @@ void Object::DrawName(DeviceContext& dc, int plane, bool abbreviated) {
   const LogFont& font = labelFont.height != 0 ? labelFont : block.textFont;
   Colour colour = PrintColour(dc, 0, 0, 0, labelColour != 0 ? labelColour : block.textColour);
   // Mapped once: the symbol's box (GetBoundingRect) is found around the same point.
-  const DevicePoint p = position.ToDevice(plane, 0);
+  const DevicePoint p = position.ToDevice(dc, plane, 0);
   const Rect symbol = dc.IsPrinting() ? GetPrintSymbolRect(dc, plane)
                       : IsShown()     ? GetSymbolRect(p.x, p.y, 1.0)
                                       : Rect{};

@@ -16,8 +16,8 @@ int Sign(double v) { return (v > 0.0) - (v < 0.0); }
 }  // namespace
 
 DeviceLine Observation::GetDeviceLine(int plane, const DeviceContext& dc) const {
-  DeviceLine line{from ? from->position.ToDevice(plane, 0) : DevicePoint{},
-                  to ? to->position.ToDevice(plane, 0) : DevicePoint{}};
+  DeviceLine line{from ? from->position.ToDevice(dc, plane, 0) : DevicePoint{},
+                  to ? to->position.ToDevice(dc, plane, 0) : DevicePoint{}};
   if (parallelNumber == 0) return line;
 
   const double width = CurrentParameterBlock().LineWidthFor(dc);

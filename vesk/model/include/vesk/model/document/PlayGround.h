@@ -8,6 +8,7 @@
 #include "vesk/model/items/Geometry.h"
 #include "vesk/model/items/VeskObject.h"
 #include "vesk/model/painting/DeviceContext.h"
+#include "vesk/model/painting/PlaneMapping.h"
 
 namespace vesk {
 
@@ -86,6 +87,8 @@ public:
   DPoint GetMarginPixels() const;
   // World (horizontal, vertical) of device point (0, 0).
   DPoint GetOrigin(int plane) const;
+  // What ToDevice maps the plane's points by, as the frame stands now.
+  PlaneMapping MappingOf(int plane) const;
   // The device point of world plane coordinates (h, v), truncated toward
   // zero, fitted to the page while fitting is on.
   DevicePoint ToDevice(double h, double v, int plane) const;

@@ -2,6 +2,10 @@
 
 // Plain geometry values of the model, in the layout the document format stores.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace vesk {
 
 // Integer device or logical point.
@@ -44,6 +48,12 @@ struct Rect {
 };
 
 // The value truncated toward zero, held to the range of int; NaN gives 0.
-int TruncateToInt(double value);
+// Inline: a picture maps every point through it.
+inline int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double low = std::numeric_limits<int>::min();
+  constexpr double high = std::numeric_limits<int>::max();
+  return static_cast<int>(std::trunc(std::clamp(value, low, high)));
+}
 
 }  // namespace vesk

@@ -43,6 +43,8 @@ public:
 
   // Device point of the position in `plane`; (0, 0) when there is no frame.
   DevicePoint ToDevice(int plane, int which) const;
+  // The same, by the mapping the context holds when it is the frame's.
+  DevicePoint ToDevice(const DeviceContext& dc, int plane, int which) const;
   // Sets the plane's two components from a device point, each rounded to 3
   // decimals; a plane other than 0-2 (or no frame) changes nothing.
   void SetFromDevice(int x, int y, int plane, int which);

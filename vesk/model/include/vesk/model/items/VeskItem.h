@@ -145,6 +145,12 @@ protected:
   // Width 0 for classes without a short name.
   ShortName shortName_{0};
 
+  // The tracker's rectangle `box` (device units) with the `mark` style bit
+  // set or cleared; the tracker is drawn.
+  void DrawTrackerMark(DeviceContext& dc, const Rect& box, unsigned mark, bool on);
+  // Select's tracker around a bounding rectangle found already.
+  void SelectAround(DeviceContext& dc, Rect box, bool on);
+
 private:
   // Not copied: a copy of an item is filed nowhere.
   struct WatcherLink {

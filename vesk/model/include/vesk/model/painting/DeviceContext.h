@@ -12,6 +12,7 @@
 #include "vesk/model/items/Geometry.h"
 #include "vesk/model/painting/Colour.h"
 #include "vesk/model/painting/LogFont.h"
+#include "vesk/model/painting/PlaneMapping.h"
 #include "vesk/model/painting/PaintRecording.h"
 
 class QImage;
@@ -99,6 +100,11 @@ public:
   DevicePoint GetViewportOrg() const { return viewportOrg_; }
   void SetViewportExt(DevicePoint ext) { viewportExt_ = ext; }
 
+  // The mapping of a frame's plane that items drawn with this context (and
+  // the parts made from it) use while it is held; an empty one lets go.
+  void HoldMapping(const HeldMapping& held) { heldMapping_ = held; }
+  const HeldMapping& Held() const { return heldMapping_; }
+
   DevicePoint LPtoDP(DevicePoint p) const;
   DevicePoint DPtoLP(DevicePoint p) const;
   Rect LPtoDP(const Rect& r) const;
@@ -174,6 +180,7 @@ private:
   DevicePoint windowExt_{1, 1};
   DevicePoint viewportOrg_;
   DevicePoint viewportExt_{1, 1};
+  HeldMapping heldMapping_;
   LogFont font_;
   Colour textColour_ = 0;
   Colour backgroundColour_ = Rgb(255, 255, 255);
