@@ -93,6 +93,7 @@ int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
     if (step == stopKeeping) return found;
   }
   if (dryRun) return found;
+  if (pairing) pairing->Reserve(count(InpList::directions), count(InpList::distances));
   KeepPairsBackIn(pairing ? &*pairing : nullptr);
   // What was kept back goes in before the height differences, as read, and
   // all of it when the pass is taken back.

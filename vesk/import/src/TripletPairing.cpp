@@ -2,6 +2,12 @@
 
 namespace vesk {
 
+void TripletPairing::Reserve(std::size_t directions, std::size_t distances) {
+  directions_.Reserve(directions);
+  distances_.Reserve(distances);
+  held_.reserve(directions + distances);
+}
+
 Observation* TripletPairing::FindDirection(const Observation& probe) const {
   const std::size_t* at = directions_.Find({probe.from, probe.to});
   return at ? held_[*at - 1].get() : nullptr;

@@ -26,6 +26,8 @@ public:
   TripletPairing(const TripletPairing&) = delete;
   TripletPairing& operator=(const TripletPairing&) = delete;
 
+  // Room for the directions and distances about to be kept back.
+  void Reserve(std::size_t directions, std::size_t distances);
   // The direction kept back with the probe's ends, the same way round; null
   // for none.
   Observation* FindDirection(const Observation& probe) const;
