@@ -4,10 +4,12 @@
 #include "vesk/import/InpFileImporter.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "ImportedReadings.h"
 #include "InpLists.h"
+#include "TripletPairing.h"
 #include "data_util/DataFormats.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/VornFileImport.h"
@@ -50,10 +52,19 @@ int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
     AddMessage(FormatModelString(vesk_resources::IDS_NOT_INPUT_FILE, {path, std::to_string(lines.front().fileLine)}),
                lines.front().listIndex);
   const auto count = [&lists](InpList list) { return lists.Of(list).size(); };
+  // Into a network without observations, and outside undo (which would keep
+  // each as added), the pairs go in as triplets at once.
+  CVeskDoc* document = TargetDocument();
+  std::optional<TripletPairing> pairing;
+  if (!dryRun && document && document->GetActionMode() != CVeskDoc::modeNormal &&
+      document->GetNetwork().GetAllObservations().empty())
+    pairing.emplace(document->GetNetwork());
+  const std::size_t pairs = pairing ? std::min(count(InpList::distances), count(InpList::directions)) : 0;
   ReserveForAdding({{vesk_resources::IDS_STATION, count(InpList::stations)},
                     {vesk_resources::IDS_POINT, count(InpList::points)},
-                    {vesk_resources::IDS_DISTANCE, count(InpList::distances)},
-                    {vesk_resources::IDS_DIRECTION, count(InpList::directions)},
+                    {vesk_resources::IDS_DISTANCE, count(InpList::distances) - pairs},
+                    {vesk_resources::IDS_DIRECTION, count(InpList::directions) - pairs},
+                    {vesk_resources::IDS_DIRDIST, pairs},
                     {vesk_resources::IDS_HEIGHT, count(InpList::heights)}});
   int found = 0;
   for (const InpList list : {InpList::stations, InpList::points}) {
@@ -82,19 +93,51 @@ int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
     if (step == stopKeeping) return found;
   }
   if (dryRun) return found;
-  for (const InpList list : {InpList::distances, InpList::directions, InpList::heights}) {
-    if (!lists.Has(list)) continue;
-    found += static_cast<int>(lists.Of(list).size());
-    const int step = ReadObservationList(list, lines, lists.Of(list));
-    if (step == abortPass) return 0;
-    if (step == stopKeeping) break;
+  if (pairing) pairing->Reserve(count(InpList::directions), count(InpList::distances));
+  KeepPairsBackIn(pairing ? &*pairing : nullptr);
+  // What was kept back goes in before the height differences, as read, and
+  // all of it when the pass is taken back.
+  const auto addKeptBack = [&](bool joinPairs) {
+    KeepPairsBackIn(nullptr);
+    if (!pairing) return;
+    const ItemList added = pairing->AddUnpaired(joinPairs);
+    AddedObservations().insert(AddedObservations().end(), added.begin(), added.end());
+  };
+  try {
+    for (const InpList list : {InpList::distances, InpList::directions, InpList::heights}) {
+      if (list == InpList::heights) addKeptBack(true);
+      if (!lists.Has(list)) continue;
+      found += static_cast<int>(lists.Of(list).size());
+      const int step = ReadObservationList(list, lines, lists.Of(list));
+      if (step == abortPass) {
+        // The pass is taken back: where its items stand no longer matters.
+        addKeptBack(false);
+        return 0;
+      }
+      if (step == stopKeeping) break;
+    }
+  } catch (...) {
+    addKeptBack(false);
+    throw;
   }
-  if (const int built = TargetDocument()->GetNetwork().BuildTriplets(AddedObservations()); built > 0) {
+  addKeptBack(true);
+  if (pairing) {
+    // Last made first in front, as BuildTriplets leaves its list.
+    const ItemList made = pairing->AddTriplets();
+    AddedObservations().insert(AddedObservations().begin(), made.rbegin(), made.rend());
+    ReportTripletsBuilt(static_cast<int>(made.size()));
+  } else {
+    ReportTripletsBuilt(TargetDocument()->GetNetwork().BuildTriplets(AddedObservations()));
+  }
+  return found;
+}
+
+void InpFileImporter::ReportTripletsBuilt(int built) {
+  if (built > 0) {
     CStdString text;
     text.Format(ModelString(vesk_resources::IDS_TRIPLETS_BUILT).c_str(), built);
     AddMessage(text, -1);
   }
-  return found;
 }
 
 int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLine>& lines,

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AsciiText.h"
+#include "TripletPairing.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
 #include "vesk/model/document/CVeskDoc.h"
@@ -11,6 +12,7 @@
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
 #include "vesk_resources_strings.h"
 
@@ -95,13 +97,22 @@ bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std:
   if (!observation) return false;
   Network& network = TargetDocument()->GetNetwork();
   if (kind == vesk_resources::IDS_DIRECTION) {
-    if (Observation* existing = FindDirectionWithEnds(network, *observation)) {
+    if (Observation* existing = pairing_ ? pairing_->FindDirection(*observation)
+                                         : FindDirectionWithEnds(network, *observation)) {
       readRest(*existing, fields);
       IncrementImportCounter(SectionIndex(kind));
       return true;
     }
   }
   readRest(*observation, fields);
+  // One to a dropped object goes to the network, which parks it.
+  const ConflictRegistry& conflicts = Conflicts();
+  if (pairing_ && kind != vesk_resources::IDS_HEIGHT && !conflicts.IsDropped(observation->from) &&
+      !conflicts.IsDropped(observation->to)) {
+    pairing_->Hold(std::move(observation));
+    IncrementImportCounter(SectionIndex(kind));
+    return true;
+  }
   Observation* added = network.AddObservation(std::move(observation), 1);
   if (!added) return false;
   addedObservations_.push_back(added);

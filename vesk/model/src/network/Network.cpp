@@ -323,11 +323,14 @@ bool Network::CheckInsertable(const Observation& observation) const {
     return false;
   }
   if (ends.from == ends.to) return false;
-  if (HasDuplicateOf(observation))
-    throw VeskException::FromString(
-        VeskException::duplicateObservation,
-        {ItemDescription(observation), ends.from->GetName(0), ends.to->GetName(0)});
+  if (HasDuplicateOf(observation)) RefuseDuplicate(observation);
   return true;
+}
+
+void Network::RefuseDuplicate(const Observation& observation) {
+  const Observation& ends = EndsOf(observation);
+  throw VeskException::FromString(VeskException::duplicateObservation,
+                                  {ItemDescription(observation), ends.from->GetName(0), ends.to->GetName(0)});
 }
 
 bool Network::MoveToEnd(VeskItem& item) {
@@ -509,6 +512,19 @@ int Network::BuildTriplets(ItemList& list) {
     list.insert(list.begin(), made.rbegin(), made.rend());
   }
   return static_cast<int>(made.size());
+}
+
+Observation* Network::AddPairAsTriplet(std::unique_ptr<Direction> direction, std::unique_ptr<Distance> distance) {
+  const ActionModeScope mode(document_, CVeskDoc::modeDocumentFile);
+  const CurrentDocumentScope current(document_);
+  Observation* added = AddObservation(std::make_unique<Triplet>(*direction, *distance), 0);
+  if (!added) return nullptr;
+  // Taking the pair out would have numbered the group without it, a lone
+  // triplet too.
+  Renumber(*GroupBetween(added->from, added->to));
+  HandRemoved(distance.release(), {});
+  HandRemoved(direction.release(), {});
+  return added;
 }
 
 void Network::RenumberItems(const ItemList& list) {

@@ -51,6 +51,8 @@ private:
   // or abortPass as PassProgress.
   int ReadObservationList(InpList list, const std::vector<PassLine>& lines,
                           const std::vector<InpRecord>& records);
+  // "%d triplets built", when any were.
+  void ReportTripletsBuilt(int built);
 };
 
 }  // namespace vesk

@@ -21,6 +21,7 @@ namespace vesk {
 
 class Object;
 class Observation;
+class TripletPairing;
 class VeskItem;
 
 // A line that is not blank, as a reader's pass sees it: its text (UTF-8,
@@ -205,6 +206,9 @@ protected:
   void ReserveForAdding(std::initializer_list<std::pair<int, std::size_t>> countsByType);
   // The observations the running pass added, in the order it added them.
   ItemList& AddedObservations() { return addedObservations_; }
+  // While set, the directions and distances read are kept back there
+  // instead of added (AddObservationFromLine still reports what it would).
+  void KeepPairsBackIn(TripletPairing* pairing) { pairing_ = pairing; }
   // The import count: the pass count and each section's count to 0; one more
   // (section -1: only the pass count); "%d %s(s) imported" for each section
   // that imported something.
@@ -239,6 +243,7 @@ private:
   // The objects added by the pass, by lower-cased long name.
   FlatMap<std::string, Object*> addedByName_;
   ItemList addedObservations_;
+  TripletPairing* pairing_ = nullptr;
   // Lines of the file the load has read.
   std::size_t linesLoaded_ = 0;
   // What the running pass added or filled.

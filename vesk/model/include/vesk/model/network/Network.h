@@ -25,6 +25,8 @@ namespace vesk {
 
 class CVeskDoc;
 class DeviceContext;
+class Direction;
+class Distance;
 class Object;
 class Observation;
 class ParameterBlock;
@@ -190,6 +192,13 @@ class Network : public VeskObject, private ItemWatcher {
   // place. Returns the number made.
   int BuildTriplets(ItemList& list);
   int BuildTriplets();
+  // A direction and a distance of the same ends that were never added, added
+  // as the triplet BuildTriplets would make of them once added: numbered as
+  // in a group the pair has left, the pair handed to the document as
+  // removed. Null, the pair deleted, when the triplet is refused.
+  Observation* AddPairAsTriplet(std::unique_ptr<Direction> direction, std::unique_ptr<Distance> distance);
+  // Throws the VeskException 158 that refuses the observation as a duplicate.
+  [[noreturn]] static void RefuseDuplicate(const Observation& observation);
   // Each item is named by its type and its position in the list.
   static void RenumberItems(const ItemList& list);
   // Mode 1 starts from the stored boundary, 0 from an empty extent, others
