@@ -1,6 +1,9 @@
 #include "SlotPool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "shared/MemoryPages.h"
@@ -40,6 +43,19 @@ void show(void* object, std::size_t bytes) {
 #else
   (void)object, (void)bytes;
 #endif
+}
+
+// Asks for huge pages wherever the slab holds whole ones: a large network's
+// records fill hundreds of megabytes, and their first touch page by page cost
+// more than making them. The slab stays on the heap, so the heap keeps its
+// memory for the next records as before.
+void adviseHugePages(void* begin, std::size_t bytes) noexcept {
+  constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
+  // Advice only: without huge pages the slab still works page by page.
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -99,6 +115,7 @@ void SlotPool::push(Slab*& list, Slab& slab) {
 SlotPool::Slab* SlotPool::newSlab() {
   const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
   void* const memory = ::operator new(bytes);
+  adviseHugePages(memory, bytes);
   // A new slab's pages are mostly untouched: brought in at once, not by a
   // fault per page as its first records are made.
   PopulatePages(memory, bytes);
