@@ -20,8 +20,9 @@ constexpr int smallestBand = 16;
 constexpr int bandsPerThread = 1;
 constexpr int mostThreads = 8;
 // A strip too low for a band a thread is cut into columns at least this
-// wide: each column visits every call near the strip's rows.
-constexpr int narrowestColumn = 128;
+// wide: each column visits every call near the strip's rows, which for a
+// strip scrolled in costs more than its share of the playing.
+constexpr int narrowestColumn = 400;
 
 // Where `bands` bands of rows about equal in `weights` begin: bands + 1
 // offsets into the rows, from 0 to their count.

@@ -34,39 +34,68 @@ void InkCover::Reset(const QRect& area) {
                                                                                << ((height % 8) * 8);
 }
 
-bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const {
-  const std::uint64_t* row = full_.data() + ty * fullWordsWide_;
-  for (std::int64_t w = first >> 6; w <= last >> 6; ++w) {
-    std::uint64_t mask = ~std::uint64_t{0};
-    if (w == first >> 6) mask &= ~std::uint64_t{0} << (first & 63);
-    if (w == last >> 6) mask &= ~std::uint64_t{0} >> (63 - (last & 63));
-    if ((row[w] & mask) != mask) return false;
+bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
+  inside.left = std::max(left, area_.left()) - area_.left();
+  inside.top = std::max(top, area_.top()) - area_.top();
+  inside.right = std::min(right, area_.right()) - area_.left();
+  inside.bottom = std::min(bottom, area_.bottom()) - area_.top();
+  return inside.left <= inside.right && inside.top <= inside.bottom;
+}
+
+bool InkCover::Clip(const QRect& r, Inside& inside) const {
+  // A rectangle of negative size is read as the rectangle's own
+  // intersection reads it.
+  if (r.right() < r.left() - 1 || r.bottom() < r.top() - 1) {
+    const QRect meet = r & area_;
+    return !meet.isEmpty() && Clip(meet.left(), meet.top(), meet.right(), meet.bottom(), inside);
   }
+  return Clip(r.left(), r.top(), r.right(), r.bottom(), inside);
+}
+
+inline bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const {
+  const std::uint64_t* row = full_.data() + ty * fullWordsWide_;
+  const std::int64_t firstWord = first >> 6;
+  const std::int64_t lastWord = last >> 6;
+  const std::uint64_t head = ~std::uint64_t{0} << (first & 63);
+  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (last & 63));
+  if (firstWord == lastWord) return (row[firstWord] & head & tail) == (head & tail);
+  if ((row[firstWord] & head) != head || (row[lastWord] & tail) != tail) return false;
+  for (std::int64_t w = firstWord + 1; w < lastWord; ++w)
+    if (row[w] != ~std::uint64_t{0}) return false;
   return true;
 }
 
-bool InkCover::BoxTilesFull(const QRect& r) const {
-  const QRect inside = (r & area_).translated(-area_.topLeft());
-  if (inside.isEmpty()) return true;
-  for (int ty = inside.top() >> 3; ty <= inside.bottom() >> 3; ++ty)
-    if (!TilesFull(ty, inside.left() >> 3, inside.right() >> 3)) return false;
+bool InkCover::BoxTilesFull(const Inside& box) const {
+  const int firstColumn = box.left >> 3;
+  const int lastColumn = box.right >> 3;
+  const int lastRow = box.bottom >> 3;
+  if (firstColumn >> 6 == lastColumn >> 6) {
+    // Most boxes (an outline's segment, a symbol) lie in one word of a row.
+    const std::uint64_t mask = (~std::uint64_t{0} << (firstColumn & 63)) & (~std::uint64_t{0} >> (63 - (lastColumn & 63)));
+    const std::uint64_t* word = full_.data() + (box.top >> 3) * fullWordsWide_ + (firstColumn >> 6);
+    for (int ty = box.top >> 3; ty <= lastRow; ++ty, word += fullWordsWide_)
+      if ((*word & mask) != mask) return false;
+    return true;
+  }
+  for (int ty = box.top >> 3; ty <= lastRow; ++ty)
+    if (!TilesFull(ty, firstColumn, lastColumn)) return false;
   return true;
 }
 
 template <class EachWord>
 bool InkCover::ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) const {
-  const QRect inside = (r & area_).translated(-area_.topLeft());
-  if (inside.isEmpty()) return true;
+  Inside inside;
+  if (!Clip(r, inside)) return true;
   constexpr std::uint64_t everyRow = 0x0101010101010101u;
-  const int firstColumn = inside.left() >> 3;
-  const int lastColumn = inside.right() >> 3;
+  const int firstColumn = inside.left >> 3;
+  const int lastColumn = inside.right >> 3;
   // Only the first and last tiles of a row of tiles hold part of their columns.
-  const std::uint64_t leftColumns = ColumnsFromTo(inside.left() & 7, 7) * everyRow;
-  const std::uint64_t rightColumns = ColumnsFromTo(0, inside.right() & 7) * everyRow;
-  for (int ty = inside.top() >> 3; ty <= inside.bottom() >> 3; ++ty) {
+  const std::uint64_t leftColumns = ColumnsFromTo(inside.left & 7, 7) * everyRow;
+  const std::uint64_t rightColumns = ColumnsFromTo(0, inside.right & 7) * everyRow;
+  for (int ty = inside.top >> 3; ty <= inside.bottom >> 3; ++ty) {
     if (skipFullRows && TilesFull(ty, firstColumn, lastColumn)) continue;
-    const int top = std::max(inside.top(), ty * 8) - ty * 8;
-    const int bottom = std::min(inside.bottom(), ty * 8 + 7) - ty * 8;
+    const int top = std::max(inside.top, ty * 8) - ty * 8;
+    const int bottom = std::min(inside.bottom, ty * 8 + 7) - ty * 8;
     const std::uint64_t rows = (~std::uint64_t{0} >> ((7 - bottom) * 8)) & (~std::uint64_t{0} << (top * 8));
     const std::size_t rowStart = static_cast<std::size_t>(ty * tilesWide_);
     for (int tx = firstColumn; tx <= lastColumn; ++tx) {
@@ -86,11 +115,25 @@ bool InkCover::Covers(const QRect& r) const {
 bool InkCover::CoversLine(QPoint a, QPoint b) const {
   // Where ink lies thickest, a line's whole box is under it: one look at
   // the full tiles instead of setting up the walk.
-  if (BoxTilesFull(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                         QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))))
-    return true;
+  const int lowX = std::min(a.x(), b.x());
+  const int lowY = std::min(a.y(), b.y());
+  const int highX = std::max(a.x(), b.x());
+  const int highY = std::max(a.y(), b.y());
+  Inside box;
+  if (!Clip(lowX, lowY, highX, highY, box) || BoxTilesFull(box)) return true;
   pixel_walk::Trace line;
   if (!pixel_walk::TraceLine(a, b, area_, line)) return true;
+  // A long line crossing the area has a box far wider than its pixels
+  // inside: the box of those, from its first pixel to its last, is looked
+  // at once more.
+  if (lowX < area_.left() || lowY < area_.top() || highX > area_.right() || highY > area_.bottom()) {
+    const std::int64_t acrossAll = (line.remainder + (line.count - 1) * line.rise) / line.run;
+    const std::int64_t endX = line.x + (line.count - 1) * line.ux + acrossAll * line.vx;
+    const std::int64_t endY = line.y + (line.count - 1) * line.uy + acrossAll * line.vy;
+    const Inside pixels{static_cast<int>(std::min(line.x, endX)), static_cast<int>(std::min(line.y, endY)),
+                        static_cast<int>(std::max(line.x, endX)), static_cast<int>(std::max(line.y, endY))};
+    if (BoxTilesFull(pixels)) return true;
+  }
   std::int64_t x = line.x;
   std::int64_t y = line.y;
   std::int64_t remainder = line.remainder;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <deque>
 #include <iterator>
 #include <optional>
@@ -434,24 +435,34 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
     for (int i = static_cast<int>(entries_.size()); i-- > 0;) consider(i);
     return;
   }
-  // The index's lists of the stripes the area meets, walked together from
-  // their ends: a call in several of them is considered once.
+  // The index's lists of the stripes the area meets: a call in several of
+  // them is considered once, the last first. A bit a call, set from every
+  // list and taken from the highest: no comparison of the lists' heads for
+  // each call. The bits of a part's calls follow those of its caller's.
+  thread_local std::vector<std::uint64_t> marks;
   const int last = static_cast<int>(rows_.lists.size()) - 1;
   const auto stripeOf = [&](int y) { return std::clamp((y - rows_.origin) / stripeSize, 0, last); };
-  std::vector<std::pair<const std::vector<int>*, std::size_t>> lists;
+  const std::size_t base = marks.size();
+  marks.resize(base + entries_.size() / 64 + 1, 0);
+  int lowest = static_cast<int>(entries_.size());
+  int highest = -1;
   for (int r = stripeOf(area.top()); r <= stripeOf(area.bottom()); ++r) {
     const std::vector<int>& list = rows_.lists[static_cast<std::size_t>(r)];
-    if (!list.empty()) lists.push_back({&list, list.size()});
+    if (list.empty()) continue;
+    std::uint64_t* const words = marks.data() + base;
+    for (const int i : list) words[i >> 6] |= std::uint64_t{1} << (i & 63);
+    lowest = std::min(lowest, list.front());
+    highest = std::max(highest, list.back());
   }
-  while (true) {
-    int next = -1;
-    for (const auto& [list, left] : lists)
-      if (left > 0) next = std::max(next, (*list)[left - 1]);
-    if (next < 0) return;
-    for (auto& [list, left] : lists)
-      if (left > 0 && (*list)[left - 1] == next) --left;
-    consider(next);
+  for (int w = highest >> 6; highest >= 0 && w >= lowest >> 6; --w) {
+    // Indexed afresh each time: a part's own bits may move the words.
+    while (const std::uint64_t word = marks[base + static_cast<std::size_t>(w)]) {
+      const int bit = 63 - std::countl_zero(word);
+      marks[base + static_cast<std::size_t>(w)] = word & ~(std::uint64_t{1} << bit);
+      consider(w * 64 + bit);
+    }
   }
+  marks.resize(base);
 }
 
 void PaintRecording::ReplayShown(QPainter& painter, const QRect& area, QPoint offset,

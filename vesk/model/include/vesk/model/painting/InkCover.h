@@ -66,10 +66,23 @@ private:
     const std::size_t tx = tile % static_cast<std::size_t>(tilesWide_);
     full_[ty * static_cast<std::size_t>(fullWordsWide_) + tx / 64] |= std::uint64_t{1} << (tx % 64);
   }
+  // A box's pixels inside the area, from the area's top-left corner, both
+  // corners included.
+  struct Inside {
+    int left;
+    int top;
+    int right;
+    int bottom;
+  };
+  // The part of the box with these corners (device pixels) inside the area;
+  // false when there is none. Asked for every segment of every outline a
+  // band meets: plain integers, no call into the rectangle's library code.
+  bool Clip(int left, int top, int right, int bottom, Inside& inside) const;
+  bool Clip(const QRect& r, Inside& inside) const;
   // Whether the tiles first .. last of a row of tiles are all full.
   bool TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const;
-  // Whether every tile the rectangle (device pixels) meets is full.
-  bool BoxTilesFull(const QRect& r) const;
+  // Whether every tile the box meets is full.
+  bool BoxTilesFull(const Inside& box) const;
   // Calls `each(tile, mask)` for the tiles the rectangle (device pixels)
   // meets, with the bits of its pixels in each, until it returns false;
   // whether it never did. With `skipFullRows`, a row of tiles that are all
