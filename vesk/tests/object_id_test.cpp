@@ -8,6 +8,7 @@
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/document/PointerHolder.h"
 #include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/Measurement.h"
 #include "vesk/model/items/ObjectIdRegistry.h"
 
 namespace vesk::test {
@@ -179,6 +180,7 @@ TEST(ObjectKinds, PredicatesAndTypeIdsFollowTheClassTree) {
       {relation, 0, false, true, false, false, false},
       {dxfElement, 0, false, false, false, false, true},
       {PlayGround::classInfo, 0, false, false, false, false, true},
+      {Measurement::classInfo, 0, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rtc.name));
@@ -190,6 +192,10 @@ TEST(ObjectKinds, PredicatesAndTypeIdsFollowTheClassTree) {
     EXPECT_EQ(o.IsDistance(), c.isDistance);
     EXPECT_EQ(o.IsVeskItem(), c.isObject || c.isObservation || &c.rtc == &dxfElement);
     EXPECT_EQ(o.IsPlayGround(), &c.rtc == &PlayGround::classInfo);
+    EXPECT_EQ(o.IsMeasurement(), &c.rtc == &Measurement::classInfo);
+    EXPECT_EQ(o.IsDxfElement(), &c.rtc == &dxfElement);
+    EXPECT_EQ(o.IsRelation(), &c.rtc == &relation);
+    EXPECT_EQ(o.IsDirectionDistance(), &c.rtc == &directionDistance);
     EXPECT_EQ(o.CheckConsistency(), !c.checksInvariants);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -8,6 +9,40 @@
 namespace vesk {
 
 class VeskObject;
+
+// The kinds the objects' predicates ask about (IsPoint, IsObservation ...):
+// a class has a kind when it or one of its bases carries the kind's name.
+enum class ClassKind : unsigned {
+  playGround,
+  measurement,
+  veskItem,
+  dxfElement,
+  object,
+  station,
+  point,
+  scaleBar,
+  observation,
+  distance,
+  direction,
+  triplet,
+  relation,
+  directionDistance,
+  heightDifference,
+};
+
+// The class name of each kind, in the order of ClassKind.
+inline constexpr std::string_view classKindNames[] = {
+    "PlayGround", "Measurement", "VeskItem", "DxfElement",        "Object",
+    "Station",    "Point",       "ScaleBar", "Observation",       "Distance",
+    "Direction",  "Triplet",     "Relation", "DirectionDistance", "HeightDifference",
+};
+
+// The bit of the kind a class of this name stands for; 0 for any other name.
+constexpr std::uint32_t KindBitOfName(std::string_view name) {
+  for (std::uint32_t k = 0; k < std::size(classKindNames); ++k)
+    if (classKindNames[k] == name) return std::uint32_t{1} << k;
+  return 0;
+}
 
 // The run-time description of a model class: its name (also its name in
 // archives), its base class, the schema its objects are stored under and how
@@ -21,10 +56,19 @@ struct RuntimeClass {
   unsigned schema = notStored;
   // Null for classes an archive must not create.
   std::unique_ptr<VeskObject> (*create)() = nullptr;
+  // The kind bit of this class's own name, worked out from the name when the
+  // record is made (at compile time for the static records), so that a kind
+  // test compares bits along the chain instead of names.
+  std::uint32_t ownKindBit = KindBitOfName(name);
 
   bool IsDerivedFrom(const RuntimeClass& other) const;
-  // Whether this class or one of its bases carries the name.
-  bool IsDerivedFrom(std::string_view className) const;
+  // Whether this class or one of its bases carries the kind's name.
+  bool HasKind(ClassKind kind) const {
+    const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(kind);
+    for (const RuntimeClass* c = this; c; c = c->base)
+      if (c->ownKindBit & bit) return true;
+    return false;
+  }
 };
 
 // Creates a default-constructed T for an archive.

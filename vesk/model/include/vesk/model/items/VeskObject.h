@@ -43,21 +43,21 @@ public:
 
   bool IsKindOf(const RuntimeClass& rtc) const { return GetRuntimeClass().IsDerivedFrom(rtc); }
 
-  bool IsPlayGround() const { return IsKind("PlayGround"); }
-  bool IsMeasurement() const { return IsKind("Measurement"); }
-  bool IsVeskItem() const { return IsKind("VeskItem"); }
-  bool IsDxfElement() const { return IsKind("DxfElement"); }
-  bool IsObject() const { return IsKind("Object"); }
-  bool IsStation() const { return IsKind("Station"); }
-  bool IsPoint() const { return IsKind("Point"); }
-  bool IsScaleBar() const { return IsKind("ScaleBar"); }
-  bool IsObservation() const { return IsKind("Observation"); }
-  bool IsDistance() const { return IsKind("Distance"); }
-  bool IsDirection() const { return IsKind("Direction"); }
-  bool IsTriplet() const { return IsKind("Triplet"); }
-  bool IsRelation() const { return IsKind("Relation"); }
-  bool IsDirectionDistance() const { return IsKind("DirectionDistance"); }
-  bool IsHeightDifference() const { return IsKind("HeightDifference"); }
+  bool IsPlayGround() const { return IsKind(ClassKind::playGround); }
+  bool IsMeasurement() const { return IsKind(ClassKind::measurement); }
+  bool IsVeskItem() const { return IsKind(ClassKind::veskItem); }
+  bool IsDxfElement() const { return IsKind(ClassKind::dxfElement); }
+  bool IsObject() const { return IsKind(ClassKind::object); }
+  bool IsStation() const { return IsKind(ClassKind::station); }
+  bool IsPoint() const { return IsKind(ClassKind::point); }
+  bool IsScaleBar() const { return IsKind(ClassKind::scaleBar); }
+  bool IsObservation() const { return IsKind(ClassKind::observation); }
+  bool IsDistance() const { return IsKind(ClassKind::distance); }
+  bool IsDirection() const { return IsKind(ClassKind::direction); }
+  bool IsTriplet() const { return IsKind(ClassKind::triplet); }
+  bool IsRelation() const { return IsKind(ClassKind::relation); }
+  bool IsDirectionDistance() const { return IsKind(ClassKind::directionDistance); }
+  bool IsHeightDifference() const { return IsKind(ClassKind::heightDifference); }
 
   // The string-table id of the object's item type (132-143); 0 for relations,
   // direction-distances, drawing elements, frames and anything else.
@@ -73,7 +73,7 @@ public:
   void* owner = nullptr;
 
 private:
-  bool IsKind(const char* className) const { return GetRuntimeClass().IsDerivedFrom(className); }
+  bool IsKind(ClassKind kind) const { return GetRuntimeClass().HasKind(kind); }
   // Takes over `id` (0: none), dropping a mapping of the previous id to this.
   void AdoptObjectId(std::uint32_t id);
 
