@@ -239,6 +239,61 @@ TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
   EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 2), expected), 0);
 }
 
+// A strip scrolled in is played in columns, each looking only at the calls
+// whose boxes meet it: a line reaching far beyond the device (past 16 bits
+// of pixels) is found in every column, a short one only in its own, and the
+// strip's pixels are those all calls draw.
+TEST(PaintRecordingShown, ColumnsOfAStripFindTheCallsThatMeetThem) {
+  const QSize size(1200, 40);
+  PaintRecording recording(size, 96, 96);
+  const QPen blue(Qt::blue, 0);
+  const QPen red(Qt::red, 0);
+  const QPoint far[] = {{-100000, 6}, {100000, 9}};
+  const QPoint left[] = {{20, 2}, {300, 12}};
+  const QPoint middle[] = {{450, 14}, {700, 3}};
+  const QPoint right[] = {{1100, 1}, {1190, 15}};
+  const QPoint below[] = {{0, 30}, {1199, 38}};
+  recording.Polyline(far, blue);
+  recording.Polyline(left, red);
+  recording.Polyline(middle, red);
+  recording.Polyline(right, red);
+  recording.Polyline(below, blue);
+  recording.Ellipse(QRect(390, 4, 20, 8), blue, QBrush(Qt::yellow));  // across two columns
+  recording.MakeIndex();
+
+  const auto shownIn = [&](const QRect& area) {
+    InkCover cover;
+    cover.Reset(area);
+    std::vector<PaintRecording::ShownCall> shown;
+    recording.FindShown(cover, shown);
+    std::vector<int> calls;
+    for (const PaintRecording::ShownCall& call : shown) calls.push_back(call.index);
+    return calls;
+  };
+  const struct {
+    QRect column;
+    std::vector<int> calls;  // the last first
+  } cases[] = {
+      {QRect(0, 0, 400, 16), {5, 1, 0}},
+      {QRect(400, 0, 400, 16), {5, 2, 0}},
+      {QRect(800, 0, 400, 16), {3, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownIn(c.column), c.calls) << c.column.left();
+
+  const QRect strip(0, 0, 1200, 16);
+  QImage expected(size, QImage::Format_RGB32);
+  expected.fill(white);
+  {
+    QPainter painter(&expected);
+    recording.Replay(painter, strip);
+  }
+  QImage played(size, QImage::Format_RGB32);
+  played.fill(white);
+  PictureReplay(3).Play(recording, played, strip, {});
+  ASSERT_GT(Inked(expected), 300);
+  EXPECT_EQ(DifferingPixels(played, expected), 0);
+}
+
 // The replay of a program started on fewer CPUs than the machine has plays
 // on that many threads (here a thread of the test, narrowed as such a
 // program's first thread is).

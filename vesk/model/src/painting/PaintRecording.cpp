@@ -5,6 +5,7 @@
 #include <bit>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -39,6 +40,12 @@ QRect BoundsOf(std::span<const QPoint> points, const QPen& pen) {
   const int margin = pen.width() + 2;
   return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin);
 }
+
+// A box side clamped to 16 bits: against an area that lies strictly inside
+// that range, a clamped box meets it exactly when the box does.
+constexpr int reachLow = std::numeric_limits<std::int16_t>::min();
+constexpr int reachHigh = std::numeric_limits<std::int16_t>::max();
+std::int16_t ToReach(int side) { return static_cast<std::int16_t>(std::clamp(side, reachLow, reachHigh)); }
 
 }  // namespace
 
@@ -446,23 +453,55 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
   marks.resize(base + entries_.size() / 64 + 1, 0);
   int lowest = static_cast<int>(entries_.size());
   int highest = -1;
+  // Only calls whose box meets the area are marked, told by the boxes kept
+  // beside the lists; an area beyond their range marks every call listed.
+  const bool byReach = area.left() > reachLow && area.top() > reachLow && area.right() < reachHigh &&
+                       area.bottom() < reachHigh;
   for (int r = stripeOf(area.top()); r <= stripeOf(area.bottom()); ++r) {
     const std::vector<int>& list = rows_.lists[static_cast<std::size_t>(r)];
     if (list.empty()) continue;
     std::uint64_t* const words = marks.data() + base;
-    for (const int i : list) words[i >> 6] |= std::uint64_t{1} << (i & 63);
+    const Reach* const reaches = rows_.reaches[static_cast<std::size_t>(r)].data();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const Reach& b = reaches[k];
+      // Without a branch: whether a call meets a column is no pattern.
+      const bool meets = !byReach || (b.left <= area.right() && area.left() <= b.right &&
+                                      b.top <= area.bottom() && area.top() <= b.bottom);
+      const int i = list[k];
+      words[i >> 6] |= std::uint64_t{meets} << (i & 63);
+    }
     lowest = std::min(lowest, list.front());
     highest = std::max(highest, list.back());
   }
-  for (int w = highest >> 6; highest >= 0 && w >= lowest >> 6; --w) {
-    // Indexed afresh each time: a part's own bits may move the words.
-    while (const std::uint64_t word = marks[base + static_cast<std::size_t>(w)]) {
+  // The marked calls, the last first, then considered in that order: known
+  // ahead, each call's entry and then its points are asked for before they
+  // are needed (the calls of a band lie scattered over the recording).
+  thread_local std::vector<int> order;
+  const std::size_t from = order.size();
+  for (int w = highest >> 6; highest >= 0 && w >= lowest >> 6; --w)
+    for (std::uint64_t word = marks[base + static_cast<std::size_t>(w)]; word;) {
       const int bit = 63 - std::countl_zero(word);
-      marks[base + static_cast<std::size_t>(w)] = word & ~(std::uint64_t{1} << bit);
-      consider(w * 64 + bit);
+      word &= ~(std::uint64_t{1} << bit);
+      order.push_back(w * 64 + bit);
     }
-  }
   marks.resize(base);
+  const std::size_t to = order.size();
+  constexpr std::size_t entriesAhead = 16;
+  constexpr std::size_t pointsAhead = 8;
+  for (std::size_t k = from; k < to; ++k) {
+    // Indexed afresh each time: a part's own calls may move the list.
+    if (k + entriesAhead < to) {
+      const Entry* ahead = &entries_[static_cast<std::size_t>(order[k + entriesAhead])];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->bounds);
+    }
+    if (k + pointsAhead < to) {
+      const Entry& ahead = entries_[static_cast<std::size_t>(order[k + pointsAhead])];
+      if (ahead.kind == Kind::polyline) __builtin_prefetch(points_.data() + ahead.first);
+    }
+    consider(order[k]);
+  }
+  order.resize(from);
 }
 
 void PaintRecording::ReplayShown(QPainter& painter, const QRect& area, QPoint offset,
@@ -523,17 +562,25 @@ void PaintRecording::MakeIndex() {
   rows_.origin = -height - stripeSize;
   const auto count = static_cast<std::size_t>((3 * height + 2 * stripeSize) / stripeSize + 1);
   rows_.lists.resize(count);
+  rows_.reaches.resize(count);
   for (std::vector<int>& list : rows_.lists) list.clear();
+  for (std::vector<Reach>& reaches : rows_.reaches) reaches.clear();
   const int last = static_cast<int>(count) - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
     int first = 0;
     int end = last;
+    Reach reach{reachLow, reachLow, reachHigh, reachHigh};
     if (entry.kind != Kind::part) {
       first = std::clamp((entry.bounds.top() - rows_.origin) / stripeSize, 0, last);
       end = std::clamp((entry.bounds.bottom() - rows_.origin) / stripeSize, 0, last);
+      reach = {ToReach(entry.bounds.left()), ToReach(entry.bounds.top()), ToReach(entry.bounds.right()),
+               ToReach(entry.bounds.bottom())};
     }
-    for (int r = first; r <= end; ++r) rows_.lists[static_cast<std::size_t>(r)].push_back(static_cast<int>(i));
+    for (int r = first; r <= end; ++r) {
+      rows_.lists[static_cast<std::size_t>(r)].push_back(static_cast<int>(i));
+      rows_.reaches[static_cast<std::size_t>(r)].push_back(reach);
+    }
   }
   rows_.made = true;
 }

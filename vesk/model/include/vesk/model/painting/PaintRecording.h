@@ -172,9 +172,18 @@ private:
   // device this many pixels high, each list in order, every part in every
   // row.
   static constexpr int stripeSize = 48;
+  // A call's box in 16 bits a side, clamped: kept beside the stripes' lists
+  // so that a narrow area rejects the calls that miss it without loading
+  // their entries (a miss each, in a scroll most of its time). A part's
+  // reaches everywhere.
+  struct Reach {
+    std::int16_t left, top, right, bottom;
+  };
   struct Stripes {
     int origin = 0;
     std::vector<std::vector<int>> lists;
+    // Each list's calls' boxes, in the list's order.
+    std::vector<std::vector<Reach>> reaches;
     bool made = false;
   };
   // With the index, the calls that may meet an area at most a stripe high,
