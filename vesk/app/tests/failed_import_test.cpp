@@ -103,6 +103,35 @@ TEST_F(FailedImportTest, AfterACancelledNameConflictTheWindowStillCloses) {
   ui.expectMessageBox(IDNO);  // the first import is not saved
 }
 
+TEST_F(FailedImportTest, ObservationsOntoObjectsOfAnEarlierImportAreRefusedWithTheReason) {
+  const std::string first = File("net.inp");
+  std::ofstream(first) << "Theodolite Stations\nS1 0 0 0 0 0 0\n\nEND\nObject Points\nP1 10 0 0\n\nP2 0 10 0\n\n"
+                          "END\nHeight differences\nP1 P2 0.5 0.001\nEND\n";
+  ui.expectFileDialog(first);
+  ImportAllWhenTheDialogShows();
+  MenuCommand(*app->GetMainFrame(), "&File", command::importVornFile)->trigger();
+  const std::string before = NetworkText(Imported());
+  ASSERT_EQ(Imported().GetAllObjects().size(), 3u);
+
+  const std::string second = File("readings.inp");
+  std::ofstream(second) << "Theodolite Stations\nEND\nObservations\nS1 P1 100 90 0.001 0.002\n"
+                           "S1 P2 50 95 0.003 0.004\nEND\nDistances\nS1 P1 10.0 0.002\nS1 P2 11.0 0.004\nEND\n";
+  const ImportWindowState state = ImportAndCancel(*app, ui, second);
+  const auto refused = [&second](int line, const std::string& excerpt, const std::string& to) {
+    return "Line " + std::to_string(line) + ": '" + excerpt + "...' Neither 'S1' nor '" + to +
+           "' is a station or point imported from '" + second +
+           "': an observation is imported only with an end from the same file";
+  };
+  for (const std::string& reason : {refused(4, "S1 P1 100 90 0.001 0", "P1"),
+                                    refused(5, "S1 P2 50 95 0.003 0.", "P2"),
+                                    refused(8, "S1 P1 10.0 0.002", "P1"), refused(9, "S1 P2 11.0 0.004", "P2")})
+    EXPECT_NE(std::find(state.messages.begin(), state.messages.end(), reason), state.messages.end())
+        << reason << "\n among: " << ::testing::PrintToString(state.messages);
+  EXPECT_TRUE(state.closed);
+  EXPECT_EQ(NetworkText(Imported()), before);
+  ui.expectMessageBox(IDNO);  // the first import is not saved
+}
+
 TEST_F(FailedImportTest, AFileThatIsNoDocumentIsNamedWhenOpened) {
   const std::string path = File("notes.vsk");
   std::ofstream(path, std::ios::binary) << std::string("\x01\0\0\0\xff\xff\x01\x80", 8);

@@ -44,6 +44,7 @@ InpFileImporter::InpFileImporter(std::string_view path, bool exportMode)
     : LinePassImporter(path, exportMode) {
   AddFilter(FormatFilterByIndex(formatInputFile) + "|", 0);
   if (exportMode) directMode = true;
+  ExplainEndsFromBefore(true);
 }
 
 int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {

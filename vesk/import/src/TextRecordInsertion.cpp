@@ -84,7 +84,12 @@ std::optional<TextFileImporter::ObservationEnds> TextFileImporter::ReadObservati
   if (from == to)
     throw ImportTextError(
         FormatModelString(vesk_resources::IDS_OBSERVATION_TO_ITSELF, {fromName, toName}));
-  if (!addedObjects_.Find(from) && !addedObjects_.Find(to)) return std::nullopt;
+  if (!addedObjects_.Find(from) && !addedObjects_.Find(to)) {
+    if (explainEndsFromBefore_)
+      throw ImportTextError(FormatModelString(vesk_resources::IDS_ENDS_FROM_BEFORE,
+                                              {LineExcerpt(fields.Line()), fromName, toName, path}));
+    return std::nullopt;
+  }
   return ObservationEnds{from, to};
 }
 

@@ -96,7 +96,8 @@ protected:
 TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
   AddPoint("Q");
   AddPoint("R");
-  InpFileImporter importer(WriteFile("net.inp", inputFile), false);
+  const std::string path = WriteFile("net.inp", inputFile);
+  InpFileImporter importer(path, false);
   Run(importer, [](ImportDialogWindow& window) {
     QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
   });
@@ -108,7 +109,10 @@ TEST_F(InpImportTest, AnInputFileImportsItsListsWithStatesAveragesAndTriplets) {
                           "Line 25: An observation of type 'Distance' from 'S1' to 'P1' already exists",
                           "Line 26: 'S1 P1 7 -1e-3...' The standard deviation -1e-3 is negative: "
                           "it must be 0 or more",
-                          "Line 27: 'S1 X9 1 0.1...' No object named 'X9'", "2 Distance(s) imported",
+                          "Line 27: 'S1 X9 1 0.1...' No object named 'X9'",
+                          "Line 28: 'Q R 5 0.1...' Neither 'Q' nor 'R' is a station or point imported from '" +
+                              path + "': an observation is imported only with an end from the same file",
+                          "2 Distance(s) imported",
                           "Line 20: 'S1 P2 52 96 0.003 -0...' The standard deviation -0.004 is "
                           "negative: it must be 0 or more",
                           "3 Direction(s) imported", "1 Height Difference(s) imported",
@@ -184,7 +188,7 @@ TEST_F(InpImportTest, TheDirectModeReadsTheListsAsTheLinesListDoes) {
   DirectInpImporter importer(WriteFile("net.inp", inputFile));
   Run(importer, [](ImportDialogWindow&) {});
 
-  EXPECT_EQ(messages.size(), 11u);
+  EXPECT_EQ(messages.size(), 12u);
   EXPECT_EQ(messages.back(), "2 triplets built");
   EXPECT_EQ(document.GetNetwork().GetStations().size(), 1u);
   EXPECT_EQ(document.GetNetwork().GetTriplets().size(), 2u);

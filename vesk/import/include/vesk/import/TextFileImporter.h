@@ -188,9 +188,10 @@ protected:
                          const ObjectReader& readRest);
   // Reads the two names of an observation record and finds their objects
   // (FindObjectByName). None when neither was added by the running pass: the
-  // record is not taken. ImportTextError for a name of no object and for an
-  // observation from an object to itself (61233). In a dry run the names are
-  // read and the ends are null.
+  // record is not taken (ImportTextError instead while ExplainEndsFromBefore
+  // is set). ImportTextError for a name of no object and for an observation
+  // from an object to itself (61233). In a dry run the names are read and the
+  // ends are null.
   std::optional<ObservationEnds> ReadObservationEnds(LineFields& fields, std::size_t fieldCount);
   // Reads a direction (138), distance (139) or height difference (140): its
   // ends (ReadObservationEnds), then the rest by `readRest`. False, with
@@ -209,6 +210,10 @@ protected:
   // While set, the directions and distances read are kept back there
   // instead of added (AddObservationFromLine still reports what it would).
   void KeepPairsBackIn(TripletPairing* pairing) { pairing_ = pairing; }
+  // A listing's tables hold every observation and skip those of objects from
+  // elsewhere unremarked; a reader whose records were all written to be
+  // imported says why such a record is not taken.
+  void ExplainEndsFromBefore(bool explain) { explainEndsFromBefore_ = explain; }
   // The import count: the pass count and each section's count to 0; one more
   // (section -1: only the pass count); "%d %s(s) imported" for each section
   // that imported something.
@@ -244,6 +249,7 @@ private:
   FlatMap<std::string, Object*> addedByName_;
   ItemList addedObservations_;
   TripletPairing* pairing_ = nullptr;
+  bool explainEndsFromBefore_ = false;
   // Lines of the file the load has read.
   std::size_t linesLoaded_ = 0;
   // What the running pass added or filled.
