@@ -112,7 +112,8 @@ bool InkCover::Covers(const QRect& r) const {
   return ForTiles(r, true, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
 }
 
-bool InkCover::CoversLine(QPoint a, QPoint b) const {
+template <class Visit>
+bool InkCover::WalkUncovered(QPoint a, QPoint b, Visit&& visit) const {
   // Where ink lies thickest, a line's whole box is under it: one look at
   // the full tiles instead of setting up the walk.
   const int lowX = std::min(a.x(), b.x());
@@ -170,11 +171,24 @@ bool InkCover::CoversLine(QPoint a, QPoint b) const {
       continue;
     }
     for (int i = 0; i < chunk; ++i, step())
-      if (!IsSet(x, y)) return false;
+      if (!IsSet(x, y) && !visit(x, y)) return false;
   }
   for (; left > 0; --left, step())
-    if (!IsSet(x, y)) return false;
+    if (!IsSet(x, y) && !visit(x, y)) return false;
   return true;
+}
+
+bool InkCover::CoversLine(QPoint a, QPoint b) const {
+  return WalkUncovered(a, b, [](std::int64_t, std::int64_t) { return false; });
+}
+
+bool InkCover::CoverLine(QPoint a, QPoint b) {
+  bool added = false;
+  WalkUncovered(a, b, [this, &added](std::int64_t x, std::int64_t y) {
+    Set(x, y);
+    return added = true;
+  });
+  return added;
 }
 
 bool InkCover::CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) const {
@@ -196,22 +210,6 @@ void InkCover::AddRect(const QRect& r) {
     Fill(tile, mask);
     return true;
   });
-}
-
-void InkCover::AddLine(QPoint a, QPoint b) {
-  pixel_walk::Trace line;
-  if (!pixel_walk::TraceLine(a, b, area_, line)) return;
-  std::int64_t x = line.x;
-  std::int64_t y = line.y;
-  std::int64_t remainder = line.remainder;
-  for (std::int64_t left = line.count; left > 0; --left) {
-    Set(x, y);
-    remainder += line.rise;
-    const bool across = remainder >= line.run;
-    if (across) remainder -= line.run;
-    x += line.ux + (across ? line.vx : 0);
-    y += line.uy + (across ? line.vy : 0);
-  }
 }
 
 void InkCover::AddImageLike(const QImage& image, QPoint at, QRgb colour) {
