@@ -34,7 +34,7 @@ void InkCover::Reset(const QRect& area) {
                                                                                << ((height % 8) * 8);
 }
 
-bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
+inline bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
   inside.left = std::max(left, area_.left()) - area_.left();
   inside.top = std::max(top, area_.top()) - area_.top();
   inside.right = std::min(right, area_.right()) - area_.left();
@@ -65,7 +65,7 @@ inline bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_
   return true;
 }
 
-bool InkCover::BoxTilesFull(const Inside& box) const {
+inline bool InkCover::BoxTilesFull(const Inside& box) const {
   const int firstColumn = box.left >> 3;
   const int lastColumn = box.right >> 3;
   const int lastRow = box.bottom >> 3;
@@ -149,13 +149,20 @@ bool InkCover::WalkUncovered(QPoint a, QPoint b, Visit&& visit) const {
   // the last of them, at most two by two: when those are wholly covered,
   // the eight are passed over at once.
   constexpr int chunk = 8;
-  // What the remainder gains over 7 and 8 steps, as whole steps across and
-  // what is left: no division in the walk.
-  const std::int64_t acrossBefore = (chunk - 1) * line.rise / line.run;
-  const std::int64_t leftBefore = (chunk - 1) * line.rise % line.run;
-  const std::int64_t acrossOver = chunk * line.rise / line.run;
-  const std::int64_t leftOver = chunk * line.rise % line.run;
   std::int64_t left = line.count;
+  // What the remainder gains over 7 and 8 steps, as whole steps across and
+  // what is left: no division in the walk, and none for a line too short
+  // to pass over (most are).
+  std::int64_t acrossBefore = 0;
+  std::int64_t leftBefore = 0;
+  std::int64_t acrossOver = 0;
+  std::int64_t leftOver = 0;
+  if (left >= chunk) {
+    acrossBefore = (chunk - 1) * line.rise / line.run;
+    leftBefore = (chunk - 1) * line.rise % line.run;
+    acrossOver = chunk * line.rise / line.run;
+    leftOver = chunk * line.rise % line.run;
+  }
   for (; left >= chunk; left -= chunk) {
     const std::int64_t toLast = acrossBefore + (remainder + leftBefore >= line.run);
     const std::int64_t lastX = x + (chunk - 1) * line.ux + toLast * line.vx;
