@@ -78,7 +78,9 @@ TEST_P(InkCoverTest, AnswersAsEachPixelAdded) {
         cover.AddRect(QRect(a, b).normalized());
         plain.AddRect(QRect(a, b).normalized());
       } else {
-        cover.AddLine(a, b);
+        // Whether the line showed, answered by the walk that adds it.
+        const bool shows = !plain.CoversLine(a, b);
+        ASSERT_EQ(cover.CoverLine(a, b), shows) << round << " " << added;
         plain.AddLine(a, b);
       }
       const QPoint c = Around(random, area);

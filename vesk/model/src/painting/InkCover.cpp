@@ -34,7 +34,7 @@ void InkCover::Reset(const QRect& area) {
                                                                                << ((height % 8) * 8);
 }
 
-bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
+inline bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
   inside.left = std::max(left, area_.left()) - area_.left();
   inside.top = std::max(top, area_.top()) - area_.top();
   inside.right = std::min(right, area_.right()) - area_.left();
@@ -65,7 +65,7 @@ inline bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_
   return true;
 }
 
-bool InkCover::BoxTilesFull(const Inside& box) const {
+inline bool InkCover::BoxTilesFull(const Inside& box) const {
   const int firstColumn = box.left >> 3;
   const int lastColumn = box.right >> 3;
   const int lastRow = box.bottom >> 3;
@@ -112,7 +112,8 @@ bool InkCover::Covers(const QRect& r) const {
   return ForTiles(r, true, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
 }
 
-bool InkCover::CoversLine(QPoint a, QPoint b) const {
+template <class Visit>
+bool InkCover::WalkUncovered(QPoint a, QPoint b, Visit&& visit) const {
   // Where ink lies thickest, a line's whole box is under it: one look at
   // the full tiles instead of setting up the walk.
   const int lowX = std::min(a.x(), b.x());
@@ -148,13 +149,20 @@ bool InkCover::CoversLine(QPoint a, QPoint b) const {
   // the last of them, at most two by two: when those are wholly covered,
   // the eight are passed over at once.
   constexpr int chunk = 8;
-  // What the remainder gains over 7 and 8 steps, as whole steps across and
-  // what is left: no division in the walk.
-  const std::int64_t acrossBefore = (chunk - 1) * line.rise / line.run;
-  const std::int64_t leftBefore = (chunk - 1) * line.rise % line.run;
-  const std::int64_t acrossOver = chunk * line.rise / line.run;
-  const std::int64_t leftOver = chunk * line.rise % line.run;
   std::int64_t left = line.count;
+  // What the remainder gains over 7 and 8 steps, as whole steps across and
+  // what is left: no division in the walk, and none for a line too short
+  // to pass over (most are).
+  std::int64_t acrossBefore = 0;
+  std::int64_t leftBefore = 0;
+  std::int64_t acrossOver = 0;
+  std::int64_t leftOver = 0;
+  if (left >= chunk) {
+    acrossBefore = (chunk - 1) * line.rise / line.run;
+    leftBefore = (chunk - 1) * line.rise % line.run;
+    acrossOver = chunk * line.rise / line.run;
+    leftOver = chunk * line.rise % line.run;
+  }
   for (; left >= chunk; left -= chunk) {
     const std::int64_t toLast = acrossBefore + (remainder + leftBefore >= line.run);
     const std::int64_t lastX = x + (chunk - 1) * line.ux + toLast * line.vx;
@@ -170,11 +178,24 @@ bool InkCover::CoversLine(QPoint a, QPoint b) const {
       continue;
     }
     for (int i = 0; i < chunk; ++i, step())
-      if (!IsSet(x, y)) return false;
+      if (!IsSet(x, y) && !visit(x, y)) return false;
   }
   for (; left > 0; --left, step())
-    if (!IsSet(x, y)) return false;
+    if (!IsSet(x, y) && !visit(x, y)) return false;
   return true;
+}
+
+bool InkCover::CoversLine(QPoint a, QPoint b) const {
+  return WalkUncovered(a, b, [](std::int64_t, std::int64_t) { return false; });
+}
+
+bool InkCover::CoverLine(QPoint a, QPoint b) {
+  bool added = false;
+  WalkUncovered(a, b, [this, &added](std::int64_t x, std::int64_t y) {
+    Set(x, y);
+    return added = true;
+  });
+  return added;
 }
 
 bool InkCover::CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) const {
@@ -196,22 +217,6 @@ void InkCover::AddRect(const QRect& r) {
     Fill(tile, mask);
     return true;
   });
-}
-
-void InkCover::AddLine(QPoint a, QPoint b) {
-  pixel_walk::Trace line;
-  if (!pixel_walk::TraceLine(a, b, area_, line)) return;
-  std::int64_t x = line.x;
-  std::int64_t y = line.y;
-  std::int64_t remainder = line.remainder;
-  for (std::int64_t left = line.count; left > 0; --left) {
-    Set(x, y);
-    remainder += line.rise;
-    const bool across = remainder >= line.run;
-    if (across) remainder -= line.run;
-    x += line.ux + (across ? line.vx : 0);
-    y += line.uy + (across ? line.vy : 0);
-  }
 }
 
 void InkCover::AddImageLike(const QImage& image, QPoint at, QRgb colour) {

@@ -381,6 +381,12 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
     return b.left() <= area.right() && area.left() <= b.right() && b.top() <= area.bottom() &&
            area.top() <= b.bottom();
   };
+  // Most segments of an outline that meets the area lie outside it: told
+  // here, without a call into the cover.
+  const auto misses = [&area](QPoint a, QPoint b) {
+    return std::max(a.y(), b.y()) < area.top() || std::min(a.y(), b.y()) > area.bottom() ||
+           std::max(a.x(), b.x()) < area.left() || std::min(a.x(), b.x()) > area.right();
+  };
   const auto consider = [&](int index) {
     const Entry& entry = entries_[static_cast<std::size_t>(index)];
     if (entry.kind == Kind::part) {
@@ -400,19 +406,16 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
         // whole: one look at its box instead of a walk of each segment.
         if (entry.count > 2 && cover.Covers(entry.bounds)) break;
         if (entry.count == 1) {
-          segments = cover.CoversLine(points[0], points[0]) ? 0 : 1;
-          cover.AddLine(points[0], points[0]);
+          segments = cover.CoverLine(points[0], points[0]) ? 1 : 0;
           break;
         }
         // A polyline's segments are drawn one by one in its one colour:
-        // only those that show are drawn, in any order.
-        for (int i = entry.count - 1; i >= 1; --i) {
-          if (cover.CoversLine(points[i - 1], points[i])) continue;
-          segments |= std::uint64_t{1} << std::min(i - 1, 63);
-          cover.AddLine(points[i - 1], points[i]);
-        }
-        if (segments && entry.count > 64 && (segments >> 63 & 1))
-          for (int i = 64; i < entry.count; ++i) cover.AddLine(points[i - 1], points[i]);
+        // only those that show are drawn, in any order. A segment drawn
+        // though it was covered (the last bit stands for all from the 64th
+        // on) sets only pixels already covered.
+        for (int i = entry.count - 1; i >= 1; --i)
+          if (!misses(points[i - 1], points[i]) && cover.CoverLine(points[i - 1], points[i]))
+            segments |= std::uint64_t{1} << std::min(i - 1, 63);
         break;
       case Kind::image: {
         const ImageCall& call = imageCalls_[static_cast<std::size_t>(entry.first)];

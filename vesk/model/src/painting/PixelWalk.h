@@ -67,7 +67,10 @@ bool SetUp(QPoint a, QPoint b, bool mirrored, bool transposed, const QRect& clip
   if (first > last) return false;
   const Wide twiceDu = std::max<Wide>(2 * du, 1);
   const Wide start = 2 * dv * first + du;
-  const auto v = static_cast<std::int64_t>(a.y() + start / twiceDu);
+  // A line that starts inside (most: an outline's short segments) starts
+  // below one step across: no division.
+  const bool within = start < twiceDu;
+  const auto v = static_cast<std::int64_t>(a.y() + (within ? 0 : start / twiceDu));
   const auto u = static_cast<std::int64_t>(a.x() + first);
   trace.x = (transposed ? (mirrored ? -v : v) : u) - clip.left();
   trace.y = (transposed ? u : (mirrored ? -v : v)) - clip.top();
@@ -75,7 +78,7 @@ bool SetUp(QPoint a, QPoint b, bool mirrored, bool transposed, const QRect& clip
   trace.uy = transposed ? 1 : 0;
   trace.vx = transposed ? (mirrored ? -1 : 1) : 0;
   trace.vy = transposed ? 0 : (mirrored ? -1 : 1);
-  trace.remainder = static_cast<std::int64_t>(start % twiceDu);
+  trace.remainder = static_cast<std::int64_t>(within ? start : start % twiceDu);
   trace.rise = static_cast<std::int64_t>(2 * dv);
   trace.run = static_cast<std::int64_t>(twiceDu);
   trace.count = static_cast<std::int64_t>(last - first) + 1;

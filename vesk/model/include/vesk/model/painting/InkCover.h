@@ -35,8 +35,12 @@ public:
   // `colour` is covered: the pixels a raster operation with it changes.
   bool CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) const;
 
+  // Adds the pixels a thin line from a to b sets; whether any of them was
+  // not covered yet (the line shows). One walk tests and adds: a line that
+  // shows is not walked twice.
+  bool CoverLine(QPoint a, QPoint b);
+
   void AddRect(const QRect& r);
-  void AddLine(QPoint a, QPoint b);
   // The pixels of the placed image whose colour is `colour`: those a raster
   // operation with it sets whatever lay under them.
   void AddImageLike(const QImage& image, QPoint at, QRgb colour);
@@ -87,6 +91,12 @@ private:
   // meets, with the bits of its pixels in each, until it returns false;
   // whether it never did. With `skipFullRows`, a row of tiles that are all
   // full is passed over.
+  // Calls `visit(x, y)` for the pixels of the line from a to b inside the
+  // area that are not covered, in order along it, until it returns false;
+  // whether it never did. Runs of pixels on wholly covered tiles are passed
+  // over without a look at each.
+  template <class Visit>
+  bool WalkUncovered(QPoint a, QPoint b, Visit&& visit) const;
   template <class EachWord>
   bool ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) const;
 
