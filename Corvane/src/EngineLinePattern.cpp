@@ -40,12 +40,12 @@ std::optional<int> leadingInteger(std::string_view word) {
 
 class PatternReader {
 public:
-  PatternReader(const LinePattern& pattern, const std::vector<std::string>& lines, ListEnd listEnd)
+  PatternReader(const LinePattern& pattern, std::span<const std::string_view> lines, ListEnd listEnd)
       : pattern_(pattern), lines_(lines), listEnd_(listEnd) {}
 
   PatternResult Read() {
     for (next_ = 0; next_ < lines_.size();) {
-      const std::string& line = lines_[next_++];
+      const std::string_view line = lines_[next_++];
       if (const PatternItem* item = itemOf(line)) readItem(*item, line);
     }
     return std::move(result_);
@@ -114,30 +114,21 @@ private:
     }
     count_ = countOf(list);
     const std::size_t n = list.lines.size();
-    // A record's fields are known from its lines: its room is made once.
-    std::size_t fields = 0;
-    for (const PatternLine& line : list.lines)
-      fields += static_cast<std::size_t>(std::count_if(line.tokens.begin(), line.tokens.end(),
-                                                       [](const PatternToken& t) { return !t.key.empty(); }));
-    Record* record = nullptr;
     for (std::size_t k = 0;; ++k) {
       if (isListEnd(static_cast<int>(k / n))) return;
-      if (k % n == 0) {
-        result_.records.emplace_back();
-        record = &result_.records.back();
-        record->type = listPath;
-        record->fields.reserve(fields);
-      }
-      readTokens(list.lines[k % n], *record);
+      if (k % n == 0) result_.records.Begin(listPath);
+      readTokens(list.lines[k % n]);
     }
   }
 
-  void readTokens(const PatternLine& line, Record& record) {
+  // Reads line_ into the last record; its texts stay views of the line.
+  void readTokens(const PatternLine& line) {
+    RecordList& record = result_.records;
     std::string_view rest = line_;
     // A line that is skipped holds nothing; anything on it was meant to be
     // read, so the record is marked with what was passed over.
     if (line.tokens.empty()) {
-      if (!SplitWords(rest).empty()) record.problems.push_back(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
+      if (!SplitWords(rest).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
       return;
     }
     std::vector<Word> words = SplitWords(rest);
@@ -147,7 +138,7 @@ private:
     // The fields of a line that ends too soon are missing, and each is marked.
     const auto markMissing = [&](auto from) {
       for (auto token = from; token != line.tokens.end(); ++token)
-        if (!token->key.empty()) record.problems.push_back(CorvaneText(IDS_PROBLEM_MATCHING, token->key));
+        if (!token->key.empty()) record.AddProblem(CorvaneText(IDS_PROBLEM_MATCHING, token->key));
     };
     for (auto token = line.tokens.begin(); token != line.tokens.end(); ++token) {
       if (token->key.empty()) {
@@ -160,12 +151,15 @@ private:
       }
       if (next >= words.size()) return markMissing(token);
       if (JoinsName(token->key, words, next, fieldCount)) {
-        record.Put(token->key, JoinedName(words, next));
+        record.TextCopy(token->key, JoinedName(words, next));
         next += 2;
         continue;
       }
       const std::string_view word = words[next++].text;
-      record.Put(token->key, valueOf(token->key, token->type, word));
+      if (const std::optional<double> number = numberOf(token->key, token->type, word))
+        record.Number(token->key, *number);
+      else
+        record.Text(token->key, word);
       if (isCoordinateKey(token->key)) putStatus(token->key, word, record);
     }
   }
@@ -175,12 +169,18 @@ private:
   // The word in its type; a number with the status letter f or w keeps the
   // number. A word that is no number of a numeric type stays text.
   static Value valueOf(std::string_view key, std::string_view type, std::string_view word) {
-    if (isText(type)) return std::string(word);
+    if (const std::optional<double> number = numberOf(key, type, word)) return *number;
+    return std::string(word);
+  }
+
+  // The number a word of a numeric type holds; nothing when it stays text.
+  static std::optional<double> numberOf(std::string_view key, std::string_view type, std::string_view word) {
+    if (isText(type)) return std::nullopt;
     double number = 0;
     if (ReadNumber(word, number)) return number;
     if (isCoordinateKey(key) && statusOf(word) && ReadNumber(word.substr(0, word.size() - 1), number))
       return number;
-    return std::string(word);
+    return std::nullopt;
   }
 
   static std::optional<int16_t> statusOf(std::string_view word) {
@@ -190,16 +190,16 @@ private:
     return std::nullopt;
   }
 
-  static void putStatus(std::string_view key, std::string_view word, Record& record) {
+  static void putStatus(std::string_view key, std::string_view word, RecordList& record) {
     double number = 0;
     if (ReadNumber(word, number)) return;
     const std::optional<int16_t> status = statusOf(word);
     if (status && ReadNumber(word.substr(0, word.size() - 1), number))
-      record.Put("stat" + std::string(key), *status);
+      record.Status("stat" + std::string(key), *status);
   }
 
   const LinePattern& pattern_;
-  const std::vector<std::string>& lines_;
+  std::span<const std::string_view> lines_;
   const ListEnd listEnd_;
   std::size_t next_ = 0;
   std::string_view line_;  // into lines_
@@ -209,7 +209,7 @@ private:
 
 }  // namespace
 
-PatternResult ReadByPattern(const LinePattern& pattern, const std::vector<std::string>& lines,
+PatternResult ReadByPattern(const LinePattern& pattern, std::span<const std::string_view> lines,
                             ListEnd listEnd) {
   return PatternReader(pattern, lines, listEnd).Read();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EngineRecords.h"
@@ -43,12 +45,13 @@ struct LinePattern {
 enum class ListEnd { EndLine, ByCount };
 
 struct PatternResult {
-  std::vector<Record> records;                 // the list records, typed by their key path
+  RecordList records;  // the list records, typed by their key path
   std::vector<std::pair<std::string, Value>> fields;  // the scalar items
   std::map<std::string, int> counts;
 };
 
-PatternResult ReadByPattern(const LinePattern& pattern, const std::vector<std::string>& lines,
+// The records' texts are views of the text `lines` view, which must outlive them.
+PatternResult ReadByPattern(const LinePattern& pattern, std::span<const std::string_view> lines,
                             ListEnd listEnd);
 
 }  // namespace corvane::engine

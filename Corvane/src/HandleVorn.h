@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,17 +24,21 @@ public:
 
   // The whole file is read at once: one Scan.
   bool Import() override;
-  // Reads the file's lines and then its records.
+  // Reads the file in one piece, then its records from the lines in it.
   bool Prepare() override;
   // Hands the records on.
   bool Read() override;
 
 protected:
-  virtual std::vector<engine::Record> Parse(const std::vector<std::string>& lines);
-  std::vector<engine::Record>& Records() { return records_; }
+  // The records' texts may be views of the lines.
+  virtual engine::RecordList Parse(std::span<const std::string_view> lines);
+  const engine::RecordList& Records() const { return records_; }
+  // Lets go of the file and its records once they are handed on.
+  void ReleaseRecords();
 
 private:
-  std::vector<engine::Record> records_;
+  std::string text_;  // the file, which the records' texts view
+  engine::RecordList records_;
 };
 
 // The target file: one tolerant record per keyword line.
@@ -42,7 +47,7 @@ public:
   explicit HandleVornTarget(std::string_view fileName) : HandleVorn(fileName, "Vorn Target") {}
 
 protected:
-  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
+  engine::RecordList Parse(std::span<const std::string_view> lines) override;
 };
 
 // The files read by the line pattern of their format in pattern.xml.
@@ -53,7 +58,7 @@ public:
       : HandleVorn(fileName, displayName), formatKey_(formatKey), listEnd_(listEnd) {}
 
 protected:
-  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
+  engine::RecordList Parse(std::span<const std::string_view> lines) override;
   const engine::PatternResult& Result() const { return result_; }
 
 private:
