@@ -30,39 +30,39 @@ void RecordList::Begin(std::string_view type) {
                       static_cast<std::uint32_t>(problems_.size())});
 }
 
-RecordList::Field& RecordList::Slot(std::string_view key) {
-  const std::uint16_t id = keys_.IdOf(key);
+RecordList::Field& RecordList::Slot(std::uint16_t key) {
   for (auto field = fields_.begin() + records_.back().firstField; field != fields_.end(); ++field)
-    if (field->key == id) return *field;
+    if (field->key == key) return *field;
   Field& field = fields_.emplace_back();
-  field.key = id;
+  field.key = key;
   return field;
 }
 
-void RecordList::Text(std::string_view key, std::string_view text) {
+void RecordList::Text(std::uint16_t key, std::string_view text) {
   Field& field = Slot(key);
   field.kind = Kind::Text;
   field.text = text.data();
   field.size = static_cast<std::uint32_t>(text.size());
 }
 
-void RecordList::TextCopy(std::string_view key, std::string text) {
+void RecordList::TextCopy(std::uint16_t key, std::string text) {
   Text(key, texts_.emplace_back(std::move(text)));
 }
 
-void RecordList::Number(std::string_view key, double number) {
+void RecordList::Number(std::uint16_t key, double number) {
   Field& field = Slot(key);
   field.kind = Kind::Number;
   field.number = number;
 }
 
-void RecordList::Status(std::string_view key, std::int16_t status) {
+void RecordList::Status(std::uint16_t key, std::int16_t status) {
   Field& field = Slot(key);
   field.kind = Kind::Status;
   field.status = status;
 }
 
-void RecordList::Put(std::string_view key, const Value& value) {
+void RecordList::Put(std::string_view name, const Value& value) {
+  const std::uint16_t key = KeyId(name);
   if (const auto* text = std::get_if<std::string>(&value)) return TextCopy(key, *text);
   if (const auto* number = std::get_if<double>(&value)) return Number(key, *number);
   Status(key, std::get<std::int16_t>(value));
@@ -74,6 +74,13 @@ void RecordList::Append(const Record& record) {
   Begin(record.type);
   for (const auto& [key, value] : record.fields) Put(key, value);
   for (const std::string& problem : record.problems) AddProblem(problem);
+}
+
+void RecordList::Clear() {
+  records_.clear();
+  fields_.clear();
+  problems_.clear();
+  texts_.clear();
 }
 
 std::span<const RecordList::Field> RecordList::Fields(std::size_t record) const {

@@ -50,17 +50,23 @@ public:
 
   // Starts the next record; the fields and problems put next are its own.
   void Begin(std::string_view type);
+  // The number of a key, made at its first use: readers that put the same
+  // keys line after line find them once.
+  std::uint16_t KeyId(std::string_view key) { return keys_.IdOf(key); }
   // Sets a field of the current record; a key it holds already takes the new
   // value in its place. A text view must outlive the list; TextCopy keeps a
   // copy of its own.
-  void Text(std::string_view key, std::string_view text);
-  void TextCopy(std::string_view key, std::string text);
-  void Number(std::string_view key, double number);
-  void Status(std::string_view key, std::int16_t status);
+  void Text(std::uint16_t key, std::string_view text);
+  void TextCopy(std::uint16_t key, std::string text);
+  void Number(std::uint16_t key, double number);
+  void Status(std::uint16_t key, std::int16_t status);
   void Put(std::string_view key, const Value& value);
   void AddProblem(std::string problem);
   // Appends a record as the template readers make it, its texts copied.
   void Append(const Record& record);
+  // Lets go of the records but keeps the keys' and types' numbers, and the
+  // room, for the next records.
+  void Clear();
 
   std::size_t size() const { return records_.size(); }
   bool empty() const { return records_.empty(); }
@@ -83,7 +89,7 @@ private:
     std::uint32_t firstField;
     std::uint32_t firstProblem;
   };
-  Field& Slot(std::string_view key);
+  Field& Slot(std::uint16_t key);
 
   Names keys_;
   Names types_;

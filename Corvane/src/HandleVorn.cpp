@@ -57,10 +57,14 @@ void putFields(IBrevic* item, const RecordList& records, std::size_t record,
   for (const std::string& problem : records.Problems(record)) AddProblem(item, problem);
 }
 
-RecordList listOf(const std::vector<engine::Record>& records) {
+// The template readers' records, handed to the sink at once if there is one.
+RecordList listOf(const std::vector<engine::Record>& records, std::size_t lines,
+                  const engine::RecordSink& sink) {
   RecordList list;
   for (const engine::Record& record : records) list.Append(record);
-  return list;
+  if (!sink) return list;
+  sink(list, lines);
+  return {};
 }
 
 // "Fixed" records (and lists below a "Fixed" key) are read but not kept.
@@ -78,7 +82,8 @@ bool HandleVorn::Import() {
 bool HandleVorn::Prepare() {
   text_ = ReadRest();
   // Lines end at LF or CR LF; a last line without its end still counts.
-  std::vector<std::string_view> lines;
+  std::vector<std::string_view>& lines = lines_;
+  lines.clear();
   for (std::size_t at = 0; at < text_.size();) {
     const std::size_t end = std::min(text_.find('\n', at), text_.size());
     std::string_view line = std::string_view(text_).substr(at, end - at);
@@ -89,16 +94,16 @@ bool HandleVorn::Prepare() {
     if (answer == -1) break;
     at = end + 1;
   }
-  records_ = Parse(lines);
   return true;
 }
 
-RecordList HandleVorn::Parse(std::span<const std::string_view> lines) {
-  return listOf(engine::ReadPointsFile(std::vector<std::string>(lines.begin(), lines.end())));
+RecordList HandleVorn::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+  return listOf(engine::ReadPointsFile(std::vector<std::string>(lines.begin(), lines.end())), lines.size(),
+                sink);
 }
 
-void HandleVorn::ReleaseRecords() {
-  records_ = {};
+void HandleVorn::ReleaseFile() {
+  lines_ = {};
   text_ = {};
 }
 
@@ -107,24 +112,32 @@ bool HandleVorn::Read() {
   ProgressStep(0);
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
-  const std::vector<com::ComBSTR> keys = keysOf(records_);
-  for (std::size_t record = 0; record < records_.size(); ++record) {
-    if (records_.Fields(record).empty() || isFixed(records_.Type(record))) continue;
-    com::ComPtr<IBrevic> item = CreateBrevic();
-    putFields(item.get(), records_, record, keys);
-    builder.AddItem(records_.Type(record), item.get());
-    ProgressStep(100.0 * static_cast<double>(record + 1) / static_cast<double>(records_.size()));
-  }
-  ReleaseRecords();
+  std::vector<com::ComBSTR> keys;
+  const auto file = [&](const RecordList& records, std::size_t linesRead) {
+    // Keys get their numbers as they are first put: a batch may bring new ones.
+    for (std::size_t key = keys.size(); key < records.Keys().size(); ++key)
+      keys.emplace_back(records.Keys()[key]);
+    const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(Lines().size());
+    for (std::size_t record = 0; record < records.size(); ++record) {
+      if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
+      com::ComPtr<IBrevic> item = CreateBrevic();
+      putFields(item.get(), records, record, keys);
+      builder.AddItem(records.Type(record), item.get());
+      ProgressStep(percent);
+    }
+  };
+  Parse(Lines(), file);
+  ReleaseFile();
   return true;
 }
 
-RecordList HandleVornTarget::Parse(std::span<const std::string_view> lines) {
-  return listOf(engine::ReadTargetFile(std::vector<std::string>(lines.begin(), lines.end())));
+RecordList HandleVornTarget::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+  return listOf(engine::ReadTargetFile(std::vector<std::string>(lines.begin(), lines.end())), lines.size(),
+                sink);
 }
 
-RecordList HandleVornText::Parse(std::span<const std::string_view> lines) {
-  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_);
+RecordList HandleVornText::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_, sink);
   return std::move(result_.records);
 }
 
@@ -149,8 +162,8 @@ bool HandleVornInput::Write() {
 bool HandleVornParameter::Read() {
   SetProgressText(CorvaneText(IDS_CHECKING), 1);
   ProgressStep(0);
+  const RecordList records = Parse(Lines(), {});
   for (const auto& [key, value] : Result().fields) PutField(Item(), key, variantOf(value));
-  const RecordList& records = Records();
   const std::vector<com::ComBSTR> keys = keysOf(records);
   for (std::size_t record = 0; record < records.size(); ++record) {
     if (records.Fields(record).empty()) continue;
@@ -165,7 +178,7 @@ bool HandleVornParameter::Read() {
     com::ComPtr<IBrevic> element = AppendNewItem(list.get());
     putFields(element.get(), records, record, keys);
   }
-  ReleaseRecords();
+  ReleaseFile();
   return true;
 }
 
