@@ -12,6 +12,10 @@
 namespace corvane::engine {
 namespace {
 
+// Records handed to a sink at once: enough to make the call cheap, few
+// enough that their fields stay in the cache and their room is reused.
+constexpr std::size_t kBatch = 1024;
+
 constexpr std::string_view kCoordinateKeys[] = {"X1", "X2", "X3", "X1rot", "X2rot", "X3rot"};
 
 bool isCoordinateKey(std::string_view key) {
@@ -40,14 +44,16 @@ std::optional<int> leadingInteger(std::string_view word) {
 
 class PatternReader {
 public:
-  PatternReader(const LinePattern& pattern, const std::vector<std::string>& lines, ListEnd listEnd)
-      : pattern_(pattern), lines_(lines), listEnd_(listEnd) {}
+  PatternReader(const LinePattern& pattern, std::span<const std::string_view> lines, ListEnd listEnd,
+                const RecordSink& sink)
+      : pattern_(pattern), lines_(lines), listEnd_(listEnd), sink_(sink) {}
 
   PatternResult Read() {
     for (next_ = 0; next_ < lines_.size();) {
-      const std::string& line = lines_[next_++];
+      const std::string_view line = lines_[next_++];
       if (const PatternItem* item = itemOf(line)) readItem(*item, line);
     }
+    handOn(1);
     return std::move(result_);
   }
 
@@ -114,40 +120,66 @@ private:
     }
     count_ = countOf(list);
     const std::size_t n = list.lines.size();
-    // A record's fields are known from its lines: its room is made once.
-    std::size_t fields = 0;
-    for (const PatternLine& line : list.lines)
-      fields += static_cast<std::size_t>(std::count_if(line.tokens.begin(), line.tokens.end(),
-                                                       [](const PatternToken& t) { return !t.key.empty(); }));
-    Record* record = nullptr;
+    std::vector<LineKeys> keys;
+    for (const PatternLine& line : list.lines) keys.push_back(keysOf(line));
     for (std::size_t k = 0;; ++k) {
       if (isListEnd(static_cast<int>(k / n))) return;
       if (k % n == 0) {
-        result_.records.emplace_back();
-        record = &result_.records.back();
-        record->type = listPath;
-        record->fields.reserve(fields);
+        handOn(kBatch);
+        result_.records.Begin(listPath);
       }
-      readTokens(list.lines[k % n], *record);
+      readTokens(list.lines[k % n], keys[k % n]);
     }
   }
 
-  void readTokens(const PatternLine& line, Record& record) {
+  // Hands the records read on once there are `batch` of them; the last one is
+  // whole, since the next has not begun.
+  void handOn(std::size_t batch) {
+    if (!sink_ || result_.records.size() < batch) return;
+    sink_(result_.records, next_);
+    result_.records.Clear();
+  }
+
+  // What a pattern line's tokens need for every line they read, found once.
+  struct TokenKey {
+    std::uint16_t id = 0;
+    bool text = false;
+    bool coordinate = false;
+  };
+  struct LineKeys {
+    std::vector<TokenKey> tokens;
+    std::size_t fieldCount = 0;
+  };
+
+  LineKeys keysOf(const PatternLine& line) {
+    LineKeys keys;
+    for (const PatternToken& token : line.tokens) {
+      if (token.key.empty()) {
+        keys.tokens.emplace_back();
+        continue;
+      }
+      keys.tokens.push_back({result_.records.KeyId(token.key), isText(token.type), isCoordinateKey(token.key)});
+      ++keys.fieldCount;
+    }
+    return keys;
+  }
+
+  // Reads line_ into the last record; its texts stay views of the line.
+  void readTokens(const PatternLine& line, const LineKeys& keys) {
+    RecordList& record = result_.records;
     std::string_view rest = line_;
     // A line that is skipped holds nothing; anything on it was meant to be
     // read, so the record is marked with what was passed over.
     if (line.tokens.empty()) {
-      if (!SplitWords(rest).empty()) record.problems.push_back(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
+      if (!SplitWords(rest).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
       return;
     }
     std::vector<Word> words = SplitWords(rest);
-    const std::size_t fieldCount = std::count_if(line.tokens.begin(), line.tokens.end(),
-                                                 [](const PatternToken& t) { return !t.key.empty(); });
     std::size_t next = 0;
     // The fields of a line that ends too soon are missing, and each is marked.
     const auto markMissing = [&](auto from) {
       for (auto token = from; token != line.tokens.end(); ++token)
-        if (!token->key.empty()) record.problems.push_back(CorvaneText(IDS_PROBLEM_MATCHING, token->key));
+        if (!token->key.empty()) record.AddProblem(CorvaneText(IDS_PROBLEM_MATCHING, token->key));
     };
     for (auto token = line.tokens.begin(); token != line.tokens.end(); ++token) {
       if (token->key.empty()) {
@@ -159,14 +191,18 @@ private:
         continue;
       }
       if (next >= words.size()) return markMissing(token);
-      if (JoinsName(token->key, words, next, fieldCount)) {
-        record.Put(token->key, JoinedName(words, next));
+      const TokenKey& key = keys.tokens[static_cast<std::size_t>(token - line.tokens.begin())];
+      if (JoinsName(token->key, words, next, keys.fieldCount)) {
+        record.TextCopy(key.id, JoinedName(words, next));
         next += 2;
         continue;
       }
       const std::string_view word = words[next++].text;
-      record.Put(token->key, valueOf(token->key, token->type, word));
-      if (isCoordinateKey(token->key)) putStatus(token->key, word, record);
+      if (const std::optional<double> number = numberOf(key.text, key.coordinate, word))
+        record.Number(key.id, *number);
+      else
+        record.Text(key.id, word);
+      if (key.coordinate) putStatus(token->key, word, record);
     }
   }
 
@@ -175,12 +211,19 @@ private:
   // The word in its type; a number with the status letter f or w keeps the
   // number. A word that is no number of a numeric type stays text.
   static Value valueOf(std::string_view key, std::string_view type, std::string_view word) {
-    if (isText(type)) return std::string(word);
+    if (const std::optional<double> number = numberOf(isText(type), isCoordinateKey(key), word))
+      return *number;
+    return std::string(word);
+  }
+
+  // The number a word of a numeric type holds; nothing when it stays text.
+  static std::optional<double> numberOf(bool text, bool coordinate, std::string_view word) {
+    if (text) return std::nullopt;
     double number = 0;
     if (ReadNumber(word, number)) return number;
-    if (isCoordinateKey(key) && statusOf(word) && ReadNumber(word.substr(0, word.size() - 1), number))
+    if (coordinate && statusOf(word) && ReadNumber(word.substr(0, word.size() - 1), number))
       return number;
-    return std::string(word);
+    return std::nullopt;
   }
 
   static std::optional<int16_t> statusOf(std::string_view word) {
@@ -190,17 +233,18 @@ private:
     return std::nullopt;
   }
 
-  static void putStatus(std::string_view key, std::string_view word, Record& record) {
+  static void putStatus(std::string_view key, std::string_view word, RecordList& record) {
     double number = 0;
     if (ReadNumber(word, number)) return;
     const std::optional<int16_t> status = statusOf(word);
     if (status && ReadNumber(word.substr(0, word.size() - 1), number))
-      record.Put("stat" + std::string(key), *status);
+      record.Status(record.KeyId("stat" + std::string(key)), *status);
   }
 
   const LinePattern& pattern_;
-  const std::vector<std::string>& lines_;
+  std::span<const std::string_view> lines_;
   const ListEnd listEnd_;
+  const RecordSink& sink_;
   std::size_t next_ = 0;
   std::string_view line_;  // into lines_
   int count_ = -1;
@@ -209,9 +253,9 @@ private:
 
 }  // namespace
 
-PatternResult ReadByPattern(const LinePattern& pattern, const std::vector<std::string>& lines,
-                            ListEnd listEnd) {
-  return PatternReader(pattern, lines, listEnd).Read();
+PatternResult ReadByPattern(const LinePattern& pattern, std::span<const std::string_view> lines,
+                            ListEnd listEnd, const RecordSink& sink) {
+  return PatternReader(pattern, lines, listEnd, sink).Read();
 }
 
 }  // namespace corvane::engine

@@ -18,6 +18,94 @@ const Value* Record::Find(std::string_view key) const {
   return nullptr;
 }
 
+std::uint16_t RecordList::Names::IdOf(std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<std::uint16_t>(i);
+  names.emplace_back(name);
+  return static_cast<std::uint16_t>(names.size() - 1);
+}
+
+void RecordList::Begin(std::string_view type) {
+  records_.push_back({types_.IdOf(type), static_cast<std::uint32_t>(fields_.size()),
+                      static_cast<std::uint32_t>(problems_.size())});
+}
+
+RecordList::Field& RecordList::Slot(std::uint16_t key) {
+  for (auto field = fields_.begin() + records_.back().firstField; field != fields_.end(); ++field)
+    if (field->key == key) return *field;
+  Field& field = fields_.emplace_back();
+  field.key = key;
+  return field;
+}
+
+void RecordList::Text(std::uint16_t key, std::string_view text) {
+  Field& field = Slot(key);
+  field.kind = Kind::Text;
+  field.text = text.data();
+  field.size = static_cast<std::uint32_t>(text.size());
+}
+
+void RecordList::TextCopy(std::uint16_t key, std::string text) {
+  Text(key, texts_.emplace_back(std::move(text)));
+}
+
+void RecordList::Number(std::uint16_t key, double number) {
+  Field& field = Slot(key);
+  field.kind = Kind::Number;
+  field.number = number;
+}
+
+void RecordList::Status(std::uint16_t key, std::int16_t status) {
+  Field& field = Slot(key);
+  field.kind = Kind::Status;
+  field.status = status;
+}
+
+void RecordList::Put(std::string_view name, const Value& value) {
+  const std::uint16_t key = KeyId(name);
+  if (const auto* text = std::get_if<std::string>(&value)) return TextCopy(key, *text);
+  if (const auto* number = std::get_if<double>(&value)) return Number(key, *number);
+  Status(key, std::get<std::int16_t>(value));
+}
+
+void RecordList::AddProblem(std::string problem) { problems_.push_back(std::move(problem)); }
+
+void RecordList::Append(const Record& record) {
+  Begin(record.type);
+  for (const auto& [key, value] : record.fields) Put(key, value);
+  for (const std::string& problem : record.problems) AddProblem(problem);
+}
+
+void RecordList::Clear() {
+  records_.clear();
+  fields_.clear();
+  problems_.clear();
+  texts_.clear();
+}
+
+std::span<const RecordList::Field> RecordList::Fields(std::size_t record) const {
+  const std::size_t end = record + 1 < records_.size() ? records_[record + 1].firstField : fields_.size();
+  return std::span(fields_).subspan(records_[record].firstField, end - records_[record].firstField);
+}
+
+std::span<const std::string> RecordList::Problems(std::size_t record) const {
+  const std::size_t end =
+      record + 1 < records_.size() ? records_[record + 1].firstProblem : problems_.size();
+  return std::span(problems_).subspan(records_[record].firstProblem, end - records_[record].firstProblem);
+}
+
+Value RecordList::ValueOf(const Field& field) {
+  switch (field.kind) {
+    case Kind::Number:
+      return field.number;
+    case Kind::Status:
+      return field.status;
+    case Kind::Text:
+      break;
+  }
+  return std::string(field.Text());
+}
+
 bool JoinsName(std::string_view key, const std::vector<Word>& words, std::size_t i,
                std::size_t fieldCount) {
   return (key == "name" || key == "source" || key == "target") &&

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,79 @@ struct Record {
 
   void Put(std::string_view key, Value value);
   const Value* Find(std::string_view key) const;
+};
+
+// The records of one file, kept flat: one store of fields for all records,
+// keys and types named once, and text values as views. A file of a million
+// records would otherwise make a record, a field vector and a key string per
+// field on the heap.
+class RecordList {
+public:
+  enum class Kind : std::uint8_t { Text, Number, Status };
+
+  // A field: its key by number (KeyOf), its value in place.
+  struct Field {
+    union {
+      const char* text;
+      double number;
+      std::int16_t status;
+    };
+    std::uint32_t size = 0;  // of the text
+    std::uint16_t key = 0;
+    Kind kind = Kind::Text;
+
+    std::string_view Text() const { return {text, size}; }
+  };
+
+  // Starts the next record; the fields and problems put next are its own.
+  void Begin(std::string_view type);
+  // The number of a key, made at its first use: readers that put the same
+  // keys line after line find them once.
+  std::uint16_t KeyId(std::string_view key) { return keys_.IdOf(key); }
+  // Sets a field of the current record; a key it holds already takes the new
+  // value in its place. A text view must outlive the list; TextCopy keeps a
+  // copy of its own.
+  void Text(std::uint16_t key, std::string_view text);
+  void TextCopy(std::uint16_t key, std::string text);
+  void Number(std::uint16_t key, double number);
+  void Status(std::uint16_t key, std::int16_t status);
+  void Put(std::string_view key, const Value& value);
+  void AddProblem(std::string problem);
+  // Appends a record as the template readers make it, its texts copied.
+  void Append(const Record& record);
+  // Lets go of the records but keeps the keys' and types' numbers, and the
+  // room, for the next records.
+  void Clear();
+
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  std::string_view Type(std::size_t record) const { return types_.names[records_[record].type]; }
+  std::span<const Field> Fields(std::size_t record) const;
+  std::span<const std::string> Problems(std::size_t record) const;
+  // The keys in the order they were first put: a field's key is its number.
+  const std::deque<std::string>& Keys() const { return keys_.names; }
+  std::string_view KeyOf(const Field& field) const { return keys_.names[field.key]; }
+  static Value ValueOf(const Field& field);
+
+private:
+  // Names made once: a file names a handful of keys and types.
+  struct Names {
+    std::deque<std::string> names;
+    std::uint16_t IdOf(std::string_view name);
+  };
+  struct Entry {
+    std::uint32_t type;
+    std::uint32_t firstField;
+    std::uint32_t firstProblem;
+  };
+  Field& Slot(std::uint16_t key);
+
+  Names keys_;
+  Names types_;
+  std::vector<Entry> records_;
+  std::vector<Field> fields_;
+  std::vector<std::string> problems_;
+  std::deque<std::string> texts_;  // the copied texts
 };
 
 // The words of the engine's files, shared with the application's readers.

@@ -176,6 +176,22 @@ std::size_t HandleFile::ReadBytes(void* buffer, std::size_t n) {
   return got;
 }
 
+std::string HandleFile::ReadRest() {
+  if (!input_) return {};
+  const std::streamoff start = input_->good() ? readPosition_ : inputEnd_;
+  // One byte more than expected, so that a file that did not grow ends at once.
+  std::string rest(static_cast<std::size_t>(std::max<std::streamoff>(inputEnd_ - start, 0)) + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    got += ReadBytes(rest.data() + got, rest.size() - got);
+    if (got < rest.size()) break;
+    rest.resize(2 * rest.size());
+  }
+  rest.resize(got);
+  lineStart_ = start;
+  return rest;
+}
+
 void HandleFile::WriteBytes(const void* buffer, std::size_t n) {
   if (!output_) throwFileError(CFileException::genericException);
   output_->write(static_cast<const char*>(buffer), static_cast<std::streamsize>(n));
@@ -431,9 +447,11 @@ bool HandleFile::ProgressStep(double percent) {
   return !cancelled_;
 }
 
-int HandleFile::UpdateProgress() {
+int HandleFile::UpdateProgress() { return UpdateProgressWithin(0); }
+
+int HandleFile::UpdateProgressWithin(std::size_t offset) {
   if (!progress_ || !input_ || stopAll_) return 1;
-  const double percent = inputEnd_ > 0 ? 100.0 * static_cast<double>(lineStart_) /
+  const double percent = inputEnd_ > 0 ? 100.0 * static_cast<double>(lineStart_ + static_cast<std::streamoff>(offset)) /
                                              static_cast<double>(inputEnd_)
                                        : 100.0;
   if (ProgressStep(percent)) return 1;

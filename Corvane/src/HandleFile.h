@@ -93,6 +93,9 @@ protected:
   bool PutLine();
   // Reads up to n bytes; the number read. Fewer than asked ends the input.
   std::size_t ReadBytes(void* buffer, std::size_t n);
+  // Reads what is left of the input in one piece, to its end should the file
+  // have grown since it was opened.
+  std::string ReadRest();
   void WriteBytes(const void* buffer, std::size_t n);
   // Back to where the last ReadBytes or GetLine started.
   void RestorePosition();
@@ -124,6 +127,8 @@ protected:
   bool ProgressStep(double percent);
   // 1 go on, 0 cancelled (the file fails), -1 stop and keep what was read.
   int UpdateProgress();
+  // UpdateProgress at `offset` bytes past where the last read started.
+  int UpdateProgressWithin(std::size_t offset);
   void EndProgress();
 
   const std::string& DisplayName() const { return displayName_; }

@@ -23,34 +23,48 @@ namespace {
 
 constexpr std::string_view kFixed = "Fixed";
 
+using engine::RecordList;
+
 com::ComVariant variantOf(const engine::Value& value) {
   return std::visit([](const auto& v) { return com::ComVariant(v); }, value);
 }
 
-// The keys of a file's records, each made once: a file of a million records
-// names a handful of keys.
-class RecordKeys {
-public:
-  BSTR operator()(std::string_view key) {
-    for (const auto& [text, made] : keys_)
-      if (text == key) return made.get();
-    return keys_.emplace_back(std::string(key), com::ComBSTR(key)).second.get();
+com::ComVariant variantOf(const RecordList::Field& field) {
+  switch (field.kind) {
+    case RecordList::Kind::Number:
+      return com::ComVariant(field.number);
+    case RecordList::Kind::Status:
+      return com::ComVariant(field.status);
+    case RecordList::Kind::Text:
+      break;
   }
-
-private:
-  std::vector<std::pair<std::string, com::ComBSTR>> keys_;
-};
-
-void putFields(IBrevic* item, const engine::Record& record, RecordKeys& keys) {
-  FieldBatch fields(item);
-  for (const auto& [key, value] : record.fields) fields.add(keys(key), variantOf(value));
-  fields.store();
-  for (const std::string& problem : record.problems) AddProblem(item, problem);
+  return com::ComVariant(field.Text());
 }
 
-void putFields(IBrevic* item, const engine::Record& record) {
-  RecordKeys keys;
-  putFields(item, record, keys);
+// The keys of a file's records, each made once: a file of a million records
+// names a handful of keys.
+std::vector<com::ComBSTR> keysOf(const RecordList& records) {
+  std::vector<com::ComBSTR> keys;
+  for (const std::string& key : records.Keys()) keys.emplace_back(key);
+  return keys;
+}
+
+void putFields(IBrevic* item, const RecordList& records, std::size_t record,
+               const std::vector<com::ComBSTR>& keys) {
+  FieldBatch fields(item);
+  for (const RecordList::Field& field : records.Fields(record)) fields.add(keys[field.key].get(), variantOf(field));
+  fields.store();
+  for (const std::string& problem : records.Problems(record)) AddProblem(item, problem);
+}
+
+// The template readers' records, handed to the sink at once if there is one.
+RecordList listOf(const std::vector<engine::Record>& records, std::size_t lines,
+                  const engine::RecordSink& sink) {
+  RecordList list;
+  for (const engine::Record& record : records) list.Append(record);
+  if (!sink) return list;
+  sink(list, lines);
+  return {};
 }
 
 // "Fixed" records (and lists below a "Fixed" key) are read but not kept.
@@ -66,21 +80,31 @@ bool HandleVorn::Import() {
 }
 
 bool HandleVorn::Prepare() {
-  std::vector<std::string> lines;
-  for (;;) {
-    const bool lineEnded = GetLine();
-    if (!lineEnded && InputAtEnd()) break;
-    lines.push_back(m_line);
-    const int answer = UpdateProgress();
+  text_ = ReadRest();
+  // Lines end at LF or CR LF; a last line without its end still counts.
+  std::vector<std::string_view>& lines = lines_;
+  lines.clear();
+  for (std::size_t at = 0; at < text_.size();) {
+    const std::size_t end = std::min(text_.find('\n', at), text_.size());
+    std::string_view line = std::string_view(text_).substr(at, end - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    const int answer = UpdateProgressWithin(at);
     if (answer == 0) return false;
     if (answer == -1) break;
+    at = end + 1;
   }
-  records_ = Parse(lines);
   return true;
 }
 
-std::vector<engine::Record> HandleVorn::Parse(const std::vector<std::string>& lines) {
-  return engine::ReadPointsFile(lines);
+RecordList HandleVorn::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+  return listOf(engine::ReadPointsFile(std::vector<std::string>(lines.begin(), lines.end())), lines.size(),
+                sink);
+}
+
+void HandleVorn::ReleaseFile() {
+  lines_ = {};
+  text_ = {};
 }
 
 bool HandleVorn::Read() {
@@ -88,28 +112,32 @@ bool HandleVorn::Read() {
   ProgressStep(0);
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
-  RecordKeys keys;
-  std::size_t done = 0;
-  for (engine::Record& record : records_) {
-    ++done;
-    if (record.fields.empty() || isFixed(record.type)) continue;
-    com::ComPtr<IBrevic> item = CreateBrevic();
-    putFields(item.get(), record, keys);
-    // What was read is let go at once: the records built next reuse its memory.
-    engine::Record().fields.swap(record.fields);
-    builder.AddItem(record.type, item.get());
-    ProgressStep(100.0 * static_cast<double>(done) / static_cast<double>(records_.size()));
-  }
-  records_.clear();
+  std::vector<com::ComBSTR> keys;
+  const auto file = [&](const RecordList& records, std::size_t linesRead) {
+    // Keys get their numbers as they are first put: a batch may bring new ones.
+    for (std::size_t key = keys.size(); key < records.Keys().size(); ++key)
+      keys.emplace_back(records.Keys()[key]);
+    const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(Lines().size());
+    for (std::size_t record = 0; record < records.size(); ++record) {
+      if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
+      com::ComPtr<IBrevic> item = CreateBrevic();
+      putFields(item.get(), records, record, keys);
+      builder.AddItem(records.Type(record), item.get());
+      ProgressStep(percent);
+    }
+  };
+  Parse(Lines(), file);
+  ReleaseFile();
   return true;
 }
 
-std::vector<engine::Record> HandleVornTarget::Parse(const std::vector<std::string>& lines) {
-  return engine::ReadTargetFile(lines);
+RecordList HandleVornTarget::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+  return listOf(engine::ReadTargetFile(std::vector<std::string>(lines.begin(), lines.end())), lines.size(),
+                sink);
 }
 
-std::vector<engine::Record> HandleVornText::Parse(const std::vector<std::string>& lines) {
-  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_);
+RecordList HandleVornText::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+  result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_, sink);
   return std::move(result_.records);
 }
 
@@ -134,20 +162,23 @@ bool HandleVornInput::Write() {
 bool HandleVornParameter::Read() {
   SetProgressText(CorvaneText(IDS_CHECKING), 1);
   ProgressStep(0);
+  const RecordList records = Parse(Lines(), {});
   for (const auto& [key, value] : Result().fields) PutField(Item(), key, variantOf(value));
-  for (const engine::Record& record : Records()) {
-    if (record.fields.empty()) continue;
+  const std::vector<com::ComBSTR> keys = keysOf(records);
+  for (std::size_t record = 0; record < records.size(); ++record) {
+    if (records.Fields(record).empty()) continue;
+    const std::string_view type = records.Type(record);
     com::ComPtr<IBrevics> list;
-    com::ComVariant existing = FieldOf(Item(), record.type);
+    com::ComVariant existing = FieldOf(Item(), type);
     if (existing.vt == VT_ERROR)
-      list = NewSubCollection(Item(), record.type);
+      list = NewSubCollection(Item(), type);
     else
       list = ObjectFromVariant<IUnknown>(existing).as<IBrevics>();
     if (!list) continue;
     com::ComPtr<IBrevic> element = AppendNewItem(list.get());
-    putFields(element.get(), record);
+    putFields(element.get(), records, record, keys);
   }
-  Records().clear();
+  ReleaseFile();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,17 +24,22 @@ public:
 
   // The whole file is read at once: one Scan.
   bool Import() override;
-  // Reads the file's lines and then its records.
+  // Reads the file in one piece and finds its lines.
   bool Prepare() override;
-  // Hands the records on.
+  // Reads the records and hands them on as they are read.
   bool Read() override;
 
 protected:
-  virtual std::vector<engine::Record> Parse(const std::vector<std::string>& lines);
-  std::vector<engine::Record>& Records() { return records_; }
+  // The records of `lines`; their texts may be views of the lines. With a
+  // sink they go to it in batches instead (see ReadByPattern).
+  virtual engine::RecordList Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink);
+  std::span<const std::string_view> Lines() const { return lines_; }
+  // Lets go of the file once its records are handed on.
+  void ReleaseFile();
 
 private:
-  std::vector<engine::Record> records_;
+  std::string text_;
+  std::vector<std::string_view> lines_;  // into text_
 };
 
 // The target file: one tolerant record per keyword line.
@@ -42,7 +48,7 @@ public:
   explicit HandleVornTarget(std::string_view fileName) : HandleVorn(fileName, "Vorn Target") {}
 
 protected:
-  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
+  engine::RecordList Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) override;
 };
 
 // The files read by the line pattern of their format in pattern.xml.
@@ -53,7 +59,7 @@ public:
       : HandleVorn(fileName, displayName), formatKey_(formatKey), listEnd_(listEnd) {}
 
 protected:
-  std::vector<engine::Record> Parse(const std::vector<std::string>& lines) override;
+  engine::RecordList Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) override;
   const engine::PatternResult& Result() const { return result_; }
 
 private:

@@ -162,6 +162,40 @@ TEST_F(EngineFiles, AnInputFileFillsTheNetworkInFileOrder) {
   EXPECT_DOUBLE_EQ(0.001, field(vertical.get(), "std").dblVal);
 }
 
+// However its lines end, an input file gives the same network: LF or CR LF,
+// a last line without its end, blank lines after it, a very long line.
+TEST_F(EngineFiles, AnInputFileReadsTheSameWhateverItsLinesEnd) {
+  const std::string body =
+      "Theodolite Stations\nS1 0 0 0 0 0 0\n\nEND\nObject Points\nP1 10 0 0\n\nP2 10 10 0\n\nEND\n"
+      "Distances\nS1 P1 10.5 0.001\nS1 P2 14.1 0.002";
+  const auto crlf = [](const std::string& text) {
+    std::string result;
+    for (const char c : text) result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return result;
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"lf.inp", body + "\n"},
+      {"crlf.inp", crlf(body + "\n")},
+      {"unended.inp", body},
+      {"unended-crlf.inp", crlf(body)},
+      {"blank-end.inp", body + "\n\n\n"},
+      {"long.inp", std::string(300000, 'x') + "\n" + body + "\n"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    items()->RemoveAll();
+    com::ComPtr<IBrevic> network = importAs(name, text, "Vorn Input");
+    EXPECT_EQ((std::vector<std::string>{"S1"}), entries(network.get(), "Station"));
+    EXPECT_EQ((std::vector<std::string>{"P1", "P2"}), entries(network.get(), "Point"));
+    EXPECT_EQ((std::vector<std::string>{"S1 -> P1", "S1 -> P2"}), entries(network.get(), "Distance"));
+    com::ComPtr<IBrevic> last = subItem(subItem(network.get(), "Distance").get(), "S1 -> P2");
+    ASSERT_TRUE(last);
+    EXPECT_DOUBLE_EQ(14.1, field(last.get(), "real").dblVal);
+    EXPECT_DOUBLE_EQ(0.002, field(last.get(), "std").dblVal);
+    EXPECT_EQ(VT_ERROR, field(last.get(), "problems").vt);
+  }
+}
+
 // What the reader could not read whole stays as it was read, and the record
 // is marked: fields a line ended before, a line read past that held text.
 TEST_F(EngineFiles, AnInputRecordReadInPartIsMarked) {
