@@ -107,45 +107,44 @@ using FieldKey = BasicFieldKey<6>;
 using TreeFieldKey = BasicFieldKey<22>;
 static_assert(sizeof(FieldKey) == 16 && sizeof(TreeFieldKey) == 48, "keys without padding");
 
+// How many leading units two runs of `count` units share, in whole groups of
+// four: the keys of a large record share long prefixes ("P000123 -> P0..."),
+// and every field a small record is asked for is matched against its keys, so
+// the common part is skipped a 64-bit word at a time, in place, instead of
+// unit by unit or through memcmp. The units from there on may still match.
+inline std::size_t commonWords(const char16_t* x, const char16_t* y, std::size_t count) {
+  std::size_t at = 0;
+  for (; at + 4 <= count; at += 4) {
+    std::uint64_t wordX = 0, wordY = 0;
+    std::memcpy(&wordX, x + at, sizeof wordX);
+    std::memcpy(&wordY, y + at, sizeof wordY);
+    if (wordX != wordY) break;
+  }
+  return at;
+}
+
 // Key order of a record: the null key first, then ordinal comparison of UTF-16
 // code units (unsigned, first difference decides, a proper prefix first). Case
 // matters, so "Z" < "a" < "~Key".
 inline std::strong_ordering compareKeys(FieldKeyView a, FieldKeyView b) {
   if (a.null || b.null) return b.null <=> a.null;
-  // The keys of a large record share long prefixes ("P000123 -> P0..."): the
-  // common part is skipped four units at a time instead of one by one.
   const std::size_t common = std::min(a.text.size(), b.text.size());
   const char16_t* const x = a.text.data();
   const char16_t* const y = b.text.data();
-  std::size_t at = 0;
-  for (; at + 4 <= common; at += 4) {
-    std::uint64_t wordA = 0, wordB = 0;
-    std::memcpy(&wordA, x + at, sizeof wordA);
-    std::memcpy(&wordB, y + at, sizeof wordB);
-    if (wordA != wordB) break;
-  }
-  for (; at < common; ++at)
+  for (std::size_t at = commonWords(x, y, common); at < common; ++at)
     if (x[at] != y[at]) return x[at] <=> y[at];  // char16_t units compare unsigned
   return a.text.size() <=> b.text.size();
 }
 
 // Whether two keys are the same key: cheaper than their order, which a
-// search through a few keys does not need. Every field a small record is asked
-// for passes here: the units are compared four at a time in place, not by a
-// call to memcmp.
+// search through a few keys does not need.
 inline bool sameKeys(FieldKeyView a, FieldKeyView b) {
   if (a.null != b.null || a.text.size() != b.text.size()) return false;
+  // An empty view may have no data at all: nothing is read of it then.
   const std::size_t size = a.text.size();
   const char16_t* const x = a.text.data();
   const char16_t* const y = b.text.data();
-  std::size_t at = 0;
-  for (; at + 4 <= size; at += 4) {
-    std::uint64_t wordA = 0, wordB = 0;
-    std::memcpy(&wordA, x + at, sizeof wordA);
-    std::memcpy(&wordB, y + at, sizeof wordB);
-    if (wordA != wordB) return false;
-  }
-  for (; at < size; ++at)
+  for (std::size_t at = commonWords(x, y, size); at < size; ++at)
     if (x[at] != y[at]) return false;
   return true;
 }
