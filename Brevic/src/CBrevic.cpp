@@ -54,7 +54,7 @@ bool holdsObject(const VARIANT& value) {
   return (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal;
 }
 
-std::string keyText(const FieldKey& key) { return com::toUtf8(std::u16string_view(key.text())); }
+std::string keyText(FieldKeyView key) { return com::toUtf8(key.text); }
 
 }  // namespace
 
@@ -246,8 +246,8 @@ HRESULT CBrevic::SubItemKeys(VARIANT* pVal) {
   if (!pVal) return E_INVALIDARG;
   return com::guarded([&] {
     std::vector<FieldKeyView> keys;
-    fields_.forEach([&keys](const FieldKey& key, const com::ComVariant& value) {
-      if (value.vt == VT_UNKNOWN) keys.push_back(key.view());
+    fields_.forEach([&keys](FieldKeyView key, const com::ComVariant& value) {
+      if (value.vt == VT_UNKNOWN) keys.push_back(key);
     });
     return makeKeyArray(keys, pVal);
   });
@@ -258,7 +258,7 @@ HRESULT CBrevic::Keys(VARIANT* pVal) {
   return com::guarded([&] {
     std::vector<FieldKeyView> keys;
     keys.reserve(fields_.size());
-    fields_.forEach([&keys](const FieldKey& key, const com::ComVariant&) { keys.push_back(key.view()); });
+    fields_.forEach([&keys](FieldKeyView key, const com::ComVariant&) { keys.push_back(key); });
     return makeKeyArray(keys, pVal);
   });
 }
@@ -269,7 +269,7 @@ HRESULT CBrevic::diag(SHORT indent) {
     if (!visit.first()) return;
     const std::string prefix = diagPrefix(indent);
     if (info().vt == VT_BSTR) TraceFormat(prefix + "Type", "v", info());
-    fields_.forEach([&](const FieldKey& key, const com::ComVariant& value) {
+    fields_.forEach([&](FieldKeyView key, const com::ComVariant& value) {
       if (value.vt == VT_UNKNOWN) {
         TraceFormat(prefix + keyText(key), "");
         if (value.punkVal) diagNested(value.punkVal, static_cast<SHORT>(indent + 1));
@@ -293,8 +293,8 @@ HRESULT CBrevic::get_KeyAt(LONG index, BSTR* pVal) {
   *pVal = nullptr;
   const auto field = fields_.at(index);
   if (!field) return E_INVALIDARG;
-  if (field.key->isNull()) return S_OK;
-  *pVal = com::allocBstr(std::u16string_view(field.key->text()));
+  if (field.key.null) return S_OK;
+  *pVal = com::allocBstr(field.key.text);
   return *pVal ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -306,7 +306,7 @@ HRESULT CBrevic::RemoveAll() {
 }
 
 void CBrevic::forEachHeld(const std::function<void(IUnknown*)>& visit) const {
-  fields_.forEach([&visit](const FieldKey&, const com::ComVariant& value) {
+  fields_.forEach([&visit](FieldKeyView, const com::ComVariant& value) {
     if (holdsObject(value)) visit(value.punkVal);
   });
 }

@@ -19,31 +19,34 @@ struct FieldKeyView {
 
 // An owned record key. Every field of a record holds one: a short key (the
 // names records are written with nearly always are) sits inside the key
-// itself, 16 bytes in all, a longer one on the heap.
-class FieldKey {
+// itself, a longer one on the heap. Small records keep 6 units inside (16
+// bytes a key); the tree of a large record keeps more, so that comparing a
+// node's key on the way down reads the node alone, not a second heap block.
+template <std::uint32_t InlineUnits>
+class BasicFieldKey {
 public:
-  static constexpr std::uint32_t inlineUnits = 6;
+  static constexpr std::uint32_t inlineUnits = InlineUnits;
 
-  FieldKey() = default;
-  explicit FieldKey(FieldKeyView view) { assign(view); }
-  FieldKey(const FieldKey& other) { assign(other.view()); }
-  FieldKey(FieldKey&& other) noexcept { take(other); }
-  FieldKey& operator=(const FieldKey& other) {
+  BasicFieldKey() = default;
+  explicit BasicFieldKey(FieldKeyView view) { assign(view); }
+  BasicFieldKey(const BasicFieldKey& other) { assign(other.view()); }
+  BasicFieldKey(BasicFieldKey&& other) noexcept { take(other); }
+  BasicFieldKey& operator=(const BasicFieldKey& other) {
     if (this != &other) {
-      FieldKey copy(other);
+      BasicFieldKey copy(other);
       release();
       take(copy);
     }
     return *this;
   }
-  FieldKey& operator=(FieldKey&& other) noexcept {
+  BasicFieldKey& operator=(BasicFieldKey&& other) noexcept {
     if (this != &other) {
       release();
       take(other);
     }
     return *this;
   }
-  ~FieldKey() { release(); }
+  ~BasicFieldKey() { release(); }
 
   bool isNull() const { return null_ != 0; }
   std::u16string_view text() const { return {onHeap() ? heap() : units_, size_}; }
@@ -74,7 +77,7 @@ private:
   }
 
   // Takes over `other`'s text and leaves it the null key.
-  void take(FieldKey& other) noexcept {
+  void take(BasicFieldKey& other) noexcept {
     std::memcpy(units_, other.units_, sizeof units_);
     size_ = other.size_;
     null_ = other.null_;
@@ -91,32 +94,67 @@ private:
   static constexpr std::uint32_t maxUnits = (1u << 31) - 1;
   static_assert(sizeof(char16_t*) <= inlineUnits * sizeof(char16_t), "a long key's address fits");
 
-  char16_t units_[inlineUnits] = {};
+  // The length first: a comparison reads it before the units.
   std::uint32_t size_ : 31 = 0;
   std::uint32_t null_ : 1 = 1;
+  char16_t units_[inlineUnits] = {};
 };
+
+// A small record's key: 16 bytes.
+using FieldKey = BasicFieldKey<6>;
+// A large record's key: 48 bytes, enough for the name of a relation between
+// two points ("P000001 -> P000002") inside the tree's node.
+using TreeFieldKey = BasicFieldKey<22>;
+static_assert(sizeof(FieldKey) == 16 && sizeof(TreeFieldKey) == 48, "keys without padding");
+
+// How many leading units two runs of `count` units share, in whole groups of
+// four: the keys of a large record share long prefixes ("P000123 -> P0..."),
+// and every field a small record is asked for is matched against its keys, so
+// the common part is skipped a 64-bit word at a time, in place, instead of
+// unit by unit or through memcmp. The units from there on may still match.
+inline std::size_t commonWords(const char16_t* x, const char16_t* y, std::size_t count) {
+  std::size_t at = 0;
+  for (; at + 4 <= count; at += 4) {
+    std::uint64_t wordX = 0, wordY = 0;
+    std::memcpy(&wordX, x + at, sizeof wordX);
+    std::memcpy(&wordY, y + at, sizeof wordY);
+    if (wordX != wordY) break;
+  }
+  return at;
+}
 
 // Key order of a record: the null key first, then ordinal comparison of UTF-16
 // code units (unsigned, first difference decides, a proper prefix first). Case
 // matters, so "Z" < "a" < "~Key".
 inline std::strong_ordering compareKeys(FieldKeyView a, FieldKeyView b) {
   if (a.null || b.null) return b.null <=> a.null;
-  // std::char_traits<char16_t> compares code units as unsigned values.
-  const int order = a.text.compare(b.text);
-  return order <=> 0;
+  const std::size_t common = std::min(a.text.size(), b.text.size());
+  const char16_t* const x = a.text.data();
+  const char16_t* const y = b.text.data();
+  for (std::size_t at = commonWords(x, y, common); at < common; ++at)
+    if (x[at] != y[at]) return x[at] <=> y[at];  // char16_t units compare unsigned
+  return a.text.size() <=> b.text.size();
 }
 
 // Whether two keys are the same key: cheaper than their order, which a
 // search through a few keys does not need.
 inline bool sameKeys(FieldKeyView a, FieldKeyView b) {
-  // An empty view may have no data at all: memcmp must not see it.
-  return a.null == b.null && a.text.size() == b.text.size() &&
-         (a.text.empty() || std::memcmp(a.text.data(), b.text.data(), a.text.size() * sizeof(char16_t)) == 0);
+  if (a.null != b.null || a.text.size() != b.text.size()) return false;
+  // An empty view may have no data at all: nothing is read of it then.
+  const std::size_t size = a.text.size();
+  const char16_t* const x = a.text.data();
+  const char16_t* const y = b.text.data();
+  for (std::size_t at = commonWords(x, y, size); at < size; ++at)
+    if (x[at] != y[at]) return false;
+  return true;
 }
 
 struct FieldKeyLess {
   using is_transparent = void;
-  static FieldKeyView view(const FieldKey& key) { return key.view(); }
+  template <std::uint32_t Units>
+  static FieldKeyView view(const BasicFieldKey<Units>& key) {
+    return key.view();
+  }
   static FieldKeyView view(FieldKeyView key) { return key; }
   template <class A, class B>
   bool operator()(const A& a, const B& b) const {

@@ -37,12 +37,12 @@ public:
   // An observation's record holds its two ends, its value and its deviation.
   static constexpr std::size_t inlineFields = 4;
 
-  // A field seen by position; both pointers null past the end. Valid until the
+  // A field seen by position; its value null past the end. Valid until the
   // next insertion or removal.
   struct FieldRef {
-    const FieldKey* key = nullptr;
+    FieldKeyView key;
     Value* value = nullptr;
-    explicit operator bool() const { return key != nullptr; }
+    explicit operator bool() const { return value != nullptr; }
   };
 
   OrderedFieldStore() = default;
@@ -53,13 +53,13 @@ public:
   std::size_t size() const { return tree_ ? tree_->size() : block_.size(); }
   bool empty() const { return size() == 0; }
 
-  // Calls visit(const FieldKey&, const Value&) for every field in key order.
+  // Calls visit(FieldKeyView, const Value&) for every field in key order.
   template <class Visit>
   void forEach(Visit&& visit) const {
     if (tree_) {
-      for (const auto& [key, value] : *tree_) visit(key, value);
+      for (const auto& [key, value] : *tree_) visit(key.view(), value);
     } else {
-      for (const Field& field : block_) visit(field.key, field.value);
+      for (const Field& field : block_) visit(field.key.view(), field.value);
     }
   }
 
@@ -105,7 +105,7 @@ public:
       at->second = std::move(value);
       return;
     }
-    tree_->emplace_hint(at, FieldKey(key), std::move(value));
+    tree_->emplace_hint(at, TreeFieldKey(key), std::move(value));
     structureChanged();
   }
 
@@ -145,7 +145,7 @@ public:
     if (index < 0 || index >= count) return {};
     if (!tree_) {
       Field& field = block_[static_cast<std::size_t>(index)];
-      return {&field.key, &field.value};
+      return {field.key.view(), &field.value};
     }
     std::ptrdiff_t from = 0;
     auto it = tree_->begin();
@@ -161,7 +161,7 @@ public:
     tree_->hintIndex = index;
     tree_->hintIt = it;
     tree_->hintValid = true;
-    return {&it->first, &it->second};
+    return {it->first.view(), &it->second};
   }
 
 private:
@@ -171,7 +171,7 @@ private:
     Value value;
   };
   using Block = InlineBlock<Field, inlineFields>;
-  using Tree = std::map<FieldKey, Value, FieldKeyLess>;
+  using Tree = std::map<TreeFieldKey, Value, FieldKeyLess>;
   // A large record's fields with its cursor and the position last asked for;
   // a small record has no room for what only the tree needs.
   struct TreeFields : Tree {
@@ -208,7 +208,7 @@ private:
     std::size_t moved = 0;
     try {
       for (; moved < block_.size(); ++moved)
-        tree->emplace_hint(tree->end(), block_[moved].key, std::move(block_[moved].value));
+        tree->emplace_hint(tree->end(), TreeFieldKey(block_[moved].key.view()), std::move(block_[moved].value));
     } catch (...) {
       std::size_t back = 0;
       for (auto& entry : *tree) block_[back++].value = std::move(entry.second);

@@ -16,8 +16,8 @@ FieldKeyView key(std::u16string_view text) { return {false, text}; }
 template <class Value>
 std::vector<std::u16string> keysInOrder(const OrderedFieldStore<Value>& store) {
   std::vector<std::u16string> keys;
-  store.forEach([&keys](const FieldKey& k, const Value&) {
-    keys.push_back(k.isNull() ? u"<null>" : std::u16string(k.text()));
+  store.forEach([&keys](FieldKeyView k, const Value&) {
+    keys.push_back(k.null ? u"<null>" : std::u16string(k.text));
   });
   return keys;
 }
@@ -37,27 +37,41 @@ TEST(FieldKeyOrder, ComparesUtf16CodeUnitsWithNullFirst) {
       {key(u""), null, false},
       {null, null, false},
       {key(u"a"), key(u"a"), false},
+      // Long keys: the first differing unit decides wherever it lies, by its
+      // whole value, not by its low byte.
+      {key(u"P000123 -> P000456"), key(u"P000123 -> P000457"), true},
+      {key(u"abcd\u00FFxyz"), key(u"abcd\u0100xyz"), true},
+      {key(u"abcdefgh\u0100"), key(u"abcdefgh\u00FF"), false},
+      {key(u"abcdefgh"), key(u"abcdefghi"), true},
+      {key(u"abcdefghi"), key(u"abcdefgh"), false},
+      {key(u"abcdefghijkl"), key(u"abcdefghijkl"), false},
+      {key(u"abcdefXhij"), key(u"abcdefYhij"), true},
   };
   FieldKeyLess less;
   for (const auto& c : cases) {
     EXPECT_EQ(c.aBeforeB, less(c.a, c.b)) << std::string(c.a.text.begin(), c.a.text.end());
+    if (c.aBeforeB) EXPECT_FALSE(less(c.b, c.a)) << std::string(c.a.text.begin(), c.a.text.end());
+    // The search of a small record asks for equality alone: it must agree.
+    EXPECT_EQ(compareKeys(c.a, c.b) == 0, sameKeys(c.a, c.b)) << std::string(c.a.text.begin(), c.a.text.end());
   }
 }
 
-TEST(FieldKey, CopiesAndMovesKeepTextAndNullness) {
-  const std::u16string inlineLimit(FieldKey::inlineUnits, u'k'), pastIt(FieldKey::inlineUnits + 1, u'k');
+// Both sizes of key, around the length where the text moves to the heap.
+template <class Key>
+void checkCopiesAndMoves() {
+  const std::u16string inlineLimit(Key::inlineUnits, u'k'), pastIt(Key::inlineUnits + 1, u'k');
   const FieldKeyView views[] = {FieldKeyView{}, key(u""), key(u"std"), key(inlineLimit), key(pastIt),
                                 key(u"a key far longer than any record's usual names")};
   for (const FieldKeyView& view : views) {
     SCOPED_TRACE(std::string(view.text.begin(), view.text.end()));
-    const FieldKey original(view);
-    FieldKey copy(original);
-    FieldKey assigned(key(u"something else entirely"));
+    const Key original(view);
+    Key copy(original);
+    Key assigned(key(u"something else entirely"));
     assigned = original;
-    FieldKey moved(std::move(copy));
-    FieldKey moveAssigned(key(u"x"));
+    Key moved(std::move(copy));
+    Key moveAssigned(key(u"x"));
     moveAssigned = std::move(assigned);
-    for (const FieldKey& k : {std::cref(original), std::cref(moved), std::cref(moveAssigned)}) {
+    for (const Key& k : {std::cref(original), std::cref(moved), std::cref(moveAssigned)}) {
       EXPECT_EQ(view.null, k.isNull());
       EXPECT_EQ(view.text, k.text());
       EXPECT_TRUE(compareKeys(view, k.view()) == 0);
@@ -67,6 +81,11 @@ TEST(FieldKey, CopiesAndMovesKeepTextAndNullness) {
     copy = moved;
     EXPECT_EQ(view.text, copy.text());
   }
+}
+
+TEST(FieldKey, CopiesAndMovesKeepTextAndNullness) {
+  checkCopiesAndMoves<FieldKey>();
+  checkCopiesAndMoves<TreeFieldKey>();
 }
 
 TEST(OrderedFieldStore, KeepsKeyOrderAndReplacesValues) {
@@ -163,7 +182,7 @@ TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimits) {
     // Every third key too long to sit inside the key itself.
     const auto name = [](int i) {
       std::u16string text{char16_t(u'a' + i % 7), char16_t(u'A' + i % 26), char16_t(u'0' + i / 26)};
-      return i % 3 == 0 ? text + u"-with-a-longer-tail" : text;
+      return i % 3 == 0 ? text + u"-with-a-tail-longer-than-any-inline-key" : text;
     };
     for (int step = 0; step < count; ++step) {
       const int i = (step * 37) % count;  // scattered, not in key order
@@ -181,7 +200,7 @@ TEST(OrderedFieldStore, AgreesWithAnOrderedMapAcrossTheBlockLimits) {
     }
     EXPECT_EQ(keys, keysInOrder(store));
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      EXPECT_EQ(keys[i], store.at(static_cast<std::ptrdiff_t>(i)).key->text());
+      EXPECT_EQ(keys[i], store.at(static_cast<std::ptrdiff_t>(i)).key.text);
       EXPECT_EQ(byPosition[i], *store.value(key(keys[i])));
     }
     ASSERT_TRUE(store.find(key(name(count / 2))));

@@ -105,7 +105,7 @@ private:
   // One field of a composite: an item of a type it names, or (at the top) a
   // composite below.
   void addPart(std::string_view key, const VARIANT& value, bool topLevel, int depth, ItemFiling& filing);
-  void addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing);
+  void addNetworkType(std::string_view name, IBrevic* entries, ItemFiling& filing);
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.
   static bool endsKnown(const RecordIdentity& identity, ItemFiling& filing);

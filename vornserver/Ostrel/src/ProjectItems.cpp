@@ -232,10 +232,29 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
     ItemFiling filing;
     filing.network = true;
     for (const CStdString& name : keysOf(objects().get())) filing.names.insert(com::toUtf16(name));
+    struct Group {
+      std::string name;
+      com::ComPtr<IBrevic> entries;
+    };
+    std::vector<Group> groups;
+    // The plan of a large network holds millions of records: its room is
+    // made once, not grown by copying what it holds so far.
+    std::size_t planned = 0;
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const int id = NetworkStringIdFromTypeIndex(type);
-      if (id != type) addNetworkType(LoadResString(id), network.get(), filing);
+      if (id == type) continue;
+      std::string name = LoadResString(id);
+      if (!hasField(network.get(), name)) continue;
+      com::ComPtr<IBrevic> entries = subItemOf(network.get(), name);
+      LONG size = 0;
+      com::check(entries->get_Size(&size), IID_IBrevic);
+      const NamedType named = typeNamed(name);
+      const bool composite = named.collection == 0 && (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST);
+      planned += static_cast<std::size_t>(size) * (composite ? partNames().size() : 1);
+      groups.push_back({std::move(name), std::move(entries)});
     }
+    filing.items.reserve(planned);
+    for (const Group& group : groups) addNetworkType(group.name, group.entries.get(), filing);
     file(filing);
     if (filing.refused.empty()) return S_OK;
     for (const std::string& line : filing.refused) feedback_.feedback(line.c_str());
@@ -246,11 +265,9 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
   });
 }
 
-void CProject::addNetworkType(std::string_view name, IBrevic* network, ItemFiling& filing) {
-  if (!hasField(network, name)) return;
+void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFiling& filing) {
   // A group holds an entry per observation: its keys are read only to name a
   // refused entry, not copied for every one.
-  const com::ComPtr<IBrevic> entries = subItemOf(network, name);
   LONG size = 0;
   com::check(entries->get_Size(&size), IID_IBrevic);
   for (LONG i = 0; i < size; ++i) {
