@@ -1,3 +1,7 @@
+#include <cmath>
+#include <numbers>
+#include <vector>
+
 #include "ModelTesting.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
 #include "vesk/model/document/PlayGround.h"
@@ -60,6 +64,55 @@ TEST_F(SymbolDrawingTest, TheOutlineIsClosedAndReachesTheSemiAxes) {
   for (const DevicePoint& p : {DevicePoint{100, 84}, DevicePoint{108, 100}, DevicePoint{100, 116}})
     EXPECT_NE(image.pixel(p.x, p.y), qRgb(255, 255, 255)) << p.x << "," << p.y;
   EXPECT_EQ(InkBounds(image), (Rect{92, 84, 109, 117}));
+}
+
+// The axes' ends as they were always found: the sine and cosine of the
+// bearing turned by a quarter, half and three quarters.
+ErrorEllipses::AxisEnds EndsByTurnedBearings(int x, int y, double a, double b, double phi, DPoint scale) {
+  const double angle = phi * std::numbers::pi / 200.0;
+  const auto at = [&](double direction, double length) {
+    return DevicePoint{static_cast<int>(x + std::sin(direction) * length * scale.x),
+                       static_cast<int>(y + std::cos(direction) * length * scale.y)};
+  };
+  const double pi = std::numbers::pi;
+  return {DevicePoint{static_cast<int>(x + std::sin(angle) * b * scale.x),
+                      static_cast<int>(y + std::cos(angle) * b * scale.y)},
+          at(angle + pi, b), at(angle + 3 * pi / 2, a), at(angle + pi / 2, a)};
+}
+
+TEST(ErrorEllipseAxes, EndsAreTheIntegersOfTheTurnedBearingsAtEveryBearing) {
+  // Whole and half gons, right angles among them (where a sine of the turned
+  // bearing is a few units in the last place off zero), both signs of the
+  // centre, semi-axes that land ends on whole pixels, and bearings beyond a
+  // turn.
+  std::vector<double> bearings;
+  for (int i = -800; i <= 1600; ++i) bearings.push_back(i / 2.0);
+  for (const double odd : {1e-9, 33.333333333333336, 123.456789, 399.99999999999994, 1e6 + 0.25})
+    bearings.push_back(odd);
+  const DPoint scales[] = {{4000, 4000}, {96.0 / 25.4 * 1000, 96.0 / 25.4 * 1000}, {0.5, -3.0}};
+  const double axes[][2] = {{0.025, 0.01}, {0.004, 0.002}, {1.5, 0.75}, {0.00125, 0.00125}};
+  int nearIntegers = 0;
+  for (const double phi : bearings)
+    for (const DPoint& scale : scales)
+      for (const auto& ab : axes)
+        for (const DevicePoint centre : {DevicePoint{-5, -7}, DevicePoint{0, 0}, DevicePoint{640, 401}}) {
+          ErrorEllipses ellipses;
+          ellipses.major[1] = ab[0];
+          ellipses.minor[1] = ab[1];
+          ellipses.phi[1] = phi;
+          const ErrorEllipses::AxisEnds expected =
+              EndsByTurnedBearings(centre.x, centre.y, ab[0], ab[1], phi, scale);
+          const ErrorEllipses::AxisEnds drawn = ellipses.AxisEndsAt(centre.x, centre.y, 1, scale);
+          for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(drawn[i], expected[i]) << "phi " << phi << " end " << i << " centre " << centre.x << ","
+                                             << centre.y << " scale " << scale.x << " axes " << ab[0];
+          // Counted: the cases where the bearing's own sine, negated, would
+          // truncate differently (at right angles with a negative centre).
+          const double angle = phi * std::numbers::pi / 200.0;
+          if (static_cast<int>(centre.x - std::sin(angle) * ab[1] * scale.x) != expected[1].x) ++nearIntegers;
+        }
+  // The table reaches ends where the identity alone would be a pixel off.
+  EXPECT_GT(nearIntegers, 0);
 }
 
 TEST_F(SymbolDrawingTest, TheLegendShowsTheLongestAxisDrawn) {

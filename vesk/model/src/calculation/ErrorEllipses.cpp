@@ -78,6 +78,38 @@ ErrorEllipses::Outline OutlineOf(int x, int y, double a, double b, double c, dou
   return outline;
 }
 
+// The minor axis's ends, then the major axis's, for the bearing `angle` of
+// cosine c and sine s. The quarter and half turns from the bearing take their
+// sines by the angle-sum identities: each differs from the library's sine of
+// the turned angle by a few units in the last place, which changes a
+// truncated coordinate only next to an integer; there the turned angle's own
+// sine is taken, as the ends were always found.
+ErrorEllipses::AxisEnds AxisEndsOf(int x, int y, double a, double b, double angle, double c, double s,
+                                   DPoint scale) {
+  constexpr double pi = std::numbers::pi;
+  // Far above those few units for every coordinate of this ellipse.
+  const double reach = std::max(std::fabs(a), std::fabs(b)) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+  const double centre = std::max(std::fabs(static_cast<double>(x)), std::fabs(static_cast<double>(y)));
+  const double margin = 0x1p-30 * (1.0 + centre + reach) * (6.0 + std::fabs(angle));
+  const auto coordinate = [margin](int at, double sine, double length, double scale, double direction,
+                                   auto exact) {
+    const double v = at + sine * length * scale;
+    if (std::fabs(v) < 0x1p30) {
+      const double fraction = std::fabs(v - static_cast<double>(Truncate(v)));
+      if (fraction > margin && fraction < 1.0 - margin) return Truncate(v);
+    }
+    return Truncate(at + exact(direction) * length * scale);
+  };
+  const auto sine = [](double direction) { return std::sin(direction); };
+  const auto cosine = [](double direction) { return std::cos(direction); };
+  const auto end = [&](double endSine, double endCosine, double length, double direction) {
+    return DevicePoint{coordinate(x, endSine, length, scale.x, direction, sine),
+                       coordinate(y, endCosine, length, scale.y, direction, cosine)};
+  };
+  return {DevicePoint{Truncate(x + s * b * scale.x), Truncate(y + c * b * scale.y)},
+          end(-s, -c, b, angle + pi), end(-c, s, a, angle + 3 * pi / 2), end(c, -s, a, angle + pi / 2)};
+}
+
 }  // namespace
 
 double ItemSine(int index) { return SineTable()[((index % 24) + 24) % 24]; }
@@ -125,6 +157,11 @@ ErrorEllipses::Outline ErrorEllipses::OutlineAt(int x, int y, int plane, DPoint 
   return OutlineOf(x, y, major[plane], minor[plane], std::cos(angle), std::sin(angle), scale);
 }
 
+ErrorEllipses::AxisEnds ErrorEllipses::AxisEndsAt(int x, int y, int plane, DPoint scale) const {
+  const double angle = phi[plane] * std::numbers::pi / 200.0;
+  return AxisEndsOf(x, y, major[plane], minor[plane], angle, std::cos(angle), std::sin(angle), scale);
+}
+
 void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const {
   if (plane < 0 || plane > 2) return;
   const double a = major[plane];
@@ -137,20 +174,13 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   const DPoint perMm = EllipsePixelsPerMm(dc);
   const DPoint scale{magnification * perMm.x, magnification * perMm.y};
   const double angle = phi[plane] * std::numbers::pi / 200.0;
-  // The bearing's sine and cosine serve the minor axis's first end and the
-  // outline alike.
+  // The bearing's sine and cosine serve the axes' ends and the outline alike.
   const double c = std::cos(angle);
   const double s = std::sin(angle);
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
-  const auto at = [&](double sine, double cosine, double length) {
-    return DevicePoint{Truncate(x + sine * length * scale.x), Truncate(y + cosine * length * scale.y)};
-  };
-  const auto along = [&](double direction, double length) {
-    return at(std::sin(direction), std::cos(direction), length);
-  };
-  constexpr double pi = std::numbers::pi;
-  dc.DrawLine(at(s, c, b), along(angle + pi, b), pen);
-  dc.DrawLine(along(angle + 3 * pi / 2, a), along(angle + pi / 2, a), pen);
+  const AxisEnds ends = AxisEndsOf(x, y, a, b, angle, c, s, scale);
+  dc.DrawLine(ends[0], ends[1], pen);
+  dc.DrawLine(ends[2], ends[3], pen);
   dc.DrawPolyline(OutlineOf(x, y, a, b, c, s, scale), pen);
 }
 

@@ -89,8 +89,8 @@ DeviceContext DeviceContext::ForPart(PaintRecording& part) const {
   DeviceContext context = *this;
   context.recording_ = &part;
   // Its own pens too: their counts would be shared by every thread.
-  context.qPen_ = QPen();
   context.penMade_ = false;
+  context.usedPen_ = 0;
   context.madePens_.clear();
   context.nextMadePen_ = 0;
   // A font is not to be shared between threads: the part makes its own, and
@@ -155,8 +155,9 @@ DevicePoint DeviceContext::DPtoLP(DevicePoint p) const {
 int DeviceContext::LogPixelsY() const { return static_cast<int>(std::lround(dotsPerInchY_)); }
 
 DevicePoint DeviceContext::LPtoDPSize(DevicePoint size) const {
-  const DevicePoint a = LPtoDP(DevicePoint{0, 0});
-  const DevicePoint b = LPtoDP(size);
+  const DPoint s = Scale();
+  const DevicePoint a = LPtoDP(DevicePoint{0, 0}, s);
+  const DevicePoint b = LPtoDP(size, s);
   return {b.x - a.x, b.y - a.y};
 }
 
@@ -181,16 +182,16 @@ DevicePoint DeviceContext::GetTextExtent(std::string_view text) const {
   return {std::abs(size.x), std::abs(size.y)};
 }
 
-int DeviceContext::UseFont() {
-  const int pixelHeight = std::abs(LPtoDPSize({0, font_.height}).y);
-  if (pixelHeight != fontPixels_ || !(font_ == fontMade_)) {
-    qFont_ = ToQFont(font_, pixelHeight);
+int DeviceContext::UseFont(const LogFont& font) {
+  const int pixelHeight = std::abs(LPtoDPSize({0, font.height}).y);
+  if (pixelHeight != fontPixels_ || !(font == fontMade_)) {
+    qFont_ = ToQFont(font, pixelHeight);
     const QFontMetrics metrics(qFont_, MetricsDevice());
     fontAscent_ = metrics.ascent();
     fontReach_ = std::max(metrics.maxWidth(), metrics.height());
-    fontMade_ = font_;
+    fontMade_ = font;
     fontPixels_ = pixelHeight;
-    if (recording_) recordedFont_ = recording_->AddFont(font_, pixelHeight);
+    if (recording_) recordedFont_ = recording_->AddFont(font, pixelHeight);
   }
   if (painter_) painter_->setFont(qFont_);
   return fontAscent_;
@@ -198,21 +199,24 @@ int DeviceContext::UseFont() {
 
 void DeviceContext::UsePen(const Pen& pen) {
   if (!penMade_ || !(pen == pen_)) {
-    qPen_ = MadePen(pen);
+    usedPen_ = MadePen(pen);
     pen_ = pen;
     penMade_ = true;
   }
-  if (painter_) painter_->setPen(qPen_);
+  if (painter_) painter_->setPen(UsedPen());
 }
 
-const QPen& DeviceContext::MadePen(const Pen& pen) {
+std::size_t DeviceContext::MadePen(const Pen& pen) {
   constexpr std::size_t mostMadePens = 8;
-  for (const MadePenOf& made : madePens_)
-    if (made.pen == pen) return made.made;
-  if (madePens_.size() < mostMadePens) return madePens_.emplace_back(MadePenOf{pen, ToQPen(pen)}).made;
-  MadePenOf& oldest = madePens_[nextMadePen_++ % mostMadePens];
-  oldest = {pen, ToQPen(pen)};
-  return oldest.made;
+  for (std::size_t i = 0; i < madePens_.size(); ++i)
+    if (madePens_[i].pen == pen) return i;
+  if (madePens_.size() < mostMadePens) {
+    madePens_.push_back({pen, ToQPen(pen)});
+    return madePens_.size() - 1;
+  }
+  const std::size_t oldest = nextMadePen_++ % mostMadePens;
+  madePens_[oldest] = {pen, ToQPen(pen)};
+  return oldest;
 }
 
 void DeviceContext::UseBrush(const Colour* fill) {
@@ -224,10 +228,12 @@ void DeviceContext::UseBrush(const Colour* fill) {
   if (painter_) painter_->setBrush(qBrush_);
 }
 
-void DeviceContext::TextOut(int x, int y, std::string_view text) {
+void DeviceContext::TextOut(int x, int y, std::string_view text) { TextOut(x, y, text, font_, textColour_); }
+
+void DeviceContext::TextOut(int x, int y, std::string_view text, const LogFont& font, Colour colour) {
   if (!CanDraw()) return;
-  const int ascent = UseFont();
-  UsePen({textColour_, 1, PS_SOLID});
+  const int ascent = UseFont(font);
+  UsePen({colour, 1, PS_SOLID});
   const DevicePoint at = LPtoDP(DevicePoint{x, y});
   QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (painter_) {
@@ -240,7 +246,7 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
   const auto length = static_cast<int>(q.size());
   const QRect bounds(QPoint(at.x - reach, at.y - reach),
                      QPoint(at.x + (length + 1) * reach, at.y + 3 * reach));
-  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, qPen_, bounds);
+  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, UsedPen(), bounds);
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {
@@ -290,10 +296,10 @@ void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen&
   ToDevicePoints(points, devicePoints_);
   const auto count = static_cast<int>(devicePoints_.size());
   if (recording_) {
-    recording_->Polyline(devicePoints_, qPen_);
+    recording_->Polyline(devicePoints_, UsedPen());
   } else if (const std::optional<ThinLines> thin =
-                 thinLines_ && ThinLines::Suits(qPen_) ? ThinLines::Of(*painter_) : std::nullopt) {
-    thin->Polyline(devicePoints_.data(), count, qPen_.color().rgb());
+                 thinLines_ && ThinLines::Suits(UsedPen()) ? ThinLines::Of(*painter_) : std::nullopt) {
+    thin->Polyline(devicePoints_.data(), count, UsedPen().color().rgb());
   } else {
     painter_->drawPolyline(devicePoints_.data(), count);
   }
@@ -306,7 +312,7 @@ void DeviceContext::DrawPolygon(std::span<const DevicePoint> points, const Pen& 
   UseBrush(fill);
   ToDevicePoints(points, devicePoints_);
   if (recording_)
-    recording_->Polygon(devicePoints_, qPen_, qBrush_);
+    recording_->Polygon(devicePoints_, UsedPen(), qBrush_);
   else
     painter_->drawPolygon(devicePoints_.data(), static_cast<int>(devicePoints_.size()));
 }
@@ -318,7 +324,7 @@ void DeviceContext::DrawEllipse(const Rect& r, const Pen& pen, const Colour* fil
   UseBrush(fill);
   const QRect box(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
   if (recording_)
-    recording_->Ellipse(box, qPen_, qBrush_);
+    recording_->Ellipse(box, UsedPen(), qBrush_);
   else
     painter_->drawEllipse(box);
 }

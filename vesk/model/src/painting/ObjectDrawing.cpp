@@ -104,17 +104,21 @@ void Object::DrawName(DeviceContext& dc, int plane, bool abbreviated) {
   const DevicePoint at{p.x + symbol.Width() / 2, p.y};
   const double scale = dc.IsPrinting() ? block.nameSizeFactor / 4.0 : 1.0;
 
+  const LogFont scaled = FontHeightFromPoints(dc, font, scale);
+
   const Colour background = dc.GetBkColor();
   if (locateMark > 0) {
     --locateMark;
     dc.SetBkColor(Rgb(0, 0, 0));
     colour = Rgb(255, 255, 255);
-    const LogFont previous = dc.SelectFont(FontHeightFromPoints(dc, font, scale));
+    const LogFont previous = dc.SelectFont(scaled);
     const DevicePoint extent = dc.GetTextExtent(text);
     dc.SelectFont(previous);
     dc.FillRect({at.x, at.y, at.x + extent.x, at.y + extent.y}, Rgb(0, 0, 0));
   }
-  DrawTextWithFont(dc, at.x, at.y, text, &font, colour, scale);
+  // In its font without selecting it (black keeps the selected colour, as
+  // everywhere a text is drawn in a font of its own).
+  dc.TextOut(at.x, at.y, text, scaled, colour != 0 ? colour : dc.GetTextColor());
   dc.SetBkColor(background);
 }
 

@@ -23,6 +23,8 @@ struct ErrorEllipses {
   // The closed outline of a plane's ellipse: 25 device points, the last equal
   // to the first.
   using Outline = std::array<DevicePoint, 25>;
+  // The ends of the plane's minor axis, then of its major axis.
+  using AxisEnds = std::array<DevicePoint, 4>;
 
   // Everything but `reserved`.
   void Clear();
@@ -37,6 +39,8 @@ struct ErrorEllipses {
   void Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const;
   // The outline Draw draws, for `scale` device units per metre along x and y.
   Outline OutlineAt(int x, int y, int plane, DPoint scale) const;
+  // The axes' ends Draw draws, at the same scale.
+  AxisEnds AxisEndsAt(int x, int y, int plane, DPoint scale) const;
   // The scale bar of the longest axis drawn and its text at (x, y); x moves
   // past what is drawn.
   static void DrawLegend(DeviceContext& dc, int& x, int y, Colour colour);

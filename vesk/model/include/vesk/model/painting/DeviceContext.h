@@ -122,6 +122,10 @@ public:
   DevicePoint GetTextExtent(std::string_view text) const;
   // One line of text whose cell's top-left corner is at logical (x, y).
   void TextOut(int x, int y, std::string_view text);
+  // The same in `font` and `colour`, leaving the selected ones: a picture
+  // draws thousands of names each in its font, and selecting one copies it.
+  void TextOut(int x, int y, std::string_view text, const LogFont& font, Colour colour);
+  Colour GetTextColor() const { return textColour_; }
   // A solid line between logical points.
   void DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width = 1);
   void DrawLine(DevicePoint from, DevicePoint to, const Pen& pen);
@@ -158,13 +162,17 @@ private:
   // The painter takes the pen, or the brush; made anew only when it differs
   // from the last one, since most calls repeat it.
   void UsePen(const Pen& pen);
-  // The pen made for `pen` lately, or made now: a drawing switches between a
-  // few pens (sightings, outlines, names), and making one allocates.
-  const QPen& MadePen(const Pen& pen);
+  // The place in `madePens_` of the pen made for `pen` lately, or made now: a
+  // drawing switches between a few pens (sightings, outlines, names), and
+  // making one allocates.
+  std::size_t MadePen(const Pen& pen);
+  // The pen UsePen made last: held by its place, since a copy of a QPen
+  // counts its shared data up and down.
+  const QPen& UsedPen() const { return penMade_ ? madePens_[usedPen_].made : noPen_; }
   void UseBrush(const Colour* fill);
-  // The painter takes the selected font at its device height; the font's
-  // ascent in device pixels.
-  int UseFont();
+  // The painter takes the font at its device height; the font's ascent in
+  // device pixels.
+  int UseFont(const LogFont& font);
   // The device that text is measured on; null without one.
   const QPaintDevice* MetricsDevice() const;
 
@@ -185,8 +193,9 @@ private:
   Colour textColour_ = 0;
   Colour backgroundColour_ = Rgb(255, 255, 255);
   Pen pen_;
-  QPen qPen_;
   bool penMade_ = false;
+  std::size_t usedPen_ = 0;
+  QPen noPen_;
   struct MadePenOf {
     Pen pen;
     QPen made;
