@@ -130,21 +130,35 @@ TEST(ItemSequence, AgreesWithAPlainListUnderRandomChanges) {
   EXPECT_EQ(sequence.PositionOf(nullptr), ItemSequence::npos);
 }
 
+// Names wide enough for numbers past 64 bits.
+class WideNamedItem : public VeskItem {
+public:
+  WideNamedItem() : VeskItem(24) {}
+};
+
 TEST(NameIndex, AnswersAsASearchOfTheListDoes) {
   static const char* const prefixes[] = {"", "P", "p", "PT", "Pt1x", "Q", "S", "Station"};
-  static const char* const numbers[] = {"", "0", "00", "1", "01", "2", "7", "9", "10", "12", "99"};
+  // The last four about 64 bits wide, one with a leading zero.
+  static const char* const numbers[] = {"",   "0",  "00", "1",  "01", "2",
+                                        "7",  "9",  "10", "12", "99", "18446744073709551616",
+                                        "99999999999999999999", "018446744073709551615",
+                                        "9999999999999999999"};
   std::mt19937 random(11);
   const auto name = [&] {
-    return std::string(prefixes[Pick(random, 8)]) + numbers[Pick(random, 11)];
+    return std::string(prefixes[Pick(random, 8)]) + numbers[Pick(random, static_cast<int>(std::size(numbers)))];
   };
-  std::vector<std::unique_ptr<TestItem>> items;
+  std::vector<std::unique_ptr<WideNamedItem>> items;
   std::vector<VeskItem*> list;
   NameIndex index;
   const ListNames search(list);
-  for (int step = 0; step < 3000; ++step) {
-    const int operation = Pick(random, 4);
+  // The list grows to hundreds of items a prefix, then shrinks: what was
+  // filed out of order gets merged, what was taken out compacted.
+  for (int step = 0; step < 4000; ++step) {
+    const bool growing = step < 2400;
+    const int choice = Pick(random, 6);
+    const int operation = growing ? (choice < 3 ? 0 : choice - 2) : (choice == 0 ? 0 : choice < 4 ? 1 : choice - 2);
     if (operation == 0 || list.empty()) {
-      items.push_back(std::make_unique<TestItem>());
+      items.push_back(std::make_unique<WideNamedItem>());
       items.back()->SetShortName(name());
       list.push_back(items.back().get());
       index.Add(*items.back());

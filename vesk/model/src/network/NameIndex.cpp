@@ -1,6 +1,7 @@
 #include "vesk/model/network/NameIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/network/ItemNames.h"
@@ -20,6 +21,25 @@ bool StartsWith(std::string_view text, std::string_view start) {
 void TakeGreater(std::optional<std::string>& greatest, const std::optional<std::string>& candidate) {
   if (candidate && (!greatest || CompareNumberTexts(*candidate, *greatest) > 0)) greatest = candidate;
 }
+
+// The number of trailing digits when it fits 64 bits, as any 19 digits do.
+std::optional<std::uint64_t> SmallNumber(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return 0;
+  digits.remove_prefix(first);
+  if (digits.size() > 19) return std::nullopt;
+  std::uint64_t number = 0;
+  for (const char digit : digits) number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  return number;
+}
+
+// Digits without leading zeros, "" for 0, as the name rules hand numbers on.
+std::string NumberText(std::uint64_t number) { return number == 0 ? std::string() : std::to_string(number); }
+
+bool IsOther(const VeskItem* item, const VeskItem* except) { return item && item != except; }
+
+// Entries in the order of their numbers.
+constexpr auto byNumber = [](const auto& a, const auto& b) { return a.number < b.number; };
 
 }  // namespace
 
@@ -55,20 +75,128 @@ bool NameIndex::NumberOrder::operator()(const std::string& a, const std::string&
   return CompareNumberTexts(a, b) < 0;
 }
 
+void NameIndex::Numbers::Add(std::string_view digits, const VeskItem& item) {
+  ++count_;
+  const std::optional<std::uint64_t> number = SmallNumber(digits);
+  if (!number) {
+    long_[NumberKey(digits)].push_back(&item);
+  } else if (sorted_.empty() || *number >= sorted_.back().number) {
+    sorted_.push_back({*number, &item});
+  } else {
+    recent_.push_back({*number, &item});
+    // About the square root of the sorted ones: merging then costs no more
+    // than the searches of the recent ones it saves.
+    if (recent_.size() > 32 && recent_.size() * recent_.size() > sorted_.size()) Merge();
+  }
+}
+
+bool NameIndex::Numbers::Remove(std::string_view digits, const VeskItem& item) {
+  const std::optional<std::uint64_t> number = SmallNumber(digits);
+  if (!number) {
+    const auto found = long_.find(NumberKey(digits));
+    if (found == long_.end()) return false;
+    const auto at = std::find(found->second.begin(), found->second.end(), &item);
+    if (at == found->second.end()) return false;
+    found->second.erase(at);
+    if (found->second.empty()) long_.erase(found);
+    --count_;
+    return true;
+  }
+  const auto [first, last] = std::equal_range(sorted_.begin(), sorted_.end(), Entry{*number, nullptr}, byNumber);
+  if (const auto at = std::find_if(first, last, [&](const Entry& entry) { return entry.item == &item; });
+      at != last) {
+    // Left in place: taking it out would move every entry after it.
+    at->item = nullptr;
+    ++removed_;
+    while (!sorted_.empty() && !sorted_.back().item) {
+      sorted_.pop_back();
+      --removed_;
+    }
+    if (removed_ * 2 > sorted_.size()) Compact();
+  } else {
+    const auto recent = std::find_if(recent_.begin(), recent_.end(),
+                                     [&](const Entry& entry) { return entry.number == *number && entry.item == &item; });
+    if (recent == recent_.end()) return false;
+    *recent = recent_.back();
+    recent_.pop_back();
+  }
+  --count_;
+  return true;
+}
+
+void NameIndex::Numbers::Compact() {
+  std::erase_if(sorted_, [](const Entry& entry) { return !entry.item; });
+  removed_ = 0;
+}
+
+void NameIndex::Numbers::Merge() {
+  Compact();
+  std::sort(recent_.begin(), recent_.end(), byNumber);
+  const auto middle = static_cast<std::ptrdiff_t>(sorted_.size());
+  sorted_.insert(sorted_.end(), recent_.begin(), recent_.end());
+  std::inplace_merge(sorted_.begin(), sorted_.begin() + middle, sorted_.end(), byNumber);
+  recent_.clear();
+}
+
+bool NameIndex::Numbers::IsTaken(std::uint64_t number, const VeskItem* except) const {
+  const auto [first, last] = std::equal_range(sorted_.begin(), sorted_.end(), Entry{number, nullptr}, byNumber);
+  const auto other = [&](const Entry& entry) { return entry.number == number && IsOther(entry.item, except); };
+  return std::any_of(first, last, other) || std::any_of(recent_.begin(), recent_.end(), other);
+}
+
+bool NameIndex::Numbers::IsTaken(std::string_view digits, const VeskItem* except) const {
+  if (const std::optional<std::uint64_t> number = SmallNumber(digits)) return IsTaken(*number, except);
+  const auto found = long_.find(NumberKey(digits));
+  return found != long_.end() &&
+         std::any_of(found->second.begin(), found->second.end(),
+                     [except](const VeskItem* item) { return item != except; });
+}
+
+std::optional<std::uint64_t> NameIndex::Numbers::GreatestSmall(const VeskItem* except) const {
+  std::optional<std::uint64_t> greatest;
+  for (auto it = sorted_.rbegin(); it != sorted_.rend(); ++it)
+    if (IsOther(it->item, except)) {
+      greatest = it->number;
+      break;
+    }
+  for (const Entry& entry : recent_)
+    if (IsOther(entry.item, except) && (!greatest || entry.number > *greatest)) greatest = entry.number;
+  return greatest;
+}
+
+std::optional<std::string> NameIndex::Numbers::Greatest(const VeskItem* except) const {
+  for (auto it = long_.rbegin(); it != long_.rend(); ++it)
+    if (std::any_of(it->second.begin(), it->second.end(), [except](const VeskItem* item) { return item != except; }))
+      return it->first;
+  if (const std::optional<std::uint64_t> greatest = GreatestSmall(except)) return NumberText(*greatest);
+  return std::nullopt;
+}
+
+std::string NameIndex::Numbers::LowestFree(const VeskItem* except) const {
+  std::uint64_t number = 1;
+  // One walk up the sorted numbers; the few recent ones are asked each time.
+  auto at = sorted_.begin();
+  for (;; ++number) {
+    bool taken = false;
+    for (; at != sorted_.end() && at->number <= number; ++at)
+      taken = taken || (at->number == number && IsOther(at->item, except));
+    taken = taken || std::any_of(recent_.begin(), recent_.end(), [&](const Entry& entry) {
+              return entry.number == number && IsOther(entry.item, except);
+            });
+    if (!taken) return NumberText(number);
+  }
+}
+
 void NameIndex::File(const VeskItem& item, std::string_view name) {
-  byPrefix_[FoldCase(PrefixPart(name))][NumberKey(NumberPart(name))].push_back(&item);
+  byPrefix_[FoldCase(PrefixPart(name))].Add(NumberPart(name), item);
   ++count_;
 }
 
 void NameIndex::Unfile(const VeskItem& item, std::string_view name) {
   const auto prefix = byPrefix_.find(FoldCase(PrefixPart(name)));
-  if (prefix == byPrefix_.end()) return;
-  const auto number = prefix->second.find(NumberKey(NumberPart(name)));
-  if (number == prefix->second.end()) return;
-  if (std::erase(number->second, &item) == 0) return;
+  if (prefix == byPrefix_.end() || !prefix->second.Remove(NumberPart(name), item)) return;
   --count_;
-  if (number->second.empty()) prefix->second.erase(number);
-  if (prefix->second.empty()) byPrefix_.erase(prefix);
+  if (prefix->second.Empty()) byPrefix_.erase(prefix);
 }
 
 void NameIndex::Add(const VeskItem& item) { File(item, ShortNameOf(item)); }
@@ -87,19 +215,7 @@ void NameIndex::Clear() {
 
 bool NameIndex::IsTaken(std::string_view name, const VeskItem* except) const {
   const auto prefix = byPrefix_.find(FoldCase(PrefixPart(name)));
-  if (prefix == byPrefix_.end()) return false;
-  const auto number = prefix->second.find(NumberKey(NumberPart(name)));
-  if (number == prefix->second.end()) return false;
-  return std::any_of(number->second.begin(), number->second.end(),
-                     [except](const VeskItem* item) { return item != except; });
-}
-
-std::optional<std::string> NameIndex::Greatest(const Numbers& numbers, const VeskItem* except) {
-  for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
-    if (std::any_of(it->second.begin(), it->second.end(),
-                    [except](const VeskItem* item) { return item != except; }))
-      return it->first;
-  return std::nullopt;
+  return prefix != byPrefix_.end() && prefix->second.IsTaken(NumberPart(name), except);
 }
 
 std::optional<std::string> NameIndex::GreatestNumberSharing(std::string_view prefix,
@@ -109,27 +225,18 @@ std::optional<std::string> NameIndex::GreatestNumberSharing(std::string_view pre
   // Prefixes this one starts with, itself included...
   for (std::size_t length = 0; length <= folded.size(); ++length) {
     const auto shorter = byPrefix_.find(folded.substr(0, length));
-    if (shorter != byPrefix_.end()) TakeGreater(greatest, Greatest(shorter->second, except));
+    if (shorter != byPrefix_.end()) TakeGreater(greatest, shorter->second.Greatest(except));
   }
   // ...and the longer ones that start with it.
   for (auto longer = byPrefix_.upper_bound(folded);
        longer != byPrefix_.end() && StartsWith(longer->first, folded); ++longer)
-    TakeGreater(greatest, Greatest(longer->second, except));
+    TakeGreater(greatest, longer->second.Greatest(except));
   return greatest;
 }
 
 std::string NameIndex::LowestFreeNumber(std::string_view prefix, const VeskItem* except) const {
-  std::string number = "1";
   const auto found = byPrefix_.find(FoldCase(prefix));
-  if (found == byPrefix_.end()) return number;
-  for (auto taken = found->second.upper_bound(""); taken != found->second.end(); ++taken) {
-    const int order = CompareNumberTexts(taken->first, number);
-    if (order > 0) break;
-    const bool others = std::any_of(taken->second.begin(), taken->second.end(),
-                                    [except](const VeskItem* item) { return item != except; });
-    if (order == 0 && others) number = NextNumber(number);
-  }
-  return number;
+  return found == byPrefix_.end() ? std::string("1") : found->second.LowestFree(except);
 }
 
 }  // namespace vesk

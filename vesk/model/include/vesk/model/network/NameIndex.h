@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,7 +46,8 @@ private:
 
 // The names of a list its owner keeps filed: the owner files each item that
 // joins the list, refiles it when its short name changes and takes it out
-// when it leaves. Answers cost a few map look-ups whatever the list's length.
+// when it leaves. Answers cost a map look-up by prefix and a binary search
+// whatever the list's length.
 class NameIndex : public NameSet {
 public:
   void Add(const VeskItem& item);
@@ -64,12 +66,41 @@ private:
   struct NumberOrder {
     bool operator()(const std::string& a, const std::string& b) const;
   };
-  // Trailing numbers without leading zeros, each with the items carrying it.
-  using Numbers = std::map<std::string, std::vector<const VeskItem*>, NumberOrder>;
+  struct Entry {
+    std::uint64_t number;
+    // Null once taken out, until the entries are next compacted.
+    const VeskItem* item;
+  };
+  // The items of one prefix by trailing number: a flat sorted array instead of
+  // a node and a number text per item, as a network files 100,000 of them.
+  class Numbers {
+  public:
+    bool Empty() const { return count_ == 0; }
+    void Add(std::string_view digits, const VeskItem& item);
+    bool Remove(std::string_view digits, const VeskItem& item);
+    bool IsTaken(std::string_view digits, const VeskItem* except) const;
+    std::optional<std::string> Greatest(const VeskItem* except) const;
+    std::string LowestFree(const VeskItem* except) const;
+
+  private:
+    bool IsTaken(std::uint64_t number, const VeskItem* except) const;
+    std::optional<std::uint64_t> GreatestSmall(const VeskItem* except) const;
+    void Merge();
+    void Compact();
+
+    // Ordered by number; an item added in order is appended here.
+    std::vector<Entry> sorted_;
+    // Added out of order since the last merge, which comes once they are
+    // too many to search one by one.
+    std::vector<Entry> recent_;
+    std::size_t removed_ = 0;
+    // Numbers past 64 bits, each above every number in sorted_ and recent_.
+    std::map<std::string, std::vector<const VeskItem*>, NumberOrder> long_;
+    std::size_t count_ = 0;
+  };
 
   void File(const VeskItem& item, std::string_view name);
   void Unfile(const VeskItem& item, std::string_view name);
-  static std::optional<std::string> Greatest(const Numbers& numbers, const VeskItem* except);
 
   // By prefix in lower case.
   std::map<std::string, Numbers> byPrefix_;
