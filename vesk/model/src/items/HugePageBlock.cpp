@@ -26,6 +26,18 @@ std::byte* MapHugePages(std::size_t size) {
 
 void UnmapHugePages(std::byte* data, std::size_t size) noexcept { ::munmap(data, WholeHugePages(size)); }
 
+void FaultIn(std::byte* data, std::size_t size) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  if (::madvise(data, size, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // Older kernels: a write of what is there already, a page at a time.
+  constexpr std::size_t smallPage = 4096;
+  for (std::size_t at = 0; at < size; at += smallPage) {
+    auto* byte = reinterpret_cast<volatile std::byte*>(data + at);
+    *byte = *byte;
+  }
+}
+
 HugePageBlock::HugePageBlock(std::size_t size) {
   if (size == 0) return;
   data_ = MapHugePages(size);

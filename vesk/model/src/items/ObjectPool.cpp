@@ -1,6 +1,7 @@
 #include "vesk/model/items/ObjectPool.h"
 
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VESK_OBJECTS_ON_THE_HEAP 1
@@ -12,10 +13,17 @@
 
 namespace vesk {
 
+ObjectPool::~ObjectPool() {
+  if (faulting_.joinable()) faulting_.join();
+}
+
 void ObjectPool::AddSlab() {
-  slabs_.emplace_back(slabSize);
+  if (faulting_.joinable()) faulting_.join();
+  slabs_.push_back(ahead_.Data() ? std::move(ahead_) : HugePageBlock(slabSize));
   next_ = slabs_.back().Data();
   end_ = next_ + slabSize;
+  ahead_ = HugePageBlock(slabSize);
+  faulting_ = std::thread(FaultIn, ahead_.Data(), ahead_.Size());
 }
 
 void* ObjectPool::Allocate(std::size_t size) {

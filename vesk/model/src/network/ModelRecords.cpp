@@ -185,6 +185,8 @@ void Network::ReadLists(Archive& ar) {
   // its tables again and again.
   allObjects_.Reserve(objects.size());
   allObservations_.Reserve(observations.size());
+  atObject_.Reserve(objects.size());
+  between_.Reserve(observations.size());
   for (std::unique_ptr<VeskItem>& object : objects) {
     auto* filed = static_cast<Object*>(object.release());
     allObjects_.Append(filed);

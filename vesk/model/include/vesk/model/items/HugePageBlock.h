@@ -17,6 +17,9 @@ constexpr std::size_t WholeHugePages(std::size_t size) {
 // none. UnmapHugePages takes the same size back.
 std::byte* MapHugePages(std::size_t size);
 void UnmapHugePages(std::byte* data, std::size_t size) noexcept;
+// Backs `size` bytes at `data` with memory now, as their first writes would;
+// their contents stay as they are.
+void FaultIn(std::byte* data, std::size_t size) noexcept;
 
 // A block of fresh memory straight from the system, placed on 2 MiB
 // boundaries and offered to huge pages: touching it costs one page fault per

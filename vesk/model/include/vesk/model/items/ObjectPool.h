@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "vesk/model/items/HugePageBlock.h"
@@ -14,7 +15,9 @@ namespace vesk {
 // open spends most of its time in the allocator and in page faults on fresh
 // memory. The pool cuts blocks from large slabs the system may back with huge
 // pages, and keeps each freed block for the next object of its size class.
-// Slabs live as long as the pool. Any thread may allocate and release.
+// Slabs live as long as the pool. Any thread may allocate and release. While
+// one slab is being cut, the next is faulted in on a thread of its own, so
+// that the kernel's zeroing of fresh pages overlaps the making of objects.
 class ObjectPool {
 public:
   // Blocks are multiples of `grain` bytes; larger requests go to the heap.
@@ -23,6 +26,7 @@ public:
   static constexpr std::size_t slabSize = hugePageSize;
 
   ObjectPool() = default;
+  ~ObjectPool();
   ObjectPool(const ObjectPool&) = delete;
   ObjectPool& operator=(const ObjectPool&) = delete;
 
@@ -45,6 +49,9 @@ private:
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
   std::vector<HugePageBlock> slabs_;
+  // The next slab, and the thread faulting it in.
+  HugePageBlock ahead_;
+  std::thread faulting_;
 };
 
 // The pool every model object comes from, never destroyed: objects that
