@@ -1,6 +1,7 @@
 #include "vesk/model/items/ObjectPool.h"
 
 #include <new>
+#include <system_error>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,7 +24,11 @@ void ObjectPool::AddSlab() {
   next_ = slabs_.back().Data();
   end_ = next_ + slabSize;
   ahead_ = HugePageBlock(slabSize);
-  faulting_ = std::thread(FaultIn, ahead_.Data(), ahead_.Size());
+  try {
+    faulting_ = std::thread(FaultIn, ahead_.Data(), ahead_.Size());
+  } catch (const std::system_error&) {
+    // No thread to be had: the slab is faulted in as it is cut instead.
+  }
 }
 
 void* ObjectPool::Allocate(std::size_t size) {
