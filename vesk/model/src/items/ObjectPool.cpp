@@ -1,5 +1,6 @@
 #include "vesk/model/items/ObjectPool.h"
 
+#include <cstdlib>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -14,12 +15,19 @@
 
 namespace vesk {
 
-ObjectPool::~ObjectPool() {
+ObjectPool::~ObjectPool() { JoinFaulting(); }
+
+void ObjectPool::FinishFaulting() {
+  const std::lock_guard lock(mutex_);
+  JoinFaulting();
+}
+
+void ObjectPool::JoinFaulting() {
   if (faulting_.joinable()) faulting_.join();
 }
 
 void ObjectPool::AddSlab() {
-  if (faulting_.joinable()) faulting_.join();
+  JoinFaulting();
   slabs_.push_back(ahead_.Data() ? std::move(ahead_) : HugePageBlock(slabSize));
   next_ = slabs_.back().Data();
   end_ = next_ + slabSize;
@@ -63,7 +71,11 @@ std::size_t ObjectPool::SlabCount() const {
 }
 
 ObjectPool& ModelObjectPool() {
-  static ObjectPool* const pool = new ObjectPool;
+  static ObjectPool* const pool = [] {
+    auto* made = new ObjectPool;
+    std::atexit([] { ModelObjectPool().FinishFaulting(); });
+    return made;
+  }();
   return *pool;
 }
 

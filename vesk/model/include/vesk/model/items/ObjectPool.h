@@ -36,6 +36,9 @@ public:
   void Release(void* block, std::size_t size);
   // Slabs taken from the system so far.
   std::size_t SlabCount() const;
+  // Waits for the slab being faulted in ahead; the model's pool, which is
+  // never destroyed, is waited for at exit so that no thread outlives main.
+  void FinishFaulting();
 
 private:
   struct FreeBlock {
@@ -43,6 +46,7 @@ private:
   };
   static std::size_t ClassOf(std::size_t size) { return (size + grain - 1) / grain; }
   void AddSlab();
+  void JoinFaulting();
 
   mutable std::mutex mutex_;
   std::array<FreeBlock*, largest / grain + 1> free_{};
