@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "AsciiText.h"
 #include "TripletPairing.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
@@ -44,7 +43,7 @@ Observation* FindDirectionWithEnds(const Network& network, const Observation& pr
 }  // namespace
 
 VeskItem* TextFileImporter::FindObjectByName(std::string_view name) const {
-  if (Object* const* added = addedByName_.Find(AsciiLowerCase(name))) return *added;
+  if (Object* added = addedByName_.Find(name)) return added;
   const CVeskDoc* document = TargetDocument();
   if (!document) return nullptr;
   const Network& network = document->GetNetwork();
@@ -63,8 +62,7 @@ bool TextFileImporter::AddObjectFromLine(int type, LineFields& fields, std::size
   Object* added = document->GetNetwork().AddObject(std::move(object), 1);
   if (!added) return false;
   addedObjects_[added] = true;
-  // The first object of a name keeps it.
-  if (Object*& named = addedByName_[AsciiLowerCase(name)]; !named) named = added;
+  addedByName_.Add(name, added);
   IncrementImportCounter(SectionIndex(type));
   return true;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "vesk/import/AddedObjectNames.h"
 #include "vesk/import/ImportDialogBase.h"
 #include "vesk/import/LineFields.h"
 #include "vesk/import/RecordPatterns.h"
@@ -245,8 +246,8 @@ private:
   std::deque<QueuedRecord> sectionQueue_;
   // The objects the running pass added.
   FlatMap<const VeskItem*, bool> addedObjects_;
-  // The objects added by the pass, by lower-cased long name.
-  FlatMap<std::string, Object*> addedByName_;
+  // The objects added by the pass, by long name.
+  AddedObjectNames addedByName_;
   ItemList addedObservations_;
   TripletPairing* pairing_ = nullptr;
   bool explainEndsFromBefore_ = false;
