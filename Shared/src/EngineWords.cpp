@@ -1,5 +1,7 @@
 #include "shared/EngineWords.h"
 
+#include <cstdint>
+
 #include "shared/util_text.h"
 
 namespace {
@@ -28,6 +30,51 @@ void forEachWord(std::string_view line, Take take) {
     take(Word{std::string_view(start, static_cast<std::size_t>(at - start)),
               static_cast<std::size_t>(start - begin)});
   }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> exactPowersOfTen = [] {
+  std::array<double, 23> powers{};
+  double power = 1.0;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
+
+// A plain decimal ("-12.345"), most numbers of the files, read without the
+// general conversion: its digits as an integer below 2^53 divided by an exact
+// power of ten is one correctly rounded operation, so the same double as any
+// correct conversion of the text. False for any other form, which is left to
+// the general reader.
+bool readPlainDecimal(std::string_view word, double& value) {
+  const char* at = word.data();
+  const char* const end = at + word.size();
+  const bool negative = at != end && *at == '-';
+  if (negative) ++at;
+  constexpr std::uint64_t exactLimit = std::uint64_t{1} << 53;
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  int fractionDigits = 0;
+  const char* const whole = at;
+  for (; at != end && isDigit(*at); ++at, ++digitCount) digits = digits * 10 + static_cast<unsigned>(*at - '0');
+  if (at == whole) return false;
+  if (at != end) {
+    if (*at != '.') return false;
+    const char* const fraction = ++at;
+    for (; at != end && isDigit(*at); ++at, ++digitCount) digits = digits * 10 + static_cast<unsigned>(*at - '0');
+    fractionDigits = static_cast<int>(at - fraction);
+    if (fractionDigits == 0 || at != end) return false;
+  }
+  // 19 digits cannot overflow 64 bits; the limit keeps the integer exact.
+  if (digitCount > 19 || digits > exactLimit || fractionDigits >= static_cast<int>(exactPowersOfTen.size()))
+    return false;
+  const double magnitude = static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 }  // namespace
@@ -64,4 +111,6 @@ std::string JoinedName(std::span<const Word> words, std::size_t i) {
   return std::string(words[i].text) + "_" + std::string(words[i + 1].text);
 }
 
-bool ReadNumber(std::string_view word, double& value) { return IsNumber(word, &value); }
+bool ReadNumber(std::string_view word, double& value) {
+  return readPlainDecimal(word, value) || IsNumber(word, &value);
+}

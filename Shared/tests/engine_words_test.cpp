@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "shared/EngineWords.h"
+#include "shared/util_text.h"
 
 namespace {
 
@@ -64,6 +68,42 @@ TEST(EngineWords, ALineOfManyWordsKeepsThemAll) {
     EXPECT_EQ(texts.size(), held.size());
     ExpectWords(line, held.View(), expected);
     EXPECT_EQ(texts.back(), held[held.size() - 1].text);
+  }
+}
+
+// The general reader of numbers (IsNumber) is the reference: every word reads
+// as it did, accepted or refused, to the bit.
+void ExpectReadAsTheGeneralReader(std::string_view word) {
+  SCOPED_TRACE(testing::PrintToString(std::string(word)));
+  double general = 0.0;
+  const bool accepted = IsNumber(word, &general);
+  double read = 0.0;
+  ASSERT_EQ(accepted, ReadNumber(word, read));
+  if (accepted) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(general), std::bit_cast<std::uint64_t>(read));
+  }
+}
+
+TEST(EngineWords, NumbersReadExactlyAsTheGeneralReader) {
+  const char* const words[] = {
+      "0", "-0", "-0.0", "0.1", "12.5", "-3", "007", "1.25", "+7", ".5", "-.5", "5.", "-", "", "1e5", "1E-3",
+      "-2.5e+3", "1.2.3", "1,5", "1-2", "1e", "0x10", "inf", "nan", "1e400", "\v1.5", "1.5\f", "12f",
+      "123456789012345", "9007199254740992", "9007199254740993", "-9007199254740993.5",
+      "1234567890123456789", "12345678901234567890", "0.1234567890123456789", "99999999999999999999.9",
+      "0.0000000000000000000001", "0.00000000000000000000001", "1.00000000000000000000001",
+      "1.7976931348623157", "4.9406564584124654", "0.30000000000000004", "2.2250738585072014"};
+  for (const char* word : words) ExpectReadAsTheGeneralReader(word);
+}
+
+TEST(EngineWords, PlainDecimalsOfAnyLengthReadAsTheGeneralReader) {
+  std::mt19937_64 random(82);
+  for (int i = 0; i < 20000; ++i) {
+    std::string word = random() % 2 ? "-" : "";
+    const std::size_t whole = 1 + random() % 12, fraction = random() % 14;
+    for (std::size_t d = 0; d < whole; ++d) word += static_cast<char>('0' + random() % 10);
+    if (fraction > 0) word += '.';
+    for (std::size_t d = 0; d < fraction; ++d) word += static_cast<char>('0' + random() % 10);
+    ExpectReadAsTheGeneralReader(word);
   }
 }
 
