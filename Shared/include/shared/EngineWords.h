@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +20,35 @@ struct Word {
 // returns. The words point into the line.
 std::vector<Word> SplitWords(std::string_view line);
 
+// The words of a line as SplitWords gives them, held inline up to the fields
+// of a long record so that a reader splitting line after line allocates
+// nothing; a line of more words keeps them on the heap.
+class LineWords {
+public:
+  explicit LineWords(std::string_view line);
+
+  std::span<const Word> View() const {
+    return size_ <= inlineWords ? std::span<const Word>(inline_.data(), size_) : std::span<const Word>(spilled_);
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Word& operator[](std::size_t i) const { return View()[i]; }
+
+private:
+  static constexpr std::size_t inlineWords = 16;
+  std::array<Word, inlineWords> inline_;
+  std::vector<Word> spilled_;
+  std::size_t size_ = 0;
+};
+
 // Whether the name field at words[i] takes the two words words[i] and
 // words[i + 1] as one name ("12 3" is the name "12_3"): both all digits, one
 // delimiter apart, and the line holds exactly one word more than the
 // `fieldCount` fields of its record, so that two names side by side stay
 // apart.
-bool JoinsNameWords(const std::vector<Word>& words, std::size_t i, std::size_t fieldCount);
+bool JoinsNameWords(std::span<const Word> words, std::size_t i, std::size_t fieldCount);
 // The two words joined with "_".
-std::string JoinedName(const std::vector<Word>& words, std::size_t i);
+std::string JoinedName(std::span<const Word> words, std::size_t i);
 
 // The text of a number as the engine's files write it (C locale): true when
 // the whole word is one (IsNumber), `value` receiving its conversion.

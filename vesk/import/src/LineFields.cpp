@@ -33,7 +33,7 @@ bool ReadFieldNumber(std::string_view word, double& value) {
   return ReadNumber(word, value) && std::isfinite(value);
 }
 
-LineFields::LineFields(std::string line) : line_(std::move(line)), words_(SplitWords(line_)) {}
+LineFields::LineFields(std::string line) : line_(std::move(line)), words_(line_) {}
 
 std::optional<std::string_view> LineFields::NextWord() {
   if (next_ >= words_.size()) return std::nullopt;
@@ -53,9 +53,9 @@ std::string_view LineFields::ExpectNameToken() {
 }
 
 std::string LineFields::ReadName(std::size_t fieldCount) {
-  if (JoinsNameWords(words_, next_, fieldCount)) {
+  if (JoinsNameWords(words_.View(), next_, fieldCount)) {
     next_ += 2;
-    return JoinedName(words_, next_ - 2);
+    return JoinedName(words_.View(), next_ - 2);
   }
   return std::string(ExpectNameToken());
 }

@@ -118,7 +118,7 @@ int MatchRecordLine(std::string_view line, int section, int& row) {
 }
 
 bool StartsWithSectionKeyword(std::string_view line, int section) {
-  const std::vector<Word> words = SplitWords(line);
+  const LineWords words(line);
   if (words.empty()) return false;
   const RecordSection& record = sections.at(section);
   for (int row = record.firstRow; row < record.firstRow + record.linesPerRecord; ++row)

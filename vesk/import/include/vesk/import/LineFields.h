@@ -61,7 +61,7 @@ private:
   void ReadTriple(Location& location, const int (&nameIds)[3], bool stated, Read read);
 
   std::string line_;
-  std::vector<Word> words_;
+  LineWords words_;
   std::size_t next_ = 0;
 };
 
