@@ -50,7 +50,9 @@ TEST(FieldKeyOrder, ComparesUtf16CodeUnitsWithNullFirst) {
   FieldKeyLess less;
   for (const auto& c : cases) {
     EXPECT_EQ(c.aBeforeB, less(c.a, c.b)) << std::string(c.a.text.begin(), c.a.text.end());
-    if (c.aBeforeB) EXPECT_FALSE(less(c.b, c.a)) << std::string(c.a.text.begin(), c.a.text.end());
+    if (c.aBeforeB) {
+      EXPECT_FALSE(less(c.b, c.a)) << std::string(c.a.text.begin(), c.a.text.end());
+    }
     // The search of a small record asks for equality alone: it must agree.
     EXPECT_EQ(compareKeys(c.a, c.b) == 0, sameKeys(c.a, c.b)) << std::string(c.a.text.begin(), c.a.text.end());
   }
