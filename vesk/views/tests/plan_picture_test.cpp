@@ -3,6 +3,7 @@
 
 #include <sched.h>
 
+#include <functional>
 #include <thread>
 
 #include "ViewTesting.h"
@@ -39,6 +40,24 @@ QImage PlayedInBands(const PaintRecording& recording, int threads) {
   played.fill(white);
   PictureReplay(threads).Play(recording, played, played.rect(), {});
   return played;
+}
+
+// What `draw` gives over white with a painter that sets thin lines as playing
+// does; and the same recorded into `recording`, indexed.
+QImage DrawnAndRecorded(PaintRecording& recording, const std::function<void(DeviceContext&)>& draw) {
+  QImage drawn(recording.DeviceSize(), QImage::Format_RGB32);
+  drawn.fill(white);
+  {
+    QPainter painter(&drawn);
+    DeviceContext dc(&painter);
+    dc.UseThinLines(true);
+    draw(dc);
+  }
+  const QImage metrics(1, 1, QImage::Format_RGB32);
+  DeviceContext dc(recording, metrics);
+  draw(dc);
+  recording.MakeIndex();
+  return drawn;
 }
 
 // A dense plan: stations whose long sightings cross every band, points with
@@ -178,19 +197,8 @@ TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
               i % 2 ? DeviceContext::Combine::orDestination : DeviceContext::Combine::andDestination);
     }
   };
-  QImage expected(size, QImage::Format_RGB32);
-  expected.fill(white);
-  {
-    QPainter painter(&expected);
-    DeviceContext dc(&painter);
-    dc.UseThinLines(true);
-    draw(dc);
-  }
   PaintRecording recording(size, 96, 96);
-  const QImage metrics(1, 1, QImage::Format_RGB32);
-  DeviceContext dc(recording, metrics);
-  draw(dc);
-  recording.MakeIndex();
+  const QImage expected = DrawnAndRecorded(recording, draw);
   ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
   EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 3), expected), 0);
 }
@@ -214,19 +222,8 @@ TEST(PaintRecordingLines, LinesMadeInPlaceAndInPairsPlayAsDrawn) {
       });
     }
   };
-  QImage expected(size, QImage::Format_RGB32);
-  expected.fill(white);
-  {
-    QPainter painter(&expected);
-    DeviceContext dc(&painter);
-    dc.UseThinLines(true);
-    draw(dc);
-  }
   PaintRecording recording(size, 96, 96);
-  const QImage metrics(1, 1, QImage::Format_RGB32);
-  DeviceContext dc(recording, metrics);
-  draw(dc);
-  recording.MakeIndex();
+  const QImage expected = DrawnAndRecorded(recording, draw);
   ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
   for (const int threads : {1, 4}) EXPECT_EQ(DifferingPixels(PlayedInBands(recording, threads), expected), 0);
 }
