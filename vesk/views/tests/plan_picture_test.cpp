@@ -3,6 +3,7 @@
 
 #include <sched.h>
 
+#include <functional>
 #include <thread>
 
 #include "ViewTesting.h"
@@ -39,6 +40,24 @@ QImage PlayedInBands(const PaintRecording& recording, int threads) {
   played.fill(white);
   PictureReplay(threads).Play(recording, played, played.rect(), {});
   return played;
+}
+
+// What `draw` gives over white with a painter that sets thin lines as playing
+// does; and the same recorded into `recording`, indexed.
+QImage DrawnAndRecorded(PaintRecording& recording, const std::function<void(DeviceContext&)>& draw) {
+  QImage drawn(recording.DeviceSize(), QImage::Format_RGB32);
+  drawn.fill(white);
+  {
+    QPainter painter(&drawn);
+    DeviceContext dc(&painter);
+    dc.UseThinLines(true);
+    draw(dc);
+  }
+  const QImage metrics(1, 1, QImage::Format_RGB32);
+  DeviceContext dc(recording, metrics);
+  draw(dc);
+  recording.MakeIndex();
+  return drawn;
 }
 
 // A dense plan: stations whose long sightings cross every band, points with
@@ -178,21 +197,35 @@ TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
               i % 2 ? DeviceContext::Combine::orDestination : DeviceContext::Combine::andDestination);
     }
   };
-  QImage expected(size, QImage::Format_RGB32);
-  expected.fill(white);
-  {
-    QPainter painter(&expected);
-    DeviceContext dc(&painter);
-    dc.UseThinLines(true);
-    draw(dc);
-  }
   PaintRecording recording(size, 96, 96);
-  const QImage metrics(1, 1, QImage::Format_RGB32);
-  DeviceContext dc(recording, metrics);
-  draw(dc);
-  recording.MakeIndex();
+  const QImage expected = DrawnAndRecorded(recording, draw);
   ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
   EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 3), expected), 0);
+}
+
+// Lines whose points are made as they are recorded, or taken two by two,
+// with the origins shifted (the views scroll so): each must play where and as
+// the painter draws it, in every band its box says it reaches.
+TEST(PaintRecordingLines, LinesMadeInPlaceAndInPairsPlayAsDrawn) {
+  const QSize size(150, 110);
+  const auto draw = [&](DeviceContext& dc) {
+    dc.SetWindowOrg({40, -15});
+    dc.SetViewportOrg({-3, 8});
+    for (int i = 0; i < 30; ++i) {
+      const Pen pen{Rgb(30 * (i % 7), 220 - 25 * (i % 5), 50 + 40 * (i % 4))};
+      // Ten ends and one left over: more than one batch, and no line from the last.
+      std::vector<DevicePoint> ends;
+      for (int k = 0; k < 11; ++k) ends.push_back({40 + (i * 31 + k * 47) % 160, -15 + (i * 13 + k * 29) % 120});
+      dc.DrawLines(ends, pen);
+      dc.DrawPolylineOf(9, pen, [i](int k) {
+        return DevicePoint{30 + (i * 17 + k * k * 7) % 170, -25 + (i * 11 + k * 19) % 140};
+      });
+    }
+  };
+  PaintRecording recording(size, 96, 96);
+  const QImage expected = DrawnAndRecorded(recording, draw);
+  ASSERT_GT(Inked(expected), size.width() * size.height() / 10);
+  for (const int threads : {1, 4}) EXPECT_EQ(DifferingPixels(PlayedInBands(recording, threads), expected), 0);
 }
 
 // Calls whose ink later opaque calls cover are left out of the playing, and

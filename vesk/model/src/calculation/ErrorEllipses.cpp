@@ -68,13 +68,30 @@ const std::array<UnitPoint, 25>& UnitOutline() {
   return points;
 }
 
-// The outline of semi-axes a and b whose major axis has cosine c and sine s.
+// The points of the outline of semi-axes a and b whose major axis has cosine
+// c and sine s, one at a time: the products that every point shares are taken
+// once (the same operations on the same values as taking them per point).
+class OutlinePoints {
+public:
+  OutlinePoints(int x, int y, double a, double b, double c, double s, DPoint scale)
+      : x_(x), y_(y), ca_(c * a), sb_(s * b), minusSa_(-s * a), cb_(c * b), scale_(scale), unit_(UnitOutline()) {}
+  DevicePoint operator()(std::size_t i) const {
+    const UnitPoint u = unit_[i];
+    return {Truncate(x_ + (ca_ * u.cosine + sb_ * u.sine) * scale_.x),
+            Truncate(y_ + (minusSa_ * u.cosine + cb_ * u.sine) * scale_.y)};
+  }
+
+private:
+  int x_, y_;
+  double ca_, sb_, minusSa_, cb_;
+  DPoint scale_;
+  const std::array<UnitPoint, 25>& unit_;
+};
+
 ErrorEllipses::Outline OutlineOf(int x, int y, double a, double b, double c, double s, DPoint scale) {
   ErrorEllipses::Outline outline;
-  const std::array<UnitPoint, 25>& unit = UnitOutline();
-  for (std::size_t i = 0; i < unit.size(); ++i)
-    outline[i] = {Truncate(x + (c * a * unit[i].cosine + s * b * unit[i].sine) * scale.x),
-                  Truncate(y + (-s * a * unit[i].cosine + c * b * unit[i].sine) * scale.y)};
+  const OutlinePoints point(x, y, a, b, c, s, scale);
+  for (std::size_t i = 0; i < outline.size(); ++i) outline[i] = point(i);
   return outline;
 }
 
@@ -178,10 +195,11 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   const double c = std::cos(angle);
   const double s = std::sin(angle);
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
-  const AxisEnds ends = AxisEndsOf(x, y, a, b, angle, c, s, scale);
-  dc.DrawLine(ends[0], ends[1], pen);
-  dc.DrawLine(ends[2], ends[3], pen);
-  dc.DrawPolyline(OutlineOf(x, y, a, b, c, s, scale), pen);
+  dc.DrawLines(AxisEndsOf(x, y, a, b, angle, c, s, scale), pen);
+  // Made straight into the recording, not built apart and copied.
+  const Outline::size_type points = std::tuple_size_v<Outline>;
+  const OutlinePoints point(x, y, a, b, c, s, scale);
+  dc.DrawPolylineOf(static_cast<int>(points), pen, [&point](int i) { return point(static_cast<std::size_t>(i)); });
 }
 
 void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) {

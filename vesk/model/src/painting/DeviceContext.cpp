@@ -272,28 +272,37 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
   DrawPolyline(points, pen);
 }
 
-void DeviceContext::ToDevicePoints(std::span<const DevicePoint> points,
-                                   std::vector<QPoint>& device) const {
-  // The scale once for all points: finding it takes the mapping mode apart.
+std::optional<QPoint> DeviceContext::UnitShift() const {
+  // At unit scale LPtoDP's rounding gives back the shifted integer itself.
   const DPoint s = Scale();
-  device.resize(points.size());
-  if (s.x == 1.0 && s.y == 1.0) {
-    // Unit scale, as LPtoDP maps it: the origins' shift alone, in a loop the
-    // compiler unrolls (an outline has dozens of points).
-    const QPoint shift(viewportOrg_.x - windowOrg_.x, viewportOrg_.y - windowOrg_.y);
-    for (std::size_t i = 0; i < points.size(); ++i) device[i] = QPoint(points[i].x, points[i].y) + shift;
-    return;
-  }
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const DevicePoint d = LPtoDP(points[i], s);
-    device[i] = QPoint(d.x, d.y);
-  }
+  if (s.x != 1.0 || s.y != 1.0) return std::nullopt;
+  return QPoint(viewportOrg_.x - windowOrg_.x, viewportOrg_.y - windowOrg_.y);
 }
 
 void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen& pen) {
+  DrawPolylineOf(static_cast<int>(points.size()), pen, [points](int i) { return points[static_cast<std::size_t>(i)]; });
+}
+
+void DeviceContext::DrawLines(std::span<const DevicePoint> ends, const Pen& pen) {
   if (!CanDraw()) return;
+  const std::optional<QPoint> shift = UnitShift();
+  if (!recording_ || !shift) {
+    for (std::size_t i = 0; i + 1 < ends.size(); i += 2) DrawLine(ends[i], ends[i + 1], pen);
+    return;
+  }
   UsePen(pen);
-  ToDevicePoints(points, devicePoints_);
+  // Few lines (an ellipse's axes): their device ends on the stack, one pen
+  // look-up in the recording for all.
+  constexpr std::size_t mostAtOnce = 8;
+  QPoint device[mostAtOnce];
+  for (std::size_t first = 0; first + 1 < ends.size(); first += mostAtOnce) {
+    const std::size_t count = std::min(mostAtOnce, ends.size() - first) / 2 * 2;
+    for (std::size_t i = 0; i < count; ++i) device[i] = QPoint(ends[first + i].x, ends[first + i].y) + *shift;
+    recording_->Lines(std::span<const QPoint>(device, count), UsedPen());
+  }
+}
+
+void DeviceContext::DrawDevicePolyline() {
   const auto count = static_cast<int>(devicePoints_.size());
   if (recording_) {
     recording_->Polyline(devicePoints_, UsedPen());
@@ -310,7 +319,7 @@ void DeviceContext::DrawPolygon(std::span<const DevicePoint> points, const Pen& 
   if (!CanDraw()) return;
   UsePen(pen);
   UseBrush(fill);
-  ToDevicePoints(points, devicePoints_);
+  MapToDevice(static_cast<int>(points.size()), [points](int i) { return points[static_cast<std::size_t>(i)]; });
   if (recording_)
     recording_->Polygon(devicePoints_, UsedPen(), qBrush_);
   else

@@ -23,23 +23,16 @@ namespace {
 // when a new picture is played.
 std::atomic<std::uint64_t> lastGeneration{0};
 
-// The box of the points, widened by the pen: its width, and a pixel each
-// way for the rasteriser's rounding.
-QRect BoundsOf(std::span<const QPoint> points, const QPen& pen) {
-  if (points.empty()) return {};
-  int left = points[0].x();
-  int right = left;
-  int top = points[0].y();
-  int bottom = top;
-  for (const QPoint& p : points) {
-    left = std::min(left, p.x());
-    right = std::max(right, p.x());
-    top = std::min(top, p.y());
-    bottom = std::max(bottom, p.y());
-  }
+// The box of `count` points, widened by the pen: its width, and a pixel
+// each way for the rasteriser's rounding.
+QRect BoundsOf(int count, const PaintRecording::PointBox& box, const QPen& pen) {
+  if (count == 0) return {};
   const int margin = pen.width() + 2;
-  return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin);
+  return QRect(QPoint(box.left - margin, box.top - margin), QPoint(box.right + margin, box.bottom + margin));
 }
+
+// What copies of one pen share (reading it detaches nothing).
+const QPenPrivate* SharedData(const QPen& pen) { return const_cast<QPen&>(pen).data_ptr(); }
 
 // A box side clamped to 16 bits: against an area that lies strictly inside
 // that range, a clamped box meets it exactly when the box does.
@@ -79,7 +72,12 @@ void PaintRecording::Push(const Entry& entry) {
 }
 
 int PaintRecording::PenIndex(const QPen& pen) {
-  const int found = recentPens_.Find([&](int at) { return pens_[static_cast<std::size_t>(at)] == pen; });
+  // A context hands copies of the few pens it made, which share their data:
+  // looked for by that first, since comparing two pens that differ walks
+  // every property down to the brush's colour.
+  const QPenPrivate* const shared = SharedData(pen);
+  int found = recentPens_.Find([&](int at) { return SharedData(pens_[static_cast<std::size_t>(at)]) == shared; });
+  if (found < 0) found = recentPens_.Find([&](int at) { return pens_[static_cast<std::size_t>(at)] == pen; });
   if (found >= 0) return found;
   pens_.push_back(pen);
   // A dashed pen makes its dash pattern in its shared data when first asked
@@ -104,13 +102,54 @@ void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const Q
   if (brush) entry.brush = BrushIndex(*brush);
   entry.first = static_cast<int>(points_.size());
   entry.count = static_cast<int>(points.size());
-  entry.bounds = BoundsOf(points, pen);
-  points_.insert(points_.end(), points.begin(), points.end());
+  // Bounded as they are copied: one pass over them.
+  PointBox box;
+  QPoint* to = MorePoints(entry.count);
+  for (const QPoint& p : points) {
+    *to++ = p;
+    box.Add(p);
+  }
+  entry.bounds = BoundsOf(entry.count, box, pen);
+  Push(entry);
+}
+
+QPoint* PaintRecording::MorePoints(int count) {
+  const std::size_t first = points_.size();
+  points_.resize(first + static_cast<std::size_t>(count));
+  return points_.data() + first;
+}
+
+void PaintRecording::AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box) {
+  Entry entry(kind);
+  entry.pen = PenIndex(pen);
+  entry.first = static_cast<int>(points_.size()) - count;
+  entry.count = count;
+  entry.bounds = BoundsOf(count, box, pen);
   Push(entry);
 }
 
 void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
   AddShape(Kind::polyline, points, pen, nullptr);
+}
+
+void PaintRecording::Lines(std::span<const QPoint> ends, const QPen& pen) {
+  // The pen looked up once for all, and one growth of each list.
+  const int penAt = PenIndex(pen);
+  const std::size_t lines = ends.size() / 2;
+  entries_.reserve(entries_.size() + lines);
+  QPoint* to = MorePoints(static_cast<int>(2 * lines));
+  for (std::size_t i = 0; i < lines; ++i) {
+    PointBox box;
+    box.Add(to[0] = ends[2 * i]);
+    box.Add(to[1] = ends[2 * i + 1]);
+    Entry entry(Kind::polyline);
+    entry.pen = penAt;
+    entry.first = static_cast<int>(to - points_.data());
+    entry.count = 2;
+    entry.bounds = BoundsOf(2, box, pen);
+    Push(entry);
+    to += 2;
+  }
 }
 
 void PaintRecording::Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,13 @@ public:
   void DrawLine(DevicePoint from, DevicePoint to, const Pen& pen);
   // An open line through the points.
   void DrawPolyline(std::span<const DevicePoint> points, const Pen& pen);
+  // The same through the `count` logical points `pointAt(i)` gives, made as
+  // they are recorded: no copy of them is built apart.
+  template <class PointAt>
+  void DrawPolylineOf(int count, const Pen& pen, PointAt pointAt);
+  // Solid lines between the points taken two by two, each drawn as DrawLine
+  // draws it.
+  void DrawLines(std::span<const DevicePoint> ends, const Pen& pen);
   // A closed outline through the points, filled with `fill` unless it is null.
   void DrawPolygon(std::span<const DevicePoint> points, const Pen& pen, const Colour* fill);
   // The ellipse inside the rectangle, filled unless `fill` is null.
@@ -157,8 +165,14 @@ private:
   DPoint Scale() const;
   // A point in device units at the scale `s` (Scale()).
   DevicePoint LPtoDP(DevicePoint p, DPoint s) const;
-  // The points in device units, into `device` (emptied first).
-  void ToDevicePoints(std::span<const DevicePoint> points, std::vector<QPoint>& device) const;
+  // The shift from logical to device units when the scale is one (the
+  // views' mode), which is then all the mapping does.
+  std::optional<QPoint> UnitShift() const;
+  // The logical points `pointAt(i)`, i < count, into `devicePoints_`.
+  template <class PointAt>
+  void MapToDevice(int count, PointAt pointAt);
+  // Draws (or records) the line through `devicePoints_`.
+  void DrawDevicePolyline();
   // The painter takes the pen, or the brush; made anew only when it differs
   // from the last one, since most calls repeat it.
   void UsePen(const Pen& pen);
@@ -217,5 +231,38 @@ private:
   // Reused by every outline so that drawing one allocates nothing.
   std::vector<QPoint> devicePoints_;
 };
+
+template <class PointAt>
+void DeviceContext::DrawPolylineOf(int count, const Pen& pen, PointAt pointAt) {
+  if (!CanDraw()) return;
+  UsePen(pen);
+  const std::optional<QPoint> shift = UnitShift();
+  if (recording_ && shift) {
+    // Mapped, bounded and stored in one loop.
+    recording_->Polyline(count, UsedPen(), [&](QPoint* to) {
+      PaintRecording::PointBox box;
+      for (int i = 0; i < count; ++i) {
+        const DevicePoint p = pointAt(i);
+        to[i] = QPoint(p.x, p.y) + *shift;
+        box.Add(to[i]);
+      }
+      return box;
+    });
+    return;
+  }
+  MapToDevice(count, pointAt);
+  DrawDevicePolyline();
+}
+
+template <class PointAt>
+void DeviceContext::MapToDevice(int count, PointAt pointAt) {
+  // The scale once for all points: finding it takes the mapping mode apart.
+  const DPoint s = Scale();
+  devicePoints_.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const DevicePoint d = LPtoDP(pointAt(i), s);
+    devicePoints_[static_cast<std::size_t>(i)] = QPoint(d.x, d.y);
+  }
+}
 
 }  // namespace vesk

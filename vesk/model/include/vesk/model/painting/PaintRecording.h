@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -46,6 +48,29 @@ public:
 
   // --- Recording: the painter calls, in order ---
   void Polyline(std::span<const QPoint> points, const QPen& pen);
+  // The smallest box holding some points, grown a point at a time.
+  struct PointBox {
+    int left = std::numeric_limits<int>::max();
+    int top = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int bottom = std::numeric_limits<int>::min();
+    void Add(QPoint p) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+  };
+  // A polyline of `count` points that `write(QPoint* points)` writes straight
+  // into the recording's storage, returning their PointBox: a caller that
+  // makes its points saves building, bounding and copying them apart.
+  template <class Write>
+  void Polyline(int count, const QPen& pen, Write write) {
+    const PointBox box = write(MorePoints(count));
+    AddWrittenShape(Kind::polyline, count, pen, box);
+  }
+  // Lines between the points taken two by two, each a polyline call of its own.
+  void Lines(std::span<const QPoint> ends, const QPen& pen);
   void Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush);
   void Ellipse(const QRect& rect, const QPen& pen, const QBrush& brush);
   void FillRect(const QRect& rect, const QColor& colour);
@@ -194,6 +219,10 @@ private:
   int PenIndex(const QPen& pen);
   int BrushIndex(const QBrush& brush);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
+  // Room for `count` more points at the end of `points_`, for the call that
+  // AddWrittenShape then records.
+  QPoint* MorePoints(int count);
+  void AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box);
 
   // This recording's number among all recordings made, anew at each restart.
   std::uint64_t generation_;
