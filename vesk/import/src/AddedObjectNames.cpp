@@ -10,13 +10,11 @@
 namespace vesk {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Names are mostly written as they were filed: the exact comparison first.
 bool EqualCaseBlind(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          (a == b || std::equal(a.begin(), a.end(), b.begin(),
-                               [](char x, char y) { return LowerAscii(x) == LowerAscii(y); }));
+                               [](char x, char y) { return AsciiLower(x) == AsciiLower(y); }));
 }
 
 // The eight bytes with their ASCII capitals in lower case, all at once: a
