@@ -1,11 +1,14 @@
 // Zooming an imported network through the main window's menus and the mouse.
 
 #include <stdexcept>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "AppMenus.h"
 #include "AppTesting.h"
@@ -81,6 +84,24 @@ protected:
     return Doc().GetPlayGround()->FromDevice(logical.x, logical.y, View().GetPlane());
   }
   QRect Client() { return View().viewport()->rect(); }
+  // Drags the zoom band over the client rectangle.
+  void ZoomToBand(const QRect& band) {
+    Menu("&Insert", zoomMode)->trigger();
+    QWidget* viewport = View().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, band.topLeft());
+    QTest::mouseMove(viewport, band.center());
+    QTest::mouseMove(viewport, band.bottomRight());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, band.topLeft() + QPoint(band.width(), band.height()));
+    QApplication::processEvents();
+  }
+  void ClickToolButton(unsigned id) {
+    QToolButton* button = nullptr;
+    for (QToolBar* bar : app->GetMainFrame()->findChildren<QToolBar*>())
+      if (auto* found = qobject_cast<QToolButton*>(bar->widgetForAction(app->GetMainFrame()->Router().Action(id))))
+        button = found;
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
 
   std::unique_ptr<CVeskApp> app;
 };
@@ -129,13 +150,7 @@ TEST_F(ZoomTest, TheZoomBandsContentsFillTheView) {
   const DPoint topLeft = ModelAt(band.topLeft());
   const DPoint bottomRight = ModelAt(band.topLeft() + QPoint(band.width(), band.height()));
 
-  Menu("&Insert", zoomMode)->trigger();
-  QWidget* viewport = View().viewport();
-  QTest::mousePress(viewport, Qt::LeftButton, {}, band.topLeft());
-  QTest::mouseMove(viewport, band.center());
-  QTest::mouseMove(viewport, band.bottomRight());
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, band.topLeft() + QPoint(band.width(), band.height()));
-  QApplication::processEvents();
+  ZoomToBand(band);
 
   const QRect client = Client();
   EXPECT_TRUE(client.contains(At(point)));
@@ -149,6 +164,45 @@ TEST_F(ZoomTest, TheZoomBandsContentsFillTheView) {
   EXPECT_LE(end.y(), client.height() + 1);
   EXPECT_GE(std::max(double(end.x()) / client.width(), double(end.y()) / client.height()), 0.97)
       << end.x() << ", " << end.y() << " in " << client.width() << " x " << client.height();
+}
+
+// The sizes a widget had at each of its paints.
+class PaintSizes : public QObject {
+public:
+  explicit PaintSizes(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
+  std::vector<QSize> sizes;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) sizes.push_back(widget_.size());
+    return false;
+  }
+
+private:
+  QWidget& widget_;
+};
+
+TEST_F(ZoomTest, AZoomFromTheToolbarPaintsTheViewOnlyAtTheSizeItKeeps) {
+  // The scroll bars come or go with the zoom: a whole picture painted before
+  // they did would be painted again at the new size.
+  Frame().showMaximized();
+  Menu("&Insert", zoomTotal)->trigger();
+  QApplication::processEvents();
+  const QSize whole = Client().size();
+  ZoomToBand({Client().width() / 4, Client().height() / 4, Client().width() / 2, Client().height() / 2});
+  const QSize zoomed = Client().size();
+  ASSERT_TRUE(View().verticalScrollBar()->isVisible() || View().horizontalScrollBar()->isVisible());
+  ASSERT_NE(zoomed, whole);
+
+  for (const auto& [command, expected] : {std::pair{zoomTotal, whole}, std::pair{undoZoom, zoomed}}) {
+    PaintSizes painted(*View().viewport());
+    ClickToolButton(command);
+    QApplication::processEvents();
+    EXPECT_EQ(Client().size(), expected) << command;
+    ASSERT_FALSE(painted.sizes.empty()) << command;
+    for (const QSize& size : painted.sizes)
+      EXPECT_EQ(size, expected) << command << ": painted at " << size.width() << " x " << size.height();
+  }
 }
 
 }  // namespace

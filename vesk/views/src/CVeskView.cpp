@@ -1,5 +1,6 @@
 #include "vesk/views/CVeskView.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QKeyEvent>
@@ -185,6 +186,18 @@ void CVeskView::UpdateScrollSizes() {
   setUp(horizontalScrollBar(), total.x, client.width());
   setUp(verticalScrollBar(), total.y, client.height());
   InvalidateView();
+  ShowOrHideScrollBars();
+}
+
+void CVeskView::ShowOrHideScrollBars() {
+  // Qt shows or hides the bars for their new ranges in a queued call, after
+  // a repaint may already have drawn the whole picture at the old client
+  // size; the resize then draws it again. Laid out now, the view is drawn
+  // once, at the size it keeps. The resize this sends comes back here.
+  if (layingOutScrollBars_) return;
+  layingOutScrollBars_ = true;
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  layingOutScrollBars_ = false;
 }
 
 DevicePoint CVeskView::TotalSize() const {

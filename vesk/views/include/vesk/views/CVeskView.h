@@ -348,6 +348,8 @@ private:
   void AddPrintCommand(unsigned id, int mode, bool preview);
   ParameterBlock* Block() const;
   QWidget* Frame() const;
+  // Shows or hides the scroll bars for their ranges now, the viewport resized.
+  void ShowOrHideScrollBars();
   // Draws the box (client pixels) of the picture anew.
   void RenderInto(QImage& picture, const Rect& box);
   // Records the drawing of the client area and a client size around it.
@@ -396,6 +398,7 @@ private:
   int viewPlane_ = 0;
   Location origin_;
   bool redrawSuppressed_ = false;
+  bool layingOutScrollBars_ = false;
   // The picture of the client area at `pictureScroll_`; redrawn when stale.
   QImage picture_;
   bool pictureValid_ = false;
