@@ -96,9 +96,17 @@ private:
   NamedType typeNamed(std::string_view name);
   // The UTF-8 text of AddItem's type name.
   const std::string& typeText(BSTR type);
-  // `kind` is the record's (see KindOf).
-  void addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth, ItemFiling& filing);
+  // A record filed under a type's name, and (it may be a group of them) the
+  // records under it; `identity` is the record's, `fields` too when read for
+  // a network's checks (else null).
+  void addTopTypedItem(IBrevic* record, int stringId, int depth, ItemFiling& filing);
+  void addTypedItem(IBrevic* record, const RecordIdentity& identity, const EngineFields* fields, int stringId,
+                    int depth, ItemFiling& filing);
+  // An object record's name is known to the filing's later records.
+  static void registerObject(const RecordIdentity& identity, IBrevic* record, ItemFiling& filing);
   void addComposite(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
+  // Each field of a composite, read one by one.
+  void addCompositeFields(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
   // A composite's parts when it holds its observations alone, under the names
   // of their types; false, filing nothing, for any other record.
   bool addObservationParts(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);

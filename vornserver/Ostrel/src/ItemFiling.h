@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ struct ItemFiling {
     std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
   };
   std::unordered_set<std::u16string, NameHash, std::equal_to<>> names;
+  // The source and the target found last among `names` (its nodes stay put).
+  std::array<const std::u16string*, 2> lastEnds{};
   std::vector<std::string> refused;
 
   // Empty again, the lists' room kept.
@@ -35,6 +38,7 @@ struct ItemFiling {
     objects.clear();
     network = false;
     names.clear();
+    lastEnds = {};
     refused.clear();
   }
 };

@@ -2,6 +2,7 @@
 // record, and what a client reads of them.
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "CProject.h"
@@ -11,7 +12,6 @@
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
-#include "data_util/BrevicObjects.h"
 #include "ostrel_resources_strings.h"
 #include "shared/ItemTypes.h"
 #include "shared/util_resource.h"
@@ -48,8 +48,10 @@ com::ComPtr<IBrevic> recordOf(IUnknown* object) {
 
 // The record a value holds, or null.
 com::ComPtr<IBrevic> recordOrNull(const VARIANT& value) {
-  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return nullptr;
-  return ObjectFromVariant<IUnknown>(value).as<IBrevic>();
+  if ((value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal) return nullptr;
+  com::ComPtr<IBrevic> record;
+  if (FAILED(value.punkVal->QueryInterface(IID_IBrevic, record.putVoid()))) return nullptr;
+  return record;
 }
 
 // The record a field holds; a plain value where a record must be is refused.
@@ -124,33 +126,57 @@ const std::string& CProject::typeText(BSTR type) {
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  HRESULT result = S_OK;
+  const NamedType named = typeNamed(type);
+  if (named.collection != 0) {
+    addTopTypedItem(record, named.collection, depth, filing);
+    return S_OK;
+  }
+  const bool composite = named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST;
+  // An entry that holds its observations alone has nothing that names or
+  // marks it: its parts are all there is to read.
+  if (composite && addObservationParts(record, true, depth, filing)) return S_OK;
   // Read before the record is filed: the filing does not change it.
   const RecordIdentity identity(record);
   if (filing.network) RefuseMarked(identity, record);
-  const NamedType named = typeNamed(type);
-  if (named.collection != 0)
-    addTypedItem(record, identity, named.collection, depth, filing);
-  else if (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST)
-    addComposite(record, true, depth, filing);
-  else
-    result = S_FALSE;
-  if (identity.kind() == ITEM_KIND_OBJECT) {
-    std::string name = identity.text(keys::name);
-    filing.names.insert(com::toUtf16(name));
-    filing.objects.emplace_back(std::move(name), record);
-  }
-  return result;
+  if (composite) addCompositeFields(record, true, depth, filing);
+  registerObject(identity, record, filing);
+  return composite ? S_OK : S_FALSE;
 }
 
-void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth,
-                            ItemFiling& filing) {
+void CProject::addTopTypedItem(IBrevic* record, int stringId, int depth, ItemFiling& filing) {
+  if (!filing.network) {
+    const RecordIdentity identity(record);
+    addTypedItem(record, identity, nullptr, stringId, depth, filing);
+    registerObject(identity, record, filing);
+    return;
+  }
+  // A network's records are checked: the fields that name a record are read
+  // with those its rows take, in one go.
+  const EngineFields fields(TypeIndexFromStringId(stringId), record);
+  const RecordIdentity identity(record, fields);
+  RefuseMarked(identity, record);
+  addTypedItem(record, identity, &fields, stringId, depth, filing);
+  registerObject(identity, record, filing);
+}
+
+void CProject::registerObject(const RecordIdentity& identity, IBrevic* record, ItemFiling& filing) {
+  if (identity.kind() != ITEM_KIND_OBJECT) return;
+  std::string name = identity.text(keys::name);
+  filing.names.insert(com::toUtf16(name));
+  filing.objects.emplace_back(std::move(name), record);
+}
+
+void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, const EngineFields* fields,
+                            int stringId, int depth, ItemFiling& filing) {
   checkDepth(depth);
   if (const int kind = identity.kind(); kind != ITEM_KIND_NONE) {
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
       if (kind == ITEM_KIND_LINK && !endsKnown(identity, filing)) return;
-      CheckRecordValues(EngineFields(type, record, identity), record);
+      if (fields)
+        CheckRecordValues(*fields, record);
+      else
+        CheckRecordValues(EngineFields(type, record), record);
     }
     filing.items.emplace_back(type, record);
     return;
@@ -158,13 +184,16 @@ void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int
   const FieldSnapshot parts(record);
   for (const FieldSnapshot::Field& field : parts.fields()) {
     const auto part = recordIn(field);
-    addTypedItem(part.get(), RecordIdentity(part.get()), stringId, depth + 1, filing);
+    addTypedItem(part.get(), RecordIdentity(part.get()), nullptr, stringId, depth + 1, filing);
   }
 }
 
 void CProject::addComposite(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  if (addObservationParts(record, topLevel, depth, filing)) return;
+  if (!addObservationParts(record, topLevel, depth, filing)) addCompositeFields(record, topLevel, depth, filing);
+}
+
+void CProject::addCompositeFields(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
   const FieldSnapshot fields(record);
   for (const FieldSnapshot::Field& field : fields.fields())
     addPart(field.key.str(), field.value, topLevel, depth, filing);
@@ -215,8 +244,17 @@ CProject::NamedType CProject::typeNamed(std::string_view name) {
 
 bool CProject::endsKnown(const RecordIdentity& identity, ItemFiling& filing) {
   std::u16string room;
+  std::size_t slot = 0;
   for (const RecordKey* end : {&keys::source, &keys::target}) {
-    if (filing.names.contains(identity.text16(*end, room))) continue;
+    // The parts of an observation share their ends, and a group's entries
+    // mostly their source: the name known last is tried first.
+    const std::u16string*& last = filing.lastEnds[slot++];
+    const std::u16string_view name = identity.text16(*end, room);
+    if (last && *last == name) continue;
+    if (const auto known = filing.names.find(name); known != filing.names.end()) {
+      last = &*known;
+      continue;
+    }
     CStdString line;
     const std::string link = RelationName(identity.text(keys::source), identity.text(keys::target));
     line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), identity.text(*end).c_str());
@@ -289,7 +327,11 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
 
 void CProject::file(const ItemFiling& filing) {
   std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
-  for (const auto& [type, record] : filing.items) counts[static_cast<std::size_t>(type)] = countOf(type);
+  std::array<bool, TYPE_COLLECTION_COUNT> counted{};
+  for (const auto& [type, record] : filing.items) {
+    const auto at = static_cast<std::size_t>(type);
+    if (!std::exchange(counted[at], true)) counts[at] = countOf(type);
+  }
   // Most filings hold one observation and no object.
   const auto registered = filing.objects.empty() ? com::ComPtr<IBrevic>() : objects();
   // What the Objects record held under each name before, VT_ERROR for none.
