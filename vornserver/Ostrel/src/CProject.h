@@ -24,8 +24,6 @@
 
 namespace ostrel {
 
-inline constexpr int TYPE_COLLECTION_COUNT = 8;
-
 // The Project control. It owns its engine project and the Feedback of its
 // runs, and is that Feedback's sink: the engine's lines come back as its
 // Feedback event. The Objects record and the extra collection are aggregated
@@ -117,9 +115,14 @@ private:
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.
   static bool endsKnown(const RecordIdentity& identity, ItemFiling& filing);
-  // Files what was planned, all of it or, when a record call fails on the
-  // way, none of it.
-  void file(const ItemFiling& filing);
+  // Runs `walk`, which files into `filing`, then files the objects it
+  // planned: all of it or, when it fails on the way, none of it.
+  template <class Walk>
+  HRESULT filed(ItemFiling& filing, Walk&& walk);
+  void fileItem(int type, IBrevic* record, ItemFiling& filing);
+  void fileObjects(const ItemFiling& filing);
+  // Takes out what the filing put into the type collections.
+  void unfileItems(const ItemFiling& filing);
   HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
 
   // A new engine project that keeps `istat` and `dim`, and putting one in

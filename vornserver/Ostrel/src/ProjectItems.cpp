@@ -2,7 +2,6 @@
 // record, and what a client reads of them.
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "CProject.h"
@@ -108,9 +107,7 @@ HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
       ItemFiling& filing;
       ~Emptied() { filing.clear(); }
     } emptied{addFiling_};
-    const HRESULT result = addItem(typeText(sType), recordOf(pVal).get(), 0, addFiling_);
-    file(addFiling_);
-    return result;
+    return filed(addFiling_, [&] { return addItem(typeText(sType), recordOf(pVal).get(), 0, addFiling_); });
   });
 }
 
@@ -178,7 +175,7 @@ void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, con
       else
         CheckRecordValues(EngineFields(type, record), record);
     }
-    filing.items.emplace_back(type, record);
+    fileItem(type, record, filing);
     return;
   }
   const FieldSnapshot parts(record);
@@ -275,25 +272,18 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
       com::ComPtr<IBrevic> entries;
     };
     std::vector<Group> groups;
-    // The plan of a large network holds millions of records: its room is
-    // made once, not grown by copying what it holds so far.
-    std::size_t planned = 0;
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const int id = NetworkStringIdFromTypeIndex(type);
       if (id == type) continue;
       std::string name = LoadResString(id);
       if (!hasField(network.get(), name)) continue;
       com::ComPtr<IBrevic> entries = subItemOf(network.get(), name);
-      LONG size = 0;
-      com::check(entries->get_Size(&size), IID_IBrevic);
-      const NamedType named = typeNamed(name);
-      const bool composite = named.collection == 0 && (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST);
-      planned += static_cast<std::size_t>(size) * (composite ? partNames().size() : 1);
       groups.push_back({std::move(name), std::move(entries)});
     }
-    filing.items.reserve(planned);
-    for (const Group& group : groups) addNetworkType(group.name, group.entries.get(), filing);
-    file(filing);
+    filed(filing, [&] {
+      for (const Group& group : groups) addNetworkType(group.name, group.entries.get(), filing);
+      return S_OK;
+    });
     if (filing.refused.empty()) return S_OK;
     for (const std::string& line : filing.refused) feedback_.feedback(line.c_str());
     CStdString text;
@@ -325,15 +315,36 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
   }
 }
 
-void CProject::file(const ItemFiling& filing) {
-  std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
-  std::array<bool, TYPE_COLLECTION_COUNT> counted{};
-  for (const auto& [type, record] : filing.items) {
-    const auto at = static_cast<std::size_t>(type);
-    if (!std::exchange(counted[at], true)) counts[at] = countOf(type);
+template <class Walk>
+HRESULT CProject::filed(ItemFiling& filing, Walk&& walk) {
+  try {
+    const HRESULT result = walk();
+    fileObjects(filing);
+    return result;
+  } catch (...) {
+    unfileItems(filing);
+    throw;
   }
+}
+
+void CProject::fileItem(int type, IBrevic* record, ItemFiling& filing) {
+  LONG& before = filing.countsBefore[static_cast<std::size_t>(type)];
+  if (before < 0) before = countOf(type);
+  com::check(collection(type).Add(record), IID_IBrevics);
+}
+
+void CProject::unfileItems(const ItemFiling& filing) {
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
+    const LONG before = filing.countsBefore[static_cast<std::size_t>(type)];
+    if (before < 0) continue;
+    for (LONG count = countOf(type); count > before; --count) collection(type).Remove(count - 1);
+  }
+}
+
+void CProject::fileObjects(const ItemFiling& filing) {
   // Most filings hold one observation and no object.
-  const auto registered = filing.objects.empty() ? com::ComPtr<IBrevic>() : objects();
+  if (filing.objects.empty()) return;
+  const auto registered = objects();
   // What the Objects record held under each name before, VT_ERROR for none.
   std::vector<com::ComVariant> replaced;
   try {
@@ -342,12 +353,7 @@ void CProject::file(const ItemFiling& filing) {
       com::check(registered->get_Field(key, replaced.emplace_back().put()), IID_IBrevic);
       com::check(registered->putref_subItem(key, record.get()), IID_IBrevic);
     }
-    for (const auto& [type, record] : filing.items)
-      com::check(collection(type).Add(record.get()), IID_IBrevics);
   } catch (...) {
-    for (const auto& [type, record] : filing.items)
-      for (LONG count = countOf(type); count > counts[static_cast<std::size_t>(type)]; --count)
-        collection(type).Remove(count - 1);
     for (std::size_t i = replaced.size(); i-- > 0;) {
       const com::ComBSTR key(filing.objects[i].first);
       if (replaced[i].vt == VT_ERROR)
