@@ -82,7 +82,7 @@ private:
   com::ComPtr<IBrevic> objects();
   // The type collection of index 0 to 7; E_POINTER when its creation failed.
   IBrevics& collection(int typeIndex);
-  // Plans what AddItem files; `depth` guards against records that hold themselves.
+  // Files what AddItem files into `filing`; `depth` guards against records that hold themselves.
   HRESULT addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing);
   // The collection's and the shape's string ids a type name stands for (0 for
   // none). Clients file thousands of records under a handful of names: the
