@@ -24,8 +24,6 @@
 
 namespace ostrel {
 
-inline constexpr int TYPE_COLLECTION_COUNT = 8;
-
 // The Project control. It owns its engine project and the Feedback of its
 // runs, and is that Feedback's sink: the engine's lines come back as its
 // Feedback event. The Objects record and the extra collection are aggregated
@@ -84,7 +82,7 @@ private:
   com::ComPtr<IBrevic> objects();
   // The type collection of index 0 to 7; E_POINTER when its creation failed.
   IBrevics& collection(int typeIndex);
-  // Plans what AddItem files; `depth` guards against records that hold themselves.
+  // Files what AddItem files into `filing`; `depth` guards against records that hold themselves.
   HRESULT addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing);
   // The collection's and the shape's string ids a type name stands for (0 for
   // none). Clients file thousands of records under a handful of names: the
@@ -96,9 +94,17 @@ private:
   NamedType typeNamed(std::string_view name);
   // The UTF-8 text of AddItem's type name.
   const std::string& typeText(BSTR type);
-  // `kind` is the record's (see KindOf).
-  void addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth, ItemFiling& filing);
+  // A record filed under a type's name, and (it may be a group of them) the
+  // records under it; `identity` is the record's, `fields` too when read for
+  // a network's checks (else null).
+  void addTopTypedItem(IBrevic* record, int stringId, int depth, ItemFiling& filing);
+  void addTypedItem(IBrevic* record, const RecordIdentity& identity, const EngineFields* fields, int stringId,
+                    int depth, ItemFiling& filing);
+  // An object record's name is known to the filing's later records.
+  static void registerObject(const RecordIdentity& identity, IBrevic* record, ItemFiling& filing);
   void addComposite(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
+  // Each field of a composite, read one by one.
+  void addCompositeFields(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
   // A composite's parts when it holds its observations alone, under the names
   // of their types; false, filing nothing, for any other record.
   bool addObservationParts(IBrevic* record, bool topLevel, int depth, ItemFiling& filing);
@@ -109,9 +115,14 @@ private:
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.
   static bool endsKnown(const RecordIdentity& identity, ItemFiling& filing);
-  // Files what was planned, all of it or, when a record call fails on the
-  // way, none of it.
-  void file(const ItemFiling& filing);
+  // Runs `walk`, which files into `filing`, then files the objects it
+  // planned: all of it or, when it fails on the way, none of it.
+  template <class Walk>
+  HRESULT filed(ItemFiling& filing, Walk&& walk);
+  void fileItem(int type, IBrevic* record, ItemFiling& filing);
+  void fileObjects(const ItemFiling& filing);
+  // Takes out what the filing put into the type collections.
+  void unfileItems(const ItemFiling& filing);
   HRESULT extremeCoordinate(SHORT coord, bool maximum, double* pVal);
 
   // A new engine project that keeps `istat` and `dim`, and putting one in

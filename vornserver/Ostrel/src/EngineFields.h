@@ -23,10 +23,9 @@ public:
   enum class Reading { text, number, integer, status };
   static constexpr std::size_t maxFields = 32;
 
+  // Read in place, the fields that name the record ("name", "source",
+  // "target", "problems") are read with them, for RecordIdentity.
   EngineFields(int typeIndex, IBrevic* record);
-  // The same, the fields that name the record taken from `identity`, the
-  // record's, when it was read in place: a network's filing has read them.
-  EngineFields(int typeIndex, IBrevic* record, const RecordIdentity& identity);
   ~EngineFields();
   EngineFields(const EngineFields&) = delete;
   EngineFields& operator=(const EngineFields&) = delete;
@@ -38,13 +37,20 @@ public:
   // The value under one of the type's keys; VT_ERROR when the record lacks it
   // or the type's rows take nothing under it.
   const VARIANT& operator[](const RecordKey& key) const;
+  // The record's view when it was read in place, else null; then where it
+  // holds the fields that name it (as kIdentityKeys), null for a missing key.
+  IBrevicFields* view() const { return view_.get(); }
+  const std::array<const VARIANT*, kIdentityKeyCount>& identityValues() const { return identity_; }
+
+  struct Layout;
 
 private:
   // Every field from the record, in place where it allows.
   void read(IBrevic* record);
+  void view(IBrevic* record);
   void clear() noexcept;
 
-  int type_;
+  const Layout* layout_;
   std::size_t count_;
   // The record's own values where it lets them be read in place (kept alive
   // by `view_`), else the copies in `copies_`: only the first count_ entries
@@ -52,6 +58,7 @@ private:
   com::ComPtr<IBrevicFields> view_;
   std::array<const VARIANT*, maxFields> found_;
   std::array<VARIANT, maxFields> copies_;
+  std::array<const VARIANT*, kIdentityKeyCount> identity_{};  // as kIdentityKeys
 };
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,14 +13,19 @@
 
 namespace ostrel {
 
-// What filing records will do, planned before anything changes: the records
-// for the type collections, the objects for the Objects record, in order. A
-// network's filing also knows every object name, registered or planned, so
-// that an observation to an unknown end is left out, and keeps a line for
-// each one left out.
+inline constexpr int TYPE_COLLECTION_COUNT = 8;
+
+// What filing records does. A record for the type collections goes into its
+// collection as soon as it is checked, each collection's count before the
+// filing kept, so that a refusal takes them out again; the objects for the
+// Objects record are planned, in order, and filed last. A network's filing
+// also knows every object name, registered or planned, so that an
+// observation to an unknown end is left out, and keeps a line for each one
+// left out.
 struct ItemFiling {
-  std::vector<std::pair<int, com::ComPtr<IBrevic>>> items;  // type index, record
   std::vector<std::pair<std::string, com::ComPtr<IBrevic>>> objects;
+  // A type collection's count before the filing added to it; -1 until it does.
+  std::array<LONG, TYPE_COLLECTION_COUNT> countsBefore = unfiled();
   bool network = false;  // check values and ends as a network's filing does
   // Found by the ends' texts as the records hold them, without a copy.
   struct NameHash {
@@ -27,15 +33,24 @@ struct ItemFiling {
     std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
   };
   std::unordered_set<std::u16string, NameHash, std::equal_to<>> names;
+  // The source and the target found last among `names` (its nodes stay put).
+  std::array<const std::u16string*, 2> lastEnds{};
   std::vector<std::string> refused;
 
   // Empty again, the lists' room kept.
   void clear() {
-    items.clear();
     objects.clear();
+    countsBefore = unfiled();
     network = false;
     names.clear();
+    lastEnds = {};
     refused.clear();
+  }
+
+  static std::array<LONG, TYPE_COLLECTION_COUNT> unfiled() {
+    std::array<LONG, TYPE_COLLECTION_COUNT> counts;
+    counts.fill(-1);
+    return counts;
   }
 };
 

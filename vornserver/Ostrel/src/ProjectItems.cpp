@@ -11,7 +11,6 @@
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
-#include "data_util/BrevicObjects.h"
 #include "ostrel_resources_strings.h"
 #include "shared/ItemTypes.h"
 #include "shared/util_resource.h"
@@ -48,8 +47,10 @@ com::ComPtr<IBrevic> recordOf(IUnknown* object) {
 
 // The record a value holds, or null.
 com::ComPtr<IBrevic> recordOrNull(const VARIANT& value) {
-  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return nullptr;
-  return ObjectFromVariant<IUnknown>(value).as<IBrevic>();
+  if ((value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal) return nullptr;
+  com::ComPtr<IBrevic> record;
+  if (FAILED(value.punkVal->QueryInterface(IID_IBrevic, record.putVoid()))) return nullptr;
+  return record;
 }
 
 // The record a field holds; a plain value where a record must be is refused.
@@ -106,9 +107,7 @@ HRESULT CProject::AddItem(BSTR sType, IDispatch* pVal) {
       ItemFiling& filing;
       ~Emptied() { filing.clear(); }
     } emptied{addFiling_};
-    const HRESULT result = addItem(typeText(sType), recordOf(pVal).get(), 0, addFiling_);
-    file(addFiling_);
-    return result;
+    return filed(addFiling_, [&] { return addItem(typeText(sType), recordOf(pVal).get(), 0, addFiling_); });
   });
 }
 
@@ -124,47 +123,74 @@ const std::string& CProject::typeText(BSTR type) {
 
 HRESULT CProject::addItem(std::string_view type, IBrevic* record, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  HRESULT result = S_OK;
+  const NamedType named = typeNamed(type);
+  if (named.collection != 0) {
+    addTopTypedItem(record, named.collection, depth, filing);
+    return S_OK;
+  }
+  const bool composite = named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST;
+  // An entry that holds its observations alone has nothing that names or
+  // marks it: its parts are all there is to read.
+  if (composite && addObservationParts(record, true, depth, filing)) return S_OK;
   // Read before the record is filed: the filing does not change it.
   const RecordIdentity identity(record);
   if (filing.network) RefuseMarked(identity, record);
-  const NamedType named = typeNamed(type);
-  if (named.collection != 0)
-    addTypedItem(record, identity, named.collection, depth, filing);
-  else if (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST)
-    addComposite(record, true, depth, filing);
-  else
-    result = S_FALSE;
-  if (identity.kind() == ITEM_KIND_OBJECT) {
-    std::string name = identity.text(keys::name);
-    filing.names.insert(com::toUtf16(name));
-    filing.objects.emplace_back(std::move(name), record);
-  }
-  return result;
+  if (composite) addCompositeFields(record, true, depth, filing);
+  registerObject(identity, record, filing);
+  return composite ? S_OK : S_FALSE;
 }
 
-void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, int stringId, int depth,
-                            ItemFiling& filing) {
+void CProject::addTopTypedItem(IBrevic* record, int stringId, int depth, ItemFiling& filing) {
+  if (!filing.network) {
+    const RecordIdentity identity(record);
+    addTypedItem(record, identity, nullptr, stringId, depth, filing);
+    registerObject(identity, record, filing);
+    return;
+  }
+  // A network's records are checked: the fields that name a record are read
+  // with those its rows take, in one go.
+  const EngineFields fields(TypeIndexFromStringId(stringId), record);
+  const RecordIdentity identity(record, fields);
+  RefuseMarked(identity, record);
+  addTypedItem(record, identity, &fields, stringId, depth, filing);
+  registerObject(identity, record, filing);
+}
+
+void CProject::registerObject(const RecordIdentity& identity, IBrevic* record, ItemFiling& filing) {
+  if (identity.kind() != ITEM_KIND_OBJECT) return;
+  std::string name = identity.text(keys::name);
+  filing.names.insert(com::toUtf16(name));
+  filing.objects.emplace_back(std::move(name), record);
+}
+
+void CProject::addTypedItem(IBrevic* record, const RecordIdentity& identity, const EngineFields* fields,
+                            int stringId, int depth, ItemFiling& filing) {
   checkDepth(depth);
   if (const int kind = identity.kind(); kind != ITEM_KIND_NONE) {
     const int type = TypeIndexFromStringId(stringId);
     if (filing.network) {
       if (kind == ITEM_KIND_LINK && !endsKnown(identity, filing)) return;
-      CheckRecordValues(EngineFields(type, record, identity), record);
+      if (fields)
+        CheckRecordValues(*fields, record);
+      else
+        CheckRecordValues(EngineFields(type, record), record);
     }
-    filing.items.emplace_back(type, record);
+    fileItem(type, record, filing);
     return;
   }
   const FieldSnapshot parts(record);
   for (const FieldSnapshot::Field& field : parts.fields()) {
     const auto part = recordIn(field);
-    addTypedItem(part.get(), RecordIdentity(part.get()), stringId, depth + 1, filing);
+    addTypedItem(part.get(), RecordIdentity(part.get()), nullptr, stringId, depth + 1, filing);
   }
 }
 
 void CProject::addComposite(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
   checkDepth(depth);
-  if (addObservationParts(record, topLevel, depth, filing)) return;
+  if (!addObservationParts(record, topLevel, depth, filing)) addCompositeFields(record, topLevel, depth, filing);
+}
+
+void CProject::addCompositeFields(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
   const FieldSnapshot fields(record);
   for (const FieldSnapshot::Field& field : fields.fields())
     addPart(field.key.str(), field.value, topLevel, depth, filing);
@@ -215,8 +241,17 @@ CProject::NamedType CProject::typeNamed(std::string_view name) {
 
 bool CProject::endsKnown(const RecordIdentity& identity, ItemFiling& filing) {
   std::u16string room;
+  std::size_t slot = 0;
   for (const RecordKey* end : {&keys::source, &keys::target}) {
-    if (filing.names.contains(identity.text16(*end, room))) continue;
+    // The parts of an observation share their ends, and a group's entries
+    // mostly their source: the name known last is tried first.
+    const std::u16string*& last = filing.lastEnds[slot++];
+    const std::u16string_view name = identity.text16(*end, room);
+    if (last && *last == name) continue;
+    if (const auto known = filing.names.find(name); known != filing.names.end()) {
+      last = &*known;
+      continue;
+    }
     CStdString line;
     const std::string link = RelationName(identity.text(keys::source), identity.text(keys::target));
     line.Format(ostrel_resources::IDS_END_UNKNOWN, link.c_str(), identity.text(*end).c_str());
@@ -237,25 +272,18 @@ HRESULT CProject::AddNetwork(IDispatch* pVal) {
       com::ComPtr<IBrevic> entries;
     };
     std::vector<Group> groups;
-    // The plan of a large network holds millions of records: its room is
-    // made once, not grown by copying what it holds so far.
-    std::size_t planned = 0;
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
       const int id = NetworkStringIdFromTypeIndex(type);
       if (id == type) continue;
       std::string name = LoadResString(id);
       if (!hasField(network.get(), name)) continue;
       com::ComPtr<IBrevic> entries = subItemOf(network.get(), name);
-      LONG size = 0;
-      com::check(entries->get_Size(&size), IID_IBrevic);
-      const NamedType named = typeNamed(name);
-      const bool composite = named.collection == 0 && (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST);
-      planned += static_cast<std::size_t>(size) * (composite ? partNames().size() : 1);
       groups.push_back({std::move(name), std::move(entries)});
     }
-    filing.items.reserve(planned);
-    for (const Group& group : groups) addNetworkType(group.name, group.entries.get(), filing);
-    file(filing);
+    filed(filing, [&] {
+      for (const Group& group : groups) addNetworkType(group.name, group.entries.get(), filing);
+      return S_OK;
+    });
     if (filing.refused.empty()) return S_OK;
     for (const std::string& line : filing.refused) feedback_.feedback(line.c_str());
     CStdString text;
@@ -287,11 +315,36 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
   }
 }
 
-void CProject::file(const ItemFiling& filing) {
-  std::array<LONG, TYPE_COLLECTION_COUNT> counts{};
-  for (const auto& [type, record] : filing.items) counts[static_cast<std::size_t>(type)] = countOf(type);
+template <class Walk>
+HRESULT CProject::filed(ItemFiling& filing, Walk&& walk) {
+  try {
+    const HRESULT result = walk();
+    fileObjects(filing);
+    return result;
+  } catch (...) {
+    unfileItems(filing);
+    throw;
+  }
+}
+
+void CProject::fileItem(int type, IBrevic* record, ItemFiling& filing) {
+  LONG& before = filing.countsBefore[static_cast<std::size_t>(type)];
+  if (before < 0) before = countOf(type);
+  com::check(collection(type).Add(record), IID_IBrevics);
+}
+
+void CProject::unfileItems(const ItemFiling& filing) {
+  for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type) {
+    const LONG before = filing.countsBefore[static_cast<std::size_t>(type)];
+    if (before < 0) continue;
+    for (LONG count = countOf(type); count > before; --count) collection(type).Remove(count - 1);
+  }
+}
+
+void CProject::fileObjects(const ItemFiling& filing) {
   // Most filings hold one observation and no object.
-  const auto registered = filing.objects.empty() ? com::ComPtr<IBrevic>() : objects();
+  if (filing.objects.empty()) return;
+  const auto registered = objects();
   // What the Objects record held under each name before, VT_ERROR for none.
   std::vector<com::ComVariant> replaced;
   try {
@@ -300,12 +353,7 @@ void CProject::file(const ItemFiling& filing) {
       com::check(registered->get_Field(key, replaced.emplace_back().put()), IID_IBrevic);
       com::check(registered->putref_subItem(key, record.get()), IID_IBrevic);
     }
-    for (const auto& [type, record] : filing.items)
-      com::check(collection(type).Add(record.get()), IID_IBrevics);
   } catch (...) {
-    for (const auto& [type, record] : filing.items)
-      for (LONG count = countOf(type); count > counts[static_cast<std::size_t>(type)]; --count)
-        collection(type).Remove(count - 1);
     for (std::size_t i = replaced.size(); i-- > 0;) {
       const com::ComBSTR key(filing.objects[i].first);
       if (replaced[i].vt == VT_ERROR)

@@ -21,4 +21,6 @@ const std::array<RecordKey, 6> kSigmaKeys{RecordKey(u"sx1"),    RecordKey(u"sx2"
                                           RecordKey(u"sx3"),    RecordKey(u"sx1rot"),
                                           RecordKey(u"sx2rot"), RecordKey(u"sx3rot")};
 
+const std::array<const RecordKey*, kIdentityKeyCount> kIdentityKeys{&keys::name, &keys::source, &keys::target, &keys::problems};
+
 }  // namespace ostrel

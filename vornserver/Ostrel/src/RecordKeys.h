@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "com/com_bstr.h"
@@ -31,5 +32,10 @@ extern const std::array<RecordKey, 6> kCoordinateKeys;
 extern const std::array<RecordKey, 6> kStatusKeys;
 extern const std::array<RecordKey, 6> kCodeKeys;
 extern const std::array<RecordKey, 6> kSigmaKeys;
+
+// The keys that name a record ("name", "source", "target") and its
+// "problems", in the order a record's identity keeps them.
+inline constexpr std::size_t kIdentityKeyCount = 4;
+extern const std::array<const RecordKey*, kIdentityKeyCount> kIdentityKeys;
 
 }  // namespace ostrel

@@ -1,5 +1,7 @@
 #include "RecordValues.h"
 
+#include "EngineFields.h"
+
 #include "com/bstr.h"
 #include "com/error.h"
 #include "shared/ItemTypes.h"
@@ -51,13 +53,19 @@ std::string IdentityOf(IBrevic* record) {
   return identity.text(keys::name);
 }
 
-namespace {
+RecordIdentity::RecordIdentity(IBrevic* record) { read(record); }
 
-const std::array<const RecordKey*, 4> identityKeys = {&keys::name, &keys::source, &keys::target, &keys::problems};
+RecordIdentity::RecordIdentity(IBrevic* record, const EngineFields& fields) {
+  if (!fields.view()) {
+    read(record);
+    return;
+  }
+  found_ = fields.identityValues();
+  for (std::size_t i = 0; i < found_.size(); ++i) held_[i] = found_[i] != nullptr;
+  view_ = fields.view();
+}
 
-}  // namespace
-
-RecordIdentity::RecordIdentity(IBrevic* record) {
+void RecordIdentity::read(IBrevic* record) {
   if (!record) throw com::ComError(E_POINTER, IID_IBrevic);
   if (auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>()) {
     const std::array<BSTR, 4> bstrs = {keys::name.bstr(), keys::source.bstr(), keys::target.bstr(),
@@ -69,16 +77,16 @@ RecordIdentity::RecordIdentity(IBrevic* record) {
   }
   // Read as KindOf and TextOf read such a record: what it answers for a
   // missing key is its own.
-  for (std::size_t i = 0; i < identityKeys.size(); ++i) {
-    held_[i] = exists(record, *identityKeys[i]);
-    copies_[i] = FieldOf(record, *identityKeys[i]);
+  for (std::size_t i = 0; i < kIdentityKeys.size(); ++i) {
+    held_[i] = exists(record, *kIdentityKeys[i]);
+    copies_[i] = FieldOf(record, *kIdentityKeys[i]);
     if (copies_[i].vt != VT_ERROR || held_[i]) found_[i] = &copies_[i];
   }
 }
 
 const VARIANT* RecordIdentity::found(const RecordKey& key) const {
-  for (std::size_t i = 0; i < identityKeys.size(); ++i)
-    if (identityKeys[i] == &key) return found_[i];
+  for (std::size_t i = 0; i < kIdentityKeys.size(); ++i)
+    if (kIdentityKeys[i] == &key) return found_[i];
   throw com::ComError(E_INVALIDARG, IID_IBrevic);
 }
 

@@ -12,6 +12,8 @@
 
 namespace ostrel {
 
+class EngineFields;
+
 // Reading a record by key. A failing record call throws com::ComError.
 
 // The record's value under the key; VT_ERROR when the key is missing, as the
@@ -30,6 +32,9 @@ std::string IdentityOf(IBrevic* record);
 class RecordIdentity {
 public:
   explicit RecordIdentity(IBrevic* record);
+  // The same, taken from `fields`, the record's, when they were read in place
+  // (they then hold these fields too): a network's filing reads each record once.
+  RecordIdentity(IBrevic* record, const EngineFields& fields);
   RecordIdentity(const RecordIdentity&) = delete;
   RecordIdentity& operator=(const RecordIdentity&) = delete;
 
@@ -49,10 +54,12 @@ public:
   IBrevicFields* view() const { return view_.get(); }
 
 private:
+  void read(IBrevic* record);
+
   com::ComPtr<IBrevicFields> view_;
-  std::array<bool, 4> held_{};              // the record has the key
-  std::array<const VARIANT*, 4> found_{};  // null for a missing key
-  std::array<com::ComVariant, 4> copies_;  // for a record that is read by copies
+  std::array<bool, kIdentityKeyCount> held_{};              // the record has the key
+  std::array<const VARIANT*, kIdentityKeyCount> found_{};  // null for a missing key
+  std::array<com::ComVariant, kIdentityKeyCount> copies_;  // for a record that is read by copies
 };
 
 // A field's value converted to the type its engine field has; nothing when it

@@ -89,6 +89,18 @@ TEST_F(ItemIntake, GroupsHoldingThemselvesAreRefused) {
   EXPECT_EQ(0, count(2));
 }
 
+// A record filed before the refused one in the same call is taken out again.
+TEST_F(ItemIntake, AGroupRefusedPartWayFilesNothing) {
+  const auto group = CreateBrevic();
+  ASSERT_EQ(S_OK, group->putref_subItem(ComBSTR("a"), link("P1", "P2").get()));
+  setField(group.get(), "b", ComVariant(5.0));
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, project->AddItem(ComBSTR("Distance"), group.get()));
+  EXPECT_EQ("field 'b' holds no record", ostrel::testing::errorText());
+  EXPECT_EQ(0, count(2));
+  ASSERT_EQ(S_OK, project->AddItem(ComBSTR("Distance"), link("P1", "P2").get()));
+  EXPECT_EQ(1, count(2));
+}
+
 TEST_F(ItemIntake, CollectionsAnswerByIndexOrStringId) {
   EXPECT_TRUE(sameObject(items(133).get(), items(0).get()));
   EXPECT_TRUE(sameObject(items(IDS_RELATION).get(), items(7).get()));
