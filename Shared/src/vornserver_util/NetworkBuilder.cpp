@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -130,14 +131,16 @@ public:
     const auto surrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
     if (std::any_of(source.begin(), source.end(), surrogate) || std::any_of(target.begin(), target.end(), surrogate)) {
       name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
+    } else if (source.find(u'|') != std::u16string_view::npos || target.find(u'|') != std::u16string_view::npos) {
+      name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
     } else {
-      std::u16string name;
-      name.reserve(source.size() + target.size() + 4);
-      name.append(source).append(u" -> ").append(target);
-      if (name.find(u'|') == std::u16string::npos)
-        key_ = com::ComBSTR(std::u16string_view(name));
-      else
-        name_ = com::toUtf8(name);
+      // Written straight into the key: no string of its own first.
+      static constexpr std::u16string_view arrow = u" -> ";
+      const auto length = static_cast<uint32_t>(source.size() + arrow.size() + target.size());
+      key_ = com::ComBSTR::attach(SysAllocStringLen(nullptr, length));
+      if (key_.isNull()) throw std::bad_alloc();
+      const auto end = std::copy(arrow.begin(), arrow.end(), std::copy(source.begin(), source.end(), key_.get()));
+      std::copy(target.begin(), target.end(), end);
     }
     keyName();
   }
