@@ -465,6 +465,22 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
 }
 
 bool NetworkBuilder::addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation) {
+  // A relation met for the first time gets a Direction entry holding both
+  // angles, made whole in one call: what filing one angle after the other
+  // makes there.
+  if (relation.keyed() && !relation.has(IDS_DIRDIST) && !relation.has(IDS_DIRECTION) && !relation.has(IDS_DISTANCE)) {
+    const com::ComPtr<IBrevic> group = makeGroupOf(IDS_DIRECTION);
+    const com::ComPtr<IBrevic> entry = CreateBrevic();
+    {
+      FieldBatch components(entry.get());
+      components.add(componentKey(word(IDS_HORIZONTAL)), com::ComVariant(static_cast<IUnknown*>(horizontal)));
+      components.add(componentKey(word(IDS_VERTICAL)), com::ComVariant(static_cast<IUnknown*>(vertical)));
+      components.store();
+    }
+    com::check(group->putref_subItem(relation.key(), entry.get()), IID_IBrevic);
+    relation.in(IDS_DIRECTION) = {group, entry, true};
+    return true;
+  }
   // Both components are links between the direction's ends and hold no
   // "type": they go straight to the relation's entries.
   return addLink(word(IDS_HORIZONTAL), horizontal, &relation) && addLink(word(IDS_VERTICAL), vertical, &relation);

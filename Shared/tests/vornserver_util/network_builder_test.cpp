@@ -308,6 +308,49 @@ TEST_F(NetworkBuilding, ItemsGivenByTheirFieldsFileAsTheirRecordsDo) {
   EXPECT_EQ(4.5, value("Triplet|Ä1 -> B|Distance|real").dblVal);
 }
 
+// A direction with both angles files as its two angles filed one after the
+// other would: on a new relation, beside an entry of its own, a distance or a
+// triplet.
+TEST_F(NetworkBuilding, ADirectionFilesAsItsAnglesFiledOneAfterTheOther) {
+  struct Sighting {
+    const char* type;
+    const char* source;
+    const char* target;
+    double value;
+  };
+  const Sighting sightings[] = {{"Distance", "C", "D", 5.0},  {"Direction", "A", "B", 1.0},
+                                {"Direction", "A", "B", 2.0}, {"Distance", "A", "B", 6.0},
+                                {"Direction", "A", "B", 3.0}, {"Direction", "C", "D", 4.0}};
+  const com::ComBSTR source("source"), target("target"), real("real"), realH("realH"), realV("realV"),
+      stdH("stdH");
+  ComPtr<IBrevic> byAngles = CreateBrevic();
+  NetworkBuilder byFields(network), angles(byAngles);
+  for (const Sighting& sighting : sightings) {
+    SCOPED_TRACE(std::string(sighting.type) + " " + std::to_string(sighting.value));
+    std::vector<NetworkBuilder::ItemField> fields = {{source, ComVariant(sighting.source)},
+                                                     {target, ComVariant(sighting.target)}};
+    if (std::string_view(sighting.type) == "Distance") {
+      fields.emplace_back(real, ComVariant(sighting.value));
+      ASSERT_TRUE(byFields.AddFields("Distance", fields));
+      ASSERT_TRUE(angles.AddItem("Distance", link(sighting.source, sighting.target,
+                                                    {{"real", ComVariant(sighting.value)}}).get()));
+      continue;
+    }
+    fields.emplace_back(realH, ComVariant(sighting.value));
+    fields.emplace_back(realV, ComVariant(-sighting.value));
+    fields.emplace_back(stdH, ComVariant(0.5));
+    ASSERT_TRUE(byFields.AddFields("Direction", fields));
+    ASSERT_TRUE(angles.AddItem("Horizontal Angle", link(sighting.source, sighting.target,
+                                                        {{"real", ComVariant(sighting.value)},
+                                                         {"std", ComVariant(0.5)}}).get()));
+    ASSERT_TRUE(angles.AddItem("Vertical Angle", link(sighting.source, sighting.target,
+                                                      {{"real", ComVariant(-sighting.value)}}).get()));
+  }
+  EXPECT_EQ(dump(byAngles.get()), dump(network.get()));
+  EXPECT_EQ(-4.0, value("Triplet|C -> D|Vertical Angle|real").dblVal);
+  EXPECT_EQ(2.0, value("Direction|A -> B (2)|Horizontal Angle|real").dblVal);
+}
+
 TEST_F(NetworkBuilding, AnEmptyHolderReceivesTheNetworkOnTheFirstItem) {
   ComPtr<IBrevic> holder;
   NetworkBuilder builder(holder);
