@@ -103,13 +103,13 @@ private:
       if (record >= count_) return true;
       while (next_ < lines_.size()) {
         line_ = lines_[next_++];
-        if (!SplitWords(line_).empty()) return false;
+        if (!LineWords(line_).empty()) return false;
       }
       return true;
     }
     if (next_ >= lines_.size()) return true;
     line_ = lines_[next_++];
-    return equalsNoCase(Trim(line_), "end");
+    return equalsNoCase(TrimmedView(line_), "end");
   }
 
   void readList(const PatternList& list, const std::string& path) {
@@ -171,10 +171,11 @@ private:
     // A line that is skipped holds nothing; anything on it was meant to be
     // read, so the record is marked with what was passed over.
     if (line.tokens.empty()) {
-      if (!SplitWords(rest).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
+      if (!LineWords(rest).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
       return;
     }
-    std::vector<Word> words = SplitWords(rest);
+    // Words held inline: a line of a file of millions makes no vector.
+    LineWords words(rest);
     std::size_t next = 0;
     // The fields of a line that ends too soon are missing, and each is marked.
     const auto markMissing = [&](auto from) {
@@ -186,14 +187,14 @@ private:
         const std::size_t at = rest.find(token->text);
         if (at == std::string_view::npos) return markMissing(token);
         rest.remove_prefix(at + token->text.size());
-        words = SplitWords(rest);
+        words = LineWords(rest);
         next = 0;
         continue;
       }
       if (next >= words.size()) return markMissing(token);
       const TokenKey& key = keys.tokens[static_cast<std::size_t>(token - line.tokens.begin())];
-      if (JoinsName(token->key, words, next, keys.fieldCount)) {
-        record.TextCopy(key.id, JoinedName(words, next));
+      if (JoinsName(token->key, words.View(), next, keys.fieldCount)) {
+        record.TextCopy(key.id, JoinedName(words.View(), next));
         next += 2;
         continue;
       }

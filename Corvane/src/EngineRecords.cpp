@@ -106,7 +106,7 @@ Value RecordList::ValueOf(const Field& field) {
   return std::string(field.Text());
 }
 
-bool JoinsName(std::string_view key, const std::vector<Word>& words, std::size_t i,
+bool JoinsName(std::string_view key, std::span<const Word> words, std::size_t i,
                std::size_t fieldCount) {
   return (key == "name" || key == "source" || key == "target") &&
          JoinsNameWords(words, i, fieldCount);

@@ -101,13 +101,14 @@ private:
 
 // The words of the engine's files, shared with the application's readers.
 using ::JoinedName;
+using ::LineWords;
 using ::ReadNumber;
 using ::SplitWords;
 using ::Word;
 
 // Whether a name field (key "name", "source" or "target") takes the two
 // words words[i] and words[i + 1] as one name (JoinsNameWords).
-bool JoinsName(std::string_view key, const std::vector<Word>& words, std::size_t i,
+bool JoinsName(std::string_view key, std::span<const Word> words, std::size_t i,
                std::size_t fieldCount);
 
 }  // namespace corvane::engine

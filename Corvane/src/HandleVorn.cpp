@@ -113,6 +113,7 @@ bool HandleVorn::Read() {
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
   std::vector<com::ComBSTR> keys;
+  std::vector<NetworkBuilder::ItemField> fields;  // one record's, its room reused
   const auto file = [&](const RecordList& records, std::size_t linesRead) {
     // Keys get their numbers as they are first put: a batch may bring new ones.
     for (std::size_t key = keys.size(); key < records.Keys().size(); ++key)
@@ -120,9 +121,18 @@ bool HandleVorn::Read() {
     const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(Lines().size());
     for (std::size_t record = 0; record < records.size(); ++record) {
       if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
-      com::ComPtr<IBrevic> item = CreateBrevic();
-      putFields(item.get(), records, record, keys);
-      builder.AddItem(records.Type(record), item.get());
+      if (records.Problems(record).empty()) {
+        // The builder makes the records itself: a direction becomes its two
+        // angles at once.
+        fields.clear();
+        for (const RecordList::Field& field : records.Fields(record))
+          fields.emplace_back(keys[field.key].get(), variantOf(field));
+        builder.AddFields(records.Type(record), fields);
+      } else {
+        com::ComPtr<IBrevic> item = CreateBrevic();
+        putFields(item.get(), records, record, keys);
+        builder.AddItem(records.Type(record), item.get());
+      }
       ProgressStep(percent);
     }
   };

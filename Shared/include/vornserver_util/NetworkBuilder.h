@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,7 +11,9 @@
 
 #include "brevic/IBrevic.h"
 #include "com/com_bstr.h"
+#include "com/com_variant.h"
 #include "com/ptr.h"
+#include "shared/ItemTypes.h"
 #include "shared/stdstring.h"
 
 // Files loose network items, one at a time, into a network record: one
@@ -39,6 +44,15 @@ public:
   // neither object nor link, a "Fixed" item naming no station or point, and a
   // direction that cannot be split. Removes the item's "type" field.
   bool AddItem(std::string_view typeWord, IBrevic* item);
+  // A field of an item given by value: its key (the caller's, which must
+  // outlive the call) and its value.
+  using ItemField = std::pair<BSTR, com::ComVariant>;
+  // Files an item given by its fields as AddItem files a new record holding
+  // them (put in order): the network gets the same records and values. The
+  // values are taken. A direction read with both angles, its ends as texts
+  // and nothing else but their deviations, is made into its two components
+  // at once instead of a record that is then split.
+  bool AddFields(std::string_view typeWord, std::span<ItemField> fields);
   // Turns a direction item into its horizontal (IDS_HORIZONTAL) or vertical
   // (IDS_VERTICAL) component ("realH"/"stdH" or "realV"/"stdV" become "real"
   // and "std", the other pair is removed) and files it. False, changing
@@ -64,6 +78,12 @@ private:
   // of triplets never gets). Null when the network has none.
   com::ComPtr<IBrevic> group(std::string_view word) const;
   com::ComPtr<IBrevic> makeGroup(std::string_view word);
+  // The same by a type's string id, kept by id: the observation groups are
+  // asked for several times an item.
+  com::ComPtr<IBrevic> groupOf(int typeId) const;
+  com::ComPtr<IBrevic> makeGroupOf(int typeId);
+  // Where a type id's word and group are kept, for the ids of item types.
+  static std::optional<std::size_t> typeSlot(int id);
   // The text of a resource string, loaded once: the group words are asked
   // for several times an item.
   const CStdString& word(int id) const;
@@ -91,6 +111,8 @@ private:
   void makeTriplet(Relation& relation);
   void putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item);
   bool splitDirection(IBrevic* item, Relation& relation);
+  // Files the two components of a split direction through their relation.
+  bool addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation);
   // Moves the record under `fromKey` of `from` to `toKey` of `to`: the record
   // itself when that place is free, else its fields into the record there.
   static void moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,
@@ -103,6 +125,9 @@ private:
   com::ComPtr<IBrevic>* holder_ = nullptr;
   mutable std::map<std::string, com::ComPtr<IBrevic>, std::less<>> groups_;
   mutable std::map<int, CStdString> words_;
+  static constexpr std::size_t typeSlots = IDS_DIRDIST - IDS_RELATION + 1;
+  mutable std::array<std::optional<CStdString>, typeSlots> typeWords_;
+  mutable std::array<std::optional<com::ComPtr<IBrevic>>, typeSlots> typeGroups_;
   std::vector<std::pair<std::string, com::ComBSTR>> componentKeys_;
 };
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -119,12 +122,33 @@ public:
     bool present = false;         // the group has the key
   };
 
-  Relation(const NetworkBuilder& builder, CStdString name)
-      : builder_(builder), name_(std::move(name)), keyed_(name_.find('|') == CStdString::npos) {
-    if (keyed_) key_ = com::ComBSTR(name_);
+  Relation(const NetworkBuilder& builder, CStdString name) : builder_(builder), name_(std::move(name)) { keyName(); }
+  // Named from its ends' texts as a record holds them, without a round trip
+  // through UTF-8. Ends holding a surrogate are named through it, as
+  // relationNameOf names them: the trip changes a lone one.
+  Relation(const NetworkBuilder& builder, std::u16string_view source, std::u16string_view target)
+      : builder_(builder) {
+    const auto surrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+    if (std::any_of(source.begin(), source.end(), surrogate) || std::any_of(target.begin(), target.end(), surrogate)) {
+      name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
+    } else if (source.find(u'|') != std::u16string_view::npos || target.find(u'|') != std::u16string_view::npos) {
+      name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
+    } else {
+      // Written straight into the key: no string of its own first.
+      static constexpr std::u16string_view arrow = u" -> ";
+      const auto length = static_cast<uint32_t>(source.size() + arrow.size() + target.size());
+      key_ = com::ComBSTR::attach(SysAllocStringLen(nullptr, length));
+      if (key_.isNull()) throw std::bad_alloc();
+      const auto end = std::copy(arrow.begin(), arrow.end(), std::copy(source.begin(), source.end(), key_.get()));
+      std::copy(target.begin(), target.end(), end);
+    }
+    keyName();
   }
 
-  const CStdString& name() const { return name_; }
+  const CStdString& name() {
+    if (!name_) name_.emplace(com::toUtf8(key_.get()));
+    return *name_;
+  }
   BSTR key() const { return key_.get(); }
   // False for a name that holds "|": it is a path of several steps, which
   // only the path calls file.
@@ -133,9 +157,9 @@ public:
   Entry& in(int groupId) {
     std::optional<Entry>& known = entries_[groupId == IDS_DIRECTION ? 0 : groupId == IDS_DISTANCE ? 1 : 2];
     if (known) return *known;
-    if (!keyed_) return known.emplace(Entry{nullptr, nullptr, builder_.Has(groupId, name_)});
+    if (!keyed_) return known.emplace(Entry{nullptr, nullptr, builder_.Has(groupId, *name_)});
     Entry entry;
-    entry.group = builder_.group(builder_.word(groupId));
+    entry.group = builder_.groupOf(groupId);
     if (entry.group) {
       // A missing key is the one failure that means absent; any other is a
       // value that holds no record.
@@ -152,12 +176,93 @@ public:
   }
 
 private:
+  // Keyed unless the name holds "|"; the key made from the name if need be.
+  void keyName() {
+    keyed_ = !name_ || name_->find('|') == CStdString::npos;
+    if (keyed_ && !key_.get()) key_ = com::ComBSTR(*name_);
+  }
+
   const NetworkBuilder& builder_;
-  const CStdString name_;
-  const bool keyed_;
+  std::optional<CStdString> name_;  // made from the key when first asked for
+  bool keyed_ = true;
   com::ComBSTR key_;
   std::array<std::optional<Entry>, 3> entries_;
 };
+
+namespace {
+
+// Where AddFields finds the fields of a link, and whether it holds others.
+struct LinkFields {
+  enum Slot : std::size_t { source, target, realH, realV, stdH, stdV, slots };
+  std::array<com::ComVariant*, slots> at{};
+  bool others = false;  // a key outside the slots, or one of them twice
+  bool link = false;    // its ends as texts, no name and no type
+
+  bool plainDirection() const { return link && !others && at[realH] && at[realV]; }
+};
+
+LinkFields linkFieldsOf(std::span<NetworkBuilder::ItemField> fields) {
+  static constexpr std::array<std::u16string_view, LinkFields::slots> names = {u"source", u"target", u"realH",
+                                                                               u"realV",  u"stdH",   u"stdV"};
+  LinkFields found;
+  for (auto& [key, value] : fields) {
+    const std::u16string_view name = com::view(key);
+    const auto slot = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    if (slot == LinkFields::slots) {
+      // An object, or an item whose "type" AddItem takes away: filed as a record.
+      if (name == u"name" || name == u"type") return {};
+      found.others = true;
+      continue;
+    }
+    found.others = found.others || found.at[slot];
+    found.at[slot] = &value;  // a later field of a key replaces an earlier one
+  }
+  const auto text = [&](std::size_t slot) { return found.at[slot] && found.at[slot]->vt == VT_BSTR; };
+  found.link = text(LinkFields::source) && text(LinkFields::target);
+  return found;
+}
+
+com::ComPtr<IBrevic> recordOf(std::span<NetworkBuilder::ItemField> fields) {
+  const com::ComPtr<IBrevic> record = CreateBrevic();
+  FieldBatch batch(record.get());
+  for (auto& [key, value] : fields) batch.add(key, std::move(value));
+  batch.store();
+  return record;
+}
+
+// One angle of a plain direction as its split would leave it: the ends, the
+// angle's value as "real" and its deviation as "std". The last component made
+// takes the ends, the first a copy.
+com::ComPtr<IBrevic> componentOf(LinkFields& link, LinkFields::Slot value, LinkFields::Slot deviation,
+                                 bool takeEnds) {
+  const vornserver_util::ItemKeys& keys = vornserver_util::itemKeys();
+  const com::ComPtr<IBrevic> record = CreateBrevic();
+  const auto end = [&](LinkFields::Slot slot) {
+    return takeEnds ? std::move(*link.at[slot]) : com::ComVariant(*link.at[slot]);
+  };
+  FieldBatch batch(record.get());
+  batch.add(keys.source.get(), end(LinkFields::source));
+  batch.add(keys.target.get(), end(LinkFields::target));
+  batch.add(keys.real.get(), std::move(*link.at[value]));
+  if (link.at[deviation]) batch.add(keys.deviation.get(), std::move(*link.at[deviation]));
+  batch.store();
+  return record;
+}
+
+}  // namespace
+
+bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> fields) {
+  LinkFields link = linkFieldsOf(fields);
+  if (!link.link) return AddItem(typeWord, recordOf(fields).get());
+  Relation relation(*this, com::view(link.at[LinkFields::source]->bstrVal),
+                    com::view(link.at[LinkFields::target]->bstrVal));
+  if (link.plainDirection() && typeWord == word(IDS_DIRECTION)) {
+    const auto horizontal = componentOf(link, LinkFields::realH, LinkFields::stdH, false);
+    const auto vertical = componentOf(link, LinkFields::realV, LinkFields::stdV, true);
+    return addComponents(horizontal.get(), vertical.get(), relation);
+  }
+  return addLink(typeWord, recordOf(fields).get(), &relation);
+}
 
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation* known) {
   std::optional<Relation> own;
@@ -190,7 +295,7 @@ void NetworkBuilder::putComponent(Relation& relation, int groupId, std::string_v
       return;
     }
     if (!entry.present) {
-      const com::ComPtr<IBrevic> group = makeGroup(word(groupId));
+      const com::ComPtr<IBrevic> group = makeGroupOf(groupId);
       const com::ComPtr<IBrevic> made = CreateBrevic();
       com::check(group->putref_subItem(relation.key(), made.get()), IID_IBrevic);
       com::check(made->putref_subItem(key, item), IID_IBrevic);
@@ -213,7 +318,7 @@ void NetworkBuilder::makeTriplet(Relation& relation) {
     relation.forget();
     return;
   }
-  const com::ComPtr<IBrevic> triplets = makeGroup(word(IDS_DIRDIST));
+  const com::ComPtr<IBrevic> triplets = makeGroupOf(IDS_DIRDIST);
   if (direction.present) {
     placeEntry(direction.record.get(), triplets.get(), relation.key(), triplet.record.get());
     com::check(direction.group->Remove(relation.key()), IID_IBrevic);
@@ -356,10 +461,29 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
     if (read.stdV.found) fields.add(keys.deviation.get(), std::move(read.stdV.value));
     fields.store();
   }
-  // Both components are links between the item's ends and hold no "type":
-  // they go straight to the relation's entries.
-  return addLink(word(IDS_HORIZONTAL), horizontal.get(), &relation) &&
-         addLink(word(IDS_VERTICAL), item, &relation);
+  return addComponents(horizontal.get(), item, relation);
+}
+
+bool NetworkBuilder::addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation) {
+  // A relation met for the first time gets a Direction entry holding both
+  // angles, made whole in one call: what filing one angle after the other
+  // makes there.
+  if (relation.keyed() && !relation.has(IDS_DIRDIST) && !relation.has(IDS_DIRECTION) && !relation.has(IDS_DISTANCE)) {
+    const com::ComPtr<IBrevic> group = makeGroupOf(IDS_DIRECTION);
+    const com::ComPtr<IBrevic> entry = CreateBrevic();
+    {
+      FieldBatch components(entry.get());
+      components.add(componentKey(word(IDS_HORIZONTAL)), com::ComVariant(static_cast<IUnknown*>(horizontal)));
+      components.add(componentKey(word(IDS_VERTICAL)), com::ComVariant(static_cast<IUnknown*>(vertical)));
+      components.store();
+    }
+    com::check(group->putref_subItem(relation.key(), entry.get()), IID_IBrevic);
+    relation.in(IDS_DIRECTION) = {group, entry, true};
+    return true;
+  }
+  // Both components are links between the direction's ends and hold no
+  // "type": they go straight to the relation's entries.
+  return addLink(word(IDS_HORIZONTAL), horizontal, &relation) && addLink(word(IDS_VERTICAL), vertical, &relation);
 }
 
 bool NetworkBuilder::Add(int typeId, IBrevic* item) {
@@ -371,6 +495,10 @@ bool NetworkBuilder::Add(int typeId, IBrevic* item) {
 }
 
 const CStdString& NetworkBuilder::word(int id) const {
+  if (const auto type = typeSlot(id)) {
+    std::optional<CStdString>& known = typeWords_[*type];
+    return known ? *known : known.emplace(LoadResString(id));
+  }
   const auto known = words_.find(id);
   if (known != words_.end()) return known->second;
   return words_.emplace(id, LoadResString(id)).first->second;
@@ -405,6 +533,23 @@ bool NetworkBuilder::Has(int typeId, std::string_view path) const {
   return taken(group(word(typeId)), steps);
 }
 
+std::optional<std::size_t> NetworkBuilder::typeSlot(int id) {
+  if (id < IDS_RELATION || id > IDS_DIRDIST) return std::nullopt;
+  return static_cast<std::size_t>(id - IDS_RELATION);
+}
+
+com::ComPtr<IBrevic> NetworkBuilder::groupOf(int typeId) const {
+  const auto type = typeSlot(typeId);
+  if (!type) return group(word(typeId));
+  std::optional<com::ComPtr<IBrevic>>& known = typeGroups_[*type];
+  return known ? *known : known.emplace(group(word(typeId)));
+}
+
+com::ComPtr<IBrevic> NetworkBuilder::makeGroupOf(int typeId) {
+  if (com::ComPtr<IBrevic> found = groupOf(typeId)) return found;
+  return makeGroup(word(typeId));
+}
+
 com::ComPtr<IBrevic> NetworkBuilder::group(std::string_view word) const {
   if (const auto known = groups_.find(word); known != groups_.end()) return known->second;
   const auto network = Root();
@@ -418,6 +563,7 @@ com::ComPtr<IBrevic> NetworkBuilder::makeGroup(std::string_view word) {
   if (com::ComPtr<IBrevic> found = group(word)) return found;
   com::ComPtr<IBrevic> made = childOf(root().get(), com::ComBSTR(word), true);
   groups_.insert_or_assign(std::string(word), made);
+  typeGroups_.fill(std::nullopt);
   return made;
 }
 
@@ -450,6 +596,7 @@ com::ComPtr<IBrevic> NetworkBuilder::Put(std::string_view path, IBrevic* item) {
     steps.erase(steps.begin());
   } else if (const auto known = groups_.find(path); known != groups_.end()) {
     groups_.erase(known);  // the root's field of that word changes here
+    typeGroups_.fill(std::nullopt);
   }
   if (taken(base, steps)) {
     const std::string entry = steps.front().str();

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DataLayerTesting.h"
 #include "data_util/BrevicObjects.h"
@@ -217,6 +218,137 @@ TEST_F(NetworkBuilding, ItemsThatCannotBeFiledAreRefusedUnchanged) {
   EXPECT_EQ(3.0, field(clash.get(), "real").dblVal);
   EXPECT_FALSE(builder.Add(IDS_VERTICAL, link("A", "B").get()));
   EXPECT_EQ(0, sizeOf(network.get()));
+}
+
+// UTF-16 units as they are, non-ASCII ones as numbers: a conversion to UTF-8
+// would hide a lone surrogate.
+std::string units(std::u16string_view text) {
+  std::string shown;
+  for (const char16_t unit : text)
+    shown += unit < 0x80 ? std::string(1, static_cast<char>(unit)) : "\\u" + std::to_string(unit);
+  return shown;
+}
+
+// A record and everything below it as text, in key order: two networks built
+// differently must read the same.
+std::string dump(IBrevic* record, const std::string& indent = "") {
+  std::string text;
+  LONG size = 0;
+  EXPECT_EQ(S_OK, record->get_Size(&size));
+  for (LONG i = 0; i < size; ++i) {
+    com::ComBSTR key;
+    ComVariant value;
+    EXPECT_EQ(S_OK, record->get_KeyAt(i, key.put()));
+    EXPECT_EQ(S_OK, record->get_ValueAt(i, value.put()));
+    text += indent + units(com::view(key.get())) + " ";
+    const bool object = value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH;
+    const auto below = object ? com::ComPtr<IUnknown>(value.punkVal).as<IBrevic>() : nullptr;
+    text += below ? "{\n" + dump(below.get(), indent + "  ") + indent + "}\n"
+          : value.vt == VT_BSTR ? units(com::view(value.bstrVal)) + "\n"
+                                : std::to_string(value.vt) + " " + value.toString() + "\n";
+  }
+  return text;
+}
+
+// Items given by their fields file as records holding those fields do: plain
+// directions (made into their angles at once) among every other kind of item.
+TEST_F(NetworkBuilding, ItemsGivenByTheirFieldsFileAsTheirRecordsDo) {
+  using FieldList = std::vector<std::pair<std::string, ComVariant>>;
+  const auto direction = [](const char* source, const char* target, FieldList more) {
+    FieldList fields = {{"source", ComVariant(source)}, {"target", ComVariant(target)}};
+    fields.insert(fields.end(), more.begin(), more.end());
+    return fields;
+  };
+  const FieldList angles = {{"realH", ComVariant(100.0)}, {"realV", ComVariant(99.0)},
+                            {"stdH", ComVariant(0.001)},  {"stdV", ComVariant(0.002)}};
+  const ComVariant one(1.0), two(2.0);
+  const std::vector<std::pair<std::string, FieldList>> items = {
+      {"Station", {{"name", ComVariant("A")}, {"statX1", ComVariant("FLT")}, {"statX2", ComVariant("UNK")}}},
+      {"Direction", direction("A", "B", angles)},
+      {"Direction", direction("A", "B", {{"realH", one}, {"realV", two}})},
+      {"Direction", direction("A", "C", {{"realV", two}, {"stdH", ComVariant(0.5)}, {"realH", one}})},
+      {"Direction", direction("C", "D", {{"realH", one}, {"realV", two}, {"remark", ComVariant("x")}})},
+      {"Direction", direction("E", "F", {{"realH", one}})},
+      {"Direction", direction("E", "G", {{"realH", one}, {"realV", two}, {"real", ComVariant(3.0)}})},
+      {"Direction", direction("E", "H", {{"type", ComVariant("D")}, {"realH", one}, {"realV", two}})},
+      {"Direction", direction("E", "I", {{"realH", one}, {"realV", two}, {"realH", ComVariant(4.0)}})},
+      {"Direction", direction("J|1", "K", angles)},
+      {"Direction", direction("Ä1", "B", angles)},
+      // A lone surrogate does not survive the trip through UTF-8 unchanged.
+      {"Direction", {{"source", ComVariant(std::u16string_view(u"\xD800Q"))}, {"target", ComVariant("B")},
+                     {"realH", one}, {"realV", two}}},
+      {"Direction", {{"source", ComVariant(5.0)}, {"target", ComVariant("B")}, {"realH", one}, {"realV", two}}},
+      {"Horizontal Angle", direction("G", "H", {{"real", ComVariant(7.0)}})},
+      {"Distance", direction("A", "B", {{"real", ComVariant(12.5)}, {"std", ComVariant(0.003)}})},
+      {"Distance", direction("A", "B", {{"real", ComVariant(12.6)}})},
+      {"Distance", direction("J|1", "K", {{"real", ComVariant(3.5)}})},
+      {"Distance", direction("Ä1", "B", {{"real", ComVariant(4.5)}})},
+      {"Distance", direction("L", "M", {{"real", ComVariant(8.0)}})},
+      {"Distance", {{"source", ComVariant("L")}}},
+      {"Distance", {}},
+  };
+
+  ComPtr<IBrevic> byFields = CreateBrevic();
+  NetworkBuilder records(network), fields(byFields);
+  std::vector<com::ComBSTR> keys;  // the caller's keys outlive the calls
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& [type, itemFields] = items[i];
+    SCOPED_TRACE("item " + std::to_string(i));
+    const auto record = CreateBrevic();
+    std::vector<NetworkBuilder::ItemField> given;
+    for (const auto& [key, value] : itemFields) {
+      setField(record.get(), key, value);
+      given.emplace_back(keys.emplace_back(key).get(), value);
+    }
+    EXPECT_EQ(records.AddItem(type, record.get()), fields.AddFields(type, given));
+  }
+  EXPECT_EQ(dump(network.get()), dump(byFields.get()));
+  EXPECT_EQ(100.0, value("Triplet|A -> B|Horizontal Angle|real").dblVal);
+  EXPECT_EQ(0.003, value("Triplet|A -> B|Distance|std").dblVal);
+  EXPECT_EQ(4.5, value("Triplet|Ä1 -> B|Distance|real").dblVal);
+}
+
+// A direction with both angles files as its two angles filed one after the
+// other would: on a new relation, beside an entry of its own, a distance or a
+// triplet.
+TEST_F(NetworkBuilding, ADirectionFilesAsItsAnglesFiledOneAfterTheOther) {
+  struct Sighting {
+    const char* type;
+    const char* source;
+    const char* target;
+    double value;
+  };
+  const Sighting sightings[] = {{"Distance", "C", "D", 5.0},  {"Direction", "A", "B", 1.0},
+                                {"Direction", "A", "B", 2.0}, {"Distance", "A", "B", 6.0},
+                                {"Direction", "A", "B", 3.0}, {"Direction", "C", "D", 4.0}};
+  const com::ComBSTR source("source"), target("target"), real("real"), realH("realH"), realV("realV"),
+      stdH("stdH");
+  ComPtr<IBrevic> byAngles = CreateBrevic();
+  NetworkBuilder byFields(network), angles(byAngles);
+  for (const Sighting& sighting : sightings) {
+    SCOPED_TRACE(std::string(sighting.type) + " " + std::to_string(sighting.value));
+    std::vector<NetworkBuilder::ItemField> fields = {{source, ComVariant(sighting.source)},
+                                                     {target, ComVariant(sighting.target)}};
+    if (std::string_view(sighting.type) == "Distance") {
+      fields.emplace_back(real, ComVariant(sighting.value));
+      ASSERT_TRUE(byFields.AddFields("Distance", fields));
+      ASSERT_TRUE(angles.AddItem("Distance", link(sighting.source, sighting.target,
+                                                    {{"real", ComVariant(sighting.value)}}).get()));
+      continue;
+    }
+    fields.emplace_back(realH, ComVariant(sighting.value));
+    fields.emplace_back(realV, ComVariant(-sighting.value));
+    fields.emplace_back(stdH, ComVariant(0.5));
+    ASSERT_TRUE(byFields.AddFields("Direction", fields));
+    ASSERT_TRUE(angles.AddItem("Horizontal Angle", link(sighting.source, sighting.target,
+                                                        {{"real", ComVariant(sighting.value)},
+                                                         {"std", ComVariant(0.5)}}).get()));
+    ASSERT_TRUE(angles.AddItem("Vertical Angle", link(sighting.source, sighting.target,
+                                                      {{"real", ComVariant(-sighting.value)}}).get()));
+  }
+  EXPECT_EQ(dump(byAngles.get()), dump(network.get()));
+  EXPECT_EQ(-4.0, value("Triplet|C -> D|Vertical Angle|real").dblVal);
+  EXPECT_EQ(2.0, value("Direction|A -> B (2)|Horizontal Angle|real").dblVal);
 }
 
 TEST_F(NetworkBuilding, AnEmptyHolderReceivesTheNetworkOnTheFirstItem) {
