@@ -268,6 +268,13 @@ Rect DeviceContext::DPtoLP(const Rect& r) const {
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
+  // Every sighting of a picture is one: recorded straight at unit scale.
+  if (recording_)
+    if (const std::optional<QPoint> shift = UnitShift()) {
+      UsePen(pen);
+      recording_->Line(QPoint(from.x, from.y) + *shift, QPoint(to.x, to.y) + *shift, UsedPen());
+      return;
+    }
   const DevicePoint points[] = {from, to};
   DrawPolyline(points, pen);
 }

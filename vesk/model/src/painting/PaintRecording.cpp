@@ -132,24 +132,26 @@ void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
   AddShape(Kind::polyline, points, pen, nullptr);
 }
 
+void PaintRecording::AddLine(int penAt, QPoint from, QPoint to) {
+  PointBox box;
+  box.Add(from);
+  box.Add(to);
+  Entry entry(Kind::polyline);
+  entry.pen = penAt;
+  entry.first = static_cast<int>(points_.size());
+  entry.count = 2;
+  entry.bounds = BoundsOf(2, box, pens_[static_cast<std::size_t>(penAt)]);
+  points_.push_back(from);
+  points_.push_back(to);
+  Push(entry);
+}
+
+void PaintRecording::Line(QPoint from, QPoint to, const QPen& pen) { AddLine(PenIndex(pen), from, to); }
+
 void PaintRecording::Lines(std::span<const QPoint> ends, const QPen& pen) {
-  // The pen looked up once for all, and one growth of each list.
+  // The pen looked up once for all.
   const int penAt = PenIndex(pen);
-  const std::size_t lines = ends.size() / 2;
-  entries_.reserve(entries_.size() + lines);
-  QPoint* to = MorePoints(static_cast<int>(2 * lines));
-  for (std::size_t i = 0; i < lines; ++i) {
-    PointBox box;
-    box.Add(to[0] = ends[2 * i]);
-    box.Add(to[1] = ends[2 * i + 1]);
-    Entry entry(Kind::polyline);
-    entry.pen = penAt;
-    entry.first = static_cast<int>(to - points_.data());
-    entry.count = 2;
-    entry.bounds = BoundsOf(2, box, pen);
-    Push(entry);
-    to += 2;
-  }
+  for (std::size_t i = 0; i + 1 < ends.size(); i += 2) AddLine(penAt, ends[i], ends[i + 1]);
 }
 
 void PaintRecording::Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush) {

@@ -69,6 +69,8 @@ public:
     const PointBox box = write(MorePoints(count));
     AddWrittenShape(Kind::polyline, count, pen, box);
   }
+  // A polyline of two points.
+  void Line(QPoint from, QPoint to, const QPen& pen);
   // Lines between the points taken two by two, each a polyline call of its own.
   void Lines(std::span<const QPoint> ends, const QPen& pen);
   void Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush);
@@ -223,6 +225,8 @@ private:
   // AddWrittenShape then records.
   QPoint* MorePoints(int count);
   void AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box);
+  // A line in the pen at `penAt` in `pens_`.
+  void AddLine(int penAt, QPoint from, QPoint to);
 
   // This recording's number among all recordings made, anew at each restart.
   std::uint64_t generation_;
