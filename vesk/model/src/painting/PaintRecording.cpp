@@ -58,6 +58,8 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   fonts_.clear();
   points_.clear();
   texts_.clear();
+  textBlocksUsed_ = 0;
+  textBlockFill_ = textBlockSize;
   imageCalls_.clear();
   images_.clear();
   recentImages_.Clear();
@@ -183,6 +185,22 @@ void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, co
   entry.bounds = bounds;
   texts_.push_back({at, std::move(text)});
   Push(entry);
+}
+
+QString PaintRecording::TextOf(std::string_view utf8) {
+  const std::size_t length = utf8.size();
+  if (length == 0) return {};
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii || length > textBlockSize) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(length));
+  if (textBlockFill_ + length > textBlockSize) {
+    if (textBlocksUsed_ == textBlocks_.size()) textBlocks_.push_back(std::make_unique<QChar[]>(textBlockSize));
+    ++textBlocksUsed_;
+    textBlockFill_ = 0;
+  }
+  QChar* const kept = textBlocks_[textBlocksUsed_ - 1].get() + textBlockFill_;
+  std::transform(utf8.begin(), utf8.end(), kept, [](char c) { return QChar(static_cast<char16_t>(c)); });
+  textBlockFill_ += length;
+  return QString::fromRawData(kept, static_cast<qsizetype>(length));
 }
 
 void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <QBrush>
@@ -85,6 +86,10 @@ public:
   // others and are never played), on the playing thread, which keeps the
   // layout for the next pictures.
   void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds);
+  // The UTF-8 text as a QString for Text: an ASCII one refers to characters
+  // kept by this recording until it restarts, instead of an allocation of
+  // its own (a picture records thousands of names at every change).
+  QString TextOf(std::string_view utf8);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
@@ -243,6 +248,12 @@ private:
   std::vector<FontKey> fonts_;
   std::vector<QPoint> points_;
   std::vector<TextCall> texts_;
+  // The characters TextOf keeps, in blocks that stay in place until the
+  // recording restarts (the texts refer to them), kept for the next one.
+  static constexpr std::size_t textBlockSize = std::size_t{1} << 14;
+  std::vector<std::unique_ptr<QChar[]>> textBlocks_;
+  std::size_t textBlocksUsed_ = 0;
+  std::size_t textBlockFill_ = textBlockSize;
   std::vector<ImageCall> imageCalls_;
   std::vector<QImage> images_;
   Recent recentImages_;
