@@ -228,6 +228,33 @@ TEST(PaintRecordingLines, LinesMadeInPlaceAndInPairsPlayAsDrawn) {
   for (const int threads : {1, 4}) EXPECT_EQ(DifferingPixels(PlayedInBands(recording, threads), expected), 0);
 }
 
+// Names whose characters the recording keeps (more than one block of them),
+// a name it cannot keep so (not ASCII) and an empty one, played (their
+// layouts kept for later pictures); then the recording restarted with other
+// names of the same lengths in their places: each picture plays its own.
+TEST(PaintRecordingTexts, NamesOfARestartedRecordingPlayAsDrawn) {
+  const QSize size(180, 110);
+  PaintRecording recording(size, 96, 96);
+  for (const char* const first : {"P", "Q"}) {
+    const auto draw = [&](DeviceContext& dc) {
+      LogFont font;
+      font.height = -11;
+      for (int i = 0; i < 4000; ++i) {
+        const std::string name =
+            "Station " + std::string(first) + std::to_string(i % 97) + (i % 13 == 0 ? "\xC3\x9C" : "");
+        // The first names in rows of their own, the rest over each other below.
+        const DevicePoint at =
+            i < 24 ? DevicePoint{(i % 4) * 45, (i / 4) * 9} : DevicePoint{(i * 37) % 140, 60 + (i * 23) % 40};
+        dc.TextOut(at.x, at.y, i % 50 == 7 ? std::string() : name, font, Rgb(40 * (i % 5), 0, 30 * (i % 7)));
+      }
+    };
+    recording.Restart(size, 96, 96);
+    const QImage expected = DrawnAndRecorded(recording, draw);
+    ASSERT_GT(Inked(expected), size.width() * size.height() / 4);
+    EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 3), expected), 0) << first;
+  }
+}
+
 // Calls whose ink later opaque calls cover are left out of the playing, and
 // the picture is the one all calls draw: a filled ellipse and a name under
 // a later fill, a thin line under a later line of another colour, an AND

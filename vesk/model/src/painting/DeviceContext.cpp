@@ -235,11 +235,11 @@ void DeviceContext::TextOut(int x, int y, std::string_view text, const LogFont& 
   const int ascent = UseFont(font);
   UsePen({colour, 1, PS_SOLID});
   const DevicePoint at = LPtoDP(DevicePoint{x, y});
-  QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (painter_) {
-    painter_->drawText(at.x, at.y + ascent, q);
+    painter_->drawText(at.x, at.y + ascent, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     return;
   }
+  QString q = recording_->TextOf(text);
   // No character reaches further than the font's widest or its line height
   // (a pixel of overhang or a fallback font's glyph stays within that).
   const int reach = fontReach_;
@@ -268,6 +268,13 @@ Rect DeviceContext::DPtoLP(const Rect& r) const {
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
+  // Every sighting of a picture is one: recorded straight at unit scale.
+  if (recording_)
+    if (const std::optional<QPoint> shift = UnitShift()) {
+      UsePen(pen);
+      recording_->Line(QPoint(from.x, from.y) + *shift, QPoint(to.x, to.y) + *shift, UsedPen());
+      return;
+    }
   const DevicePoint points[] = {from, to};
   DrawPolyline(points, pen);
 }

@@ -13,11 +13,22 @@ namespace {
 
 int Sign(double v) { return (v > 0.0) - (v < 0.0); }
 
+// An end mapped in the current document's frame, as its position maps it
+// there, by the mapping the context holds for that frame when it holds one.
+DevicePoint EndOf(const VeskItem* end, const PlaneMapping* held, int plane) {
+  if (!end) return {};
+  if (held) return held->Map(end->position.HorzComponent(plane), end->position.VertComponent(plane));
+  return end->position.ToDevice(plane, 0);
+}
+
 }  // namespace
 
 DeviceLine Observation::GetDeviceLine(int plane, const DeviceContext& dc) const {
-  DeviceLine line{from ? from->position.ToDevice(dc, plane, 0) : DevicePoint{},
-                  to ? to->position.ToDevice(dc, plane, 0) : DevicePoint{}};
+  // Both ends map in the same frame: found once for the two (a picture maps
+  // every sighting's ends).
+  const CVeskDoc* document = GetCurrentDocument();
+  const PlaneMapping* held = dc.Held().For(document ? document->GetPlayGround() : nullptr, plane);
+  DeviceLine line{EndOf(from, held, plane), EndOf(to, held, plane)};
   if (parallelNumber == 0) return line;
 
   const double width = CurrentParameterBlock().LineWidthFor(dc);

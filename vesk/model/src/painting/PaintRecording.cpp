@@ -58,6 +58,8 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   fonts_.clear();
   points_.clear();
   texts_.clear();
+  textBlocksUsed_ = 0;
+  textBlockFill_ = textBlockSize;
   imageCalls_.clear();
   images_.clear();
   recentImages_.Clear();
@@ -132,24 +134,26 @@ void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
   AddShape(Kind::polyline, points, pen, nullptr);
 }
 
+void PaintRecording::AddLine(int penAt, QPoint from, QPoint to) {
+  PointBox box;
+  box.Add(from);
+  box.Add(to);
+  Entry entry(Kind::polyline);
+  entry.pen = penAt;
+  entry.first = static_cast<int>(points_.size());
+  entry.count = 2;
+  entry.bounds = BoundsOf(2, box, pens_[static_cast<std::size_t>(penAt)]);
+  points_.push_back(from);
+  points_.push_back(to);
+  Push(entry);
+}
+
+void PaintRecording::Line(QPoint from, QPoint to, const QPen& pen) { AddLine(PenIndex(pen), from, to); }
+
 void PaintRecording::Lines(std::span<const QPoint> ends, const QPen& pen) {
-  // The pen looked up once for all, and one growth of each list.
+  // The pen looked up once for all.
   const int penAt = PenIndex(pen);
-  const std::size_t lines = ends.size() / 2;
-  entries_.reserve(entries_.size() + lines);
-  QPoint* to = MorePoints(static_cast<int>(2 * lines));
-  for (std::size_t i = 0; i < lines; ++i) {
-    PointBox box;
-    box.Add(to[0] = ends[2 * i]);
-    box.Add(to[1] = ends[2 * i + 1]);
-    Entry entry(Kind::polyline);
-    entry.pen = penAt;
-    entry.first = static_cast<int>(to - points_.data());
-    entry.count = 2;
-    entry.bounds = BoundsOf(2, box, pen);
-    Push(entry);
-    to += 2;
-  }
+  for (std::size_t i = 0; i + 1 < ends.size(); i += 2) AddLine(penAt, ends[i], ends[i + 1]);
 }
 
 void PaintRecording::Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush) {
@@ -181,6 +185,22 @@ void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, co
   entry.bounds = bounds;
   texts_.push_back({at, std::move(text)});
   Push(entry);
+}
+
+QString PaintRecording::TextOf(std::string_view utf8) {
+  const std::size_t length = utf8.size();
+  if (length == 0) return {};
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii || length > textBlockSize) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(length));
+  if (textBlockFill_ + length > textBlockSize) {
+    if (textBlocksUsed_ == textBlocks_.size()) textBlocks_.push_back(std::make_unique<QChar[]>(textBlockSize));
+    ++textBlocksUsed_;
+    textBlockFill_ = 0;
+  }
+  QChar* const kept = textBlocks_[textBlocksUsed_ - 1].get() + textBlockFill_;
+  std::transform(utf8.begin(), utf8.end(), kept, [](char c) { return QChar(static_cast<char16_t>(c)); });
+  textBlockFill_ += length;
+  return QString::fromRawData(kept, static_cast<qsizetype>(length));
 }
 
 void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {

@@ -77,6 +77,9 @@ std::shared_ptr<const ShapedText> ShapedTexts::Find(const QString& text, int fon
   std::optional<ShapedText> shaped = Shape(text, font, device);
   std::shared_ptr<const ShapedText> made;
   if (shaped) made = std::make_shared<const ShapedText>(std::move(*shaped));
+  // Kept past the picture: the text's own copy, not the recording's
+  // characters it may refer to.
+  key.text = QString(text.constData(), text.size());
   const std::lock_guard lock(mutex_);
   auto [at, added] = kept_.try_emplace(std::move(key), Kept{std::move(made), picture_ - 1});
   Use(at->second);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <QBrush>
@@ -69,6 +70,8 @@ public:
     const PointBox box = write(MorePoints(count));
     AddWrittenShape(Kind::polyline, count, pen, box);
   }
+  // A polyline of two points.
+  void Line(QPoint from, QPoint to, const QPen& pen);
   // Lines between the points taken two by two, each a polyline call of its own.
   void Lines(std::span<const QPoint> ends, const QPen& pen);
   void Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush);
@@ -83,6 +86,10 @@ public:
   // others and are never played), on the playing thread, which keeps the
   // layout for the next pictures.
   void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds);
+  // The UTF-8 text as a QString for Text: an ASCII one refers to characters
+  // kept by this recording until it restarts, instead of an allocation of
+  // its own (a picture records thousands of names at every change).
+  QString TextOf(std::string_view utf8);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
@@ -223,6 +230,8 @@ private:
   // AddWrittenShape then records.
   QPoint* MorePoints(int count);
   void AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box);
+  // A line in the pen at `penAt` in `pens_`.
+  void AddLine(int penAt, QPoint from, QPoint to);
 
   // This recording's number among all recordings made, anew at each restart.
   std::uint64_t generation_;
@@ -239,6 +248,12 @@ private:
   std::vector<FontKey> fonts_;
   std::vector<QPoint> points_;
   std::vector<TextCall> texts_;
+  // The characters TextOf keeps, in blocks that stay in place until the
+  // recording restarts (the texts refer to them), kept for the next one.
+  static constexpr std::size_t textBlockSize = std::size_t{1} << 14;
+  std::vector<std::unique_ptr<QChar[]>> textBlocks_;
+  std::size_t textBlocksUsed_ = 0;
+  std::size_t textBlockFill_ = textBlockSize;
   std::vector<ImageCall> imageCalls_;
   std::vector<QImage> images_;
   Recent recentImages_;
