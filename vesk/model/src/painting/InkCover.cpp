@@ -83,9 +83,7 @@ inline bool InkCover::BoxTilesFull(const Inside& box) const {
 }
 
 template <class EachWord>
-bool InkCover::ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) const {
-  Inside inside;
-  if (!Clip(r, inside)) return true;
+bool InkCover::ForTiles(const Inside& inside, bool skipFullRows, EachWord&& each) const {
   constexpr std::uint64_t everyRow = 0x0101010101010101u;
   const int firstColumn = inside.left >> 3;
   const int lastColumn = inside.right >> 3;
@@ -109,7 +107,11 @@ bool InkCover::ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) cons
 }
 
 bool InkCover::Covers(const QRect& r) const {
-  return ForTiles(r, true, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
+  Inside inside;
+  // Where ink lies thick (most names, ellipses and symbols of a large
+  // network) the full tiles under the box answer before any tile is read.
+  if (!Clip(r, inside) || BoxTilesFull(inside)) return true;
+  return ForTiles(inside, true, [this](std::size_t tile, std::uint64_t mask) { return (covered_[tile] & mask) == mask; });
 }
 
 template <class Visit>
@@ -213,7 +215,9 @@ bool InkCover::CoversImageUnlike(const QImage& image, QPoint at, QRgb colour) co
 }
 
 void InkCover::AddRect(const QRect& r) {
-  ForTiles(r, false, [this](std::size_t tile, std::uint64_t mask) {
+  Inside inside;
+  if (!Clip(r, inside)) return;
+  ForTiles(inside, false, [this](std::size_t tile, std::uint64_t mask) {
     Fill(tile, mask);
     return true;
   });

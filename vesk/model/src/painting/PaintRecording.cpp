@@ -425,7 +425,7 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
   {
     Player player(*this, painter, area, offset, played);
     std::vector<int> merged;
-    if (const std::vector<int>* near = Near(area, merged)) {
+    if (const std::optional<std::span<const int>> near = Near(area, merged)) {
       for (const int i : *near) player.Play(entries_[static_cast<std::size_t>(i)]);
     } else {
       for (const Entry& entry : entries_) player.Play(entry);
@@ -509,8 +509,6 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
   // list and taken from the highest: no comparison of the lists' heads for
   // each call. The bits of a part's calls follow those of its caller's.
   thread_local std::vector<std::uint64_t> marks;
-  const int last = static_cast<int>(rows_.lists.size()) - 1;
-  const auto stripeOf = [&](int y) { return std::clamp((y - rows_.origin) / stripeSize, 0, last); };
   const std::size_t base = marks.size();
   marks.resize(base + entries_.size() / 64 + 1, 0);
   int lowest = static_cast<int>(entries_.size());
@@ -519,16 +517,19 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
   // beside the lists; an area beyond their range marks every call listed.
   const bool byReach = area.left() > reachLow && area.top() > reachLow && area.right() < reachHigh &&
                        area.bottom() < reachHigh;
-  for (int r = stripeOf(area.top()); r <= stripeOf(area.bottom()); ++r) {
-    const std::vector<int>& list = rows_.lists[static_cast<std::size_t>(r)];
+  const int left = byReach ? area.left() : reachLow;
+  const int top = byReach ? area.top() : reachLow;
+  const int right = byReach ? area.right() : reachHigh;
+  const int bottom = byReach ? area.bottom() : reachHigh;
+  for (int r = rows_.Of(area.top()); r <= rows_.Of(area.bottom()); ++r) {
+    const std::span<const int> list = rows_.List(r);
     if (list.empty()) continue;
     std::uint64_t* const words = marks.data() + base;
-    const Reach* const reaches = rows_.reaches[static_cast<std::size_t>(r)].data();
+    const Reach* const reaches = rows_.Reaches(r);
     for (std::size_t k = 0; k < list.size(); ++k) {
       const Reach& b = reaches[k];
       // Without a branch: whether a call meets a column is no pattern.
-      const bool meets = !byReach || (b.left <= area.right() && area.left() <= b.right &&
-                                      b.top <= area.bottom() && area.top() <= b.bottom);
+      const bool meets = (b.left <= right) & (left <= b.right) & (b.top <= bottom) & (top <= b.bottom);
       const int i = list[k];
       words[i >> 6] |= std::uint64_t{meets} << (i & 63);
     }
@@ -589,27 +590,24 @@ bool PaintRecording::Combines(const ImageCall& call) const {
          (call.mode == QPainter::RasterOp_SourceAndDestination || call.mode == QPainter::RasterOp_SourceOrDestination);
 }
 
-const std::vector<int>* PaintRecording::Near(const QRect& area, std::vector<int>& merged) const {
-  if (!rows_.made || area.height() > stripeSize) return nullptr;
-  const int last = static_cast<int>(rows_.lists.size()) - 1;
-  const auto stripeOf = [&](int y) { return std::clamp((y - rows_.origin) / stripeSize, 0, last); };
+std::optional<std::span<const int>> PaintRecording::Near(const QRect& area, std::vector<int>& merged) const {
+  if (!rows_.made || area.height() > stripeSize) return std::nullopt;
   // An area at most a stripe high meets at most two stripes.
-  const std::vector<int>& a = rows_.lists[static_cast<std::size_t>(stripeOf(area.top()))];
-  const std::vector<int>& b = rows_.lists[static_cast<std::size_t>(stripeOf(area.bottom()))];
-  if (&a == &b) return &a;
+  const int first = rows_.Of(area.top());
+  const int second = rows_.Of(area.bottom());
+  if (first == second) return rows_.List(first);
+  const std::span<const int> a = rows_.List(first);
+  const std::span<const int> b = rows_.List(second);
   merged.clear();
   std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
-  return &merged;
+  return std::span<const int>(merged);
 }
 
 std::vector<int> PaintRecording::CallsByRow(int top, int count) const {
   std::vector<int> calls(static_cast<std::size_t>(std::max(count, 0)), rows_.made ? 0 : 1);
   if (!rows_.made) return calls;
-  const int last = static_cast<int>(rows_.lists.size()) - 1;
-  for (int i = 0; i < count; ++i) {
-    const int stripe = std::clamp((top + i - rows_.origin) / stripeSize, 0, last);
-    calls[static_cast<std::size_t>(i)] = static_cast<int>(rows_.lists[static_cast<std::size_t>(stripe)].size());
-  }
+  for (int i = 0; i < count; ++i)
+    calls[static_cast<std::size_t>(i)] = static_cast<int>(rows_.List(rows_.Of(top + i)).size());
   for (std::size_t p = 0; p < partsUsed_; ++p) {
     const std::vector<int> inPart = parts_[p]->CallsByRow(top, count);
     for (std::size_t i = 0; i < calls.size(); ++i) calls[i] += inPart[i];
@@ -622,26 +620,48 @@ void PaintRecording::MakeIndex() {
   // out go to the outermost stripes.
   const int height = deviceSize_.height();
   rows_.origin = -height - stripeSize;
-  const auto count = static_cast<std::size_t>((3 * height + 2 * stripeSize) / stripeSize + 1);
-  rows_.lists.resize(count);
-  rows_.reaches.resize(count);
-  for (std::vector<int>& list : rows_.lists) list.clear();
-  for (std::vector<Reach>& reaches : rows_.reaches) reaches.clear();
-  const int last = static_cast<int>(count) - 1;
+  const int count = (3 * height + 2 * stripeSize) / stripeSize + 1;
+  const int last = count - 1;
+  const auto stripes = [&](const Entry& entry) {
+    if (entry.kind == Kind::part) return std::pair{0, last};
+    return std::pair{std::clamp((entry.bounds.top() - rows_.origin) / stripeSize, 0, last),
+                     std::clamp((entry.bounds.bottom() - rows_.origin) / stripeSize, 0, last)};
+  };
+  // Each list's length, from where the calls begin and end: a call crossing
+  // many stripes (a long sighting) is counted twice, not once a stripe.
+  thread_local std::vector<int> next;
+  thread_local std::vector<std::pair<int, int>> spans;
+  next.assign(static_cast<std::size_t>(count) + 1, 0);
+  spans.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto [first, end] = spans[i] = stripes(entries_[i]);
+    if (first > end) continue;
+    ++next[static_cast<std::size_t>(first)];
+    --next[static_cast<std::size_t>(end) + 1];
+  }
+  std::vector<int>& starts = rows_.starts;
+  starts.assign(static_cast<std::size_t>(count) + 1, 0);
+  int running = 0;
+  for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
+    running += next[r];
+    starts[r + 1] = starts[r] + running;
+  }
+  const auto listed = static_cast<std::size_t>(starts.back());
+  rows_.calls.resize(listed);
+  rows_.reaches.resize(listed);
+  // Filled in the recording's order, so each list is in it too.
+  next.assign(starts.begin(), starts.end() - 1);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
-    int first = 0;
-    int end = last;
-    Reach reach{reachLow, reachLow, reachHigh, reachHigh};
-    if (entry.kind != Kind::part) {
-      first = std::clamp((entry.bounds.top() - rows_.origin) / stripeSize, 0, last);
-      end = std::clamp((entry.bounds.bottom() - rows_.origin) / stripeSize, 0, last);
-      reach = {ToReach(entry.bounds.left()), ToReach(entry.bounds.top()), ToReach(entry.bounds.right()),
-               ToReach(entry.bounds.bottom())};
-    }
+    const auto [first, end] = spans[i];
+    const Reach reach = entry.kind == Kind::part
+                            ? Reach{reachLow, reachLow, reachHigh, reachHigh}
+                            : Reach{ToReach(entry.bounds.left()), ToReach(entry.bounds.top()),
+                                    ToReach(entry.bounds.right()), ToReach(entry.bounds.bottom())};
     for (int r = first; r <= end; ++r) {
-      rows_.lists[static_cast<std::size_t>(r)].push_back(static_cast<int>(i));
-      rows_.reaches[static_cast<std::size_t>(r)].push_back(reach);
+      const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(r)]++);
+      rows_.calls[at] = static_cast<int>(i);
+      rows_.reaches[at] = reach;
     }
   }
   rows_.made = true;

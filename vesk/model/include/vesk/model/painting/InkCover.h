@@ -87,18 +87,17 @@ private:
   bool TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const;
   // Whether every tile the box meets is full.
   bool BoxTilesFull(const Inside& box) const;
-  // Calls `each(tile, mask)` for the tiles the rectangle (device pixels)
-  // meets, with the bits of its pixels in each, until it returns false;
-  // whether it never did. With `skipFullRows`, a row of tiles that are all
-  // full is passed over.
   // Calls `visit(x, y)` for the pixels of the line from a to b inside the
   // area that are not covered, in order along it, until it returns false;
   // whether it never did. Runs of pixels on wholly covered tiles are passed
   // over without a look at each.
   template <class Visit>
   bool WalkUncovered(QPoint a, QPoint b, Visit&& visit) const;
+  // Calls `each(tile, mask)` for the tiles the box meets, with the bits of
+  // its pixels in each, until it returns false; whether it never did. With
+  // `skipFullRows`, a row of tiles that are all full is passed over.
   template <class EachWord>
-  bool ForTiles(const QRect& r, bool skipFullRows, EachWord&& each) const;
+  bool ForTiles(const Inside& box, bool skipFullRows, EachWord&& each) const;
 
   QRect area_;
   std::int64_t tilesWide_ = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -203,7 +204,7 @@ private:
   // The positions in `entries_` of the calls whose bounds meet rows of the
   // device this many pixels high, each list in order, every part in every
   // row.
-  static constexpr int stripeSize = 48;
+  static constexpr int stripeSize = 96;
   // A call's box in 16 bits a side, clamped: kept beside the stripes' lists
   // so that a narrow area rejects the calls that miss it without loading
   // their entries (a miss each, in a scroll most of its time). A part's
@@ -211,16 +212,28 @@ private:
   struct Reach {
     std::int16_t left, top, right, bottom;
   };
+  // The lists one after another in one array each (made anew at every
+  // recording: counted first, then filled, no list grown on its own).
   struct Stripes {
     int origin = 0;
-    std::vector<std::vector<int>> lists;
-    // Each list's calls' boxes, in the list's order.
-    std::vector<std::vector<Reach>> reaches;
+    // Where each stripe's list begins in `calls`, and where the last ends.
+    std::vector<int> starts;
+    std::vector<int> calls;
+    // Each listed call's box, beside it.
+    std::vector<Reach> reaches;
     bool made = false;
+    int Count() const { return static_cast<int>(starts.size()) - 1; }
+    std::span<const int> List(int stripe) const {
+      const auto at = static_cast<std::size_t>(stripe);
+      return {calls.data() + starts[at], static_cast<std::size_t>(starts[at + 1] - starts[at])};
+    }
+    const Reach* Reaches(int stripe) const { return reaches.data() + starts[static_cast<std::size_t>(stripe)]; }
+    // The stripe holding row y; rows beyond the index in the outermost.
+    int Of(int y) const { return std::clamp((y - origin) / stripeSize, 0, Count() - 1); }
   };
   // With the index, the calls that may meet an area at most a stripe high,
-  // in order (in `merged` when they come from two stripes); else null.
-  const std::vector<int>* Near(const QRect& area, std::vector<int>& merged) const;
+  // in order (in `merged` when they come from two stripes); else none.
+  std::optional<std::span<const int>> Near(const QRect& area, std::vector<int>& merged) const;
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
   int PenIndex(const QPen& pen);
