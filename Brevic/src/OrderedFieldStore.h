@@ -141,14 +141,22 @@ public:
       return {field.key.view(), &field.value};
     }
     std::ptrdiff_t from = 0;
-    auto it = tree_->begin();
-    if (count - 1 - index < index - from) {
-      from = count - 1;
-      it = tree_->last();
-    }
-    if (tree_->hintValid && std::abs(index - tree_->hintIndex) < std::abs(index - from)) {
+    typename Tree::iterator it;
+    // A walk in order asks for the position after the last one, or the same
+    // one again (its key, then its value): no need to look at the ends.
+    if (tree_->hintValid && std::abs(index - tree_->hintIndex) <= 1) {
       from = tree_->hintIndex;
       it = tree_->hintIt;
+    } else {
+      it = tree_->begin();
+      if (count - 1 - index < index - from) {
+        from = count - 1;
+        it = tree_->last();
+      }
+      if (tree_->hintValid && std::abs(index - tree_->hintIndex) < std::abs(index - from)) {
+        from = tree_->hintIndex;
+        it = tree_->hintIt;
+      }
     }
     it = tree_->advance(it, index - from);
     tree_->hintIndex = index;
