@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "SharedKeyTexts.h"
+
 namespace brevic {
 
 // A record key as callers pass it: a null key and an empty key are two distinct
@@ -19,7 +21,8 @@ struct FieldKeyView {
 
 // An owned record key. Every field of a record holds one: a short key (the
 // names records are written with nearly always are) sits inside the key
-// itself, a longer one on the heap. Small records keep 6 units inside (16
+// itself, a longer one in the process's shared texts or, past their room, on
+// the heap. Small records keep 6 units inside (16
 // bytes a key); the tree of a large record keeps more, so that comparing a
 // node's key on the way down reads the node alone, not a second heap block.
 template <std::uint32_t InlineUnits>
@@ -29,7 +32,16 @@ public:
 
   BasicFieldKey() = default;
   explicit BasicFieldKey(FieldKeyView view) { assign(view); }
-  BasicFieldKey(const BasicFieldKey& other) { assign(other.view()); }
+  BasicFieldKey(const BasicFieldKey& other) {
+    if (other.shared_) {
+      std::memcpy(units_, other.units_, sizeof units_);  // the address of a text kept for good
+      size_ = other.size_;
+      shared_ = 1;
+      null_ = other.null_;
+    } else {
+      assign(other.view());
+    }
+  }
   BasicFieldKey(BasicFieldKey&& other) noexcept { take(other); }
   BasicFieldKey& operator=(const BasicFieldKey& other) {
     if (this != &other) {
@@ -49,13 +61,14 @@ public:
   ~BasicFieldKey() { release(); }
 
   bool isNull() const { return null_ != 0; }
-  std::u16string_view text() const { return {onHeap() ? heap() : units_, size_}; }
+  std::u16string_view text() const { return {outside() ? heap() : units_, size_}; }
   FieldKeyView view() const { return {isNull(), text()}; }
 
 private:
-  bool onHeap() const { return size_ > inlineUnits; }
-  // A long key's units are on the heap, their address where short keys'
-  // units are.
+  bool outside() const { return size_ > inlineUnits; }
+  bool onHeap() const { return outside() && !shared_; }
+  // A long key's units are outside, their address where short keys' units
+  // are.
   char16_t* heap() const {
     char16_t* units = nullptr;
     std::memcpy(&units, units_, sizeof units);
@@ -65,14 +78,21 @@ private:
   void assign(FieldKeyView view) {
     if (view.text.size() > maxUnits) throw std::length_error("record key");
     const auto size = view.null ? 0u : static_cast<std::uint32_t>(view.text.size());
+    bool shared = false;
     if (size > inlineUnits) {
-      char16_t* const units = new char16_t[size];
-      std::copy_n(view.text.data(), size, units);
+      const char16_t* units = SharedKeyTexts::find(view.text);
+      shared = units != nullptr;
+      if (!shared) {
+        char16_t* const copy = new char16_t[size];
+        std::copy_n(view.text.data(), size, copy);
+        units = copy;
+      }
       std::memcpy(units_, &units, sizeof units);
     } else {
       std::copy_n(view.text.data(), size, units_);
     }
     size_ = size;
+    shared_ = shared;
     null_ = view.null;
   }
 
@@ -80,22 +100,26 @@ private:
   void take(BasicFieldKey& other) noexcept {
     std::memcpy(units_, other.units_, sizeof units_);
     size_ = other.size_;
+    shared_ = other.shared_;
     null_ = other.null_;
     other.size_ = 0;
+    other.shared_ = false;
     other.null_ = true;
   }
 
   void release() noexcept {
     if (onHeap()) delete[] heap();
     size_ = 0;
+    shared_ = false;
     null_ = true;
   }
 
-  static constexpr std::uint32_t maxUnits = (1u << 31) - 1;
+  static constexpr std::uint32_t maxUnits = (1u << 30) - 1;
   static_assert(sizeof(char16_t*) <= inlineUnits * sizeof(char16_t), "a long key's address fits");
 
   // The length first: a comparison reads it before the units.
-  std::uint32_t size_ : 31 = 0;
+  std::uint32_t size_ : 30 = 0;
+  std::uint32_t shared_ : 1 = 0;
   std::uint32_t null_ : 1 = 1;
   char16_t units_[inlineUnits] = {};
 };

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <utility>
 
 #include "FieldKey.h"
+#include "FieldTree.h"
 #include "InlineBlock.h"
 
 namespace brevic {
@@ -57,7 +56,7 @@ public:
   template <class Visit>
   void forEach(Visit&& visit) const {
     if (tree_) {
-      for (const auto& [key, value] : *tree_) visit(key.view(), value);
+      tree_->forEach(visit);
     } else {
       for (const Field& field : block_) visit(field.key.view(), field.value);
     }
@@ -78,7 +77,7 @@ public:
   Value* value(FieldKeyView key) {
     if (tree_) {
       const auto found = tree_->find(key);
-      return found == tree_->end() ? nullptr : &found->second;
+      return found == tree_->end() ? nullptr : &found.value();
     }
     const auto found = blockFind(key);
     return found == block_.end() ? nullptr : &found->value;
@@ -100,13 +99,7 @@ public:
       }
       growIntoTree();
     }
-    const auto at = tree_->lower_bound(key);
-    if (at != tree_->end() && compareKeys(at->first.view(), key) == 0) {
-      at->second = std::move(value);
-      return;
-    }
-    tree_->emplace_hint(at, TreeFieldKey(key), std::move(value));
-    structureChanged();
+    if (tree_->put(key, std::move(value))) structureChanged();
   }
 
   // Makes room for `more` fields beyond those held while they fit in the
@@ -148,20 +141,28 @@ public:
       return {field.key.view(), &field.value};
     }
     std::ptrdiff_t from = 0;
-    auto it = tree_->begin();
-    if (count - 1 - index < index - from) {
-      from = count - 1;
-      it = std::prev(tree_->end());
-    }
-    if (tree_->hintValid && std::abs(index - tree_->hintIndex) < std::abs(index - from)) {
+    typename Tree::iterator it;
+    // A walk in order asks for the position after the last one, or the same
+    // one again (its key, then its value): no need to look at the ends.
+    if (tree_->hintValid && std::abs(index - tree_->hintIndex) <= 1) {
       from = tree_->hintIndex;
       it = tree_->hintIt;
+    } else {
+      it = tree_->begin();
+      if (count - 1 - index < index - from) {
+        from = count - 1;
+        it = tree_->last();
+      }
+      if (tree_->hintValid && std::abs(index - tree_->hintIndex) < std::abs(index - from)) {
+        from = tree_->hintIndex;
+        it = tree_->hintIt;
+      }
     }
-    std::advance(it, index - from);
+    it = tree_->advance(it, index - from);
     tree_->hintIndex = index;
     tree_->hintIt = it;
     tree_->hintValid = true;
-    return {it->first.view(), &it->second};
+    return {it.key(), &it.value()};
   }
 
 private:
@@ -171,7 +172,7 @@ private:
     Value value;
   };
   using Block = InlineBlock<Field, inlineFields>;
-  using Tree = std::map<TreeFieldKey, Value, FieldKeyLess>;
+  using Tree = FieldTree<Value>;
   // A large record's fields with its cursor and the position last asked for;
   // a small record has no room for what only the tree needs.
   struct TreeFields : Tree {
@@ -207,11 +208,10 @@ private:
     auto tree = std::make_unique<TreeFields>();
     std::size_t moved = 0;
     try {
-      for (; moved < block_.size(); ++moved)
-        tree->emplace_hint(tree->end(), TreeFieldKey(block_[moved].key.view()), std::move(block_[moved].value));
+      for (; moved < block_.size(); ++moved) tree->append(block_[moved].key.view(), std::move(block_[moved].value));
     } catch (...) {
       std::size_t back = 0;
-      for (auto& entry : *tree) block_[back++].value = std::move(entry.second);
+      for (auto it = tree->begin(); it != tree->end(); ++it) block_[back++].value = std::move(it.value());
       throw;
     }
     tree_ = std::move(tree);
