@@ -21,8 +21,9 @@ constexpr int bandsPerThread = 1;
 constexpr int mostThreads = 8;
 // A strip too low for a band a thread is cut into columns at least this
 // wide: each column visits every call near the strip's rows, which for a
-// strip scrolled in costs more than its share of the playing.
-constexpr int narrowestColumn = 400;
+// strip scrolled in costs more than its share of the playing, but a view's
+// width (its scroll bar taken off) still gives a column to each of six threads.
+constexpr int narrowestColumn = 192;
 
 // Where `bands` bands of rows about equal in `weights` begin: bands + 1
 // offsets into the rows, from 0 to their count.

@@ -187,29 +187,64 @@ constexpr std::size_t nearAhead = 8;
 
 void Prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 
+// The least and greatest components of a plane's positions.
+struct Extent {
+  double left = std::numeric_limits<double>::infinity();
+  double right = -std::numeric_limits<double>::infinity();
+  double top = std::numeric_limits<double>::infinity();
+  double bottom = -std::numeric_limits<double>::infinity();
+
+  void Add(const Extent& other) {
+    left = std::min(left, other.left);
+    right = std::max(right, other.right);
+    top = std::min(top, other.top);
+    bottom = std::max(bottom, other.bottom);
+  }
+};
+
+Extent ExtentOf(const ItemList& objects, std::size_t first, std::size_t last, int plane) {
+  Extent extent;
+  for (std::size_t i = first; i < last; ++i) {
+    // The objects lie scattered in memory: each position asked for ahead.
+    if (i + farAhead < last) Prefetch(&objects[i + farAhead]->position);
+    const Location& at = objects[i]->position;
+    extent.left = std::min(extent.left, at.HorzComponent(plane));
+    extent.right = std::max(extent.right, at.HorzComponent(plane));
+    extent.top = std::min(extent.top, at.VertComponent(plane));
+    extent.bottom = std::max(extent.bottom, at.VertComponent(plane));
+  }
+  return extent;
+}
+
+// Below this many objects their extent is found on the calling thread.
+constexpr std::size_t smallestSharedExtent = 4096;
+
 // Whether the area holds every object's position. The sightings between
 // them then lie inside too, and the few names and ellipses reaching out are
 // cut off where the picture is played: testing each item against the area
-// would only cost (twice the mapping of every sighting's ends).
-bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& network, int plane) {
+// would only cost (twice the mapping of every sighting's ends). It runs
+// before any part can start, so a long list is walked in slices on the
+// request's threads (the least and greatest are the same in any order).
+bool HoldsEveryObject(const Rect& area, const PlayGround& frame, const Network& network, int plane,
+                      const PlanDrawingRequest& request) {
   const ItemList& objects = network.GetAllObjects();
   if (objects.empty()) return true;
-  double left = std::numeric_limits<double>::infinity();
-  double right = -left;
-  double top = left;
-  double bottom = -left;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    // One serial walk over scattered objects before the parts start.
-    if (i + farAhead < objects.size()) Prefetch(&objects[i + farAhead]->position);
-    const Location& at = objects[i]->position;
-    left = std::min(left, at.HorzComponent(plane));
-    right = std::max(right, at.HorzComponent(plane));
-    top = std::min(top, at.VertComponent(plane));
-    bottom = std::max(bottom, at.VertComponent(plane));
+  Extent extent;
+  const std::size_t slices = std::min(static_cast<std::size_t>(std::max(request.partCount, 1)),
+                                      objects.size() / smallestSharedExtent);
+  if (request.runParts && slices >= 2) {
+    std::vector<Extent> parts(slices);
+    request.runParts(static_cast<int>(slices), [&](int index) {
+      const auto slice = static_cast<std::size_t>(index);
+      parts[slice] = ExtentOf(objects, objects.size() * slice / slices, objects.size() * (slice + 1) / slices, plane);
+    });
+    for (const Extent& part : parts) extent.Add(part);
+  } else {
+    extent = ExtentOf(objects, 0, objects.size(), plane);
   }
   // The mapping keeps the order along each axis, or reverses it.
-  const DevicePoint a = frame.ToDevice(left, top, plane);
-  const DevicePoint b = frame.ToDevice(right, bottom, plane);
+  const DevicePoint a = frame.ToDevice(extent.left, extent.top, plane);
+  const DevicePoint b = frame.ToDevice(extent.right, extent.bottom, plane);
   const Rect box = Rect{a.x, a.y, b.x, b.y}.Normalized();
   return area.left <= box.left && box.right < area.right && area.top <= box.top && box.bottom < area.bottom;
 }
@@ -353,7 +388,7 @@ void DrawPlanContents(DeviceContext& dc, CVeskDoc& document, const PlanDrawingRe
   // index finds there, or else every item, each skipped where it is drawn
   // (on the parts' threads) when its bounds miss the rectangle.
   const bool indexed = request.index && request.wanted && request.index->Plane() == p;
-  const bool holdsAll = request.wanted && !indexed && HoldsEveryObject(*request.wanted, *frame, network, p);
+  const bool holdsAll = request.wanted && !indexed && HoldsEveryObject(*request.wanted, *frame, network, p, request);
   struct Wanted {
     std::vector<VeskItem*> meeting;
     bool found = false;
