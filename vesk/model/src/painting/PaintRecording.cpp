@@ -621,11 +621,11 @@ void PaintRecording::MakeIndex() {
   const int height = deviceSize_.height();
   rows_.origin = -height - stripeSize;
   const int count = (3 * height + 2 * stripeSize) / stripeSize + 1;
-  const int last = count - 1;
+  std::vector<int>& starts = rows_.starts;
+  starts.assign(static_cast<std::size_t>(count) + 1, 0);
   const auto stripes = [&](const Entry& entry) {
-    if (entry.kind == Kind::part) return std::pair{0, last};
-    return std::pair{std::clamp((entry.bounds.top() - rows_.origin) / stripeSize, 0, last),
-                     std::clamp((entry.bounds.bottom() - rows_.origin) / stripeSize, 0, last)};
+    if (entry.kind == Kind::part) return std::pair{0, count - 1};
+    return std::pair{rows_.Of(entry.bounds.top()), rows_.Of(entry.bounds.bottom())};
   };
   // Each list's length, from where the calls begin and end: a call crossing
   // many stripes (a long sighting) is counted twice, not once a stripe.
@@ -639,8 +639,6 @@ void PaintRecording::MakeIndex() {
     ++next[static_cast<std::size_t>(first)];
     --next[static_cast<std::size_t>(end) + 1];
   }
-  std::vector<int>& starts = rows_.starts;
-  starts.assign(static_cast<std::size_t>(count) + 1, 0);
   int running = 0;
   for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
     running += next[r];
