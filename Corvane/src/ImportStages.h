@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "EngineLinePattern.h"
+#include "EngineRecords.h"
+#include "threads/allowed_cpus.h"
+#include "threads/bounded_queue.h"
+
+namespace corvane {
+
+// The import of a file's records in three stages, batch by batch: `read`
+// hands the file's records to its sink in batches, `make` makes a batch's
+// items (adding each to `Items` as it is made) and `file` files them. Reading
+// and making run on threads of their own, a few batches ahead of the filing on
+// the calling thread, which takes the batches in the file's order: a large
+// file keeps the allowed CPUs busy while what is in flight stays small. With
+// one allowed CPU the stages run in turn on the calling thread.
+//
+// Whatever runs the stages, a failure reaches the caller where importing
+// record after record would have met it: a failure of `read` after every
+// batch before it is filed, one of `make` after the items it made of its
+// batch are filed. A failure of `file` stops the other stages. Nothing is left
+// running when this returns or throws.
+template <class Items>
+struct ImportStages {
+  std::function<void(const engine::RecordSink& sink)> read;
+  std::function<void(const engine::RecordList& records, Items& items)> make;
+  std::function<void(const engine::RecordList& records, std::size_t linesRead, Items& items)> file;
+
+  void Run() const;
+
+private:
+  // A batch and what a stage made of it; a failure comes after them.
+  struct Batch {
+    engine::RecordList records;
+    std::size_t linesRead = 0;
+    Items items;
+    std::exception_ptr failure;
+  };
+  // What the sink throws to end reading once the filing has given up.
+  struct Stopped {};
+  // Batches a stage may run ahead of the next one.
+  static constexpr std::size_t kAhead = 4;
+
+  // Makes the batch's items; a failure is kept with what was made before it.
+  void makeInto(Batch& batch) const {
+    try {
+      make(batch.records, batch.items);
+    } catch (...) {
+      batch.failure = std::current_exception();
+    }
+  }
+  void fileAll(Batch& batch) const {
+    file(batch.records, batch.linesRead, batch.items);
+    if (batch.failure) std::rethrow_exception(batch.failure);
+  }
+  void runInTurn() const;
+  void runOnThreads() const;
+};
+
+template <class Items>
+void ImportStages<Items>::Run() const {
+  if (allowed_cpu_count() < 2)
+    runInTurn();
+  else
+    runOnThreads();
+}
+
+template <class Items>
+void ImportStages<Items>::runInTurn() const {
+  read([this](engine::RecordList& records, std::size_t linesRead) {
+    Batch batch{records.TakeRecords(), linesRead, {}, nullptr};
+    makeInto(batch);
+    fileAll(batch);
+  });
+}
+
+template <class Items>
+void ImportStages<Items>::runOnThreads() const {
+  threads::BoundedQueue<Batch> readBatches(kAhead), madeBatches(kAhead);
+  // What a stage thread could not hand on, such as a failure to queue its
+  // batch; read once the threads are joined.
+  std::exception_ptr readerLost, makerLost;
+  std::thread reader, maker;
+  struct Joined {
+    threads::BoundedQueue<Batch>& readBatches;
+    threads::BoundedQueue<Batch>& madeBatches;
+    std::thread& reader;
+    std::thread& maker;
+    ~Joined() {
+      readBatches.Stop();
+      madeBatches.Stop();
+      if (reader.joinable()) reader.join();
+      if (maker.joinable()) maker.join();
+    }
+  } joined{readBatches, madeBatches, reader, maker};
+  const auto stopAll = [&] {
+    readBatches.Stop();
+    madeBatches.Stop();
+  };
+
+  reader = std::thread([&] {
+    try {
+      try {
+        read([&](engine::RecordList& records, std::size_t linesRead) {
+          if (!readBatches.Push(Batch{records.TakeRecords(), linesRead, {}, nullptr})) throw Stopped{};
+        });
+      } catch (const Stopped&) {
+        return;
+      } catch (...) {
+        readBatches.Push(Batch{{}, 0, {}, std::current_exception()});
+      }
+      readBatches.Close();
+    } catch (...) {
+      readerLost = std::current_exception();
+      stopAll();
+    }
+  });
+  maker = std::thread([&] {
+    try {
+      while (std::optional<Batch> batch = readBatches.Pop()) {
+        if (!batch->failure) makeInto(*batch);
+        const bool failed = batch->failure != nullptr;
+        if (!madeBatches.Push(std::move(*batch)) || failed) break;
+      }
+      madeBatches.Close();
+    } catch (...) {
+      makerLost = std::current_exception();
+      stopAll();
+    }
+  });
+
+  while (std::optional<Batch> batch = madeBatches.Pop()) fileAll(*batch);
+  reader.join();
+  maker.join();
+  if (makerLost) std::rethrow_exception(makerLost);
+  if (readerLost) std::rethrow_exception(readerLost);
+}
+
+}  // namespace corvane
