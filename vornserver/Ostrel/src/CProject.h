@@ -14,6 +14,7 @@
 #include "com/object.h"
 #include "com/ptr.h"
 #include "corvane/IDataConnection.h"
+#include "DeferredRelease.h"
 #include "EngineFields.h"
 #include "FieldSnapshot.h"
 #include "ItemFiling.h"
@@ -181,6 +182,9 @@ private:
   // lately with their UTF-8 texts.
   ItemFiling addFiling_;
   std::vector<std::pair<std::u16string, std::string>> typeTexts_;
+  // The network LoadFrom imported, let go after the filing; last, so that it
+  // is waited for before anything else of the Project goes.
+  DeferredRelease importedRelease_;
 };
 
 }  // namespace ostrel

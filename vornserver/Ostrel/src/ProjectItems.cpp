@@ -366,6 +366,8 @@ void CProject::fileObjects(const ItemFiling& filing) {
 }
 
 HRESULT CProject::RemoveAll() {
+  // The records removed are held by no network the Project let go of.
+  importedRelease_.wait();
   return com::guarded([&] {
     com::check(objects()->RemoveAll(), IID_IBrevic);
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)
