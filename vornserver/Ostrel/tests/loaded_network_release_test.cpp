@@ -1,6 +1,8 @@
-// LoadFrom lets go of the network it imported off the calling thread where
-// more than one CPU is allowed: the filed records are the client's as soon as
-// it returns, and nothing of the release outlives RemoveAll or the Project.
+// LoadFrom on the allowed CPUs: a network's records are read for their filing
+// on several threads and filed in order, the same as on one CPU; the network
+// imported is let go of off the calling thread, its filed records the
+// client's as soon as LoadFrom returns, and nothing of that release outlives
+// RemoveAll or the Project.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -125,6 +127,69 @@ TEST_P(LoadedNetworkRelease, AProjectReleasedRightAfterALoadHoldsNothingBack) {
   project.reset();
   EXPECT_EQ(0u, otherReferences(station.get()));
   EXPECT_EQ(0u, otherReferences(distance.get()));
+}
+
+// What a load into a fresh Project comes to: its result, its error text and
+// every filed record's fields, collection by collection, in order.
+struct Filing {
+  HRESULT result = E_FAIL;
+  std::string error;
+  std::vector<std::string> records;
+  bool operator==(const Filing&) const = default;
+};
+
+Filing filingOf(const std::string& path, int cpus) {
+  const NarrowedCpus narrowed(cpus);
+  const ComPtr<IProject> loading = ostrel::testing::WithProject::createProject();
+  Filing filing;
+  filing.result = loading->LoadFrom(ComBSTR(path), nullptr);
+  filing.error = ostrel::testing::errorText();
+  for (int id : {IDS_STATION, IDS_POINT, IDS_DISTANCE, IDS_HORIZONTAL, IDS_VERTICAL, IDS_HEIGHT}) {
+    ComPtr<IBrevics> collection;
+    EXPECT_EQ(S_OK, loading->Items(id, collection.put()));
+    for (long i = 0; i < countOf(collection.get()); ++i) {
+      const auto record = itemAt(collection.get(), i);
+      std::string text = std::to_string(id);
+      for (const char* key : {"name", "source", "target", "real", "std"})
+        if (hasField(record.get(), key)) text += std::string(" ") + key + "=" + field(record.get(), key).toString();
+      filing.records.push_back(std::move(text));
+    }
+  }
+  return filing;
+}
+
+TEST_P(LoadedNetworkRelease, FilesWhatOneCpuFilesInItsOrder) {
+  if (GetParam() == 1) GTEST_SKIP() << "one CPU is what the others are compared with";
+  const std::string good = networkFile(kPoints);
+  // The text of `good` with its first `from` replaced by `to`.
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    return text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"all filed", good, S_OK},
+      {"observations to an unknown point", edited("\nP1500 ", "\nQ1500 "), S_FALSE},
+      {"a distance without its sigma", edited(" 1553.3 0.001\n", " 1553.3\n"), E_INVALIDARG},
+      {"a distance no number", edited(" 1553.3 0.001\n", " nan 0.001\n"), E_INVALIDARG},
+      {"a direction cut short", edited("S2 P1700 45.1 95.2 0.0003 0.0003", "S2 P1700 45.1"), E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const Filing shared = filingOf(path, GetParam());
+    EXPECT_EQ(c.result, shared.result) << shared.error;
+    if (c.result != E_INVALIDARG) {
+      EXPECT_LT(6u * kPoints, shared.records.size());
+    }
+    EXPECT_TRUE(shared == filingOf(path, 1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpus, LoadedNetworkRelease, ::testing::Values(1, 2, 6),
