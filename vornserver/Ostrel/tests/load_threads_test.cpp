@@ -74,7 +74,7 @@ unsigned long otherReferences(IBrevic* record) {
   return count - 2;
 }
 
-class LoadedNetworkRelease : public ostrel::testing::WithProject, public ::testing::WithParamInterface<int> {
+class LoadOnAllowedCpus : public ostrel::testing::WithProject, public ::testing::WithParamInterface<int> {
 protected:
   void SetUp() override {
     WithProject::SetUp();
@@ -111,7 +111,7 @@ protected:
   ComPtr<IBrevic> distance;
 };
 
-TEST_P(LoadedNetworkRelease, RemoveAllLeavesTheFiledRecordsToTheClientAlone) {
+TEST_P(LoadOnAllowedCpus, RemoveAllLeavesTheFiledRecordsToTheClientAlone) {
   const NarrowedCpus cpus(GetParam());
   loadAndEdit();
   loadAndEdit();
@@ -121,7 +121,7 @@ TEST_P(LoadedNetworkRelease, RemoveAllLeavesTheFiledRecordsToTheClientAlone) {
   EXPECT_DOUBLE_EQ(70.5, field(distance.get(), "value").dblVal);
 }
 
-TEST_P(LoadedNetworkRelease, AProjectReleasedRightAfterALoadHoldsNothingBack) {
+TEST_P(LoadOnAllowedCpus, AProjectReleasedRightAfterALoadHoldsNothingBack) {
   const NarrowedCpus cpus(GetParam());
   loadAndEdit();
   project.reset();
@@ -158,7 +158,7 @@ Filing filingOf(const std::string& path, int cpus) {
   return filing;
 }
 
-TEST_P(LoadedNetworkRelease, FilesWhatOneCpuFilesInItsOrder) {
+TEST_P(LoadOnAllowedCpus, FilesWhatOneCpuFilesInItsOrder) {
   if (GetParam() == 1) GTEST_SKIP() << "one CPU is what the others are compared with";
   const std::string good = networkFile(kPoints);
   // The text of `good` with its first `from` replaced by `to`.
@@ -192,7 +192,7 @@ TEST_P(LoadedNetworkRelease, FilesWhatOneCpuFilesInItsOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpus, LoadedNetworkRelease, ::testing::Values(1, 2, 6),
+INSTANTIATE_TEST_SUITE_P(Cpus, LoadOnAllowedCpus, ::testing::Values(1, 2, 6),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Cpus";
                          });
