@@ -1,5 +1,6 @@
 #include "CBrevic.h"
 
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -22,7 +23,11 @@ namespace {
 // least three whole huge pages. The pool lives as long as the process, since
 // a record may be released while statics are destroyed.
 SlotPool& recordPool() {
-  static SlotPool* const pool = new SlotPool(sizeof(CBrevic), std::size_t{8} << 20, 64 * 1024 * 1024);
+  static SlotPool* const pool = [] {
+    auto* made = new SlotPool(sizeof(CBrevic), std::size_t{8} << 20, 64 * 1024 * 1024);
+    std::atexit([] { recordPool().finishAhead(); });
+    return made;
+  }();
   return *pool;
 }
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <system_error>
+#include <utility>
 
 #include "shared/MemoryPages.h"
+#include "threads/allowed_cpus.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BREVIC_POOL_ASAN 1
@@ -85,6 +88,8 @@ SlotPool::SlotPool(std::size_t objectSize, std::size_t slabBytes, std::size_t re
       retainedSlabs_(retainedBytes / (slabHeader + slotsPerSlab_ * slotBytes_)) {}
 
 SlotPool::~SlotPool() {
+  joinAhead();
+  ::operator delete(ahead_);
   for (Slab* list : {partial_, empty_}) {
     while (list) {
       Slab* const next = list->next;
@@ -114,13 +119,43 @@ void SlotPool::push(Slab*& list, Slab& slab) {
 
 SlotPool::Slab* SlotPool::newSlab() {
   const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
-  void* const memory = ::operator new(bytes);
-  adviseHugePages(memory, bytes);
-  // A new slab's pages are mostly untouched: brought in at once, not by a
-  // fault per page as its first records are made.
-  PopulatePages(memory, bytes);
+  joinAhead();
+  void* memory = std::exchange(ahead_, nullptr);
+  if (!memory) {
+    memory = ::operator new(bytes);
+    adviseHugePages(memory, bytes);
+    // A new slab's pages are mostly untouched: brought in at once, not by a
+    // fault per page as its first records are made.
+    PopulatePages(memory, bytes);
+  }
   ++slabs_;
-  return ::new (memory) Slab();
+  Slab* const slab = ::new (memory) Slab();
+  if (slabs_ > 1) prepareAhead();
+  return slab;
+}
+
+void SlotPool::prepareAhead() {
+  if (allowed_cpu_count() < 2) return;
+  const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
+  // Taken here, so that the slab comes from the heap the records come from;
+  // only its pages are brought in on the other thread.
+  ahead_ = ::operator new(bytes, std::nothrow);
+  if (!ahead_) return;
+  adviseHugePages(ahead_, bytes);
+  try {
+    populating_ = std::thread([memory = ahead_, bytes] { PopulatePages(memory, bytes); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the slab's pages come in as it fills instead.
+  }
+}
+
+void SlotPool::joinAhead() {
+  if (populating_.joinable()) populating_.join();
+}
+
+void SlotPool::finishAhead() {
+  const std::lock_guard lock(mutex_);
+  joinAhead();
 }
 
 void* SlotPool::allocate() {

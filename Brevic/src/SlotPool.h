@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <thread>
 
 namespace brevic {
 
@@ -15,6 +16,11 @@ namespace brevic {
 // stays for the next objects while the pool keeps no more than
 // `retainedBytes` of such slabs; past that it is given back. Slots may be
 // taken and given back on any thread.
+//
+// A pool that has grown past its first slab is loading something large: it
+// then brings the next slab's pages in on a thread of its own while the
+// current slab fills, since a first touch of fresh memory costs as much as
+// making the records that fill it.
 class SlotPool {
 public:
   SlotPool(std::size_t objectSize, std::size_t slabBytes, std::size_t retainedBytes);
@@ -32,6 +38,9 @@ public:
   // Slabs held, in use or kept empty; and of those, kept empty.
   std::size_t slabCount() const;
   std::size_t emptySlabCount() const;
+  // Waits for the slab being brought in ahead; a pool that is never destroyed
+  // is waited for at exit, so that no thread outlives main.
+  void finishAhead();
 
 private:
   struct Slab;
@@ -41,6 +50,8 @@ private:
   static const std::size_t slotHeader;
 
   Slab* newSlab();
+  void prepareAhead();
+  void joinAhead();
   Slot* slotAt(Slab& slab, std::size_t index) const;
   static void unlink(Slab*& list, Slab& slab);
   static void push(Slab*& list, Slab& slab);
@@ -57,6 +68,9 @@ private:
   Slab* empty_ = nullptr;
   std::size_t slabs_ = 0;
   std::size_t emptySlabs_ = 0;
+  // The next slab's memory, and the thread bringing its pages in.
+  void* ahead_ = nullptr;
+  std::thread populating_;
 };
 
 }  // namespace brevic
