@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,10 @@ namespace brevic {
 // in key order: a B+ tree whose nodes hold many keys side by side, so that a
 // lookup reads a few nodes of adjacent cache lines instead of one scattered
 // node a level, and a field costs no allocation of its own. The leaves are
-// linked in key order for walks and for access by position.
+// linked in key order for walks and for access by position. A look-up
+// starts at the leaf the last one reached when the key belongs there: a
+// network is filed relation by relation, each looked up, removed or put
+// again right after, and mostly in key order.
 //
 // Iterators stay valid until the next insertion or removal.
 template <class Value>
@@ -166,6 +170,26 @@ public:
 
 private:
   std::pair<Leaf*, std::uint32_t> descend(FieldKeyView key) const {
+    Leaf* leaf = finger_.load(std::memory_order_relaxed);
+    if (!leaf || !holds(*leaf, key)) {
+      leaf = descendFromRoot(key);
+      finger_.store(leaf, std::memory_order_relaxed);
+    }
+    const auto at = std::lower_bound(leaf->keys.begin(), leaf->keys.begin() + leaf->count, key,
+                                     [](const Key& k, FieldKeyView wanted) { return compareKeys(k.view(), wanted) < 0; });
+    return {leaf, static_cast<std::uint32_t>(at - leaf->keys.begin())};
+  }
+
+  // Whether a descent from the root reaches `leaf` for `key`: the separators
+  // on its path lie at or below its first key and above its last, and the
+  // first and last leaves are open to the outside.
+  static bool holds(const Leaf& leaf, FieldKeyView key) {
+    if (leaf.count == 0) return false;
+    if (leaf.prev && compareKeys(key, leaf.keys[0].view()) < 0) return false;
+    return !leaf.next || compareKeys(key, leaf.keys[leaf.count - 1].view()) <= 0;
+  }
+
+  Leaf* descendFromRoot(FieldKeyView key) const {
     const Node* node = root_;
     while (!node->leaf) {
       const auto* inner = static_cast<const Inner*>(node);
@@ -175,10 +199,7 @@ private:
       });
       node = inner->children[static_cast<std::size_t>(at - seps)];
     }
-    auto* leaf = const_cast<Leaf*>(static_cast<const Leaf*>(node));
-    const auto at = std::lower_bound(leaf->keys.begin(), leaf->keys.begin() + leaf->count, key,
-                                     [](const Key& k, FieldKeyView wanted) { return compareKeys(k.view(), wanted) < 0; });
-    return {leaf, static_cast<std::uint32_t>(at - leaf->keys.begin())};
+    return const_cast<Leaf*>(static_cast<const Leaf*>(node));
   }
 
   // Every node an insertion may need is made before the tree changes, so that
@@ -327,6 +348,7 @@ private:
   }
 
   void removeLeaf(Leaf* leaf) {
+    if (finger_.load(std::memory_order_relaxed) == leaf) finger_.store(nullptr, std::memory_order_relaxed);
     (leaf->prev ? leaf->prev->next : first_) = leaf->next;
     (leaf->next ? leaf->next->prev : last_) = leaf->prev;
     removeChild(leaf);
@@ -383,6 +405,9 @@ private:
   Leaf* first_;
   Leaf* last_;
   std::size_t size_ = 0;
+  // The leaf the last look-up reached. Look-ups may run on several threads
+  // at once: each reads and sets it whole.
+  mutable std::atomic<Leaf*> finger_ = nullptr;
 };
 
 }  // namespace brevic

@@ -77,6 +77,40 @@ TEST(DeviceContextMapping, LogicalAndDevicePointsConvertBothWays) {
   EXPECT_EQ(flat.DPtoLP(DevicePoint{9, 9}), (DevicePoint{0, 0}));
 }
 
+TEST(DeviceContextMapping, EachChangeOfModeOrExtentTakesEffect) {
+  // The context keeps whether its scale is one: every step below switches
+  // between unit and other scales, and the point maps as the step's own
+  // mapping maps it: (p - window origin) * viewport / window extent + viewport origin.
+  DeviceContext dc(nullptr, 4 * 25.4, 4 * 25.4);
+  dc.SetWindowOrg({2, 3});
+  dc.SetViewportOrg({10, 20});
+  const struct {
+    int mode;
+    DevicePoint window;
+    DevicePoint viewport;
+    DevicePoint expected;  // of logical (12, 13)
+  } steps[] = {
+      {MM_TEXT, {1, 1}, {1, 1}, {20, 30}},
+      {MM_ANISOTROPIC, {1, 1}, {1, 1}, {20, 30}},
+      {MM_ANISOTROPIC, {1, 1}, {3, -2}, {40, 0}},
+      {MM_ANISOTROPIC, {5, 5}, {5, 5}, {20, 30}},
+      {MM_ANISOTROPIC, {5, 5}, {10, 5}, {30, 30}},
+      {MM_ISOTROPIC, {5, 5}, {10, 5}, {20, 30}},
+      {MM_TEXT, {5, 5}, {10, 5}, {20, 30}},
+      // Hundredths of a millimetre at 4 pixels per millimetre, y up.
+      {MM_HIMETRIC, {5, 5}, {10, 5}, {10, 20}},
+      {MM_LOMETRIC, {5, 5}, {10, 5}, {14, 16}},
+      {MM_TEXT, {1, 1}, {1, 1}, {20, 30}},
+  };
+  for (const auto& step : steps) {
+    dc.SetMapMode(step.mode);
+    dc.SetWindowExt(step.window);
+    dc.SetViewportExt(step.viewport);
+    EXPECT_EQ(dc.LPtoDP(DevicePoint{12, 13}), step.expected) << step.mode << " " << step.viewport.x;
+    EXPECT_EQ(dc.LPtoDP(Rect{12, 13, 12, 13}).left, step.expected.x) << step.mode;
+  }
+}
+
 TEST(DeviceContextMapping, HalfwayPointsRoundAwayFromZero) {
   // Half a pixel per unit: odd units fall halfway between two pixels.
   DeviceContext dc;

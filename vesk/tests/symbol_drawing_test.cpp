@@ -46,6 +46,41 @@ TEST_F(SymbolDrawingTest, AnEllipseWithoutAxesDrawsNothingAndKeepsTheMaxima) {
   EXPECT_EQ(ErrorEllipses::DrawnMaxMinor(), 0.001);
 }
 
+TEST_F(SymbolDrawingTest, AnEllipseDrawnAgainAfterItsFiguresChangedDrawsTheNewOnes) {
+  // One ellipse drawn again and again as its bearings change (it keeps what
+  // it found for the last one), and a copy of it: each picture must be that
+  // of a new ellipse of the same figures, drawn for the first time.
+  const auto pictureOf = [](const ErrorEllipses& ellipses, int plane) {
+    Canvas canvas(200, 200);
+    ellipses.Draw(canvas.dc, 100, 100, plane, 0);
+    return canvas.Finish();
+  };
+  ErrorEllipses kept;
+  for (int plane = 0; plane < 3; ++plane) {
+    kept.major[plane] = 0.012;
+    kept.minor[plane] = 0.004;
+  }
+  const struct {
+    int plane;
+    double phi;
+  } draws[] = {{0, 30.0}, {0, 30.0}, {0, 130.0}, {1, 130.0}, {1, 0.0}, {1, -0.0}, {2, 250.5}, {0, 30.0}};
+  for (const auto& draw : draws) {
+    kept.phi[draw.plane] = draw.phi;
+    ErrorEllipses fresh;
+    fresh.major[draw.plane] = 0.012;
+    fresh.minor[draw.plane] = 0.004;
+    fresh.phi[draw.plane] = draw.phi;
+    EXPECT_EQ(pictureOf(kept, draw.plane), pictureOf(fresh, draw.plane)) << draw.plane << " " << draw.phi;
+  }
+  ErrorEllipses copy = kept;
+  copy.phi[0] = 77.0;
+  ErrorEllipses fresh;
+  fresh.major[0] = 0.012;
+  fresh.minor[0] = 0.004;
+  fresh.phi[0] = 77.0;
+  EXPECT_EQ(pictureOf(copy, 0), pictureOf(fresh, 0));
+}
+
 TEST_F(SymbolDrawingTest, TheOutlineIsClosedAndReachesTheSemiAxes) {
   ErrorEllipses ellipses;
   ellipses.major[2] = 0.004;

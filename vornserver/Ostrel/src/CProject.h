@@ -14,9 +14,11 @@
 #include "com/object.h"
 #include "com/ptr.h"
 #include "corvane/IDataConnection.h"
+#include "DeferredRelease.h"
 #include "EngineFields.h"
 #include "FieldSnapshot.h"
 #include "ItemFiling.h"
+#include "NetworkEntries.h"
 #include "ProjectFeedback.h"
 #include "RecordValues.h"
 #include "ostrel/IProject.h"
@@ -112,6 +114,13 @@ private:
   // composite below.
   void addPart(std::string_view key, const VARIANT& value, bool topLevel, int depth, ItemFiling& filing);
   void addNetworkType(std::string_view name, IBrevic* entries, ItemFiling& filing);
+  // How the entries of the group of that name are filed.
+  EntryShape entryShape(std::string_view group);
+  // The entry at `index` of a network's group, `read` its record when read
+  // already (else null) and `clear` what it comes to when that was read.
+  void addNetworkEntry(std::string_view name, IBrevic* entries, LONG index, IBrevic* read, const ClearEntry& clear,
+                       ItemFiling& filing);
+  void fileClearEntry(const ClearEntry& clear, ItemFiling& filing);
   // Whether both ends of a network's observation are known; else the
   // observation is refused with a line that says why.
   static bool endsKnown(const RecordIdentity& identity, ItemFiling& filing);
@@ -181,6 +190,9 @@ private:
   // lately with their UTF-8 texts.
   ItemFiling addFiling_;
   std::vector<std::pair<std::u16string, std::string>> typeTexts_;
+  // The network LoadFrom imported, let go after the filing; last, so that it
+  // is waited for before anything else of the Project goes.
+  DeferredRelease importedRelease_;
 };
 
 }  // namespace ostrel

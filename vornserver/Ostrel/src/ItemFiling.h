@@ -32,7 +32,8 @@ struct ItemFiling {
     using is_transparent = void;
     std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
   };
-  std::unordered_set<std::u16string, NameHash, std::equal_to<>> names;
+  using Names = std::unordered_set<std::u16string, NameHash, std::equal_to<>>;
+  Names names;
   // The source and the target found last among `names` (its nodes stay put).
   std::array<const std::u16string*, 2> lastEnds{};
   std::vector<std::string> refused;

@@ -68,6 +68,8 @@ HRESULT CProject::SaveAs(BSTR fileName) {
 
 HRESULT CProject::LoadFrom(BSTR fileName, VARIANT*) {
   ui::WaitCursor waitCursor;
+  // The network of a load before is let go first: the import reuses its memory.
+  importedRelease_.wait();
   HRESULT hr = EnsureConnection();
   if (FAILED(hr)) return hr;
   com::ComPtr<IBrevics> items;
@@ -78,15 +80,23 @@ HRESULT CProject::LoadFrom(BSTR fileName, VARIANT*) {
   if (FAILED(hr)) return hr;
   // What the import adds is let go once filed: the filed records stay in the
   // collections, and a Project that loads again does not pile up networks.
+  // Only the network's own groups and entries die with it: that takes a
+  // while at a large network, and the caller need not wait for it.
   struct Imported {
     IBrevics& items;
     LONG held;
+    DeferredRelease& release;
     ~Imported() {
       LONG count = 0;
       if (FAILED(items.get_Count(&count))) return;
-      for (; count > held; --count) items.Remove(0);
+      for (; count > held; --count) {
+        com::ComPtr<IDispatch> item;
+        items.Item(0, item.put());
+        items.Remove(0);
+        release.release(com::ComPtr<IUnknown>::attach(item.detach()));
+      }
     }
-  } imported{*items, held};
+  } imported{*items, held, importedRelease_};
   LONG read = 0;
   hr = connection_->Import(com::ComVariant(static_cast<const char16_t*>(fileName)), com::ComVariant(kEngineFormat),
                            &read);

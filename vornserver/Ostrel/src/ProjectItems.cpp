@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CProject.h"
+#include "NetworkEntries.h"
 #include "RecordChecks.h"
 #include "RecordValues.h"
 #include "brevic/IBrevicFields.h"
@@ -15,6 +16,7 @@
 #include "shared/ItemTypes.h"
 #include "shared/util_resource.h"
 #include "shared/util_trace.h"
+#include "threads/allowed_cpus.h"
 #include "vornserver_util/ItemFields.h"
 #include "vornserver_util/ItemRecord.h"
 
@@ -62,27 +64,6 @@ com::ComPtr<IBrevic> recordIn(const VARIANT& value, std::string_view key) {
 }
 
 com::ComPtr<IBrevic> recordIn(const FieldSnapshot::Field& field) { return recordIn(field.value, field.key.str()); }
-
-// The names an entry of a network holds its observations under, in the
-// records' key order.
-struct PartName {
-  std::string text;
-  com::ComBSTR key;
-};
-const std::vector<PartName>& partNames() {
-  static const std::vector<PartName> names = [] {
-    std::vector<PartName> made;
-    for (const int id : {IDS_DISTANCE, IDS_HORIZONTAL, IDS_VERTICAL}) {
-      std::string text = LoadResString(id);
-      com::ComBSTR key(text);
-      made.push_back({std::move(text), std::move(key)});
-    }
-    std::sort(made.begin(), made.end(),
-              [](const PartName& a, const PartName& b) { return a.key.view() < b.key.view(); });
-    return made;
-  }();
-  return names;
-}
 
 }  // namespace
 
@@ -298,19 +279,82 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
   // refused entry, not copied for every one.
   LONG size = 0;
   com::check(entries->get_Size(&size), IID_IBrevic);
-  for (LONG i = 0; i < size; ++i) {
-    FieldSnapshot::Field entry;
+  const EntryShape shape = entryShape(name);
+  const int threads = allowed_cpu_count();
+  if (threads < 2 || size < 2) {
+    for (LONG i = 0; i < size; ++i) addNetworkEntry(name, entries, i, nullptr, ClearEntry{}, filing);
+    return;
+  }
+  // Most entries are observations filed as they are: their records are read
+  // on the allowed CPUs, a window of entries at a time, and filed here in
+  // order; any other entry is filed as one at a time would be. The objects
+  // known stay as they are while a window is read, and only grow.
+  constexpr LONG window = 32768;
+  std::vector<com::ComPtr<IBrevic>> read;
+  std::vector<ClearEntry> clear;
+  bool shared = false;
+  for (LONG first = 0; first < size; first += window) {
+    const LONG end = std::min(size, first + window);
+    read.clear();
+    for (LONG i = first; i < end; ++i) {
+      com::ComVariant value;
+      read.push_back(SUCCEEDED(entries->get_ValueAt(i, value.put())) ? recordOrNull(value) : nullptr);
+    }
+    // A group of objects has no clear entry: its first tells.
+    if (first == 0) shared = ClearEntryOf(shape, read.front().get(), filing.names).clear;
+    if (shared)
+      ReadClearEntries(shape, read, filing.names, threads, clear);
+    else
+      clear.assign(read.size(), ClearEntry{});
+    for (LONG i = first; i < end; ++i) {
+      const auto at = static_cast<std::size_t>(i - first);
+      addNetworkEntry(name, entries, i, read[at].get(), clear[at], filing);
+    }
+  }
+}
+
+EntryShape CProject::entryShape(std::string_view group) {
+  EntryShape shape;
+  const NamedType named = typeNamed(group);
+  shape.collection = named.collection;
+  shape.parts = named.collection == 0 && (named.shape == IDS_DIRECTION || named.shape == IDS_DIRDIST);
+  const std::vector<PartName>& parts = partNames();
+  for (std::size_t i = 0; i < parts.size(); ++i) shape.partCollections[i] = typeNamed(parts[i].text).collection;
+  return shape;
+}
+
+void CProject::addNetworkEntry(std::string_view name, IBrevic* entries, LONG index, IBrevic* read,
+                               const ClearEntry& clear, ItemFiling& filing) {
+  FieldSnapshot::Field entry;
+  try {
+    if (clear.clear) {
+      fileClearEntry(clear, filing);
+      return;
+    }
+    com::ComPtr<IBrevic> record(read);
+    if (!record) {
+      com::check(entries->get_ValueAt(index, entry.value.put()), IID_IBrevic);
+      record = recordOrNull(entry.value);
+    }
+    if (!record) {
+      com::check(entries->get_KeyAt(index, entry.key.put()), IID_IBrevic);
+      record = recordIn(entry);
+    }
+    addItem(name, record.get(), 0, filing);
+  } catch (const com::ComError& failure) {
+    if (!entry.key.get()) entries->get_KeyAt(index, entry.key.put());
+    RethrowAbout(std::string(name) + " '" + entry.key.str() + "'", failure);
+  }
+}
+
+void CProject::fileClearEntry(const ClearEntry& clear, ItemFiling& filing) {
+  for (std::size_t i = 0; i < clear.count; ++i) {
     try {
-      com::check(entries->get_ValueAt(i, entry.value.put()), IID_IBrevic);
-      com::ComPtr<IBrevic> record = recordOrNull(entry.value);
-      if (!record) {
-        com::check(entries->get_KeyAt(i, entry.key.put()), IID_IBrevic);
-        record = recordIn(entry);
-      }
-      addItem(name, record.get(), 0, filing);
+      fileItem(clear.types[i], clear.records[i], filing);
     } catch (const com::ComError& failure) {
-      if (!entry.key.get()) entries->get_KeyAt(i, entry.key.put());
-      RethrowAbout(std::string(name) + " '" + entry.key.str() + "'", failure);
+      // Named after its part, as a part filed on its own is.
+      if (!clear.parts[i]) throw;
+      RethrowAbout(*clear.parts[i], failure);
     }
   }
 }
@@ -366,6 +410,8 @@ void CProject::fileObjects(const ItemFiling& filing) {
 }
 
 HRESULT CProject::RemoveAll() {
+  // The records removed are held by no network the Project let go of.
+  importedRelease_.wait();
   return com::guarded([&] {
     com::check(objects()->RemoveAll(), IID_IBrevic);
     for (int type = 0; type < TYPE_COLLECTION_COUNT; ++type)

@@ -78,17 +78,32 @@ void refuseMarked(const VARIANT& problems, IBrevic* record) {
 
 void RefuseMarked(const RecordIdentity& identity, IBrevic* record) { refuseMarked(identity.problems(), record); }
 
-void CheckRecordValues(const EngineFields& fields, IBrevic* record) {
-  refuseMarked(fields[keys::problems], record);
+namespace {
+
+// The index of the first field the engine could not read; the count when all pass.
+std::size_t firstUnreadable(const EngineFields& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const VARIANT& value = fields.valueAt(i);
-    const Reading reading = fields.readingAt(i);
-    if (isAbsent(value) || readable(reading, value)) continue;
-    refuse(reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
-           : reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
-                                         : ostrel_resources::IDS_NOT_STATUS,
-           com::toUtf8(fields.keyAt(i).text()), value);
+    if (!isAbsent(value) && !readable(fields.readingAt(i), value)) return i;
   }
+  return fields.size();
+}
+
+}  // namespace
+
+void CheckRecordValues(const EngineFields& fields, IBrevic* record) {
+  refuseMarked(fields[keys::problems], record);
+  const std::size_t i = firstUnreadable(fields);
+  if (i == fields.size()) return;
+  const Reading reading = fields.readingAt(i);
+  refuse(reading == Reading::number    ? ostrel_resources::IDS_NOT_FINITE
+         : reading == Reading::integer ? ostrel_resources::IDS_NOT_SHORT
+                                       : ostrel_resources::IDS_NOT_STATUS,
+         com::toUtf8(fields.keyAt(i).text()), fields.valueAt(i));
+}
+
+bool RecordValuesPass(const EngineFields& fields) {
+  return StatusOf(fields[keys::problems]).value_or(0) <= 0 && firstUnreadable(fields) == fields.size();
 }
 
 }  // namespace ostrel

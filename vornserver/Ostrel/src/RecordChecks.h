@@ -21,6 +21,9 @@ std::optional<int> StatusOf(const VARIANT& value);
 // engine's defaults. `fields` are the record's as its type's rows take them.
 // Throws com::ComError(E_INVALIDARG) whose text names the field and value.
 void CheckRecordValues(const EngineFields& fields, IBrevic* record);
+// Whether CheckRecordValues lets the record pass; reads `fields` only, so
+// that several threads may ask it of records nobody changes meanwhile.
+bool RecordValuesPass(const EngineFields& fields);
 
 // Refuses (as above) a record that the data connection marked with a problem
 // text; the text is the first problem. `identity` is the record's.

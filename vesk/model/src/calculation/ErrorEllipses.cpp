@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -179,6 +181,15 @@ ErrorEllipses::AxisEnds ErrorEllipses::AxisEndsAt(int x, int y, int plane, DPoin
   return AxisEndsOf(x, y, major[plane], minor[plane], angle, std::cos(angle), std::sin(angle), scale);
 }
 
+const ErrorEllipses::Turn& ErrorEllipses::TurnOf(double bearing) const {
+  // Compared bit for bit: the same bits give the same sines.
+  if (!drawnTurn_.kept || std::bit_cast<std::uint64_t>(bearing) != std::bit_cast<std::uint64_t>(drawnTurn_.bearing)) {
+    const double angle = bearing * std::numbers::pi / 200.0;
+    drawnTurn_ = {true, bearing, std::cos(angle), std::sin(angle)};
+  }
+  return drawnTurn_;
+}
+
 void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colour) const {
   if (plane < 0 || plane > 2) return;
   const double a = major[plane];
@@ -192,8 +203,9 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   const DPoint scale{magnification * perMm.x, magnification * perMm.y};
   const double angle = phi[plane] * std::numbers::pi / 200.0;
   // The bearing's sine and cosine serve the axes' ends and the outline alike.
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  const Turn& turn = TurnOf(phi[plane]);
+  const double c = turn.cosine;
+  const double s = turn.sine;
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
   dc.DrawLines(AxisEndsOf(x, y, a, b, angle, c, s, scale), pen);
   // Made straight into the recording, not built apart and copied.

@@ -116,23 +116,6 @@ void Location::MoveByDevice(int dx, int dy, int plane, int which) {
   SetFromDevice(p.x + dx, p.y + dy, plane, which);
 }
 
-template <class Self>
-auto& Location::Horz(Self& self, int plane) {
-  if (plane < 0) return self.z;
-  return plane == 2 ? self.y : self.x;
-}
-
-template <class Self>
-auto& Location::Vert(Self& self, int plane) {
-  if (plane == 0) return self.y;
-  return plane == 1 || plane == 2 ? self.z : self.x;
-}
-
-double& Location::HorzComponent(int plane) { return Horz(*this, plane); }
-double Location::HorzComponent(int plane) const { return Horz(*this, plane); }
-double& Location::VertComponent(int plane) { return Vert(*this, plane); }
-double Location::VertComponent(int plane) const { return Vert(*this, plane); }
-
 void Location::SetComponent(int axis, double value) {
   if (axis == 0) x = value;
   if (axis == 1) y = value;

@@ -118,6 +118,12 @@ void DeviceContext::PaintDirect(const Rect& deviceBounds, PaintRecording::Direct
 
 void DeviceContext::SetMapMode(int mode) {
   mapMode_ = (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) ? mode : MM_TEXT;
+  ScaleChanged();
+}
+
+void DeviceContext::ScaleChanged() {
+  const DPoint s = Scale();
+  unitScale_ = s.x == 1.0 && s.y == 1.0;
 }
 
 DPoint DeviceContext::Scale() const {
@@ -132,7 +138,9 @@ DPoint DeviceContext::Scale() const {
   return s;
 }
 
-DevicePoint DeviceContext::LPtoDP(DevicePoint p) const { return LPtoDP(p, Scale()); }
+DPoint DeviceContext::KnownScale() const { return unitScale_ ? DPoint{1.0, 1.0} : Scale(); }
+
+DevicePoint DeviceContext::LPtoDP(DevicePoint p) const { return LPtoDP(p, KnownScale()); }
 
 DevicePoint DeviceContext::LPtoDP(DevicePoint p, DPoint s) const {
   // At unit scale (MM_TEXT, the views' mode) the rounding gives back the
@@ -255,7 +263,7 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, in
 
 Rect DeviceContext::LPtoDP(const Rect& r) const {
   // The scale once for both corners: every symbol's box passes here.
-  const DPoint s = Scale();
+  const DPoint s = KnownScale();
   const DevicePoint a = LPtoDP(DevicePoint{r.left, r.top}, s);
   const DevicePoint b = LPtoDP(DevicePoint{r.right, r.bottom}, s);
   return {a.x, a.y, b.x, b.y};
@@ -277,13 +285,6 @@ void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, const Pen& pen) {
     }
   const DevicePoint points[] = {from, to};
   DrawPolyline(points, pen);
-}
-
-std::optional<QPoint> DeviceContext::UnitShift() const {
-  // At unit scale LPtoDP's rounding gives back the shifted integer itself.
-  const DPoint s = Scale();
-  if (s.x != 1.0 || s.y != 1.0) return std::nullopt;
-  return QPoint(viewportOrg_.x - windowOrg_.x, viewportOrg_.y - windowOrg_.y);
 }
 
 void DeviceContext::DrawPolyline(std::span<const DevicePoint> points, const Pen& pen) {

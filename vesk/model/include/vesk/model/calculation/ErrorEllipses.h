@@ -58,6 +58,19 @@ struct ErrorEllipses {
   double sx[3] = {};
   // Stored and copied; nothing reads it.
   int reserved = 0;
+
+private:
+  // The cosine and sine of the bearing Draw drew last, kept for the next
+  // picture (they cost more than the rest of the axes' ends) and taken only
+  // while the bearing is that one. An item is drawn on one thread at a time.
+  struct Turn {
+    bool kept = false;
+    double bearing = 0.0;
+    double cosine = 1.0;
+    double sine = 0.0;
+  };
+  const Turn& TurnOf(double bearing) const;
+  mutable Turn drawnTurn_;
 };
 
 }  // namespace vesk

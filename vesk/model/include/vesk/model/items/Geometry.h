@@ -53,7 +53,8 @@ inline int TruncateToInt(double value) {
   if (std::isnan(value)) return 0;
   constexpr double low = std::numeric_limits<int>::min();
   constexpr double high = std::numeric_limits<int>::max();
-  return static_cast<int>(std::trunc(std::clamp(value, low, high)));
+  // The conversion truncates toward zero itself, and the clamp keeps it in range.
+  return static_cast<int>(std::clamp(value, low, high));
 }
 
 }  // namespace vesk

@@ -52,10 +52,11 @@ public:
 
   // The plane's horizontal component: x in planes 0 and 1, y in 2, z in a
   // negative plane. The vertical: y in 0, z in 1 and 2, x otherwise.
-  double& HorzComponent(int plane);
-  double HorzComponent(int plane) const;
-  double& VertComponent(int plane);
-  double VertComponent(int plane) const;
+  // Inline: a picture reads them for every point it maps.
+  double& HorzComponent(int plane) { return Horz(*this, plane); }
+  double HorzComponent(int plane) const { return Horz(*this, plane); }
+  double& VertComponent(int plane) { return Vert(*this, plane); }
+  double VertComponent(int plane) const { return Vert(*this, plane); }
   // Axis 0 x, 1 y, 2 z; other axes set nothing and read 0.
   void SetComponent(int axis, double value);
   double GetComponent(int axis) const;
@@ -97,9 +98,15 @@ public:
 
 private:
   template <class Self>
-  static auto& Horz(Self& self, int plane);
+  static auto Horz(Self& self, int plane) -> decltype((self.x)) {
+    if (plane < 0) return self.z;
+    return plane == 2 ? self.y : self.x;
+  }
   template <class Self>
-  static auto& Vert(Self& self, int plane);
+  static auto Vert(Self& self, int plane) -> decltype((self.x)) {
+    if (plane == 0) return self.y;
+    return plane == 1 || plane == 2 ? self.z : self.x;
+  }
   void ResetStatesAndRows();
   // The text in the block's text font at 0.8 of its size and its text colour,
   // placed by `place` from the position's device point and the text's extent.

@@ -96,10 +96,16 @@ public:
   // Window and viewport of MM_ISOTROPIC and MM_ANISOTROPIC; the origins apply
   // in every mode.
   void SetWindowOrg(DevicePoint org) { windowOrg_ = org; }
-  void SetWindowExt(DevicePoint ext) { windowExt_ = ext; }
+  void SetWindowExt(DevicePoint ext) {
+    windowExt_ = ext;
+    ScaleChanged();
+  }
   void SetViewportOrg(DevicePoint org) { viewportOrg_ = org; }
   DevicePoint GetViewportOrg() const { return viewportOrg_; }
-  void SetViewportExt(DevicePoint ext) { viewportExt_ = ext; }
+  void SetViewportExt(DevicePoint ext) {
+    viewportExt_ = ext;
+    ScaleChanged();
+  }
 
   // The mapping of a frame's plane that items drawn with this context (and
   // the parts made from it) use while it is held; an empty one lets go.
@@ -163,11 +169,18 @@ public:
 private:
   // Device units per logical unit along x and y (signed).
   DPoint Scale() const;
+  // The same, taken apart only when it is not one.
+  DPoint KnownScale() const;
   // A point in device units at the scale `s` (Scale()).
   DevicePoint LPtoDP(DevicePoint p, DPoint s) const;
+  // Notes whether the scale is now one: every line recorded asks.
+  void ScaleChanged();
   // The shift from logical to device units when the scale is one (the
   // views' mode), which is then all the mapping does.
-  std::optional<QPoint> UnitShift() const;
+  std::optional<QPoint> UnitShift() const {
+    if (!unitScale_) return std::nullopt;
+    return QPoint(viewportOrg_.x - windowOrg_.x, viewportOrg_.y - windowOrg_.y);
+  }
   // The logical points `pointAt(i)`, i < count, into `devicePoints_`.
   template <class PointAt>
   void MapToDevice(int count, PointAt pointAt);
@@ -198,6 +211,8 @@ private:
   bool printing_ = false;
   bool thinLines_ = false;
   int mapMode_ = MM_TEXT;
+  // Scale() is (1, 1), as in MM_TEXT.
+  bool unitScale_ = true;
   DevicePoint windowOrg_;
   DevicePoint windowExt_{1, 1};
   DevicePoint viewportOrg_;
@@ -257,7 +272,7 @@ void DeviceContext::DrawPolylineOf(int count, const Pen& pen, PointAt pointAt) {
 template <class PointAt>
 void DeviceContext::MapToDevice(int count, PointAt pointAt) {
   // The scale once for all points: finding it takes the mapping mode apart.
-  const DPoint s = Scale();
+  const DPoint s = KnownScale();
   devicePoints_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const DevicePoint d = LPtoDP(pointAt(i), s);

@@ -1,0 +1,126 @@
+#include "NetworkEntries.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "EngineFields.h"
+#include "RecordChecks.h"
+#include "RecordValues.h"
+#include "brevic/IBrevicFields.h"
+#include "com/bstr.h"
+#include "shared/ItemTypes.h"
+#include "shared/util_resource.h"
+#include "vornserver_util/ItemFields.h"
+
+namespace ostrel {
+
+const std::vector<PartName>& partNames() {
+  static const std::vector<PartName> names = [] {
+    std::vector<PartName> made;
+    for (const int id : {IDS_DISTANCE, IDS_HORIZONTAL, IDS_VERTICAL}) {
+      std::string text = LoadResString(id);
+      com::ComBSTR key(text);
+      made.push_back({std::move(text), std::move(key)});
+    }
+    std::sort(made.begin(), made.end(),
+              [](const PartName& a, const PartName& b) { return a.key.view() < b.key.view(); });
+    return made;
+  }();
+  return names;
+}
+
+namespace {
+
+// As a network's filing takes a record of the collection: filed as it is
+// when it links two known ends and passes the checks.
+bool clearRecord(IBrevic* record, int collection, const ItemFiling::Names& names) {
+  const EngineFields fields(TypeIndexFromStringId(collection), record);
+  if (!fields.view()) return false;
+  const RecordIdentity identity(record, fields);
+  if (identity.kind() != ITEM_KIND_LINK) return false;
+  for (const RecordKey* end : {&keys::source, &keys::target}) {
+    const VARIANT* name = identity.found(*end);
+    if (!name || name->vt != VT_BSTR || !names.contains(com::view(name->bstrVal))) return false;
+  }
+  return RecordValuesPass(fields);
+}
+
+ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names) {
+  ClearEntry read;
+  if (!entry) return read;
+  if (shape.collection != 0) {
+    if (!clearRecord(entry, shape.collection, names)) return read;
+    read.records[0] = entry;
+    read.types[0] = TypeIndexFromStringId(shape.collection);
+    read.count = 1;
+    read.clear = true;
+    return read;
+  }
+  if (!shape.parts) return read;
+  // An entry that holds its observations alone, as the filing reads it.
+  const auto view = com::ComPtr<IUnknown>(entry).as<IBrevicFields>();
+  if (!view) return read;
+  const std::vector<PartName>& parts = partNames();
+  std::array<BSTR, 3> keys{};
+  std::array<const VARIANT*, 3> values{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = parts[i].key.get();
+  LONG size = 0;
+  if (FAILED(view->ViewFields(static_cast<LONG>(keys.size()), keys.data(), values.data())) ||
+      FAILED(entry->get_Size(&size)))
+    return read;
+  if (std::count_if(values.begin(), values.end(), [](const VARIANT* value) { return value; }) != size) return read;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!values[i]) continue;
+    const VARIANT& value = *values[i];
+    if (shape.partCollections[i] == 0 || (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal)
+      return read;
+    // The entry holds the part, so the pointer stays good without a reference.
+    const auto part = com::ComPtr<IUnknown>(value.punkVal).as<IBrevic>();
+    if (!part || !clearRecord(part.get(), shape.partCollections[i], names)) return read;
+    read.records[read.count] = part.get();
+    read.types[read.count] = TypeIndexFromStringId(shape.partCollections[i]);
+    read.parts[read.count] = &parts[i].text;
+    ++read.count;
+  }
+  read.clear = true;
+  return read;
+}
+
+}  // namespace
+
+ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names) {
+  try {
+    return clearEntry(shape, entry, names);
+  } catch (const std::exception&) {
+    // The filing proper meets the failure again and says what it was.
+    return {};
+  }
+}
+
+void ReadClearEntries(const EntryShape& shape, const std::vector<com::ComPtr<IBrevic>>& entries,
+                      const ItemFiling::Names& names, int threads, std::vector<ClearEntry>& read) {
+  // Runs of entries small enough to share out evenly, large enough that
+  // taking one costs nothing beside reading it.
+  constexpr std::size_t run = 512;
+  read.assign(entries.size(), ClearEntry{});
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t first; (first = next.fetch_add(run)) < entries.size();)
+      for (std::size_t i = first; i < std::min(first + run, entries.size()); ++i)
+        read[i] = ClearEntryOf(shape, entries[i].get(), names);
+  };
+  const std::size_t helpers = std::min(static_cast<std::size_t>(std::max(threads, 1)) - 1, entries.size() / run);
+  std::vector<std::thread> started;
+  try {
+    started.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) started.emplace_back(work);
+  } catch (const std::exception&) {
+    // Fewer threads: the runs are shared among those there are.
+  }
+  work();
+  for (std::thread& thread : started) thread.join();
+}
+
+}  // namespace ostrel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ItemFiling.h"
+#include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
+#include "com/ptr.h"
+
+namespace ostrel {
+
+// The names a network's entry holds its observations under, in the records'
+// key order.
+struct PartName {
+  std::string text;
+  com::ComBSTR key;
+};
+const std::vector<PartName>& partNames();
+
+// How the entries of one network group are filed: as items of a type
+// collection themselves, or (`parts`) as entries that hold observations, each
+// under one of partNames() naming its collection (0 where the name names none).
+// Collections are string ids.
+struct EntryShape {
+  int collection = 0;
+  bool parts = false;
+  std::array<int, 3> partCollections{};
+};
+
+// An entry whose filing asks nothing: its records (itself, or its parts in
+// partNames() order) are observations between known ends, marked with no
+// problem, whose values the engine reads. Those records, their type indices
+// and the names of the parts (null for the entry itself); `clear` false for
+// any other entry.
+struct ClearEntry {
+  std::array<IBrevic*, 3> records{};
+  std::array<int, 3> types{};
+  std::array<const std::string*, 3> parts{};
+  std::size_t count = 0;
+  bool clear = false;
+};
+
+// What `entry` (may be null) comes to, read only, `names` the objects known
+// so far: a record calls that fails makes the entry not clear.
+ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names);
+
+// The same for every entry, on up to `threads` threads (the caller's one of
+// them): nothing may change the entries or `names` meanwhile.
+void ReadClearEntries(const EntryShape& shape, const std::vector<com::ComPtr<IBrevic>>& entries,
+                      const ItemFiling::Names& names, int threads, std::vector<ClearEntry>& read);
+
+}  // namespace ostrel
