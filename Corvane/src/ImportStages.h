@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "EngineLinePattern.h"
 #include "EngineRecords.h"
+#include "ImportThreads.h"
 #include "threads/allowed_cpus.h"
 #include "threads/bounded_queue.h"
 
@@ -19,8 +20,9 @@ namespace corvane {
 // items (adding each to `Items` as it is made) and `file` files them. Reading
 // and making run on threads of their own, a few batches ahead of the filing on
 // the calling thread, which takes the batches in the file's order: a large
-// file keeps the allowed CPUs busy while what is in flight stays small. With
-// one allowed CPU the stages run in turn on the calling thread.
+// file keeps the allowed CPUs busy while what is in flight stays small. The
+// threads are the module's kept ones; with one allowed CPU, or while another
+// import has them, the stages run in turn on the calling thread.
 //
 // Whatever runs the stages, a failure reaches the caller where importing
 // record after record would have met it: a failure of `read` after every
@@ -61,15 +63,17 @@ private:
     if (batch.failure) std::rethrow_exception(batch.failure);
   }
   void runInTurn() const;
-  void runOnThreads() const;
+  void runOnThreads(ImportThreads& kept) const;
 };
 
 template <class Items>
 void ImportStages<Items>::Run() const {
-  if (allowed_cpu_count() < 2)
+  ImportThreads& kept = ImportThreads::Kept();
+  std::unique_lock held(kept.inUse, std::try_to_lock);
+  if (allowed_cpu_count() < 2 || !held.owns_lock())
     runInTurn();
   else
-    runOnThreads();
+    runOnThreads(kept);
 }
 
 template <class Items>
@@ -82,30 +86,28 @@ void ImportStages<Items>::runInTurn() const {
 }
 
 template <class Items>
-void ImportStages<Items>::runOnThreads() const {
+void ImportStages<Items>::runOnThreads(ImportThreads& kept) const {
   threads::BoundedQueue<Batch> readBatches(kAhead), madeBatches(kAhead);
   // What a stage thread could not hand on, such as a failure to queue its
-  // batch; read once the threads are joined.
+  // batch; read once the stages have finished.
   std::exception_ptr readerLost, makerLost;
-  std::thread reader, maker;
-  struct Joined {
+  struct Finished {
     threads::BoundedQueue<Batch>& readBatches;
     threads::BoundedQueue<Batch>& madeBatches;
-    std::thread& reader;
-    std::thread& maker;
-    ~Joined() {
+    ImportThreads& kept;
+    ~Finished() {
       readBatches.Stop();
       madeBatches.Stop();
-      if (reader.joinable()) reader.join();
-      if (maker.joinable()) maker.join();
+      kept.reader.Wait();
+      kept.maker.Wait();
     }
-  } joined{readBatches, madeBatches, reader, maker};
+  } finished{readBatches, madeBatches, kept};
   const auto stopAll = [&] {
     readBatches.Stop();
     madeBatches.Stop();
   };
 
-  reader = std::thread([&] {
+  kept.reader.Start([&] {
     try {
       try {
         read([&](engine::RecordList& records, std::size_t linesRead) {
@@ -122,7 +124,7 @@ void ImportStages<Items>::runOnThreads() const {
       stopAll();
     }
   });
-  maker = std::thread([&] {
+  kept.maker.Start([&] {
     try {
       while (std::optional<Batch> batch = readBatches.Pop()) {
         if (!batch->failure) makeInto(*batch);
@@ -137,8 +139,8 @@ void ImportStages<Items>::runOnThreads() const {
   });
 
   while (std::optional<Batch> batch = madeBatches.Pop()) fileAll(*batch);
-  reader.join();
-  maker.join();
+  kept.reader.Wait();
+  kept.maker.Wait();
   if (makerLost) std::rethrow_exception(makerLost);
   if (readerLost) std::rethrow_exception(readerLost);
 }

@@ -5,9 +5,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OneCpu.h"
+#include "threads/allowed_cpus.h"
 
 namespace corvane {
 namespace {
@@ -44,10 +46,11 @@ struct Outcome {
   std::string failure;
 };
 
-Outcome run(const Case& c) {
+Outcome run(const Case& c, std::vector<std::thread::id>* readers = nullptr) {
   Outcome result;
   ImportStages<std::vector<double>> stages;
   stages.read = [&](const engine::RecordSink& sink) {
+    if (readers) readers->push_back(std::this_thread::get_id());
     engine::RecordList records;
     const std::uint16_t value = records.KeyId("value");
     for (std::size_t b = 0; b < kBatches; ++b) {
@@ -104,6 +107,29 @@ TEST(ImportStages, FileInOrderAndFailWhereARecordByRecordImportFails) {
     const Outcome serial = run(c);
     EXPECT_EQ(c.filed, serial.filed);
     EXPECT_EQ(c.failure, serial.failure);
+  }
+}
+
+// Imports one after the other read on one kept thread, not the caller's;
+// imports at once each file their own records whole, in order, the one that
+// finds the threads taken running in turn.
+TEST(ImportStages, KeepTheirThreadsAndShareThemOneImportAtATime) {
+  if (allowed_cpu_count() < 2) GTEST_SKIP() << "one allowed CPU: the stages run in turn";
+  const Case whole{"whole", {}, {}, {}, valuesUpTo(kBatches, 0), ""};
+  std::vector<std::thread::id> readers;
+  for (int import = 0; import < 3; ++import) EXPECT_EQ(whole.filed, run(whole, &readers).filed);
+  ASSERT_EQ(3u, readers.size());
+  EXPECT_NE(std::this_thread::get_id(), readers[0]);
+  EXPECT_EQ(readers[0], readers[1]);
+  EXPECT_EQ(readers[0], readers[2]);
+
+  std::vector<Outcome> outcomes(4);
+  std::vector<std::thread> importers;
+  for (Outcome& outcome : outcomes) importers.emplace_back([&] { outcome = run(whole); });
+  for (std::thread& importer : importers) importer.join();
+  for (const Outcome& outcome : outcomes) {
+    EXPECT_EQ(whole.filed, outcome.filed);
+    EXPECT_EQ("", outcome.failure);
   }
 }
 

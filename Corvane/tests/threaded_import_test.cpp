@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,19 @@ TEST_F(ThreadedImport, MakesTheNetworkOfAnImportInTurn) {
     ASSERT_EQ(inTurn.size(), threaded.size());
     for (std::size_t i = 0; i < inTurn.size(); ++i) ASSERT_EQ(inTurn[i], threaded[i]) << "line " << i;
   }
+}
+
+// The module's kept import threads end with it: a client that exits after an
+// import neither hangs nor fails on the way out.
+TEST_F(ThreadedImport, LetsTheProcessExitAfterAnImport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = writeFile("mixed.inp", mixedInput());
+  EXPECT_EXIT(
+      {
+        imported(path);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
