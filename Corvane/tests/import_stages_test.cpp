@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "OneCpu.h"
 #include "threads/allowed_cpus.h"
+#include "threads/narrowed_cpus.h"
 
 namespace corvane {
 namespace {
@@ -103,7 +103,7 @@ TEST(ImportStages, FileInOrderAndFailWhereARecordByRecordImportFails) {
     const Outcome threaded = run(c);
     EXPECT_EQ(c.filed, threaded.filed);
     EXPECT_EQ(c.failure, threaded.failure);
-    const testing::OneCpu inTurn;
+    const threads_testing::NarrowedCpus inTurn(1);
     const Outcome serial = run(c);
     EXPECT_EQ(c.filed, serial.filed);
     EXPECT_EQ(c.failure, serial.failure);

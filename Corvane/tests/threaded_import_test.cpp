@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "CorvaneTesting.h"
-#include "OneCpu.h"
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "threads/allowed_cpus.h"
+#include "threads/narrowed_cpus.h"
 
 namespace corvane::testing {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(ThreadedImport, MakesTheNetworkOfAnImportInTurn) {
   const std::string path = writeFile("mixed.inp", mixedInput());
   std::vector<std::string> inTurn;
   {
-    const OneCpu one;
+    const threads_testing::NarrowedCpus one(1);
     inTurn = imported(path);
   }
   // Enough to span many batches, and every kind of entry there.

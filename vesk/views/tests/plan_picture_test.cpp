@@ -4,7 +4,6 @@
 #include <sched.h>
 
 #include <functional>
-#include <thread>
 
 #include "ViewTesting.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
@@ -20,6 +19,7 @@
 #include "vesk/model/painting/DeviceContext.h"
 #include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/PaintRecording.h"
+#include "threads/narrowed_cpus.h"
 #include "vesk/views/PictureReplay.h"
 
 namespace vesk::test {
@@ -361,17 +361,7 @@ TEST(PictureReplayThreads, AsManyAsTheCpusTheProgramMayRunOn) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one CPU allowed";
-  std::thread([&] {
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-      if (CPU_ISSET(cpu, &all)) {
-        CPU_SET(cpu, &two);
-        ++taken;
-      }
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    EXPECT_EQ(PictureReplay::Shared()->Threads(), 2);
-  }).join();
+  threads_testing::OnThreadAllowed(2, [] { EXPECT_EQ(PictureReplay::Shared()->Threads(), 2); });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "DeferredRelease.h"
 
 #include <condition_variable>
-#include <mutex>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "threads/allowed_cpus.h"

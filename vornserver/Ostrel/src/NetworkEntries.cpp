@@ -10,6 +10,7 @@
 #include "RecordValues.h"
 #include "brevic/IBrevicFields.h"
 #include "com/bstr.h"
+#include "com/error.h"
 #include "shared/ItemTypes.h"
 #include "shared/util_resource.h"
 #include "vornserver_util/ItemFields.h"
@@ -29,6 +30,19 @@ const std::vector<PartName>& partNames() {
     return made;
   }();
   return names;
+}
+
+bool ViewObservationParts(IBrevic* entry, std::array<const VARIANT*, 3>& parts) {
+  const auto view = com::ComPtr<IUnknown>(entry).as<IBrevicFields>();
+  if (!view) return false;
+  const std::vector<PartName>& names = partNames();
+  std::array<BSTR, 3> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = names[i].key.get();
+  parts = {};
+  com::check(view->ViewFields(static_cast<LONG>(keys.size()), keys.data(), parts.data()), IID_IBrevic);
+  LONG size = 0;
+  com::check(entry->get_Size(&size), IID_IBrevic);
+  return std::count_if(parts.begin(), parts.end(), [](const VARIANT* part) { return part; }) == size;
 }
 
 namespace {
@@ -60,18 +74,10 @@ ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling:
   }
   if (!shape.parts) return read;
   // An entry that holds its observations alone, as the filing reads it.
-  const auto view = com::ComPtr<IUnknown>(entry).as<IBrevicFields>();
-  if (!view) return read;
-  const std::vector<PartName>& parts = partNames();
-  std::array<BSTR, 3> keys{};
   std::array<const VARIANT*, 3> values{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = parts[i].key.get();
-  LONG size = 0;
-  if (FAILED(view->ViewFields(static_cast<LONG>(keys.size()), keys.data(), values.data())) ||
-      FAILED(entry->get_Size(&size)))
-    return read;
-  if (std::count_if(values.begin(), values.end(), [](const VARIANT* value) { return value; }) != size) return read;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
+  if (!ViewObservationParts(entry, values)) return read;
+  const std::vector<PartName>& parts = partNames();
+  for (std::size_t i = 0; i < values.size(); ++i) {
     if (!values[i]) continue;
     const VARIANT& value = *values[i];
     if (shape.partCollections[i] == 0 || (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal)

@@ -20,6 +20,11 @@ struct PartName {
 };
 const std::vector<PartName>& partNames();
 
+// An entry's observations read in place, in partNames() order, null where it
+// has none; false when the entry holds other fields too or cannot be read so.
+// A failing record call throws com::ComError.
+bool ViewObservationParts(IBrevic* entry, std::array<const VARIANT*, 3>& parts);
+
 // How the entries of one network group are filed: as items of a type
 // collection themselves, or (`parts`) as entries that hold observations, each
 // under one of partNames() naming its collection (0 where the name names none).

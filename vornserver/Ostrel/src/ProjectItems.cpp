@@ -8,7 +8,6 @@
 #include "NetworkEntries.h"
 #include "RecordChecks.h"
 #include "RecordValues.h"
-#include "brevic/IBrevicFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -180,18 +179,11 @@ void CProject::addCompositeFields(IBrevic* record, bool topLevel, int depth, Ite
 bool CProject::addObservationParts(IBrevic* record, bool topLevel, int depth, ItemFiling& filing) {
   // A network holds an entry per observation with nothing but its parts:
   // they are read in place, their keys known, instead of a copy of each.
-  const auto view = com::ComPtr<IUnknown>(record).as<IBrevicFields>();
-  if (!view) return false;
-  const std::vector<PartName>& names = partNames();
-  std::array<BSTR, 3> keys{};
   std::array<const VARIANT*, 3> values{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = names[i].key.get();
-  com::check(view->ViewFields(static_cast<LONG>(keys.size()), keys.data(), values.data()), IID_IBrevic);
-  LONG size = 0;
-  com::check(record->get_Size(&size), IID_IBrevic);
-  if (std::count_if(values.begin(), values.end(), [](const VARIANT* value) { return value; }) != size) return false;
+  if (!ViewObservationParts(record, values)) return false;
+  const std::vector<PartName>& names = partNames();
   // The filing changes no record, so the values hold throughout.
-  for (std::size_t i = 0; i < keys.size(); ++i)
+  for (std::size_t i = 0; i < values.size(); ++i)
     if (values[i]) addPart(names[i].text, *values[i], topLevel, depth, filing);
   return true;
 }

@@ -4,7 +4,6 @@
 // client's as soon as LoadFrom returns, and nothing of that release outlives
 // RemoveAll or the Project.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "com/com_variant.h"
 #include "com/registry.h"
 #include "shared/ItemTypes.h"
+#include "threads/narrowed_cpus.h"
 #include "ui/ScriptedUiService.h"
 
 namespace {
@@ -46,26 +46,7 @@ std::string networkFile(int points) {
 
 constexpr int kPoints = 2000;
 
-// The calling thread runs on the first `cpus` of its allowed CPUs until the
-// end of the scope.
-class NarrowedCpus {
-public:
-  explicit NarrowedCpus(int cpus) {
-    EXPECT_EQ(0, sched_getaffinity(0, sizeof all_, &all_));
-    cpu_set_t some;
-    CPU_ZERO(&some);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu)
-      if (CPU_ISSET(cpu, &all_)) {
-        CPU_SET(cpu, &some);
-        ++taken;
-      }
-    EXPECT_EQ(0, sched_setaffinity(0, sizeof some, &some));
-  }
-  ~NarrowedCpus() { sched_setaffinity(0, sizeof all_, &all_); }
-
-private:
-  cpu_set_t all_;
-};
+using threads_testing::NarrowedCpus;
 
 // The references held on `record` besides the caller's one.
 unsigned long otherReferences(IBrevic* record) {

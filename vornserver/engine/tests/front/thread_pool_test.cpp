@@ -9,6 +9,7 @@
 
 #include "project/fault_points.h"
 #include "threads/allowed_cpus.h"
+#include "threads/narrowed_cpus.h"
 #include "vorn/engine_threads.h"
 #include "vorn/thread_pool.h"
 
@@ -143,17 +144,7 @@ TEST_F(EngineThreads, FollowTheCpusTheProcessMayRunOn) {
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one CPU allowed";
   // On a thread of its own, as a process started on fewer CPUs runs.
-  std::thread([&] {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &all)) {
-        CPU_SET(cpu, &one);
-        break;
-      }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    EXPECT_EQ(1, engine_threads());
-  }).join();
+  threads_testing::OnThreadAllowed(1, [] { EXPECT_EQ(1, engine_threads()); });
   EXPECT_EQ(CPU_COUNT(&all), engine_threads());
 }
 
