@@ -83,6 +83,22 @@ void RecordList::Clear() {
   texts_.clear();
 }
 
+RecordList RecordList::TakeRecords() {
+  RecordList taken;
+  taken.keys_ = keys_;
+  taken.types_ = types_;
+  taken.records_ = std::move(records_);
+  taken.fields_ = std::move(fields_);
+  taken.problems_ = std::move(problems_);
+  // A deque's move keeps its strings where they are: the fields' views of
+  // the copied texts stay good.
+  taken.texts_ = std::move(texts_);
+  Clear();
+  records_.reserve(taken.records_.size());
+  fields_.reserve(taken.fields_.size());
+  return taken;
+}
+
 std::span<const RecordList::Field> RecordList::Fields(std::size_t record) const {
   const std::size_t end = record + 1 < records_.size() ? records_[record + 1].firstField : fields_.size();
   return std::span(fields_).subspan(records_[record].firstField, end - records_[record].firstField);

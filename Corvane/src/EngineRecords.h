@@ -67,6 +67,10 @@ public:
   // Lets go of the records but keeps the keys' and types' numbers, and the
   // room, for the next records.
   void Clear();
+  // Moves the records out into a list of their own that names the same keys
+  // and types, for another thread to read while this one reads on. This list
+  // keeps its numbers and is left empty, with room for as many records.
+  RecordList TakeRecords();
 
   std::size_t size() const { return records_.size(); }
   bool empty() const { return records_.empty(); }

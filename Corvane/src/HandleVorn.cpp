@@ -7,6 +7,7 @@
 #include "EngineInputWriter.h"
 #include "EnginePatternXml.h"
 #include "EngineTemplates.h"
+#include "ImportStages.h"
 #include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
@@ -112,31 +113,42 @@ bool HandleVorn::Read() {
   ProgressStep(0);
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
+  const NetworkBuilder::ItemMaker maker;
+  // The maker's own: keys get their numbers as they are first put, and a
+  // batch may bring new ones.
   std::vector<com::ComBSTR> keys;
   std::vector<NetworkBuilder::ItemField> fields;  // one record's, its room reused
-  const auto file = [&](const RecordList& records, std::size_t linesRead) {
-    // Keys get their numbers as they are first put: a batch may bring new ones.
+  // A batch's items by record: records left out get none.
+  using Items = std::vector<std::pair<std::size_t, NetworkBuilder::MadeItem>>;
+  ImportStages<Items> stages;
+  stages.read = [&](const engine::RecordSink& sink) { Parse(Lines(), sink); };
+  stages.make = [&](const RecordList& records, Items& items) {
     for (std::size_t key = keys.size(); key < records.Keys().size(); ++key)
       keys.emplace_back(records.Keys()[key]);
-    const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(Lines().size());
     for (std::size_t record = 0; record < records.size(); ++record) {
       if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
       if (records.Problems(record).empty()) {
-        // The builder makes the records itself: a direction becomes its two
+        // The maker makes the records itself: a direction becomes its two
         // angles at once.
         fields.clear();
         for (const RecordList::Field& field : records.Fields(record))
           fields.emplace_back(keys[field.key].get(), variantOf(field));
-        builder.AddFields(records.Type(record), fields);
+        items.emplace_back(record, maker.Make(records.Type(record), fields));
       } else {
         com::ComPtr<IBrevic> item = CreateBrevic();
         putFields(item.get(), records, record, keys);
-        builder.AddItem(records.Type(record), item.get());
+        items.emplace_back(record, NetworkBuilder::MadeItem{std::move(item), nullptr, std::nullopt});
       }
+    }
+  };
+  stages.file = [&](const RecordList& records, std::size_t linesRead, Items& items) {
+    const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(Lines().size());
+    for (auto& [record, item] : items) {
+      builder.AddMade(records.Type(record), std::move(item));
       ProgressStep(percent);
     }
   };
-  Parse(Lines(), file);
+  stages.Run();
   ReleaseFile();
   return true;
 }

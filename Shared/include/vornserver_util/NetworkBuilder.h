@@ -53,6 +53,49 @@ public:
   // and nothing else but their deviations, is made into its two components
   // at once instead of a record that is then split.
   bool AddFields(std::string_view typeWord, std::span<ItemField> fields);
+
+  // The key of a link's entries in the observation groups, "source -> target".
+  class RelationKey {
+  public:
+    explicit RelationKey(CStdString name);
+    // Named from its ends' texts as a record holds them, without a round trip
+    // through UTF-8.
+    RelationKey(std::u16string_view source, std::u16string_view target);
+
+    const CStdString& name();
+    BSTR key() const { return key_.get(); }
+    // False for a name that holds "|": it is a path of several steps, which
+    // only the path calls file.
+    bool keyed() const { return keyed_; }
+
+  private:
+    // Keyed unless the name holds "|"; the key made from the name if need be.
+    void keyName();
+
+    std::optional<CStdString> name_;  // made from the key when first asked for
+    bool keyed_ = true;
+    com::ComBSTR key_;
+  };
+  // An item's records as AddFields makes them from its fields, not yet filed.
+  struct MadeItem {
+    com::ComPtr<IBrevic> record;          // the item, or a direction's horizontal angle
+    com::ComPtr<IBrevic> vertical;        // a direction's vertical angle, else null
+    std::optional<RelationKey> relation;  // a link's; without one the item is filed as AddItem files it
+  };
+  // Makes the records of items given by their fields. It reads nothing a
+  // builder changes, so items can be made on one thread while a builder files
+  // those made before on another.
+  class ItemMaker {
+  public:
+    ItemMaker();
+    // What AddFields makes of the fields; the values are taken.
+    MadeItem Make(std::string_view typeWord, std::span<ItemField> fields) const;
+
+  private:
+    CStdString direction_;  // the type word of the items made into their two angles
+  };
+  // Files an item an ItemMaker made, as AddFields files it.
+  bool AddMade(std::string_view typeWord, MadeItem made);
   // Turns a direction item into its horizontal (IDS_HORIZONTAL) or vertical
   // (IDS_VERTICAL) component ("realH"/"stdH" or "realV"/"stdV" become "real"
   // and "std", the other pair is removed) and files it. False, changing
@@ -129,6 +172,7 @@ private:
   mutable std::array<std::optional<CStdString>, typeSlots> typeWords_;
   mutable std::array<std::optional<com::ComPtr<IBrevic>>, typeSlots> typeGroups_;
   std::vector<std::pair<std::string, com::ComBSTR>> componentKeys_;
+  ItemMaker maker_;
 };
 
 // Merges a "Fixed" item into an object: status fields are converted first and

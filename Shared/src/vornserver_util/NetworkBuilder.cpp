@@ -113,6 +113,38 @@ bool NetworkBuilder::addFixed(IBrevic* item) {
   return true;
 }
 
+NetworkBuilder::RelationKey::RelationKey(CStdString name) : name_(std::move(name)) { keyName(); }
+
+// Ends holding a surrogate are named through UTF-8, as relationNameOf names
+// them: the trip changes a lone one.
+NetworkBuilder::RelationKey::RelationKey(std::u16string_view source, std::u16string_view target) {
+  const auto surrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+  if (std::any_of(source.begin(), source.end(), surrogate) || std::any_of(target.begin(), target.end(), surrogate)) {
+    name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
+  } else if (source.find(u'|') != std::u16string_view::npos || target.find(u'|') != std::u16string_view::npos) {
+    name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
+  } else {
+    // Written straight into the key: no string of its own first.
+    static constexpr std::u16string_view arrow = u" -> ";
+    const auto length = static_cast<uint32_t>(source.size() + arrow.size() + target.size());
+    key_ = com::ComBSTR::attach(SysAllocStringLen(nullptr, length));
+    if (key_.isNull()) throw std::bad_alloc();
+    const auto end = std::copy(arrow.begin(), arrow.end(), std::copy(source.begin(), source.end(), key_.get()));
+    std::copy(target.begin(), target.end(), end);
+  }
+  keyName();
+}
+
+const CStdString& NetworkBuilder::RelationKey::name() {
+  if (!name_) name_.emplace(com::toUtf8(key_.get()));
+  return *name_;
+}
+
+void NetworkBuilder::RelationKey::keyName() {
+  keyed_ = !name_ || name_->find('|') == CStdString::npos;
+  if (keyed_ && !key_.get()) key_ = com::ComBSTR(*name_);
+}
+
 class NetworkBuilder::Relation {
 public:
   // What a group holds under the relation's name.
@@ -122,48 +154,22 @@ public:
     bool present = false;         // the group has the key
   };
 
-  Relation(const NetworkBuilder& builder, CStdString name) : builder_(builder), name_(std::move(name)) { keyName(); }
-  // Named from its ends' texts as a record holds them, without a round trip
-  // through UTF-8. Ends holding a surrogate are named through it, as
-  // relationNameOf names them: the trip changes a lone one.
-  Relation(const NetworkBuilder& builder, std::u16string_view source, std::u16string_view target)
-      : builder_(builder) {
-    const auto surrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
-    if (std::any_of(source.begin(), source.end(), surrogate) || std::any_of(target.begin(), target.end(), surrogate)) {
-      name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
-    } else if (source.find(u'|') != std::u16string_view::npos || target.find(u'|') != std::u16string_view::npos) {
-      name_ = RelationName(com::toUtf8(source), com::toUtf8(target));
-    } else {
-      // Written straight into the key: no string of its own first.
-      static constexpr std::u16string_view arrow = u" -> ";
-      const auto length = static_cast<uint32_t>(source.size() + arrow.size() + target.size());
-      key_ = com::ComBSTR::attach(SysAllocStringLen(nullptr, length));
-      if (key_.isNull()) throw std::bad_alloc();
-      const auto end = std::copy(arrow.begin(), arrow.end(), std::copy(source.begin(), source.end(), key_.get()));
-      std::copy(target.begin(), target.end(), end);
-    }
-    keyName();
-  }
+  Relation(const NetworkBuilder& builder, RelationKey key) : builder_(builder), key_(std::move(key)) {}
 
-  const CStdString& name() {
-    if (!name_) name_.emplace(com::toUtf8(key_.get()));
-    return *name_;
-  }
-  BSTR key() const { return key_.get(); }
-  // False for a name that holds "|": it is a path of several steps, which
-  // only the path calls file.
-  bool keyed() const { return keyed_; }
+  const CStdString& name() { return key_.name(); }
+  BSTR key() const { return key_.key(); }
+  bool keyed() const { return key_.keyed(); }
   // The entry in the Direction, Distance or Triplet group, found on first use.
   Entry& in(int groupId) {
     std::optional<Entry>& known = entries_[groupId == IDS_DIRECTION ? 0 : groupId == IDS_DISTANCE ? 1 : 2];
     if (known) return *known;
-    if (!keyed_) return known.emplace(Entry{nullptr, nullptr, builder_.Has(groupId, *name_)});
+    if (!keyed()) return known.emplace(Entry{nullptr, nullptr, builder_.Has(groupId, name())});
     Entry entry;
     entry.group = builder_.groupOf(groupId);
     if (entry.group) {
       // A missing key is the one failure that means absent; any other is a
       // value that holds no record.
-      const HRESULT hr = entry.group->get_subItem(key_.get(), entry.record.put());
+      const HRESULT hr = entry.group->get_subItem(key(), entry.record.put());
       entry.present = hr != E_INVALIDARG;
       if (FAILED(hr)) entry.record = nullptr;
     }
@@ -176,16 +182,8 @@ public:
   }
 
 private:
-  // Keyed unless the name holds "|"; the key made from the name if need be.
-  void keyName() {
-    keyed_ = !name_ || name_->find('|') == CStdString::npos;
-    if (keyed_ && !key_.get()) key_ = com::ComBSTR(*name_);
-  }
-
   const NetworkBuilder& builder_;
-  std::optional<CStdString> name_;  // made from the key when first asked for
-  bool keyed_ = true;
-  com::ComBSTR key_;
+  RelationKey key_;
   std::array<std::optional<Entry>, 3> entries_;
 };
 
@@ -251,22 +249,35 @@ com::ComPtr<IBrevic> componentOf(LinkFields& link, LinkFields::Slot value, LinkF
 
 }  // namespace
 
-bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> fields) {
+NetworkBuilder::ItemMaker::ItemMaker() : direction_(LoadResString(IDS_DIRECTION)) {}
+
+NetworkBuilder::MadeItem NetworkBuilder::ItemMaker::Make(std::string_view typeWord,
+                                                         std::span<ItemField> fields) const {
   LinkFields link = linkFieldsOf(fields);
-  if (!link.link) return AddItem(typeWord, recordOf(fields).get());
-  Relation relation(*this, com::view(link.at[LinkFields::source]->bstrVal),
-                    com::view(link.at[LinkFields::target]->bstrVal));
-  if (link.plainDirection() && typeWord == word(IDS_DIRECTION)) {
-    const auto horizontal = componentOf(link, LinkFields::realH, LinkFields::stdH, false);
-    const auto vertical = componentOf(link, LinkFields::realV, LinkFields::stdV, true);
-    return addComponents(horizontal.get(), vertical.get(), relation);
+  if (!link.link) return {recordOf(fields), nullptr, std::nullopt};
+  RelationKey relation(com::view(link.at[LinkFields::source]->bstrVal), com::view(link.at[LinkFields::target]->bstrVal));
+  if (link.plainDirection() && typeWord == direction_) {
+    com::ComPtr<IBrevic> horizontal = componentOf(link, LinkFields::realH, LinkFields::stdH, false);
+    com::ComPtr<IBrevic> vertical = componentOf(link, LinkFields::realV, LinkFields::stdV, true);
+    return {std::move(horizontal), std::move(vertical), std::move(relation)};
   }
-  return addLink(typeWord, recordOf(fields).get(), &relation);
+  return {recordOf(fields), nullptr, std::move(relation)};
+}
+
+bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> fields) {
+  return AddMade(typeWord, maker_.Make(typeWord, fields));
+}
+
+bool NetworkBuilder::AddMade(std::string_view typeWord, MadeItem made) {
+  if (!made.relation) return AddItem(typeWord, made.record.get());
+  Relation relation(*this, std::move(*made.relation));
+  if (made.vertical) return addComponents(made.record.get(), made.vertical.get(), relation);
+  return addLink(typeWord, made.record.get(), &relation);
 }
 
 bool NetworkBuilder::addLink(std::string_view typeWord, IBrevic* item, Relation* known) {
   std::optional<Relation> own;
-  Relation& relation = known ? *known : own.emplace(*this, relationNameOf(item));
+  Relation& relation = known ? *known : own.emplace(*this, RelationKey(relationNameOf(item)));
   const auto wordOf = [this](int id) -> const CStdString& { return word(id); };
   if (IsNameOfType(IDS_DIRDIST, typeWord, wordOf) && relation.has(IDS_DIRDIST)) {
     putComponent(relation, IDS_DIRDIST, typeWord, item);
