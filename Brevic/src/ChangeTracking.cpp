@@ -18,7 +18,14 @@ bool ChangeTracking::changedSinceSaved() const {
   return latestChange(visited) > savedAt_;
 }
 
-void ChangeTracking::markChanged() { changedAt_ = now(); }
+void ChangeTracking::markChanged() {
+  // Changed since its last save, the object is stamped later than any holder
+  // that held it then was saved (a save stamps all it holds), and a holder
+  // that came to hold it since changed itself: a newer stamp would change no
+  // answer, and the shared clock is taken on every thread that fills records.
+  if (changedAt_ > savedAt_) return;
+  changedAt_ = now();
+}
 
 void ChangeTracking::markSaved() {
   std::set<const ChangeTracking*> visited;

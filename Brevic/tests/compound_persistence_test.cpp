@@ -513,6 +513,27 @@ TEST_F(CompoundPersistence, DirtyFromAChangeUntilTheNextSaveOrLoad) {
   EXPECT_EQ(S_OK, dirty(record.get()));
   ASSERT_EQ(S_OK, record->Remove(ComBSTR("self")));
 
+  // A record held twice, changed again and again: each holder stays changed
+  // until its own save, whichever holder was saved last.
+  const auto first = CreateBrevic();
+  const auto second = CreateBrevic();
+  const auto shared = CreateBrevic();
+  ASSERT_EQ(S_OK, first->putref_subItem(ComBSTR("shared"), shared.get()));
+  ASSERT_EQ(S_OK, second->putref_subItem(ComBSTR("shared"), shared.get()));
+  ASSERT_EQ(S_OK, first.as<IPersistStreamInit>()->Save(stream.get(), true));
+  setField(shared.get(), "a", ComVariant(1.0));
+  setField(shared.get(), "b", ComVariant(2.0));
+  EXPECT_EQ(S_OK, dirty(first.get()));
+  ASSERT_EQ(S_OK, second.as<IPersistStreamInit>()->Save(stream.get(), true));
+  EXPECT_EQ(S_FALSE, dirty(second.get()));
+  EXPECT_EQ(S_OK, dirty(first.get()));
+  setField(shared.get(), "c", ComVariant(3.0));
+  setField(shared.get(), "d", ComVariant(4.0));
+  EXPECT_EQ(S_OK, dirty(second.get()));
+  ASSERT_EQ(S_OK, first.as<IPersistStreamInit>()->Save(stream.get(), true));
+  EXPECT_EQ(S_FALSE, dirty(first.get()));
+  EXPECT_EQ(S_OK, dirty(second.get()));
+
   // A new storage starts as a new stream does: nothing to change.
   EXPECT_EQ(S_OK, record.as<IPersistStorage>()->InitNew(nullptr));
 }
