@@ -50,7 +50,7 @@ void DeferredRelease::release(com::ComPtr<IUnknown> object) noexcept {
     if (allowed_cpu_count() < 2) return;
     releases.started();
     counted = true;
-    worker_ = std::thread([object = std::move(object), &releases]() mutable {
+    worker_.Start([object = std::move(object), &releases]() mutable {
       object.reset();
       releases.finished();
     });
@@ -60,8 +60,6 @@ void DeferredRelease::release(com::ComPtr<IUnknown> object) noexcept {
   }
 }
 
-void DeferredRelease::wait() noexcept {
-  if (worker_.joinable()) worker_.join();
-}
+void DeferredRelease::wait() noexcept { worker_.Wait(); }
 
 }  // namespace ostrel

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <thread>
-
 #include "com/ptr.h"
 #include "com/unknown.h"
+#include "threads/kept_thread.h"
 
 namespace ostrel {
 
-// Lets go of an object on a thread of its own. A loaded network's groups hold
-// millions of records whose release the caller of LoadFrom need not wait
-// for: what they share with the filed records is reference counts, which are
-// atomic, and the record pool, which locks. With one allowed CPU the object
+// Lets go of an object on a thread of its own, kept for the next release
+// rather than made anew for each. A loaded network's groups hold millions of
+// records whose release the caller of LoadFrom need not wait for: what
+// they share with the filed records is reference counts, which are atomic,
+// and the record pool, which locks. With one allowed CPU the object
 // is released at once, on the calling thread.
 //
 // One release runs at a time: the next hand-over, wait() and the destructor
@@ -18,7 +18,6 @@ namespace ostrel {
 class DeferredRelease {
 public:
   DeferredRelease() = default;
-  ~DeferredRelease() { wait(); }
   DeferredRelease(const DeferredRelease&) = delete;
   DeferredRelease& operator=(const DeferredRelease&) = delete;
 
@@ -28,7 +27,7 @@ public:
   void wait() noexcept;
 
 private:
-  std::thread worker_;
+  threads::KeptThread worker_;
 };
 
 }  // namespace ostrel
