@@ -50,25 +50,27 @@ ShapedTexts& ShapedTexts::Shared() {
 }
 
 int ShapedTexts::FontId(const LogFont& font, int pixelHeight) {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(fontsMutex_);
   for (std::size_t i = 0; i < fonts_.size(); ++i)
     if (fonts_[i].pixelHeight == pixelHeight && fonts_[i].font == font) return static_cast<int>(i);
   fonts_.push_back({font, pixelHeight});
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-void ShapedTexts::Use(Kept& kept) {
-  if (kept.used != picture_) ++usedNow_;
+void ShapedTexts::Use(Shard& shard, Kept& kept) {
+  if (kept.used != picture_) ++shard.usedNow;
   kept.used = picture_;
 }
 
 std::shared_ptr<const ShapedText> ShapedTexts::Find(const QString& text, int fontId, const QFont& font,
                                                     const QPaintDevice* device) {
   Key key{text, fontId};
+  const std::size_t hash = KeyHash{}(key);
+  Shard& shard = ShardOf(hash);
   {
-    const std::lock_guard lock(mutex_);
-    if (const auto at = kept_.find(key); at != kept_.end()) {
-      Use(at->second);
+    const std::lock_guard lock(shard.mutex);
+    if (const auto at = shard.kept.find(key); at != shard.kept.end()) {
+      Use(shard, at->second);
       return at->second.shaped;
     }
   }
@@ -80,22 +82,32 @@ std::shared_ptr<const ShapedText> ShapedTexts::Find(const QString& text, int fon
   // Kept past the picture: the text's own copy, not the recording's
   // characters it may refer to.
   key.text = QString(text.constData(), text.size());
-  const std::lock_guard lock(mutex_);
-  auto [at, added] = kept_.try_emplace(std::move(key), Kept{std::move(made), picture_ - 1});
-  Use(at->second);
+  const std::lock_guard lock(shard.mutex);
+  auto [at, added] = shard.kept.try_emplace(std::move(key), Kept{std::move(made), picture_ - 1});
+  Use(shard, at->second);
   return at->second.shaped;
 }
 
 void ShapedTexts::StartPicture(std::uint64_t generation) {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(pictureMutex_);
   if (generation == generation_) return;
   generation_ = generation;
+  std::array<std::unique_lock<std::mutex>, shardCount> locks;
+  for (std::size_t i = 0; i < shardCount; ++i) locks[i] = std::unique_lock(shards_[i].mutex);
+  std::size_t kept = 0;
+  std::size_t usedNow = 0;
+  for (const Shard& shard : shards_) {
+    kept += shard.kept.size();
+    usedNow += shard.usedNow;
+  }
   // Views zoomed in and out in turn show two sets of names: both are kept.
   const std::uint32_t before = picture_ - 1;
-  if (kept_.size() > 2 * (usedNow_ + usedBefore_) + 64)
-    std::erase_if(kept_, [&](const auto& entry) { return entry.second.used != picture_ && entry.second.used != before; });
-  usedBefore_ = usedNow_;
-  usedNow_ = 0;
+  for (Shard& shard : shards_) {
+    if (kept > 2 * (usedNow + usedBefore_) + 64)
+      std::erase_if(shard.kept, [&](const auto& entry) { return entry.second.used != picture_ && entry.second.used != before; });
+    shard.usedNow = 0;
+  }
+  usedBefore_ = usedNow;
   ++picture_;
 }
 

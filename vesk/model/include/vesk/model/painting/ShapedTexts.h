@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,15 +66,27 @@ private:
     LogFont font;
     int pixelHeight;
   };
-  // Marks the layout used by this picture.
-  void Use(Kept& kept);
+  // The layouts in parts, each under a lock of its own: every playing
+  // thread looks up each name it plays, and one lock for all of them kept
+  // the threads waiting on each other.
+  struct alignas(64) Shard {
+    std::mutex mutex;
+    std::unordered_map<Key, Kept, KeyHash> kept;
+    std::size_t usedNow = 0;  // of its layouts, those this picture used
+  };
+  static constexpr std::size_t shardCount = 64;
 
-  std::mutex mutex_;
+  Shard& ShardOf(std::size_t hash) { return shards_[(hash >> 7) % shardCount]; }
+  // Marks the layout used by this picture; the shard's lock held.
+  void Use(Shard& shard, Kept& kept);
+
+  std::mutex fontsMutex_;
   std::vector<FontKey> fonts_;
-  std::unordered_map<Key, Kept, KeyHash> kept_;
-  std::uint64_t generation_ = 0;
+  std::array<Shard, shardCount> shards_;
+  // Changed only with every shard's lock held, so read under any one.
   std::uint32_t picture_ = 0;
-  std::size_t usedNow_ = 0;
+  std::mutex pictureMutex_;  // guards the two below
+  std::uint64_t generation_ = 0;
   std::size_t usedBefore_ = 0;
 };
 
