@@ -81,6 +81,9 @@ public:
     com::ComPtr<IBrevic> record;          // the item, or a direction's horizontal angle
     com::ComPtr<IBrevic> vertical;        // a direction's vertical angle, else null
     std::optional<RelationKey> relation;  // a link's; without one the item is filed as AddItem files it
+    // An object's place, "group|name", once it is ready to be put there: its
+    // "type" taken away and its status fields converted as AddItem does.
+    std::optional<CStdString> objectPath;
   };
   // Makes the records of items given by their fields. It reads nothing a
   // builder changes, so items can be made on one thread while a builder files
@@ -92,6 +95,8 @@ public:
     MadeItem Make(std::string_view typeWord, std::span<ItemField> fields) const;
 
   private:
+    static MadeItem objectOf(std::string_view typeWord, com::ComPtr<IBrevic> record);
+
     CStdString direction_;  // the type word of the items made into their two angles
   };
   // Files an item an ItemMaker made, as AddFields files it.

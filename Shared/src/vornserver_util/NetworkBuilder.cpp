@@ -251,17 +251,28 @@ com::ComPtr<IBrevic> componentOf(LinkFields& link, LinkFields::Slot value, LinkF
 
 NetworkBuilder::ItemMaker::ItemMaker() : direction_(LoadResString(IDS_DIRECTION)) {}
 
+// What AddItem does to an object before it places it depends on the object
+// alone: done where it is made, the filing only places it.
+NetworkBuilder::MadeItem NetworkBuilder::ItemMaker::objectOf(std::string_view typeWord, com::ComPtr<IBrevic> record) {
+  if (typeWord == fixedWord || ItemKind(record.get()) != ITEM_KIND_OBJECT)
+    return {std::move(record), nullptr, std::nullopt, std::nullopt};
+  com::check(record->Remove(vornserver_util::itemKeys().type), IID_IBrevic);
+  ConvertStatusFields(record.get());
+  CStdString path = JoinKeyPath(typeWord, ItemEndName(record.get(), 0));
+  return {std::move(record), nullptr, std::nullopt, std::move(path)};
+}
+
 NetworkBuilder::MadeItem NetworkBuilder::ItemMaker::Make(std::string_view typeWord,
                                                          std::span<ItemField> fields) const {
   LinkFields link = linkFieldsOf(fields);
-  if (!link.link) return {recordOf(fields), nullptr, std::nullopt};
+  if (!link.link) return objectOf(typeWord, recordOf(fields));
   RelationKey relation(com::view(link.at[LinkFields::source]->bstrVal), com::view(link.at[LinkFields::target]->bstrVal));
   if (link.plainDirection() && typeWord == direction_) {
     com::ComPtr<IBrevic> horizontal = componentOf(link, LinkFields::realH, LinkFields::stdH, false);
     com::ComPtr<IBrevic> vertical = componentOf(link, LinkFields::realV, LinkFields::stdV, true);
-    return {std::move(horizontal), std::move(vertical), std::move(relation)};
+    return {std::move(horizontal), std::move(vertical), std::move(relation), std::nullopt};
   }
-  return {recordOf(fields), nullptr, std::move(relation)};
+  return {recordOf(fields), nullptr, std::move(relation), std::nullopt};
 }
 
 bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> fields) {
@@ -269,6 +280,10 @@ bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> f
 }
 
 bool NetworkBuilder::AddMade(std::string_view typeWord, MadeItem made) {
+  if (made.objectPath) {
+    Put(*made.objectPath, made.record.get());
+    return true;
+  }
   if (!made.relation) return AddItem(typeWord, made.record.get());
   Relation relation(*this, std::move(*made.relation));
   if (made.vertical) return addComponents(made.record.get(), made.vertical.get(), relation);
