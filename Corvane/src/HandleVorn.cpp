@@ -136,7 +136,8 @@ bool HandleVorn::Read() {
       } else {
         com::ComPtr<IBrevic> item = CreateBrevic();
         putFields(item.get(), records, record, keys);
-        items.emplace_back(record, NetworkBuilder::MadeItem{std::move(item), nullptr, std::nullopt, std::nullopt});
+        items.emplace_back(record,
+                           NetworkBuilder::MadeItem{std::move(item), nullptr, std::nullopt, std::nullopt, nullptr});
       }
     }
   };
