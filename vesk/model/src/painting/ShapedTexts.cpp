@@ -58,8 +58,9 @@ int ShapedTexts::FontId(const LogFont& font, int pixelHeight) {
 }
 
 void ShapedTexts::Use(Shard& shard, Kept& kept) {
-  if (kept.used != picture_) ++shard.usedNow;
-  kept.used = picture_;
+  const std::uint32_t now = picture_.load(std::memory_order_relaxed);
+  if (kept.used != now) ++shard.usedNow;
+  kept.used = now;
 }
 
 std::shared_ptr<const ShapedText> ShapedTexts::Find(const QString& text, int fontId, const QFont& font,
@@ -83,7 +84,8 @@ std::shared_ptr<const ShapedText> ShapedTexts::Find(const QString& text, int fon
   // characters it may refer to.
   key.text = QString(text.constData(), text.size());
   const std::lock_guard lock(shard.mutex);
-  auto [at, added] = shard.kept.try_emplace(std::move(key), Kept{std::move(made), picture_ - 1});
+  const std::uint32_t unused = picture_.load(std::memory_order_relaxed) - 1;
+  auto [at, added] = shard.kept.try_emplace(std::move(key), Kept{std::move(made), unused});
   Use(shard, at->second);
   return at->second.shaped;
 }
@@ -92,23 +94,30 @@ void ShapedTexts::StartPicture(std::uint64_t generation) {
   const std::lock_guard lock(pictureMutex_);
   if (generation == generation_) return;
   generation_ = generation;
-  std::array<std::unique_lock<std::mutex>, shardCount> locks;
-  for (std::size_t i = 0; i < shardCount; ++i) locks[i] = std::unique_lock(shards_[i].mutex);
+  // A part at a time, never all their locks at once: a thread still
+  // playing the picture before meanwhile only marks a layout used late,
+  // which at worst keeps it one picture longer or lays it out again.
   std::size_t kept = 0;
   std::size_t usedNow = 0;
-  for (const Shard& shard : shards_) {
+  for (Shard& shard : shards_) {
+    const std::lock_guard shardLock(shard.mutex);
     kept += shard.kept.size();
     usedNow += shard.usedNow;
   }
   // Views zoomed in and out in turn show two sets of names: both are kept.
-  const std::uint32_t before = picture_ - 1;
+  const std::uint32_t now = picture_.load(std::memory_order_relaxed);
+  const std::uint32_t before = now - 1;
+  const bool prune = kept > 2 * (usedNow + usedBefore_) + 64;
   for (Shard& shard : shards_) {
-    if (kept > 2 * (usedNow + usedBefore_) + 64)
-      std::erase_if(shard.kept, [&](const auto& entry) { return entry.second.used != picture_ && entry.second.used != before; });
+    const std::lock_guard shardLock(shard.mutex);
+    if (prune)
+      std::erase_if(shard.kept, [&](const auto& entry) {
+        return entry.second.used != now && entry.second.used != before;
+      });
     shard.usedNow = 0;
   }
   usedBefore_ = usedNow;
-  ++picture_;
+  picture_.store(now + 1, std::memory_order_relaxed);
 }
 
 }  // namespace vesk

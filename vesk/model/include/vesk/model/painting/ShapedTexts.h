@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -83,8 +84,8 @@ private:
   std::mutex fontsMutex_;
   std::vector<FontKey> fonts_;
   std::array<Shard, shardCount> shards_;
-  // Changed only with every shard's lock held, so read under any one.
-  std::uint32_t picture_ = 0;
+  // The picture now playing; the threads that play it start it first.
+  std::atomic<std::uint32_t> picture_ = 0;
   std::mutex pictureMutex_;  // guards the two below
   std::uint64_t generation_ = 0;
   std::size_t usedBefore_ = 0;
