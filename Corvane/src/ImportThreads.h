@@ -13,7 +13,7 @@ namespace corvane {
 struct ImportThreads {
   std::mutex inUse;
   threads::KeptThread reader;
-  std::array<threads::KeptThread, 2> makers;
+  std::array<threads::KeptThread, 3> makers;
 
   static ImportThreads& Kept();
 };

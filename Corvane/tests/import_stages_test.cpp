@@ -101,7 +101,7 @@ TEST(ImportStages, FileInOrderAndFailWhereARecordByRecordImportFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::size_t makers : {1u, 2u}) {
+    for (const std::size_t makers : {1u, 2u, 3u}) {
       SCOPED_TRACE(std::to_string(makers) + " makers");
       const Outcome threaded = run(c, nullptr, makers);
       EXPECT_EQ(c.filed, threaded.filed);
