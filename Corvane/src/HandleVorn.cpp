@@ -118,9 +118,9 @@ bool HandleVorn::Read() {
   using Items = std::vector<std::pair<std::size_t, NetworkBuilder::MadeItem>>;
   ImportStages<Items> stages;
   stages.read = [&](const engine::RecordSink& sink) { Parse(Lines(), sink); };
-  // Batches are made on up to three threads at once (a direction's four
-  // records take longer to make than to file): each batch makes its handful
-  // of keys itself.
+  // Batches are made on up to three threads at once (a direction's records
+  // take longer to make than to file): each batch makes its handful of keys
+  // itself.
   stages.makers = 3;
   stages.make = [&maker](const RecordList& records, Items& items) {
     const std::vector<com::ComBSTR> keys = keysOf(records);
