@@ -362,8 +362,22 @@ void DeviceContext::SetPixel(DevicePoint p, Colour colour) {
 
 void DeviceContext::Blit(const QImage& image, const Rect& r, Combine combine) {
   if (!CanDraw()) return;
+  BlitDevice(image, DeviceRect(r), combine);
+}
+
+void DeviceContext::BlitMasked(const QImage& mask, const QImage& image, const Rect& r) {
+  if (!CanDraw()) return;
+  const QRect target = DeviceRect(r);
+  BlitDevice(mask, target, Combine::andDestination);
+  BlitDevice(image, target, Combine::orDestination);
+}
+
+QRect DeviceContext::DeviceRect(const Rect& r) const {
   const Rect d = LPtoDP(r).Normalized();
-  const QRect target(d.left, d.top, d.right - d.left, d.bottom - d.top);
+  return {d.left, d.top, d.right - d.left, d.bottom - d.top};
+}
+
+void DeviceContext::BlitDevice(const QImage& image, const QRect& target, Combine combine) {
   const QPainter::CompositionMode mode = combine == Combine::andDestination
                                              ? QPainter::RasterOp_SourceAndDestination
                                              : QPainter::RasterOp_SourceOrDestination;

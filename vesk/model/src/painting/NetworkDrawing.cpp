@@ -85,8 +85,10 @@ void Network::DrawObservation(DeviceContext& dc, Observation& observation, int p
                               bool highlighted) const {
   const ParameterBlock& block = Block();
   if (!observation.IsShown() || !block.IsItemShown(observation)) return;
+  // The block's switches first: a class test walks the class's bases, for
+  // every sighting of a picture.
   Observation* drawn = &observation;
-  if (observation.IsDirectionDistance()) {
+  if ((!block.showDistances || !block.showDirections) && observation.IsDirectionDistance()) {
     auto& pair = static_cast<DirectionDistance&>(observation);
     if (!block.showDistances)
       drawn = pair.GetDirection();
@@ -94,7 +96,7 @@ void Network::DrawObservation(DeviceContext& dc, Observation& observation, int p
       drawn = pair.GetDistance();
   }
   if (drawn) drawn->Draw(dc, plane, highlighted ? penHighlighted : penNormal);
-  if (observation.IsRelation() && block.showRelEllipses && EllipsesMayBeDrawn() &&
+  if (block.showRelEllipses && observation.IsRelation() && EllipsesMayBeDrawn() &&
       observation.from && observation.to) {
     const DevicePoint a = DeviceOf(dc, *observation.from, plane);
     const DevicePoint b = DeviceOf(dc, *observation.to, plane);

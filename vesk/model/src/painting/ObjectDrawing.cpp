@@ -85,8 +85,7 @@ void Object::DrawSymbol(DeviceContext& dc, int plane) {
   const bool marked = (symbolStyle & symbolMarked) != 0;
   const int image = IsPoint() && IsFullyFixed() ? (marked ? fixedMarkedBitmap : fixedImageBitmap)
                                                 : (marked ? markedBitmap : imageBitmap);
-  dc.Blit(SymbolBitmap(maskBitmap), r, DeviceContext::Combine::andDestination);
-  dc.Blit(SymbolBitmap(image), r, DeviceContext::Combine::orDestination);
+  dc.BlitMasked(SymbolBitmap(maskBitmap), SymbolBitmap(image), r);
   DrawTrackerMark(dc, r, RectTracker::hatchedBorder, false);
   SelectAround(dc, r, false);
 }

@@ -23,11 +23,11 @@ namespace {
 // when a new picture is played.
 std::atomic<std::uint64_t> lastGeneration{0};
 
-// The box of `count` points, widened by the pen: its width, and a pixel
-// each way for the rasteriser's rounding.
-QRect BoundsOf(int count, const PaintRecording::PointBox& box, const QPen& pen) {
+// The box of `count` points, widened by the pen's width, and a pixel each
+// way for the rasteriser's rounding.
+QRect BoundsOf(int count, const PaintRecording::PointBox& box, int penWidth) {
   if (count == 0) return {};
-  const int margin = pen.width() + 2;
+  const int margin = penWidth + 2;
   return QRect(QPoint(box.left - margin, box.top - margin), QPoint(box.right + margin, box.bottom + margin));
 }
 
@@ -54,6 +54,7 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   pens_.clear();
   recentPens_.Clear();
   thinPens_.clear();
+  penWidths_.clear();
   brushes_.clear();
   fonts_.clear();
   points_.clear();
@@ -62,6 +63,7 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   textBlockFill_ = textBlockSize;
   imageCalls_.clear();
   images_.clear();
+  imageKeys_.clear();
   recentImages_.Clear();
   directs_.clear();
   partsUsed_ = 0;
@@ -87,6 +89,7 @@ int PaintRecording::PenIndex(const QPen& pen) {
   // (made by two at once, one copy leaked and the dashes could come out wrong).
   static_cast<void>(pens_.back().dashPattern());
   thinPens_.push_back(ThinLines::Suits(pen) ? pen.color().rgb() : 0);
+  penWidths_.push_back(pen.width());
   const int added = static_cast<int>(pens_.size()) - 1;
   recentPens_.Add(added);
   return added;
@@ -111,7 +114,7 @@ void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const Q
     *to++ = p;
     box.Add(p);
   }
-  entry.bounds = BoundsOf(entry.count, box, pen);
+  entry.bounds = BoundsOf(entry.count, box, penWidths_[static_cast<std::size_t>(entry.pen)]);
   Push(entry);
 }
 
@@ -126,7 +129,7 @@ void PaintRecording::AddWrittenShape(Kind kind, int count, const QPen& pen, cons
   entry.pen = PenIndex(pen);
   entry.first = static_cast<int>(points_.size()) - count;
   entry.count = count;
-  entry.bounds = BoundsOf(count, box, pen);
+  entry.bounds = BoundsOf(count, box, penWidths_[static_cast<std::size_t>(entry.pen)]);
   Push(entry);
 }
 
@@ -142,7 +145,7 @@ void PaintRecording::AddLine(int penAt, QPoint from, QPoint to) {
   entry.pen = penAt;
   entry.first = static_cast<int>(points_.size());
   entry.count = 2;
-  entry.bounds = BoundsOf(2, box, pens_[static_cast<std::size_t>(penAt)]);
+  entry.bounds = BoundsOf(2, box, penWidths_[static_cast<std::size_t>(penAt)]);
   points_.push_back(from);
   points_.push_back(to);
   Push(entry);
@@ -208,9 +211,10 @@ void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::C
   entry.first = static_cast<int>(imageCalls_.size());
   entry.bounds = target.normalized();
   const qint64 key = image.cacheKey();
-  int at = recentImages_.Find([&](int i) { return images_[static_cast<std::size_t>(i)].cacheKey() == key; });
+  int at = recentImages_.Find([&](int i) { return imageKeys_[static_cast<std::size_t>(i)] == key; });
   if (at < 0) {
     images_.push_back(image);
+    imageKeys_.push_back(key);
     at = static_cast<int>(images_.size()) - 1;
     recentImages_.Add(at);
   }

@@ -156,6 +156,9 @@ public:
   // there: bitwise AND (masks) or OR (images).
   enum class Combine { andDestination, orDestination };
   void Blit(const QImage& image, const Rect& r, Combine combine);
+  // The mask ANDed, then the image ORed, into one logical rectangle (a
+  // symbol's two images), the rectangle mapped once for both.
+  void BlitMasked(const QImage& mask, const QImage& image, const Rect& r);
 
   // The colour behind text and the fill of erased areas (white at first).
   Colour GetBkColor() const { return backgroundColour_; }
@@ -200,6 +203,10 @@ private:
   // The painter takes the font at its device height; the font's ascent in
   // device pixels.
   int UseFont(const LogFont& font);
+  // The logical rectangle in device pixels, normalised.
+  QRect DeviceRect(const Rect& r) const;
+  // Copies the image into the device rectangle, combined with what is there.
+  void BlitDevice(const QImage& image, const QRect& target, Combine combine);
   // The device that text is measured on; null without one.
   const QPaintDevice* MetricsDevice() const;
 

@@ -257,6 +257,8 @@ private:
   // The colour of each pen that draws thin lines (`ThinLines`), 0 for the
   // others (a thin pen is opaque), asked once.
   std::vector<QRgb> thinPens_;
+  // Each pen's width, asked once: every line's bounds widen by it.
+  std::vector<int> penWidths_;
   std::vector<QBrush> brushes_;
   std::vector<FontKey> fonts_;
   std::vector<QPoint> points_;
@@ -269,6 +271,9 @@ private:
   std::size_t textBlockFill_ = textBlockSize;
   std::vector<ImageCall> imageCalls_;
   std::vector<QImage> images_;
+  // Each image's cache key, beside it: the recent images are looked for by
+  // it, for every symbol twice.
+  std::vector<qint64> imageKeys_;
   Recent recentImages_;
   std::vector<DirectPaint> directs_;
   // Parts, kept with their memory for the next recording: the first
