@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <span>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "shared/MemoryPages.h"
@@ -69,6 +72,7 @@ struct SlotPool::Slab {
   Slot* free = nullptr;   // slots given back
   std::size_t used = 0;   // slots handed out
   std::size_t fresh = 0;  // slots from here on were never handed out since the slab was empty
+  Shard* shard = nullptr; // whose lock guards the slab
 };
 
 // Each slot starts with its slab, so that giving it back finds the slab's
@@ -78,6 +82,23 @@ struct SlotPool::Slot {
   Slot* next;
 };
 
+// A line of its own, so that the threads' locks do not share one.
+struct alignas(64) SlotPool::Shard {
+  std::mutex mutex;
+  // Slabs with a free slot and at least one in use; slabs all of whose slots
+  // are free. Full slabs are on neither list.
+  Slab* partial = nullptr;
+  Slab* empty = nullptr;
+  std::size_t slabs = 0;
+  // The next slab's memory, and the thread bringing its pages in.
+  void* ahead = nullptr;
+  std::thread populating;
+
+  void joinAhead() {
+    if (populating.joinable()) populating.join();
+  }
+};
+
 const std::size_t SlotPool::slabHeader = roundUp(sizeof(Slab));
 const std::size_t SlotPool::slotHeader = roundUp(sizeof(Slot));
 
@@ -85,19 +106,29 @@ SlotPool::SlotPool(std::size_t objectSize, std::size_t slabBytes, std::size_t re
     : objectSize_(objectSize),
       slotBytes_(slotHeader + roundUp(objectSize)),
       slotsPerSlab_(std::max<std::size_t>(1, (slabBytes - std::min(slabBytes, slabHeader)) / slotBytes_)),
-      retainedSlabs_(retainedBytes / (slabHeader + slotsPerSlab_ * slotBytes_)) {}
+      retainedSlabs_(retainedBytes / (slabHeader + slotsPerSlab_ * slotBytes_)),
+      shards_(std::make_unique<Shard[]>(kShards)) {}
 
 SlotPool::~SlotPool() {
-  joinAhead();
-  ::operator delete(ahead_);
-  for (Slab* list : {partial_, empty_}) {
-    while (list) {
-      Slab* const next = list->next;
-      show(list, slabHeader + slotsPerSlab_ * slotBytes_);
-      ::operator delete(static_cast<void*>(list));
-      list = next;
+  for (Shard& shard : std::span(shards_.get(), kShards)) {
+    shard.joinAhead();
+    ::operator delete(shard.ahead);
+    for (Slab* list : {shard.partial, shard.empty}) {
+      while (list) {
+        Slab* const next = list->next;
+        show(list, slabBytes());
+        ::operator delete(static_cast<void*>(list));
+        list = next;
+      }
     }
   }
+}
+
+SlotPool::Shard& SlotPool::shardOfThisThread() {
+  // Threads take shards in the order they first ask, for all pools alike.
+  static std::atomic<std::size_t> threadsSeen{0};
+  thread_local const std::size_t index = threadsSeen.fetch_add(1, std::memory_order_relaxed) % kShards;
+  return shards_[index];
 }
 
 SlotPool::Slot* SlotPool::slotAt(Slab& slab, std::size_t index) const {
@@ -117,59 +148,58 @@ void SlotPool::push(Slab*& list, Slab& slab) {
   list = &slab;
 }
 
-SlotPool::Slab* SlotPool::newSlab() {
-  const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
-  joinAhead();
-  void* memory = std::exchange(ahead_, nullptr);
+SlotPool::Slab* SlotPool::newSlab(Shard& shard) {
+  shard.joinAhead();
+  void* memory = std::exchange(shard.ahead, nullptr);
   if (!memory) {
-    memory = ::operator new(bytes);
-    adviseHugePages(memory, bytes);
+    memory = ::operator new(slabBytes());
+    adviseHugePages(memory, slabBytes());
     // A new slab's pages are mostly untouched: brought in at once, not by a
     // fault per page as its first records are made.
-    PopulatePages(memory, bytes);
+    PopulatePages(memory, slabBytes());
   }
-  ++slabs_;
+  ++shard.slabs;
   Slab* const slab = ::new (memory) Slab();
-  if (slabs_ > 1) prepareAhead();
+  slab->shard = &shard;
+  if (shard.slabs > 1) prepareAhead(shard);
   return slab;
 }
 
-void SlotPool::prepareAhead() {
+void SlotPool::prepareAhead(Shard& shard) {
   if (allowed_cpu_count() < 2) return;
-  const std::size_t bytes = slabHeader + slotsPerSlab_ * slotBytes_;
+  const std::size_t bytes = slabBytes();
   // Taken here, so that the slab comes from the heap the records come from;
   // only its pages are brought in on the other thread.
-  ahead_ = ::operator new(bytes, std::nothrow);
-  if (!ahead_) return;
-  adviseHugePages(ahead_, bytes);
+  shard.ahead = ::operator new(bytes, std::nothrow);
+  if (!shard.ahead) return;
+  adviseHugePages(shard.ahead, bytes);
   try {
-    populating_ = std::thread([memory = ahead_, bytes] { PopulatePages(memory, bytes); });
+    shard.populating = std::thread([memory = shard.ahead, bytes] { PopulatePages(memory, bytes); });
   } catch (const std::system_error&) {
     // No thread to be had: the slab's pages come in as it fills instead.
   }
 }
 
-void SlotPool::joinAhead() {
-  if (populating_.joinable()) populating_.join();
-}
-
 void SlotPool::finishAhead() {
-  const std::lock_guard lock(mutex_);
-  joinAhead();
+  for (Shard& shard : std::span(shards_.get(), kShards)) {
+    const std::lock_guard lock(shard.mutex);
+    shard.joinAhead();
+  }
 }
 
 void* SlotPool::allocate() {
-  const std::lock_guard lock(mutex_);
-  Slab* slab = partial_;
-  if (!slab && empty_) {
-    slab = empty_;
-    unlink(empty_, *slab);
-    --emptySlabs_;
-    push(partial_, *slab);
+  Shard& shard = shardOfThisThread();
+  const std::lock_guard lock(shard.mutex);
+  Slab* slab = shard.partial;
+  if (!slab && shard.empty) {
+    slab = shard.empty;
+    unlink(shard.empty, *slab);
+    emptySlabs_.fetch_sub(1, std::memory_order_relaxed);
+    push(shard.partial, *slab);
   }
   if (!slab) {
-    slab = newSlab();
-    push(partial_, *slab);
+    slab = newSlab(shard);
+    push(shard.partial, *slab);
   }
   Slot* slot = slab->free;
   if (slot) {
@@ -178,7 +208,7 @@ void* SlotPool::allocate() {
     slot = slotAt(*slab, slab->fresh++);
     slot->slab = slab;
   }
-  if (++slab->used == slotsPerSlab_) unlink(partial_, *slab);
+  if (++slab->used == slotsPerSlab_) unlink(shard.partial, *slab);
   void* const object = reinterpret_cast<char*>(slot) + slotHeader;
   show(object, objectSize_);
   return object;
@@ -188,36 +218,39 @@ void SlotPool::deallocate(void* object) noexcept {
   if (!object) return;
   hide(object, objectSize_);
   Slot* const slot = reinterpret_cast<Slot*>(static_cast<char*>(object) - slotHeader);
-  const std::lock_guard lock(mutex_);
+  // A slab stays in its shard for its life: read without the lock.
+  Shard& shard = *slot->slab->shard;
+  const std::lock_guard lock(shard.mutex);
   Slab& slab = *slot->slab;
-  if (slab.used-- == slotsPerSlab_) push(partial_, slab);
+  if (slab.used-- == slotsPerSlab_) push(shard.partial, slab);
   if (slab.used != 0) {
     slot->next = slab.free;
     slab.free = slot;
     return;
   }
-  unlink(partial_, slab);
-  if (emptySlabs_ < retainedSlabs_) {
+  unlink(shard.partial, slab);
+  if (emptySlabs_.fetch_add(1, std::memory_order_relaxed) < retainedSlabs_) {
     // Handed out in order again, from the slab's start.
     slab.free = nullptr;
     slab.fresh = 0;
-    push(empty_, slab);
-    ++emptySlabs_;
+    push(shard.empty, slab);
     return;
   }
-  --slabs_;
-  show(&slab, slabHeader + slotsPerSlab_ * slotBytes_);
+  emptySlabs_.fetch_sub(1, std::memory_order_relaxed);
+  --shard.slabs;
+  show(&slab, slabBytes());
   ::operator delete(static_cast<void*>(&slab));
 }
 
 std::size_t SlotPool::slabCount() const {
-  const std::lock_guard lock(mutex_);
-  return slabs_;
+  std::size_t slabs = 0;
+  for (Shard& shard : std::span(shards_.get(), kShards)) {
+    const std::lock_guard lock(shard.mutex);
+    slabs += shard.slabs;
+  }
+  return slabs;
 }
 
-std::size_t SlotPool::emptySlabCount() const {
-  const std::lock_guard lock(mutex_);
-  return emptySlabs_;
-}
+std::size_t SlotPool::emptySlabCount() const { return emptySlabs_.load(std::memory_order_relaxed); }
 
 }  // namespace brevic

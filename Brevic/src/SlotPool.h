@@ -1,8 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace brevic {
 
@@ -17,7 +17,14 @@ namespace brevic {
 // `retainedBytes` of such slabs; past that it is given back. Slots may be
 // taken and given back on any thread.
 //
-// A pool that has grown past its first slab is loading something large: it
+// Each thread takes its slots from a shard of its own (threads beyond the
+// shards' count share them): a load makes records on one thread and files
+// them on another, and one lock and one slab for both had the two wait on
+// each other at every record and write into each other's cache lines. A slot
+// goes back to the shard its slab belongs to; the empty slabs kept are
+// counted for the whole pool.
+//
+// A shard that has grown past its first slab is loading something large: it
 // then brings the next slab's pages in on a thread of its own while the
 // current slab fills, since a first touch of fresh memory costs as much as
 // making the records that fill it.
@@ -45,13 +52,16 @@ public:
 private:
   struct Slab;
   struct Slot;
+  struct Shard;
   // Room for a slab's and a slot's own record, aligned for what follows.
   static const std::size_t slabHeader;
   static const std::size_t slotHeader;
+  static constexpr std::size_t kShards = 8;
 
-  Slab* newSlab();
-  void prepareAhead();
-  void joinAhead();
+  Shard& shardOfThisThread();
+  std::size_t slabBytes() const { return slabHeader + slotsPerSlab_ * slotBytes_; }
+  Slab* newSlab(Shard& shard);
+  void prepareAhead(Shard& shard);
   Slot* slotAt(Slab& slab, std::size_t index) const;
   static void unlink(Slab*& list, Slab& slab);
   static void push(Slab*& list, Slab& slab);
@@ -60,17 +70,10 @@ private:
   const std::size_t slotBytes_;
   const std::size_t slotsPerSlab_;
   const std::size_t retainedSlabs_;
-
-  mutable std::mutex mutex_;
-  // Slabs with a free slot and at least one in use; slabs all of whose slots
-  // are free. Full slabs are on neither list.
-  Slab* partial_ = nullptr;
-  Slab* empty_ = nullptr;
-  std::size_t slabs_ = 0;
-  std::size_t emptySlabs_ = 0;
-  // The next slab's memory, and the thread bringing its pages in.
-  void* ahead_ = nullptr;
-  std::thread populating_;
+  std::unique_ptr<Shard[]> shards_;
+  // Empty slabs kept, in all shards; changed under the lock of the shard that
+  // keeps or takes one.
+  std::atomic<std::size_t> emptySlabs_{0};
 };
 
 }  // namespace brevic

@@ -64,6 +64,26 @@ TEST(SlotPool, KeepsEmptySlabsUpToItsLimitForTheNextObjects) {
   for (void* slot : second) pool.deallocate(slot);
 }
 
+TEST(SlotPool, SlotsGivenBackOnAnotherThreadGoBackToTheirSlabs) {
+  SlotPool pool(poolObjectBytes, poolSlabBytes, poolSlabBytes);
+  const std::size_t perSlab = pool.slotsPerSlab();
+  std::vector<void*> made;
+  std::thread maker([&] { made = takeSlots(pool, 2 * perSlab + 1); });
+  maker.join();
+  EXPECT_EQ(3u, pool.slabCount());
+  // The filing thread lets them go while another thread makes more.
+  std::vector<void*> more;
+  std::thread other([&] { more = takeSlots(pool, perSlab); });
+  for (void* slot : made) pool.deallocate(slot);
+  other.join();
+  for (std::size_t i = 0; i < more.size(); ++i)
+    EXPECT_EQ(static_cast<unsigned char>(i & 0x7F), *static_cast<unsigned char*>(more[i]));
+  for (void* slot : more) pool.deallocate(slot);
+  // One empty slab kept for the whole pool, whichever threads emptied them.
+  EXPECT_EQ(1u, pool.slabCount());
+  EXPECT_EQ(1u, pool.emptySlabCount());
+}
+
 TEST(SlotPool, ThreadsTakeAndGiveBackSlotsAtOnce) {
   SlotPool pool(poolObjectBytes, poolSlabBytes, poolSlabBytes);
   constexpr int threads = 4, rounds = 50, held = 40;

@@ -114,17 +114,17 @@ bool HandleVorn::Read() {
   com::ComPtr<IBrevic> target(Item());
   NetworkBuilder builder(target);
   const NetworkBuilder::ItemMaker maker;
-  // The maker's own: keys get their numbers as they are first put, and a
-  // batch may bring new ones.
-  std::vector<com::ComBSTR> keys;
-  std::vector<NetworkBuilder::ItemField> fields;  // one record's, its room reused
   // A batch's items by record: records left out get none.
   using Items = std::vector<std::pair<std::size_t, NetworkBuilder::MadeItem>>;
   ImportStages<Items> stages;
   stages.read = [&](const engine::RecordSink& sink) { Parse(Lines(), sink); };
-  stages.make = [&](const RecordList& records, Items& items) {
-    for (std::size_t key = keys.size(); key < records.Keys().size(); ++key)
-      keys.emplace_back(records.Keys()[key]);
+  // Batches are made on up to three threads at once (a direction's records
+  // take longer to make than to file): each batch makes its handful of keys
+  // itself.
+  stages.makers = 3;
+  stages.make = [&maker](const RecordList& records, Items& items) {
+    const std::vector<com::ComBSTR> keys = keysOf(records);
+    std::vector<NetworkBuilder::ItemField> fields;  // one record's, its room reused
     for (std::size_t record = 0; record < records.size(); ++record) {
       if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
       if (records.Problems(record).empty()) {
@@ -137,7 +137,8 @@ bool HandleVorn::Read() {
       } else {
         com::ComPtr<IBrevic> item = CreateBrevic();
         putFields(item.get(), records, record, keys);
-        items.emplace_back(record, NetworkBuilder::MadeItem{std::move(item), nullptr, std::nullopt});
+        items.emplace_back(record,
+                           NetworkBuilder::MadeItem{std::move(item), nullptr, std::nullopt, std::nullopt, nullptr});
       }
     }
   };

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "EngineLinePattern.h"
 #include "EngineRecords.h"
@@ -20,9 +23,11 @@ namespace corvane {
 // items (adding each to `Items` as it is made) and `file` files them. Reading
 // and making run on threads of their own, a few batches ahead of the filing on
 // the calling thread, which takes the batches in the file's order: a large
-// file keeps the allowed CPUs busy while what is in flight stays small. The
-// threads are the module's kept ones; with one allowed CPU, or while another
-// import has them, the stages run in turn on the calling thread.
+// file keeps the allowed CPUs busy while what is in flight stays small. Where
+// `make` may run on several threads at once, up to `makers` threads make
+// batches in turn, as the allowed CPUs leave room beside reading and filing.
+// The threads are the module's kept ones; with one allowed CPU, or while
+// another import has them, the stages run in turn on the calling thread.
 //
 // Whatever runs the stages, a failure reaches the caller where importing
 // record after record would have met it: a failure of `read` after every
@@ -34,6 +39,8 @@ struct ImportStages {
   std::function<void(const engine::RecordSink& sink)> read;
   std::function<void(const engine::RecordList& records, Items& items)> make;
   std::function<void(const engine::RecordList& records, std::size_t linesRead, Items& items)> file;
+  // Threads that may make batches at once, each a batch at a time.
+  std::size_t makers = 1;
 
   void Run() const;
 
@@ -87,61 +94,81 @@ void ImportStages<Items>::runInTurn() const {
 
 template <class Items>
 void ImportStages<Items>::runOnThreads(ImportThreads& kept) const {
-  threads::BoundedQueue<Batch> readBatches(kAhead), madeBatches(kAhead);
+  // Batch n goes through the queues of maker n % count, so that the filing
+  // takes them back in the file's order.
+  const auto room = static_cast<std::size_t>(std::max(allowed_cpu_count() - 2, 1));
+  const std::size_t count = std::clamp<std::size_t>(std::min(makers, room), 1, kept.makers.size());
+  std::deque<threads::BoundedQueue<Batch>> readBatches, madeBatches;
+  for (std::size_t maker = 0; maker < count; ++maker) {
+    readBatches.emplace_back(kAhead);
+    madeBatches.emplace_back(kAhead);
+  }
   // What a stage thread could not hand on, such as a failure to queue its
   // batch; read once the stages have finished.
-  std::exception_ptr readerLost, makerLost;
-  struct Finished {
-    threads::BoundedQueue<Batch>& readBatches;
-    threads::BoundedQueue<Batch>& madeBatches;
-    ImportThreads& kept;
-    ~Finished() {
-      readBatches.Stop();
-      madeBatches.Stop();
-      kept.reader.Wait();
-      kept.maker.Wait();
-    }
-  } finished{readBatches, madeBatches, kept};
+  std::exception_ptr readerLost;
+  std::vector<std::exception_ptr> makersLost(count);
   const auto stopAll = [&] {
-    readBatches.Stop();
-    madeBatches.Stop();
+    for (std::size_t maker = 0; maker < count; ++maker) {
+      readBatches[maker].Stop();
+      madeBatches[maker].Stop();
+    }
   };
+  const auto waitAll = [&] {
+    kept.reader.Wait();
+    for (std::size_t maker = 0; maker < count; ++maker) kept.makers[maker].Wait();
+  };
+  struct Finished {
+    const decltype(stopAll)& stop;
+    const decltype(waitAll)& wait;
+    ~Finished() {
+      stop();
+      wait();
+    }
+  } finished{stopAll, waitAll};
 
   kept.reader.Start([&] {
     try {
+      std::size_t handedOn = 0;
       try {
         read([&](engine::RecordList& records, std::size_t linesRead) {
-          if (!readBatches.Push(Batch{records.TakeRecords(), linesRead, {}, nullptr})) throw Stopped{};
+          if (!readBatches[handedOn++ % count].Push(Batch{records.TakeRecords(), linesRead, {}, nullptr}))
+            throw Stopped{};
         });
       } catch (const Stopped&) {
         return;
       } catch (...) {
-        readBatches.Push(Batch{{}, 0, {}, std::current_exception()});
+        readBatches[handedOn % count].Push(Batch{{}, 0, {}, std::current_exception()});
       }
-      readBatches.Close();
+      for (threads::BoundedQueue<Batch>& batches : readBatches) batches.Close();
     } catch (...) {
       readerLost = std::current_exception();
       stopAll();
     }
   });
-  kept.maker.Start([&] {
-    try {
-      while (std::optional<Batch> batch = readBatches.Pop()) {
-        if (!batch->failure) makeInto(*batch);
-        const bool failed = batch->failure != nullptr;
-        if (!madeBatches.Push(std::move(*batch)) || failed) break;
+  for (std::size_t maker = 0; maker < count; ++maker) {
+    kept.makers[maker].Start([&, maker] {
+      try {
+        while (std::optional<Batch> batch = readBatches[maker].Pop()) {
+          if (!batch->failure) makeInto(*batch);
+          const bool failed = batch->failure != nullptr;
+          if (!madeBatches[maker].Push(std::move(*batch)) || failed) break;
+        }
+        madeBatches[maker].Close();
+      } catch (...) {
+        makersLost[maker] = std::current_exception();
+        stopAll();
       }
-      madeBatches.Close();
-    } catch (...) {
-      makerLost = std::current_exception();
-      stopAll();
-    }
-  });
+    });
+  }
 
-  while (std::optional<Batch> batch = madeBatches.Pop()) fileAll(*batch);
-  kept.reader.Wait();
-  kept.maker.Wait();
-  if (makerLost) std::rethrow_exception(makerLost);
+  for (std::size_t filed = 0;; ++filed) {
+    std::optional<Batch> batch = madeBatches[filed % count].Pop();
+    if (!batch) break;
+    fileAll(*batch);
+  }
+  waitAll();
+  for (const std::exception_ptr& lost : makersLost)
+    if (lost) std::rethrow_exception(lost);
   if (readerLost) std::rethrow_exception(readerLost);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <mutex>
 
 #include "threads/kept_thread.h"
@@ -12,7 +13,7 @@ namespace corvane {
 struct ImportThreads {
   std::mutex inUse;
   threads::KeptThread reader;
-  threads::KeptThread maker;
+  std::array<threads::KeptThread, 3> makers;
 
   static ImportThreads& Kept();
 };

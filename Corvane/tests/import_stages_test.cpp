@@ -46,9 +46,10 @@ struct Outcome {
   std::string failure;
 };
 
-Outcome run(const Case& c, std::vector<std::thread::id>* readers = nullptr) {
+Outcome run(const Case& c, std::vector<std::thread::id>* readers = nullptr, std::size_t makers = 1) {
   Outcome result;
   ImportStages<std::vector<double>> stages;
+  stages.makers = makers;
   stages.read = [&](const engine::RecordSink& sink) {
     if (readers) readers->push_back(std::this_thread::get_id());
     engine::RecordList records;
@@ -100,9 +101,12 @@ TEST(ImportStages, FileInOrderAndFailWhereARecordByRecordImportFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome threaded = run(c);
-    EXPECT_EQ(c.filed, threaded.filed);
-    EXPECT_EQ(c.failure, threaded.failure);
+    for (const std::size_t makers : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::to_string(makers) + " makers");
+      const Outcome threaded = run(c, nullptr, makers);
+      EXPECT_EQ(c.filed, threaded.filed);
+      EXPECT_EQ(c.failure, threaded.failure);
+    }
     const threads_testing::NarrowedCpus inTurn(1);
     const Outcome serial = run(c);
     EXPECT_EQ(c.filed, serial.filed);

@@ -81,6 +81,12 @@ public:
     com::ComPtr<IBrevic> record;          // the item, or a direction's horizontal angle
     com::ComPtr<IBrevic> vertical;        // a direction's vertical angle, else null
     std::optional<RelationKey> relation;  // a link's; without one the item is filed as AddItem files it
+    // An object's place, "group|name", once it is ready to be put there: its
+    // "type" taken away and its status fields converted as AddItem does.
+    std::optional<CStdString> objectPath;
+    // A direction's entry holding both its angles, as a relation met for the
+    // first time gets it; let go where the relation has entries already.
+    com::ComPtr<IBrevic> directionEntry;
   };
   // Makes the records of items given by their fields. It reads nothing a
   // builder changes, so items can be made on one thread while a builder files
@@ -92,7 +98,10 @@ public:
     MadeItem Make(std::string_view typeWord, std::span<ItemField> fields) const;
 
   private:
+    static MadeItem objectOf(std::string_view typeWord, com::ComPtr<IBrevic> record);
+
     CStdString direction_;  // the type word of the items made into their two angles
+    com::ComBSTR horizontalKey_, verticalKey_;  // their keys in a direction's entry
   };
   // Files an item an ItemMaker made, as AddFields files it.
   bool AddMade(std::string_view typeWord, MadeItem made);
@@ -155,7 +164,8 @@ private:
   void putComponent(Relation& relation, int groupId, std::string_view component, IBrevic* item);
   bool splitDirection(IBrevic* item, Relation& relation);
   // Files the two components of a split direction through their relation.
-  bool addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation);
+  bool addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation,
+                     com::ComPtr<IBrevic> entry = nullptr);
   // Moves the record under `fromKey` of `from` to `toKey` of `to`: the record
   // itself when that place is free, else its fields into the record there.
   static void moveEntry(const com::ComPtr<IBrevic>& from, BSTR fromKey, const com::ComPtr<IBrevic>& to,

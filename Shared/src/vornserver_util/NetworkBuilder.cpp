@@ -247,21 +247,51 @@ com::ComPtr<IBrevic> componentOf(LinkFields& link, LinkFields::Slot value, LinkF
   return record;
 }
 
+// A relation's Direction entry holding both angles of a direction.
+com::ComPtr<IBrevic> directionEntryOf(IBrevic* horizontal, IBrevic* vertical, BSTR horizontalKey,
+                                      BSTR verticalKey) {
+  const com::ComPtr<IBrevic> entry = CreateBrevic();
+  FieldBatch components(entry.get());
+  components.add(horizontalKey, com::ComVariant(static_cast<IUnknown*>(horizontal)));
+  components.add(verticalKey, com::ComVariant(static_cast<IUnknown*>(vertical)));
+  components.store();
+  return entry;
+}
+
 }  // namespace
 
-NetworkBuilder::ItemMaker::ItemMaker() : direction_(LoadResString(IDS_DIRECTION)) {}
+NetworkBuilder::ItemMaker::ItemMaker()
+    : direction_(LoadResString(IDS_DIRECTION)),
+      horizontalKey_(LoadResString(IDS_HORIZONTAL)),
+      verticalKey_(LoadResString(IDS_VERTICAL)) {}
+
+// What AddItem does to an object before it places it depends on the object
+// alone: done where it is made, the filing only places it.
+NetworkBuilder::MadeItem NetworkBuilder::ItemMaker::objectOf(std::string_view typeWord, com::ComPtr<IBrevic> record) {
+  if (typeWord == fixedWord || ItemKind(record.get()) != ITEM_KIND_OBJECT)
+    return {std::move(record), nullptr, std::nullopt, std::nullopt, nullptr};
+  com::check(record->Remove(vornserver_util::itemKeys().type), IID_IBrevic);
+  ConvertStatusFields(record.get());
+  CStdString path = JoinKeyPath(typeWord, ItemEndName(record.get(), 0));
+  return {std::move(record), nullptr, std::nullopt, std::move(path), nullptr};
+}
 
 NetworkBuilder::MadeItem NetworkBuilder::ItemMaker::Make(std::string_view typeWord,
                                                          std::span<ItemField> fields) const {
   LinkFields link = linkFieldsOf(fields);
-  if (!link.link) return {recordOf(fields), nullptr, std::nullopt};
+  if (!link.link) return objectOf(typeWord, recordOf(fields));
   RelationKey relation(com::view(link.at[LinkFields::source]->bstrVal), com::view(link.at[LinkFields::target]->bstrVal));
   if (link.plainDirection() && typeWord == direction_) {
     com::ComPtr<IBrevic> horizontal = componentOf(link, LinkFields::realH, LinkFields::stdH, false);
     com::ComPtr<IBrevic> vertical = componentOf(link, LinkFields::realV, LinkFields::stdV, true);
-    return {std::move(horizontal), std::move(vertical), std::move(relation)};
+    // Most relations are met first by their direction: the entry they get is
+    // made here, beside the angles, rather than on the filing thread.
+    com::ComPtr<IBrevic> entry = relation.keyed() ? directionEntryOf(horizontal.get(), vertical.get(),
+                                                                     horizontalKey_.get(), verticalKey_.get())
+                                                  : nullptr;
+    return {std::move(horizontal), std::move(vertical), std::move(relation), std::nullopt, std::move(entry)};
   }
-  return {recordOf(fields), nullptr, std::move(relation)};
+  return {recordOf(fields), nullptr, std::move(relation), std::nullopt, nullptr};
 }
 
 bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> fields) {
@@ -269,9 +299,14 @@ bool NetworkBuilder::AddFields(std::string_view typeWord, std::span<ItemField> f
 }
 
 bool NetworkBuilder::AddMade(std::string_view typeWord, MadeItem made) {
+  if (made.objectPath) {
+    Put(*made.objectPath, made.record.get());
+    return true;
+  }
   if (!made.relation) return AddItem(typeWord, made.record.get());
   Relation relation(*this, std::move(*made.relation));
-  if (made.vertical) return addComponents(made.record.get(), made.vertical.get(), relation);
+  if (made.vertical)
+    return addComponents(made.record.get(), made.vertical.get(), relation, std::move(made.directionEntry));
   return addLink(typeWord, made.record.get(), &relation);
 }
 
@@ -475,19 +510,16 @@ bool NetworkBuilder::splitDirection(IBrevic* item, Relation& relation) {
   return addComponents(horizontal.get(), item, relation);
 }
 
-bool NetworkBuilder::addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation) {
+bool NetworkBuilder::addComponents(IBrevic* horizontal, IBrevic* vertical, Relation& relation,
+                                   com::ComPtr<IBrevic> entry) {
   // A relation met for the first time gets a Direction entry holding both
   // angles, made whole in one call: what filing one angle after the other
   // makes there.
   if (relation.keyed() && !relation.has(IDS_DIRDIST) && !relation.has(IDS_DIRECTION) && !relation.has(IDS_DISTANCE)) {
     const com::ComPtr<IBrevic> group = makeGroupOf(IDS_DIRECTION);
-    const com::ComPtr<IBrevic> entry = CreateBrevic();
-    {
-      FieldBatch components(entry.get());
-      components.add(componentKey(word(IDS_HORIZONTAL)), com::ComVariant(static_cast<IUnknown*>(horizontal)));
-      components.add(componentKey(word(IDS_VERTICAL)), com::ComVariant(static_cast<IUnknown*>(vertical)));
-      components.store();
-    }
+    if (!entry)
+      entry = directionEntryOf(horizontal, vertical, componentKey(word(IDS_HORIZONTAL)),
+                               componentKey(word(IDS_VERTICAL)));
     com::check(group->putref_subItem(relation.key(), entry.get()), IID_IBrevic);
     relation.in(IDS_DIRECTION) = {group, entry, true};
     return true;

@@ -264,6 +264,10 @@ TEST_F(NetworkBuilding, ItemsGivenByTheirFieldsFileAsTheirRecordsDo) {
   const ComVariant one(1.0), two(2.0);
   const std::vector<std::pair<std::string, FieldList>> items = {
       {"Station", {{"name", ComVariant("A")}, {"statX1", ComVariant("FLT")}, {"statX2", ComVariant("UNK")}}},
+      {"Station", {{"type", ComVariant("S")}, {"name", ComVariant("A")}, {"statX3", ComVariant("FIX")}}},
+      {"Fixed", {{"name", ComVariant("A")}, {"statX3", ComVariant("FLT")}}},
+      {"Point", {{"name", ComVariant("Q|1")}, {"statX1", ComVariant(2.0)}}},
+      {"Point", {{"type", ComVariant("P")}}},
       {"Direction", direction("A", "B", angles)},
       {"Direction", direction("A", "B", {{"realH", one}, {"realV", two}})},
       {"Direction", direction("A", "C", {{"realV", two}, {"stdH", ComVariant(0.5)}, {"realH", one}})},
