@@ -176,18 +176,22 @@ std::size_t HandleFile::ReadBytes(void* buffer, std::size_t n) {
   return got;
 }
 
-std::string HandleFile::ReadRest() {
+HandleFile::Text HandleFile::ReadRest() {
   if (!input_) return {};
   const std::streamoff start = input_->good() ? readPosition_ : inputEnd_;
   // One byte more than expected, so that a file that did not grow ends at once.
-  std::string rest(static_cast<std::size_t>(std::max<std::streamoff>(inputEnd_ - start, 0)) + 1, '\0');
-  std::size_t got = 0;
+  // The storage is written by the read alone: cleared first, a large file's
+  // every page was written twice.
+  std::size_t room = static_cast<std::size_t>(std::max<std::streamoff>(inputEnd_ - start, 0)) + 1;
+  Text rest{std::make_unique_for_overwrite<char[]>(room), 0};
   for (;;) {
-    got += ReadBytes(rest.data() + got, rest.size() - got);
-    if (got < rest.size()) break;
-    rest.resize(2 * rest.size());
+    rest.size += ReadBytes(rest.bytes.get() + rest.size, room - rest.size);
+    if (rest.size < room) break;
+    room *= 2;
+    auto larger = std::make_unique_for_overwrite<char[]>(room);
+    std::copy_n(rest.bytes.get(), rest.size, larger.get());
+    rest.bytes = std::move(larger);
   }
-  rest.resize(got);
   lineStart_ = start;
   return rest;
 }

@@ -93,9 +93,15 @@ protected:
   bool PutLine();
   // Reads up to n bytes; the number read. Fewer than asked ends the input.
   std::size_t ReadBytes(void* buffer, std::size_t n);
+  // Bytes read in one piece, in storage that was not cleared before the read.
+  struct Text {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string_view View() const { return {bytes.get(), size}; }
+  };
   // Reads what is left of the input in one piece, to its end should the file
   // have grown since it was opened.
-  std::string ReadRest();
+  Text ReadRest();
   void WriteBytes(const void* buffer, std::size_t n);
   // Back to where the last ReadBytes or GetLine started.
   void RestorePosition();

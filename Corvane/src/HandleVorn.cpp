@@ -82,12 +82,13 @@ bool HandleVorn::Import() {
 
 bool HandleVorn::Prepare() {
   text_ = ReadRest();
+  const std::string_view text = text_.View();
   // Lines end at LF or CR LF; a last line without its end still counts.
   std::vector<std::string_view>& lines = lines_;
   lines.clear();
-  for (std::size_t at = 0; at < text_.size();) {
-    const std::size_t end = std::min(text_.find('\n', at), text_.size());
-    std::string_view line = std::string_view(text_).substr(at, end - at);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
     if (line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back(line);
     const int answer = UpdateProgressWithin(at);
@@ -125,6 +126,7 @@ bool HandleVorn::Read() {
   stages.make = [&maker](const RecordList& records, Items& items) {
     const std::vector<com::ComBSTR> keys = keysOf(records);
     std::vector<NetworkBuilder::ItemField> fields;  // one record's, its room reused
+    items.reserve(records.size());
     for (std::size_t record = 0; record < records.size(); ++record) {
       if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
       if (records.Problems(record).empty()) {

@@ -38,7 +38,7 @@ protected:
   void ReleaseFile();
 
 private:
-  std::string text_;
+  Text text_;
   std::vector<std::string_view> lines_;  // into text_
 };
 

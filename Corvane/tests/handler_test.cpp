@@ -2,6 +2,8 @@
 // paths and reading lines back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ConnectionState.h"
 #include "CorvaneTesting.h"
 #include "HandleFile.h"
@@ -34,6 +36,7 @@ public:
   using HandleFile::EndProgress;
   using HandleFile::GetLine;
   using HandleFile::PutFieldAt;
+  using HandleFile::ReadRest;
   using HandleFile::RestorePosition;
   using HandleFile::StartProgress;
   using HandleFile::SubItemAt;
@@ -108,6 +111,29 @@ TEST_F(Handler, APositionCanBeReadAgain) {
   handler.RestorePosition();
   handler.GetLine();
   EXPECT_EQ("two", handler.m_line);
+}
+
+TEST_F(Handler, TheRestIsReadToTheEndOfWhatTheFileHolds) {
+  // The storage is not cleared before the read, so any byte counted past what
+  // was read would show here.
+  const std::string path = writeFile("a.dat", "one\r\ntwo\nthree");
+  {
+    ProbeHandler handler(path);
+    EXPECT_EQ("one\r\ntwo\nthree", handler.ReadRest().View());
+    EXPECT_EQ("", handler.ReadRest().View());
+  }
+  {
+    ProbeHandler handler(path);
+    ASSERT_TRUE(handler.GetLine());
+    EXPECT_EQ("two\nthree", handler.ReadRest().View());
+  }
+  {
+    // A file that grew after it was opened is read to its new end.
+    ProbeHandler handler(path);
+    const std::string more(5000, 'x');
+    std::ofstream(path, std::ios::app | std::ios::binary) << more;
+    EXPECT_EQ("one\r\ntwo\nthree" + more, handler.ReadRest().View());
+  }
 }
 
 }  // namespace
