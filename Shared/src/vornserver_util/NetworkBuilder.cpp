@@ -60,6 +60,13 @@ CStdString relationNameOf(IBrevic* item) {
   return RelationName(ItemEndName(item, 1), ItemEndName(item, 2));
 }
 
+// An object made ready for its place, its "type" already taken away: its
+// status fields converted; its path, "group|name".
+CStdString readyObject(std::string_view typeWord, IBrevic* object) {
+  ConvertStatusFields(object);
+  return JoinKeyPath(typeWord, ItemEndName(object, 0));
+}
+
 }  // namespace
 
 NetworkBuilder::NetworkBuilder(com::ComPtr<IBrevic>& holder) {
@@ -90,8 +97,7 @@ bool NetworkBuilder::addItem(std::string_view typeWord, IBrevic* item, Relation*
   switch (ItemKind(item)) {
     case ITEM_KIND_OBJECT:
       if (typeWord == fixedWord) return addFixed(item);
-      ConvertStatusFields(item);
-      Put(JoinKeyPath(typeWord, ItemEndName(item, 0)), item);
+      Put(readyObject(typeWord, item), item);
       return true;
     case ITEM_KIND_LINK:
       return addLink(typeWord, item, relation);
@@ -271,8 +277,7 @@ NetworkBuilder::MadeItem NetworkBuilder::ItemMaker::objectOf(std::string_view ty
   if (typeWord == fixedWord || ItemKind(record.get()) != ITEM_KIND_OBJECT)
     return {std::move(record), nullptr, std::nullopt, std::nullopt, nullptr};
   com::check(record->Remove(vornserver_util::itemKeys().type), IID_IBrevic);
-  ConvertStatusFields(record.get());
-  CStdString path = JoinKeyPath(typeWord, ItemEndName(record.get(), 0));
+  CStdString path = readyObject(typeWord, record.get());
   return {std::move(record), nullptr, std::nullopt, std::move(path), nullptr};
 }
 
