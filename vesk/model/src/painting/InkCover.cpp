@@ -34,14 +34,6 @@ void InkCover::Reset(const QRect& area) {
                                                                                << ((height % 8) * 8);
 }
 
-inline bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
-  inside.left = std::max(left, area_.left()) - area_.left();
-  inside.top = std::max(top, area_.top()) - area_.top();
-  inside.right = std::min(right, area_.right()) - area_.left();
-  inside.bottom = std::min(bottom, area_.bottom()) - area_.top();
-  return inside.left <= inside.right && inside.top <= inside.bottom;
-}
-
 bool InkCover::Clip(const QRect& r, Inside& inside) const {
   // A rectangle of negative size is read as the rectangle's own
   // intersection reads it.
@@ -50,36 +42,6 @@ bool InkCover::Clip(const QRect& r, Inside& inside) const {
     return !meet.isEmpty() && Clip(meet.left(), meet.top(), meet.right(), meet.bottom(), inside);
   }
   return Clip(r.left(), r.top(), r.right(), r.bottom(), inside);
-}
-
-inline bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const {
-  const std::uint64_t* row = full_.data() + ty * fullWordsWide_;
-  const std::int64_t firstWord = first >> 6;
-  const std::int64_t lastWord = last >> 6;
-  const std::uint64_t head = ~std::uint64_t{0} << (first & 63);
-  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (last & 63));
-  if (firstWord == lastWord) return (row[firstWord] & head & tail) == (head & tail);
-  if ((row[firstWord] & head) != head || (row[lastWord] & tail) != tail) return false;
-  for (std::int64_t w = firstWord + 1; w < lastWord; ++w)
-    if (row[w] != ~std::uint64_t{0}) return false;
-  return true;
-}
-
-inline bool InkCover::BoxTilesFull(const Inside& box) const {
-  const int firstColumn = box.left >> 3;
-  const int lastColumn = box.right >> 3;
-  const int lastRow = box.bottom >> 3;
-  if (firstColumn >> 6 == lastColumn >> 6) {
-    // Most boxes (an outline's segment, a symbol) lie in one word of a row.
-    const std::uint64_t mask = (~std::uint64_t{0} << (firstColumn & 63)) & (~std::uint64_t{0} >> (63 - (lastColumn & 63)));
-    const std::uint64_t* word = full_.data() + (box.top >> 3) * fullWordsWide_ + (firstColumn >> 6);
-    for (int ty = box.top >> 3; ty <= lastRow; ++ty, word += fullWordsWide_)
-      if ((*word & mask) != mask) return false;
-    return true;
-  }
-  for (int ty = box.top >> 3; ty <= lastRow; ++ty)
-    if (!TilesFull(ty, firstColumn, lastColumn)) return false;
-  return true;
 }
 
 template <class EachWord>
@@ -116,14 +78,10 @@ bool InkCover::Covers(const QRect& r) const {
 
 template <class Visit>
 bool InkCover::WalkUncovered(QPoint a, QPoint b, Visit&& visit) const {
-  // Where ink lies thickest, a line's whole box is under it: one look at
-  // the full tiles instead of setting up the walk.
   const int lowX = std::min(a.x(), b.x());
   const int lowY = std::min(a.y(), b.y());
   const int highX = std::max(a.x(), b.x());
   const int highY = std::max(a.y(), b.y());
-  Inside box;
-  if (!Clip(lowX, lowY, highX, highY, box) || BoxTilesFull(box)) return true;
   pixel_walk::Trace line;
   if (!pixel_walk::TraceLine(a, b, area_, line)) return true;
   // A long line crossing the area has a box far wider than its pixels
@@ -188,10 +146,14 @@ bool InkCover::WalkUncovered(QPoint a, QPoint b, Visit&& visit) const {
 }
 
 bool InkCover::CoversLine(QPoint a, QPoint b) const {
+  // Where ink lies thickest, a line's whole box is under it: one look at
+  // the full tiles instead of setting up the walk.
+  Inside box;
+  if (!LineBox(a, b, box) || BoxTilesFull(box)) return true;
   return WalkUncovered(a, b, [](std::int64_t, std::int64_t) { return false; });
 }
 
-bool InkCover::CoverLine(QPoint a, QPoint b) {
+bool InkCover::AddWalked(QPoint a, QPoint b) {
   bool added = false;
   WalkUncovered(a, b, [this, &added](std::int64_t x, std::int64_t y) {
     Set(x, y);

@@ -463,15 +463,15 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
 
 void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) const {
   const QRect& area = cover.Area();
+  // The index's boxes of the calls, clamped to 16 bits, tell whether a call
+  // meets an area that lies inside that range: the calls it marks need not
+  // be told again. An area beyond it marks every call listed.
+  const bool byReach = area.left() > reachLow && area.top() > reachLow && area.right() < reachHigh &&
+                       area.bottom() < reachHigh;
+  const bool markedMeet = rows_.made && byReach;
   const auto meets = [&area](const QRect& b) {
     return b.left() <= area.right() && area.left() <= b.right() && b.top() <= area.bottom() &&
            area.top() <= b.bottom();
-  };
-  // Most segments of an outline that meets the area lie outside it: told
-  // here, without a call into the cover.
-  const auto misses = [&area](QPoint a, QPoint b) {
-    return std::max(a.y(), b.y()) < area.top() || std::min(a.y(), b.y()) > area.bottom() ||
-           std::max(a.x(), b.x()) < area.left() || std::min(a.x(), b.x()) > area.right();
   };
   const auto consider = [&](int index) {
     const Entry& entry = entries_[static_cast<std::size_t>(index)];
@@ -479,7 +479,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
       parts_[static_cast<std::size_t>(entry.first)]->FindShown(cover, shown);
       return;
     }
-    if (!meets(entry.bounds)) return;
+    if (!markedMeet && !meets(entry.bounds)) return;
     const QPoint* points = points_.data() + entry.first;
     std::uint64_t segments = 0;
     switch (entry.kind) {
@@ -498,9 +498,11 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
         // A polyline's segments are drawn one by one in its one colour:
         // only those that show are drawn, in any order. A segment drawn
         // though it was covered (the last bit stands for all from the 64th
-        // on) sets only pixels already covered.
+        // on) sets only pixels already covered. Most segments of an outline
+        // that meets the area lie outside it: the cover tells them by their
+        // box, inline.
         for (int i = entry.count - 1; i >= 1; --i)
-          if (!misses(points[i - 1], points[i]) && cover.CoverLine(points[i - 1], points[i]))
+          if (cover.CoverLine(points[i - 1], points[i]))
             segments |= std::uint64_t{1} << std::min(i - 1, 63);
         break;
       case Kind::image: {
@@ -541,9 +543,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
   int lowest = static_cast<int>(entries_.size());
   int highest = -1;
   // Only calls whose box meets the area are marked, told by the boxes kept
-  // beside the lists; an area beyond their range marks every call listed.
-  const bool byReach = area.left() > reachLow && area.top() > reachLow && area.right() < reachHigh &&
-                       area.bottom() < reachHigh;
+  // beside the lists.
   const int left = byReach ? area.left() : reachLow;
   const int top = byReach ? area.top() : reachLow;
   const int right = byReach ? area.right() : reachHigh;

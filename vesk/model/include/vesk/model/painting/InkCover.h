@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,13 @@ public:
   // Adds the pixels a thin line from a to b sets; whether any of them was
   // not covered yet (the line shows). One walk tests and adds: a line that
   // shows is not walked twice.
-  bool CoverLine(QPoint a, QPoint b);
+  [[gnu::always_inline]] bool CoverLine(QPoint a, QPoint b) {
+    // Most lines a band tests (an outline's segments beyond it, sightings
+    // under thick ink) are answered by their box where they are tested,
+    // without a call.
+    Inside box;
+    return LineBox(a, b, box) && !BoxTilesFull(box) && AddWalked(a, b);
+  }
 
   void AddRect(const QRect& r);
   // The pixels of the placed image whose colour is `colour`: those a raster
@@ -83,6 +90,10 @@ private:
   // band meets: plain integers, no call into the rectangle's library code.
   bool Clip(int left, int top, int right, int bottom, Inside& inside) const;
   bool Clip(const QRect& r, Inside& inside) const;
+  // The part inside the area of the box from a to b; false when there is none.
+  bool LineBox(QPoint a, QPoint b, Inside& box) const {
+    return Clip(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), box);
+  }
   // Whether the tiles first .. last of a row of tiles are all full.
   bool TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const;
   // Whether every tile the box meets is full.
@@ -90,9 +101,12 @@ private:
   // Calls `visit(x, y)` for the pixels of the line from a to b inside the
   // area that are not covered, in order along it, until it returns false;
   // whether it never did. Runs of pixels on wholly covered tiles are passed
-  // over without a look at each.
+  // over without a look at each. The full tiles under the line's box are
+  // looked at before, by the caller.
   template <class Visit>
   bool WalkUncovered(QPoint a, QPoint b, Visit&& visit) const;
+  // CoverLine's walk, for a line whose box meets the area off full tiles.
+  bool AddWalked(QPoint a, QPoint b);
   // Calls `each(tile, mask)` for the tiles the box meets, with the bits of
   // its pixels in each, until it returns false; whether it never did. With
   // `skipFullRows`, a row of tiles that are all full is passed over.
@@ -108,5 +122,43 @@ private:
   std::int64_t fullWordsWide_ = 0;
   std::vector<std::uint64_t> full_;
 };
+
+inline bool InkCover::Clip(int left, int top, int right, int bottom, Inside& inside) const {
+  inside.left = std::max(left, area_.left()) - area_.left();
+  inside.top = std::max(top, area_.top()) - area_.top();
+  inside.right = std::min(right, area_.right()) - area_.left();
+  inside.bottom = std::min(bottom, area_.bottom()) - area_.top();
+  return inside.left <= inside.right && inside.top <= inside.bottom;
+}
+
+inline bool InkCover::TilesFull(std::int64_t ty, std::int64_t first, std::int64_t last) const {
+  const std::uint64_t* row = full_.data() + ty * fullWordsWide_;
+  const std::int64_t firstWord = first >> 6;
+  const std::int64_t lastWord = last >> 6;
+  const std::uint64_t head = ~std::uint64_t{0} << (first & 63);
+  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (last & 63));
+  if (firstWord == lastWord) return (row[firstWord] & head & tail) == (head & tail);
+  if ((row[firstWord] & head) != head || (row[lastWord] & tail) != tail) return false;
+  for (std::int64_t w = firstWord + 1; w < lastWord; ++w)
+    if (row[w] != ~std::uint64_t{0}) return false;
+  return true;
+}
+
+inline bool InkCover::BoxTilesFull(const Inside& box) const {
+  const int firstColumn = box.left >> 3;
+  const int lastColumn = box.right >> 3;
+  const int lastRow = box.bottom >> 3;
+  if (firstColumn >> 6 == lastColumn >> 6) {
+    // Most boxes (an outline's segment, a symbol) lie in one word of a row.
+    const std::uint64_t mask = (~std::uint64_t{0} << (firstColumn & 63)) & (~std::uint64_t{0} >> (63 - (lastColumn & 63)));
+    const std::uint64_t* word = full_.data() + (box.top >> 3) * fullWordsWide_ + (firstColumn >> 6);
+    for (int ty = box.top >> 3; ty <= lastRow; ++ty, word += fullWordsWide_)
+      if ((*word & mask) != mask) return false;
+    return true;
+  }
+  for (int ty = box.top >> 3; ty <= lastRow; ++ty)
+    if (!TilesFull(ty, firstColumn, lastColumn)) return false;
+  return true;
+}
 
 }  // namespace vesk
