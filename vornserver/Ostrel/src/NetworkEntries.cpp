@@ -1,9 +1,7 @@
 #include "NetworkEntries.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 
 #include "EngineFields.h"
 #include "RecordChecks.h"
@@ -16,6 +14,13 @@
 #include "vornserver_util/ItemFields.h"
 
 namespace ostrel {
+
+com::ComPtr<IBrevic> RecordOrNull(const VARIANT& value) {
+  if ((value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal) return nullptr;
+  com::ComPtr<IBrevic> record;
+  if (FAILED(value.punkVal->QueryInterface(IID_IBrevic, record.putVoid()))) return nullptr;
+  return record;
+}
 
 const std::vector<PartName>& partNames() {
   static const std::vector<PartName> names = [] {
@@ -103,30 +108,6 @@ ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFilin
     // The filing proper meets the failure again and says what it was.
     return {};
   }
-}
-
-void ReadClearEntries(const EntryShape& shape, const std::vector<com::ComPtr<IBrevic>>& entries,
-                      const ItemFiling::Names& names, int threads, std::vector<ClearEntry>& read) {
-  // Runs of entries small enough to share out evenly, large enough that
-  // taking one costs nothing beside reading it.
-  constexpr std::size_t run = 512;
-  read.assign(entries.size(), ClearEntry{});
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t first; (first = next.fetch_add(run)) < entries.size();)
-      for (std::size_t i = first; i < std::min(first + run, entries.size()); ++i)
-        read[i] = ClearEntryOf(shape, entries[i].get(), names);
-  };
-  const std::size_t helpers = std::min(static_cast<std::size_t>(std::max(threads, 1)) - 1, entries.size() / run);
-  std::vector<std::thread> started;
-  try {
-    started.reserve(helpers);
-    for (std::size_t i = 0; i < helpers; ++i) started.emplace_back(work);
-  } catch (const std::exception&) {
-    // Fewer threads: the runs are shared among those there are.
-  }
-  work();
-  for (std::thread& thread : started) thread.join();
 }
 
 }  // namespace ostrel

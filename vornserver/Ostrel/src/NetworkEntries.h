@@ -12,6 +12,9 @@
 
 namespace ostrel {
 
+// The record a value holds, or null.
+com::ComPtr<IBrevic> RecordOrNull(const VARIANT& value);
+
 // The names a network's entry holds its observations under, in the records'
 // key order.
 struct PartName {
@@ -51,10 +54,5 @@ struct ClearEntry {
 // What `entry` (may be null) comes to, read only, `names` the objects known
 // so far: a record calls that fails makes the entry not clear.
 ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names);
-
-// The same for every entry, on up to `threads` threads (the caller's one of
-// them): nothing may change the entries or `names` meanwhile.
-void ReadClearEntries(const EntryShape& shape, const std::vector<com::ComPtr<IBrevic>>& entries,
-                      const ItemFiling::Names& names, int threads, std::vector<ClearEntry>& read);
 
 }  // namespace ostrel
