@@ -118,12 +118,16 @@ private:
   void addNetworkType(std::string_view name, IBrevic* entries, ItemFiling& filing);
   // How the entries of the group of that name are filed.
   EntryShape entryShape(std::string_view group);
-  // Whether the group's first entry is filed as it is (see ClearEntryOf).
-  static bool firstEntryClear(const EntryShape& shape, IBrevic* entries, const ItemFiling::Names& names);
+  // Whether the group's first entry is filed as it is (see ClearEntryOf), and
+  // so the group read ahead: for observations (`names` the names known) or
+  // for objects (null).
+  static bool readAhead(const EntryShape& shape, IBrevic* entries, const ItemFiling& filing,
+                        const ItemFiling::Names*& names);
   // The entry at `index` of a network's group, `read` its record when read
   // already (else null).
   void addNetworkEntry(std::string_view name, IBrevic* entries, LONG index, IBrevic* read, ItemFiling& filing);
-  void fileClearEntry(const ClearEntry& clear, ItemFiling& filing);
+  // Files the entry, its object's name taken over.
+  void fileClearEntry(ClearEntry& clear, ItemFiling& filing);
   // Rethrows a failure to file the entry named after it: `key` is its key,
   // or null to ask the group for it.
   [[noreturn]] static void rethrowAboutEntry(std::string_view name, IBrevic* entries, LONG index, com::ComBSTR key,

@@ -16,7 +16,7 @@ constexpr std::size_t kRing = 32;
 
 }  // namespace
 
-EntriesAhead::EntriesAhead(const EntryShape& shape, IBrevic* group, LONG size, const ItemFiling::Names& names,
+EntriesAhead::EntriesAhead(const EntryShape& shape, IBrevic* group, LONG size, const ItemFiling::Names* names,
                            int helpers)
     : shape_(shape),
       group_(group),
@@ -47,7 +47,7 @@ bool EntriesAhead::canWalk() const {
   return !walking_ && walked_ * kRun < size_ && walked_ < taken_ + kRing;
 }
 
-const EntriesAhead::Entry& EntriesAhead::at(LONG index) {
+EntriesAhead::Entry& EntriesAhead::at(LONG index) {
   const auto at = static_cast<std::size_t>(index);
   const std::size_t run = at / kRun;
   const std::size_t slot = slotOf(run);

@@ -16,9 +16,10 @@ namespace ostrel {
 // A network group's entries read ahead of their filing on other threads: the
 // helpers walk the group in order and read each run of entries for what its
 // filing comes to (ClearEntryOf), while the caller takes the entries in order
-// and files them. The helpers use the group and `names` only, reading both,
-// so the caller hold()s them before it asks the group anything or changes
-// `names`; what they read before stays right, as the objects known only grow.
+// and files them. The helpers use the group and `names` (null for a group of
+// objects) only, reading both, so the caller hold()s them before it asks the
+// group anything or changes `names`; what they read before stays right, as
+// the objects known only grow.
 class EntriesAhead {
 public:
   struct Entry {
@@ -28,16 +29,16 @@ public:
 
   // Starts up to `helpers` threads, fewer when no more can be had; the
   // group, `names` and `shape` outlive this object.
-  EntriesAhead(const EntryShape& shape, IBrevic* group, LONG size, const ItemFiling::Names& names, int helpers);
+  EntriesAhead(const EntryShape& shape, IBrevic* group, LONG size, const ItemFiling::Names* names, int helpers);
   // Stops and joins the helpers, wherever the caller stopped taking entries.
   ~EntriesAhead();
   EntriesAhead(const EntriesAhead&) = delete;
   EntriesAhead& operator=(const EntriesAhead&) = delete;
 
   // The entry at `index`, taken in order from 0, once read: by a helper, or
-  // here when none has taken it on. It holds until the caller takes an entry
-  // of a later run.
-  const Entry& at(LONG index);
+  // here when none has taken it on. It is the caller's until it takes an
+  // entry of a later run.
+  Entry& at(LONG index);
   // Returns once no helper uses the group or `names`, until resume().
   void hold();
   void resume();
@@ -55,7 +56,7 @@ private:
   const EntryShape& shape_;
   IBrevic* group_;
   const std::size_t size_;
-  const ItemFiling::Names& names_;
+  const ItemFiling::Names* names_;
   std::vector<Entry> slots_;  // the runs in flight, a ring
   std::mutex mutex_;
   std::condition_variable work_;   // to the helpers

@@ -53,31 +53,40 @@ bool ViewObservationParts(IBrevic* entry, std::array<const VARIANT*, 3>& parts) 
 namespace {
 
 // As a network's filing takes a record of the collection: filed as it is
-// when it links two known ends and passes the checks.
-bool clearRecord(IBrevic* record, int collection, const ItemFiling::Names& names) {
+// when it passes the checks and links two known ends (with `names`) or is an
+// object (without), whose name it then registers into `read`.
+bool clearRecord(IBrevic* record, int collection, const ItemFiling::Names* names, ClearEntry& read) {
   const EngineFields fields(TypeIndexFromStringId(collection), record);
   if (!fields.view()) return false;
   const RecordIdentity identity(record, fields);
-  if (identity.kind() != ITEM_KIND_LINK) return false;
+  if (identity.kind() != (names ? ITEM_KIND_LINK : ITEM_KIND_OBJECT)) return false;
+  if (!names) {
+    if (!RecordValuesPass(fields)) return false;
+    read.object = true;
+    read.name = identity.text(keys::name);
+    read.name16 = com::toUtf16(read.name);
+    return true;
+  }
   for (const RecordKey* end : {&keys::source, &keys::target}) {
     const VARIANT* name = identity.found(*end);
-    if (!name || name->vt != VT_BSTR || !names.contains(com::view(name->bstrVal))) return false;
+    if (!name || name->vt != VT_BSTR || !names->contains(com::view(name->bstrVal))) return false;
   }
   return RecordValuesPass(fields);
 }
 
-ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names) {
+ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names* names) {
   ClearEntry read;
   if (!entry) return read;
   if (shape.collection != 0) {
-    if (!clearRecord(entry, shape.collection, names)) return read;
+    if (!clearRecord(entry, shape.collection, names, read)) return {};
     read.records[0] = entry;
     read.types[0] = TypeIndexFromStringId(shape.collection);
     read.count = 1;
     read.clear = true;
     return read;
   }
-  if (!shape.parts) return read;
+  // An object holds no observations.
+  if (!shape.parts || !names) return read;
   // An entry that holds its observations alone, as the filing reads it.
   std::array<const VARIANT*, 3> values{};
   if (!ViewObservationParts(entry, values)) return read;
@@ -89,7 +98,7 @@ ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling:
       return read;
     // The entry holds the part, so the pointer stays good without a reference.
     const auto part = com::ComPtr<IUnknown>(value.punkVal).as<IBrevic>();
-    if (!part || !clearRecord(part.get(), shape.partCollections[i], names)) return read;
+    if (!part || !clearRecord(part.get(), shape.partCollections[i], names, read)) return read;
     read.records[read.count] = part.get();
     read.types[read.count] = TypeIndexFromStringId(shape.partCollections[i]);
     read.parts[read.count] = &parts[i].text;
@@ -101,7 +110,7 @@ ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling:
 
 }  // namespace
 
-ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names) {
+ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names* names) {
   try {
     return clearEntry(shape, entry, names);
   } catch (const std::exception&) {

@@ -39,20 +39,24 @@ struct EntryShape {
 };
 
 // An entry whose filing asks nothing: its records (itself, or its parts in
-// partNames() order) are observations between known ends, marked with no
-// problem, whose values the engine reads. Those records, their type indices
-// and the names of the parts (null for the entry itself); `clear` false for
-// any other entry.
+// partNames() order) are observations between known ends, or an object,
+// marked with no problem, whose values the engine reads. Those records, their
+// type indices and the names of the parts (null for the entry itself), and an
+// object's name as the filing registers it; `clear` false for any other entry.
 struct ClearEntry {
   std::array<IBrevic*, 3> records{};
   std::array<int, 3> types{};
   std::array<const std::string*, 3> parts{};
   std::size_t count = 0;
   bool clear = false;
+  bool object = false;
+  std::string name;
+  std::u16string name16;
 };
 
-// What `entry` (may be null) comes to, read only, `names` the objects known
-// so far: a record calls that fails makes the entry not clear.
-ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names);
+// What `entry` (may be null) comes to, read only: with `names`, the objects
+// known so far, an entry of observations may be clear; without, an object.
+// A record call that fails makes the entry not clear.
+ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names* names);
 
 }  // namespace ostrel

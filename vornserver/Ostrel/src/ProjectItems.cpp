@@ -266,14 +266,21 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
   com::check(entries->get_Size(&size), IID_IBrevic);
   const EntryShape shape = entryShape(name);
   const int threads = allowed_cpu_count();
-  // Most entries are observations filed as they are: they are read on the
-  // other allowed CPUs while this thread files those read before, in order;
-  // any other entry is filed as one at a time would be. A group of objects
-  // has no clear entry: its first tells.
-  if (threads >= 2 && size >= 2 && firstEntryClear(shape, entries, filing.names)) {
-    EntriesAhead ahead(shape, entries, size, filing.names, threads - 1);
+  // Most entries are observations or objects filed as they are: they are
+  // read on the other allowed CPUs while this thread files those read before,
+  // in order; any other entry is filed as one at a time would be. Whether a
+  // group is read for observations or for objects, its first entry tells: an
+  // object's filing changes the names known, which the reading of
+  // observations asks.
+  const ItemFiling::Names* names = nullptr;
+  if (threads >= 2 && size >= 2 && readAhead(shape, entries, filing, names)) {
+    if (!names) {
+      filing.names.reserve(filing.names.size() + static_cast<std::size_t>(size));
+      filing.objects.reserve(filing.objects.size() + static_cast<std::size_t>(size));
+    }
+    EntriesAhead ahead(shape, entries, size, names, threads - 1);
     for (LONG i = 0; i < size; ++i) {
-      const EntriesAhead::Entry& entry = ahead.at(i);
+      EntriesAhead::Entry& entry = ahead.at(i);
       if (entry.clear.clear) {
         try {
           fileClearEntry(entry.clear, filing);
@@ -292,10 +299,15 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
   for (LONG i = 0; i < size; ++i) addNetworkEntry(name, entries, i, nullptr, filing);
 }
 
-bool CProject::firstEntryClear(const EntryShape& shape, IBrevic* entries, const ItemFiling::Names& names) {
+bool CProject::readAhead(const EntryShape& shape, IBrevic* entries, const ItemFiling& filing,
+                         const ItemFiling::Names*& names) {
   com::ComVariant value;
   if (FAILED(entries->get_ValueAt(0, value.put()))) return false;
-  return ClearEntryOf(shape, RecordOrNull(value).get(), names).clear;
+  const com::ComPtr<IBrevic> first = RecordOrNull(value);
+  names = &filing.names;
+  if (ClearEntryOf(shape, first.get(), names).clear) return true;
+  names = nullptr;
+  return ClearEntryOf(shape, first.get(), names).clear;
 }
 
 EntryShape CProject::entryShape(std::string_view group) {
@@ -333,7 +345,7 @@ void CProject::rethrowAboutEntry(std::string_view name, IBrevic* entries, LONG i
   RethrowAbout(std::string(name) + " '" + key.str() + "'", failure);
 }
 
-void CProject::fileClearEntry(const ClearEntry& clear, ItemFiling& filing) {
+void CProject::fileClearEntry(ClearEntry& clear, ItemFiling& filing) {
   for (std::size_t i = 0; i < clear.count; ++i) {
     try {
       fileItem(clear.types[i], clear.records[i], filing);
@@ -343,6 +355,9 @@ void CProject::fileClearEntry(const ClearEntry& clear, ItemFiling& filing) {
       RethrowAbout(*clear.parts[i], failure);
     }
   }
+  if (!clear.object) return;
+  filing.names.insert(std::move(clear.name16));
+  filing.objects.emplace_back(std::move(clear.name), clear.records[0]);
 }
 
 template <class Walk>

@@ -159,9 +159,10 @@ TEST_P(LoadOnAllowedCpus, FilesWhatOneCpuFilesInItsOrder) {
       {"observations to an unknown point", edited("\nP1500 ", "\nQ1500 "), S_FALSE},
       // More entries than the threads read ahead of the filing, and one
       // filed by the calling thread alone far into them.
-      {"a large network with an unknown point", edited("\nP5500 ", "\nQ5500 ", networkFile(3 * kPoints)), S_FALSE},
+      {"a large network with an unknown point", edited("\nP4200 ", "\nQ4200 ", networkFile(kPoints * 9 / 4)), S_FALSE},
       {"a distance without its sigma", edited(" 1553.3 0.001\n", " 1553.3\n"), E_INVALIDARG},
       {"a distance no number", edited(" 1553.3 0.001\n", " nan 0.001\n"), E_INVALIDARG},
+      {"a point no number", edited("\nP1500 1540 ", "\nP1500 nan "), E_INVALIDARG},
       {"a direction cut short", edited("S2 P1700 45.1 95.2 0.0003 0.0003", "S2 P1700 45.1"), E_INVALIDARG},
   };
   for (const Case& c : cases) {
