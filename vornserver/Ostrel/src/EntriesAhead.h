@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,13 +60,13 @@ private:
   const ItemFiling::Names* names_;
   std::vector<Entry> slots_;  // the runs in flight, a ring
   std::mutex mutex_;
-  std::condition_variable work_;   // to the helpers
-  std::condition_variable done_;   // to the caller
-  std::vector<std::size_t> readRun_;  // per slot: its run once read, +1; 0 before
-  std::size_t walked_ = 0;      // runs walked
-  std::size_t nextRead_ = 0;    // the next run to read
-  std::size_t taken_ = 0;       // the run the caller takes entries of
-  std::size_t readyRun_ = -1;  // the caller's: the run it found read last
+  std::condition_variable work_;  // to the helpers
+  std::condition_variable done_;  // to the caller
+  std::vector<std::size_t> readRun_;  // a slot's run + 1 once read, 0 before
+  std::size_t walked_ = 0;            // runs walked
+  std::size_t nextRead_ = 0;          // the next run to read
+  std::size_t taken_ = 0;             // the run the caller takes entries of
+  std::size_t readyRun_ = SIZE_MAX;   // the caller's own: the run it found read last
   bool walking_ = false;
   bool held_ = false;
   bool stop_ = false;
