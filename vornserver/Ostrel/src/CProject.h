@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "brevic/IBrevic.h"
+#include "com/com_bstr.h"
 #include "com/dispatch_table.h"
+#include "com/error.h"
 #include "com/errorinfo.h"
 #include "com/events.h"
 #include "com/object.h"
@@ -116,13 +118,20 @@ private:
   void addNetworkType(std::string_view name, IBrevic* entries, ItemFiling& filing);
   // How the entries of the group of that name are filed.
   EntryShape entryShape(std::string_view group);
+  // Whether the group's first entry is filed as it is (see ClearEntryOf), and
+  // so the group read ahead: for observations (`names` the names known) or
+  // for objects (null).
+  static bool readAhead(const EntryShape& shape, IBrevic* entries, const ItemFiling& filing,
+                        const ItemFiling::Names*& names);
   // The entry at `index` of a network's group, `read` its record when read
-  // already (else null) and `clear` what it comes to when that was read.
-  void addNetworkEntry(std::string_view name, IBrevic* entries, LONG index, IBrevic* read, const ClearEntry& clear,
-                       ItemFiling& filing);
-  void fileClearEntry(const ClearEntry& clear, ItemFiling& filing);
-  // Whether both ends of a network's observation are known; else the
-  // observation is refused with a line that says why.
+  // already (else null).
+  void addNetworkEntry(std::string_view name, IBrevic* entries, LONG index, IBrevic* read, ItemFiling& filing);
+  // Files the entry, its object's name taken over.
+  void fileClearEntry(ClearEntry& clear, ItemFiling& filing);
+  // Rethrows a failure to file the entry named after it: `key` is its key,
+  // or null to ask the group for it.
+  [[noreturn]] static void rethrowAboutEntry(std::string_view name, IBrevic* entries, LONG index, com::ComBSTR key,
+                                             const com::ComError& failure);
   static bool endsKnown(const RecordIdentity& identity, ItemFiling& filing);
   // Runs `walk`, which files into `filing`, then files the objects it
   // planned: all of it or, when it fails on the way, none of it.

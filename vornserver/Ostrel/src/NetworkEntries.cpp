@@ -1,9 +1,7 @@
 #include "NetworkEntries.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 
 #include "EngineFields.h"
 #include "RecordChecks.h"
@@ -16,6 +14,13 @@
 #include "vornserver_util/ItemFields.h"
 
 namespace ostrel {
+
+com::ComPtr<IBrevic> RecordOrNull(const VARIANT& value) {
+  if ((value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal) return nullptr;
+  com::ComPtr<IBrevic> record;
+  if (FAILED(value.punkVal->QueryInterface(IID_IBrevic, record.putVoid()))) return nullptr;
+  return record;
+}
 
 const std::vector<PartName>& partNames() {
   static const std::vector<PartName> names = [] {
@@ -48,31 +53,40 @@ bool ViewObservationParts(IBrevic* entry, std::array<const VARIANT*, 3>& parts) 
 namespace {
 
 // As a network's filing takes a record of the collection: filed as it is
-// when it links two known ends and passes the checks.
-bool clearRecord(IBrevic* record, int collection, const ItemFiling::Names& names) {
+// when it passes the checks and links two known ends (with `names`) or is an
+// object (without), whose name it then registers into `read`.
+bool clearRecord(IBrevic* record, int collection, const ItemFiling::Names* names, ClearEntry& read) {
   const EngineFields fields(TypeIndexFromStringId(collection), record);
   if (!fields.view()) return false;
   const RecordIdentity identity(record, fields);
-  if (identity.kind() != ITEM_KIND_LINK) return false;
+  if (identity.kind() != (names ? ITEM_KIND_LINK : ITEM_KIND_OBJECT)) return false;
+  if (!names) {
+    if (!RecordValuesPass(fields)) return false;
+    read.object = true;
+    read.name = identity.text(keys::name);
+    read.name16 = com::toUtf16(read.name);
+    return true;
+  }
   for (const RecordKey* end : {&keys::source, &keys::target}) {
     const VARIANT* name = identity.found(*end);
-    if (!name || name->vt != VT_BSTR || !names.contains(com::view(name->bstrVal))) return false;
+    if (!name || name->vt != VT_BSTR || !names->contains(com::view(name->bstrVal))) return false;
   }
   return RecordValuesPass(fields);
 }
 
-ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names) {
+ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names* names) {
   ClearEntry read;
   if (!entry) return read;
   if (shape.collection != 0) {
-    if (!clearRecord(entry, shape.collection, names)) return read;
+    if (!clearRecord(entry, shape.collection, names, read)) return {};
     read.records[0] = entry;
     read.types[0] = TypeIndexFromStringId(shape.collection);
     read.count = 1;
     read.clear = true;
     return read;
   }
-  if (!shape.parts) return read;
+  // An object holds no observations.
+  if (!shape.parts || !names) return read;
   // An entry that holds its observations alone, as the filing reads it.
   std::array<const VARIANT*, 3> values{};
   if (!ViewObservationParts(entry, values)) return read;
@@ -84,7 +98,7 @@ ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling:
       return read;
     // The entry holds the part, so the pointer stays good without a reference.
     const auto part = com::ComPtr<IUnknown>(value.punkVal).as<IBrevic>();
-    if (!part || !clearRecord(part.get(), shape.partCollections[i], names)) return read;
+    if (!part || !clearRecord(part.get(), shape.partCollections[i], names, read)) return read;
     read.records[read.count] = part.get();
     read.types[read.count] = TypeIndexFromStringId(shape.partCollections[i]);
     read.parts[read.count] = &parts[i].text;
@@ -96,37 +110,13 @@ ClearEntry clearEntry(const EntryShape& shape, IBrevic* entry, const ItemFiling:
 
 }  // namespace
 
-ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names) {
+ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names* names) {
   try {
     return clearEntry(shape, entry, names);
   } catch (const std::exception&) {
     // The filing proper meets the failure again and says what it was.
     return {};
   }
-}
-
-void ReadClearEntries(const EntryShape& shape, const std::vector<com::ComPtr<IBrevic>>& entries,
-                      const ItemFiling::Names& names, int threads, std::vector<ClearEntry>& read) {
-  // Runs of entries small enough to share out evenly, large enough that
-  // taking one costs nothing beside reading it.
-  constexpr std::size_t run = 512;
-  read.assign(entries.size(), ClearEntry{});
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t first; (first = next.fetch_add(run)) < entries.size();)
-      for (std::size_t i = first; i < std::min(first + run, entries.size()); ++i)
-        read[i] = ClearEntryOf(shape, entries[i].get(), names);
-  };
-  const std::size_t helpers = std::min(static_cast<std::size_t>(std::max(threads, 1)) - 1, entries.size() / run);
-  std::vector<std::thread> started;
-  try {
-    started.reserve(helpers);
-    for (std::size_t i = 0; i < helpers; ++i) started.emplace_back(work);
-  } catch (const std::exception&) {
-    // Fewer threads: the runs are shared among those there are.
-  }
-  work();
-  for (std::thread& thread : started) thread.join();
 }
 
 }  // namespace ostrel

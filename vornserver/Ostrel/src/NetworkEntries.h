@@ -12,6 +12,9 @@
 
 namespace ostrel {
 
+// The record a value holds, or null.
+com::ComPtr<IBrevic> RecordOrNull(const VARIANT& value);
+
 // The names a network's entry holds its observations under, in the records'
 // key order.
 struct PartName {
@@ -36,25 +39,24 @@ struct EntryShape {
 };
 
 // An entry whose filing asks nothing: its records (itself, or its parts in
-// partNames() order) are observations between known ends, marked with no
-// problem, whose values the engine reads. Those records, their type indices
-// and the names of the parts (null for the entry itself); `clear` false for
-// any other entry.
+// partNames() order) are observations between known ends, or an object,
+// marked with no problem, whose values the engine reads. Those records, their
+// type indices and the names of the parts (null for the entry itself), and an
+// object's name as the filing registers it; `clear` false for any other entry.
 struct ClearEntry {
   std::array<IBrevic*, 3> records{};
   std::array<int, 3> types{};
   std::array<const std::string*, 3> parts{};
   std::size_t count = 0;
   bool clear = false;
+  bool object = false;
+  std::string name;
+  std::u16string name16;
 };
 
-// What `entry` (may be null) comes to, read only, `names` the objects known
-// so far: a record calls that fails makes the entry not clear.
-ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names& names);
-
-// The same for every entry, on up to `threads` threads (the caller's one of
-// them): nothing may change the entries or `names` meanwhile.
-void ReadClearEntries(const EntryShape& shape, const std::vector<com::ComPtr<IBrevic>>& entries,
-                      const ItemFiling::Names& names, int threads, std::vector<ClearEntry>& read);
+// What `entry` (may be null) comes to, read only: with `names`, the objects
+// known so far, an entry of observations may be clear; without, an object.
+// A record call that fails makes the entry not clear.
+ClearEntry ClearEntryOf(const EntryShape& shape, IBrevic* entry, const ItemFiling::Names* names);
 
 }  // namespace ostrel

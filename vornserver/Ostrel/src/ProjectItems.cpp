@@ -1,10 +1,11 @@
 // Item intake: filing records into the type collections and the Objects
 // record, and what a client reads of them.
-#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "CProject.h"
+#include "EntriesAhead.h"
 #include "NetworkEntries.h"
 #include "RecordChecks.h"
 #include "RecordValues.h"
@@ -46,17 +47,9 @@ com::ComPtr<IBrevic> recordOf(IUnknown* object) {
   return record;
 }
 
-// The record a value holds, or null.
-com::ComPtr<IBrevic> recordOrNull(const VARIANT& value) {
-  if ((value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) || !value.punkVal) return nullptr;
-  com::ComPtr<IBrevic> record;
-  if (FAILED(value.punkVal->QueryInterface(IID_IBrevic, record.putVoid()))) return nullptr;
-  return record;
-}
-
 // The record a field holds; a plain value where a record must be is refused.
 com::ComPtr<IBrevic> recordIn(const VARIANT& value, std::string_view key) {
-  if (com::ComPtr<IBrevic> record = recordOrNull(value)) return record;
+  if (com::ComPtr<IBrevic> record = RecordOrNull(value)) return record;
   CStdString text;
   text.Format(ostrel_resources::IDS_NO_RECORD_AT, std::string(key).c_str());
   throw com::ComError(DISP_E_TYPEMISMATCH, IID_IProject, text);
@@ -273,36 +266,48 @@ void CProject::addNetworkType(std::string_view name, IBrevic* entries, ItemFilin
   com::check(entries->get_Size(&size), IID_IBrevic);
   const EntryShape shape = entryShape(name);
   const int threads = allowed_cpu_count();
-  if (threads < 2 || size < 2) {
-    for (LONG i = 0; i < size; ++i) addNetworkEntry(name, entries, i, nullptr, ClearEntry{}, filing);
+  // Most entries are observations or objects filed as they are: they are
+  // read on the other allowed CPUs while this thread files those read before,
+  // in order; any other entry is filed as one at a time would be. Whether a
+  // group is read for observations or for objects, its first entry tells: an
+  // object's filing changes the names known, which the reading of
+  // observations asks.
+  const ItemFiling::Names* names = nullptr;
+  if (threads >= 2 && size >= 2 && readAhead(shape, entries, filing, names)) {
+    if (!names) {
+      filing.names.reserve(filing.names.size() + static_cast<std::size_t>(size));
+      filing.objects.reserve(filing.objects.size() + static_cast<std::size_t>(size));
+    }
+    EntriesAhead ahead(shape, entries, size, names, threads - 1);
+    for (LONG i = 0; i < size; ++i) {
+      EntriesAhead::Entry& entry = ahead.at(i);
+      if (entry.clear.clear) {
+        try {
+          fileClearEntry(entry.clear, filing);
+        } catch (const com::ComError& failure) {
+          ahead.hold();
+          rethrowAboutEntry(name, entries, i, {}, failure);
+        }
+        continue;
+      }
+      ahead.hold();
+      addNetworkEntry(name, entries, i, entry.record.get(), filing);
+      ahead.resume();
+    }
     return;
   }
-  // Most entries are observations filed as they are: their records are read
-  // on the allowed CPUs, a window of entries at a time, and filed here in
-  // order; any other entry is filed as one at a time would be. The objects
-  // known stay as they are while a window is read, and only grow.
-  constexpr LONG window = 32768;
-  std::vector<com::ComPtr<IBrevic>> read;
-  std::vector<ClearEntry> clear;
-  bool shared = false;
-  for (LONG first = 0; first < size; first += window) {
-    const LONG end = std::min(size, first + window);
-    read.clear();
-    for (LONG i = first; i < end; ++i) {
-      com::ComVariant value;
-      read.push_back(SUCCEEDED(entries->get_ValueAt(i, value.put())) ? recordOrNull(value) : nullptr);
-    }
-    // A group of objects has no clear entry: its first tells.
-    if (first == 0) shared = ClearEntryOf(shape, read.front().get(), filing.names).clear;
-    if (shared)
-      ReadClearEntries(shape, read, filing.names, threads, clear);
-    else
-      clear.assign(read.size(), ClearEntry{});
-    for (LONG i = first; i < end; ++i) {
-      const auto at = static_cast<std::size_t>(i - first);
-      addNetworkEntry(name, entries, i, read[at].get(), clear[at], filing);
-    }
-  }
+  for (LONG i = 0; i < size; ++i) addNetworkEntry(name, entries, i, nullptr, filing);
+}
+
+bool CProject::readAhead(const EntryShape& shape, IBrevic* entries, const ItemFiling& filing,
+                         const ItemFiling::Names*& names) {
+  com::ComVariant value;
+  if (FAILED(entries->get_ValueAt(0, value.put()))) return false;
+  const com::ComPtr<IBrevic> first = RecordOrNull(value);
+  names = &filing.names;
+  if (ClearEntryOf(shape, first.get(), names).clear) return true;
+  names = nullptr;
+  return ClearEntryOf(shape, first.get(), names).clear;
 }
 
 EntryShape CProject::entryShape(std::string_view group) {
@@ -316,17 +321,13 @@ EntryShape CProject::entryShape(std::string_view group) {
 }
 
 void CProject::addNetworkEntry(std::string_view name, IBrevic* entries, LONG index, IBrevic* read,
-                               const ClearEntry& clear, ItemFiling& filing) {
+                               ItemFiling& filing) {
   FieldSnapshot::Field entry;
   try {
-    if (clear.clear) {
-      fileClearEntry(clear, filing);
-      return;
-    }
     com::ComPtr<IBrevic> record(read);
     if (!record) {
       com::check(entries->get_ValueAt(index, entry.value.put()), IID_IBrevic);
-      record = recordOrNull(entry.value);
+      record = RecordOrNull(entry.value);
     }
     if (!record) {
       com::check(entries->get_KeyAt(index, entry.key.put()), IID_IBrevic);
@@ -334,12 +335,17 @@ void CProject::addNetworkEntry(std::string_view name, IBrevic* entries, LONG ind
     }
     addItem(name, record.get(), 0, filing);
   } catch (const com::ComError& failure) {
-    if (!entry.key.get()) entries->get_KeyAt(index, entry.key.put());
-    RethrowAbout(std::string(name) + " '" + entry.key.str() + "'", failure);
+    rethrowAboutEntry(name, entries, index, std::move(entry.key), failure);
   }
 }
 
-void CProject::fileClearEntry(const ClearEntry& clear, ItemFiling& filing) {
+void CProject::rethrowAboutEntry(std::string_view name, IBrevic* entries, LONG index, com::ComBSTR key,
+                                 const com::ComError& failure) {
+  if (!key.get()) entries->get_KeyAt(index, key.put());
+  RethrowAbout(std::string(name) + " '" + key.str() + "'", failure);
+}
+
+void CProject::fileClearEntry(ClearEntry& clear, ItemFiling& filing) {
   for (std::size_t i = 0; i < clear.count; ++i) {
     try {
       fileItem(clear.types[i], clear.records[i], filing);
@@ -349,6 +355,9 @@ void CProject::fileClearEntry(const ClearEntry& clear, ItemFiling& filing) {
       RethrowAbout(*clear.parts[i], failure);
     }
   }
+  if (!clear.object) return;
+  filing.names.insert(std::move(clear.name16));
+  filing.objects.emplace_back(std::move(clear.name), clear.records[0]);
 }
 
 template <class Walk>

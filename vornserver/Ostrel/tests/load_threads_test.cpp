@@ -142,9 +142,9 @@ Filing filingOf(const std::string& path, int cpus) {
 TEST_P(LoadOnAllowedCpus, FilesWhatOneCpuFilesInItsOrder) {
   if (GetParam() == 1) GTEST_SKIP() << "one CPU is what the others are compared with";
   const std::string good = networkFile(kPoints);
-  // The text of `good` with its first `from` replaced by `to`.
-  const auto edited = [&](const std::string& from, const std::string& to) {
-    std::string text = good;
+  // The text of `good` (or `text`) with its first `from` replaced by `to`.
+  const auto edited = [&](const std::string& from, const std::string& to, std::string text = {}) {
+    if (text.empty()) text = good;
     const std::size_t at = text.find(from);
     EXPECT_NE(std::string::npos, at) << from;
     return text.replace(at, from.size(), to);
@@ -157,8 +157,12 @@ TEST_P(LoadOnAllowedCpus, FilesWhatOneCpuFilesInItsOrder) {
   const Case cases[] = {
       {"all filed", good, S_OK},
       {"observations to an unknown point", edited("\nP1500 ", "\nQ1500 "), S_FALSE},
+      // More entries than the threads read ahead of the filing, and one
+      // filed by the calling thread alone far into them.
+      {"a large network with an unknown point", edited("\nP4200 ", "\nQ4200 ", networkFile(kPoints * 9 / 4)), S_FALSE},
       {"a distance without its sigma", edited(" 1553.3 0.001\n", " 1553.3\n"), E_INVALIDARG},
       {"a distance no number", edited(" 1553.3 0.001\n", " nan 0.001\n"), E_INVALIDARG},
+      {"a point no number", edited("\nP1500 1540 ", "\nP1500 nan "), E_INVALIDARG},
       {"a direction cut short", edited("S2 P1700 45.1 95.2 0.0003 0.0003", "S2 P1700 45.1"), E_INVALIDARG},
   };
   for (const Case& c : cases) {
