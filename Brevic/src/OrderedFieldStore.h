@@ -29,7 +29,9 @@ namespace brevic {
 //
 // The cursor is the position the last find() landed on. Any insertion or removal
 // moves it to the end, so it never refers to a field that is gone.
-template <class Value>
+//
+// A tree's nodes come from `TreeNodes` (see FieldTree).
+template <class Value, class TreeNodes = HeapTreeNodes>
 class OrderedFieldStore {
 public:
   static constexpr std::size_t blockLimit = 64;
@@ -172,7 +174,7 @@ private:
     Value value;
   };
   using Block = InlineBlock<Field, inlineFields>;
-  using Tree = FieldTree<Value>;
+  using Tree = FieldTree<Value, TreeNodes>;
   // A large record's fields with its cursor and the position last asked for;
   // a small record has no room for what only the tree needs.
   struct TreeFields : Tree {
