@@ -31,20 +31,6 @@ SlotPool& recordPool() {
   return *pool;
 }
 
-// A 100,000-point network's groups fill some 90 MiB of tree nodes, which the
-// filing thread met as fresh heap page by page: their slabs come in on huge
-// pages, populated ahead of need. Few empty slabs are kept: the rest go back
-// to the heap, where the next load's other blocks find them.
-SlotPool& treeNodePool() {
-  static SlotPool* const pool = [] {
-    auto* made = new SlotPool(FieldTree<com::ComVariant, RecordTreeNodes>::nodeBytes, std::size_t{8} << 20,
-                              std::size_t{16} << 20);
-    std::atexit([] { treeNodePool().finishAhead(); });
-    return made;
-  }();
-  return *pool;
-}
-
 // These characters give a key its meaning inside a key path, so a field key
 // must not hold them.
 bool isStorableKey(BSTR key) {
@@ -89,11 +75,6 @@ void CBrevic::operator delete(void* object, std::size_t bytes) noexcept {
   else
     ::operator delete(object);
 }
-
-// Every node fits a slot: the pool's slots are as large as the largest node.
-void* RecordTreeNodes::allocate(std::size_t) { return treeNodePool().allocate(); }
-
-void RecordTreeNodes::deallocate(void* node, std::size_t) noexcept { treeNodePool().deallocate(node); }
 
 HRESULT CBrevic::get_Field(BSTR key, VARIANT* pVal) {
   if (!pVal) return E_POINTER;

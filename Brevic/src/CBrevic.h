@@ -14,14 +14,6 @@
 
 namespace brevic {
 
-// Where the trees of large records (a network's groups of hundreds of
-// thousands of entries) take their nodes: a pool of slabs like the records'
-// own, brought in ahead of need.
-struct RecordTreeNodes {
-  static void* allocate(std::size_t bytes);
-  static void deallocate(void* node, std::size_t bytes) noexcept;
-};
-
 // The keyed record: fields in key order, each value a deep copy of what the
 // caller stored (object values referenced once more). The record sets no error
 // information; callers see only HRESULTs.
@@ -82,7 +74,7 @@ private:
   template <class Impl, class I>
   HRESULT newNested(BSTR key, I** pVal);
 
-  OrderedFieldStore<com::ComVariant, RecordTreeNodes> fields_;
+  OrderedFieldStore<com::ComVariant> fields_;
 };
 
 }  // namespace brevic

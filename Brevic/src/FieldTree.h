@@ -13,12 +13,6 @@
 
 namespace brevic {
 
-// Where a tree's nodes live unless it is told otherwise: the heap.
-struct HeapTreeNodes {
-  static void* allocate(std::size_t bytes) { return ::operator new(bytes); }
-  static void deallocate(void* node, std::size_t) noexcept { ::operator delete(node); }
-};
-
 // The fields of a large record (a group of hundreds of thousands of entries)
 // in key order: a B+ tree whose nodes hold many keys side by side, so that a
 // lookup reads a few nodes of adjacent cache lines instead of one scattered
@@ -28,11 +22,8 @@ struct HeapTreeNodes {
 // network is filed relation by relation, each looked up, removed or put
 // again right after, and mostly in key order.
 //
-// Its nodes come from `NodeMemory` (static `allocate(bytes)`, throwing
-// std::bad_alloc, and `deallocate(node, bytes)`), one node at a time.
-//
 // Iterators stay valid until the next insertion or removal.
-template <class Value, class NodeMemory = HeapTreeNodes>
+template <class Value>
 class FieldTree {
   static_assert(std::is_nothrow_move_constructible_v<Value> && std::is_nothrow_move_assignable_v<Value>,
                 "moving fields between nodes must not throw");
@@ -48,9 +39,6 @@ private:
 
   struct Inner;
   struct Node {
-    static void* operator new(std::size_t bytes) { return NodeMemory::allocate(bytes); }
-    static void operator delete(void* node, std::size_t bytes) noexcept { NodeMemory::deallocate(node, bytes); }
-
     Inner* parent = nullptr;
     std::uint32_t count = 0;  // fields of a leaf, children of an inner node
     bool leaf = true;
@@ -75,9 +63,6 @@ private:
   using MadeNodes = std::array<std::unique_ptr<Node, NodeDeleter>, maxDepth + 1>;
 
 public:
-  // The most any node asks of `NodeMemory`.
-  static constexpr std::size_t nodeBytes = std::max(sizeof(Leaf), sizeof(Inner));
-
   class iterator {
   public:
     iterator() = default;

@@ -29,9 +29,7 @@ namespace brevic {
 //
 // The cursor is the position the last find() landed on. Any insertion or removal
 // moves it to the end, so it never refers to a field that is gone.
-//
-// A tree's nodes come from `TreeNodes` (see FieldTree).
-template <class Value, class TreeNodes = HeapTreeNodes>
+template <class Value>
 class OrderedFieldStore {
 public:
   static constexpr std::size_t blockLimit = 64;
@@ -174,7 +172,7 @@ private:
     Value value;
   };
   using Block = InlineBlock<Field, inlineFields>;
-  using Tree = FieldTree<Value, TreeNodes>;
+  using Tree = FieldTree<Value>;
   // A large record's fields with its cursor and the position last asked for;
   // a small record has no room for what only the tree needs.
   struct TreeFields : Tree {

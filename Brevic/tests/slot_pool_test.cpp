@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "CBrevic.h"
 #include "SlotPool.h"
-#include "com/com_bstr.h"
-#include "com/com_variant.h"
 
 namespace brevic {
 namespace {
@@ -111,45 +107,6 @@ TEST(SlotPool, ThreadsTakeAndGiveBackSlotsAtOnce) {
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(std::vector<int>(threads, 0), faults);
   EXPECT_LE(pool.slabCount(), 1u);
-}
-
-// A load files a network's large groups on one thread and lets them go on
-// another, while other threads make records: the groups' tree nodes come from
-// a pool shared by all threads, and every field must stay where it was put.
-TEST(SlotPool, LargeRecordsGrowAndShrinkOnOneThreadAndGoOnAnother) {
-  constexpr int threads = 3, fields = 3000;
-  const auto keyOf = [](int t, int i) { return com::ComBSTR("P" + std::to_string(t) + " -> " + std::to_string(i)); };
-  std::vector<com::ComPtr<IBrevic>> groups(threads);
-  std::vector<int> faults(threads, 0);
-  std::vector<std::thread> filers;
-  for (int t = 0; t < threads; ++t) {
-    filers.emplace_back([&, t] {
-      com::ComPtr<IBrevic> group = com::makeObject<CBrevic>();
-      for (int i = 0; i < fields; ++i)
-        if (FAILED(group->put_Field(keyOf(t, (i * 7919) % fields), com::ComVariant(i)))) ++faults[t];
-      // Every other field leaves again, as a direction moves on to its triplet.
-      for (int i = 0; i < fields; i += 2)
-        if (FAILED(group->Remove(keyOf(t, (i * 7919) % fields)))) ++faults[t];
-      groups[t] = std::move(group);
-    });
-  }
-  for (std::thread& filer : filers) filer.join();
-  std::vector<std::thread> releasers;
-  for (int t = 0; t < threads; ++t) {
-    releasers.emplace_back([&, t] {
-      LONG size = 0;
-      if (FAILED(groups[t]->get_Size(&size)) || size != fields / 2) ++faults[t];
-      for (int i = 1; i < fields; i += 2) {
-        com::ComVariant value;
-        if (FAILED(groups[t]->get_Field(keyOf(t, (i * 7919) % fields), value.put())) || value.vt != VT_I4 ||
-            value.lVal != i)
-          ++faults[t];
-      }
-      groups[t] = nullptr;
-    });
-  }
-  for (std::thread& releaser : releasers) releaser.join();
-  EXPECT_EQ(std::vector<int>(threads, 0), faults);
 }
 
 }  // namespace
