@@ -255,6 +255,47 @@ TEST(PaintRecordingTexts, NamesOfARestartedRecordingPlayAsDrawn) {
   }
 }
 
+// The index follows the recording's calls as they come: a recording indexed
+// at one height, restarted at another with calls in every stripe of it (and
+// beyond its edges), then given more calls and indexed again, plays each
+// picture in bands as one painter draws all its calls.
+TEST(PaintRecordingIndex, RestartedAtAnotherHeightAndIndexedAgainItPlaysAsDrawn) {
+  const QPen pens[] = {QPen(Qt::blue, 0), QPen(Qt::red, 0), QPen(Qt::darkGreen, 0)};
+  const auto record = [&](PaintRecording& recording, int calls) {
+    const int height = recording.DeviceSize().height();
+    for (int i = 0; i < calls; ++i) {
+      const QPoint line[] = {{(i * 37) % 200, (i * 53) % (3 * height) - height},
+                             {(i * 71) % 200, (i * 29) % height + (i % 5 == 0 ? 2 * height : 0)}};
+      recording.Polyline(line, pens[i % 3]);
+    }
+    recording.FillRect(QRect(20 + calls % 50, height / 3, 30, 12), QColor(Qt::yellow));
+  };
+  const auto expectPlayedAsDrawn = [](const PaintRecording& recording) {
+    QImage expected(recording.DeviceSize(), QImage::Format_RGB32);
+    expected.fill(white);
+    {
+      QPainter painter(&expected);
+      recording.Replay(painter, expected.rect());
+    }
+    ASSERT_GT(Inked(expected), expected.width() * expected.height() / 20);
+    EXPECT_EQ(DifferingPixels(PlayedInBands(recording, 4), expected), 0);
+  };
+  PaintRecording recording(QSize(200, 90), 96, 96);
+  record(recording, 60);
+  recording.MakeIndex();
+  expectPlayedAsDrawn(recording);
+  for (const int height : {700, 40}) {
+    SCOPED_TRACE(height);
+    recording.Restart(QSize(200, height), 96, 96);
+    record(recording, 150);
+    recording.MakeIndex();
+    expectPlayedAsDrawn(recording);
+    record(recording, 40);
+    recording.MakeIndex();
+    expectPlayedAsDrawn(recording);
+  }
+}
+
 // Calls whose ink later opaque calls cover are left out of the playing, and
 // the picture is the one all calls draw: a filled ellipse and a name under
 // a later fill, a thin line under a later line of another colour, an AND

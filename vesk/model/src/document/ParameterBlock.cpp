@@ -144,14 +144,16 @@ void ParameterBlock::SetZoom(const std::array<double, 3>& zoom) {
 }
 
 bool ParameterBlock::IsItemShown(const VeskObject& item) const {
-  if (item.IsPoint()) return showPoints != 0;
-  if (item.IsObject()) return showObjects != 0;
-  if (item.IsDirection()) return showDirections != 0;
-  if (item.IsDistance()) return showDistances != 0;
-  if (item.IsTriplet() || item.IsDirectionDistance()) return showDistances != 0 || showDirections != 0;
-  if (item.IsHeightDifference()) return showHeightDiffs != 0;
-  if (item.IsRelation()) return showRelations != 0;
-  if (item.IsDxfElement()) return showDrawing != 0;
+  const std::uint32_t kinds = item.Kinds();
+  const auto is = [kinds](ClassKind kind) { return (kinds & KindBit(kind)) != 0; };
+  if (is(ClassKind::point)) return showPoints != 0;
+  if (is(ClassKind::object)) return showObjects != 0;
+  if (is(ClassKind::direction)) return showDirections != 0;
+  if (is(ClassKind::distance)) return showDistances != 0;
+  if (is(ClassKind::triplet) || is(ClassKind::directionDistance)) return showDistances != 0 || showDirections != 0;
+  if (is(ClassKind::heightDifference)) return showHeightDiffs != 0;
+  if (is(ClassKind::relation)) return showRelations != 0;
+  if (is(ClassKind::dxfElement)) return showDrawing != 0;
   return false;
 }
 

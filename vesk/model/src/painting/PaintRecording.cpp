@@ -43,7 +43,9 @@ std::int16_t ToReach(int side) { return static_cast<std::int16_t>(std::clamp(sid
 }  // namespace
 
 PaintRecording::PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY)
-    : generation_(++lastGeneration), deviceSize_(deviceSize), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {}
+    : generation_(++lastGeneration), deviceSize_(deviceSize), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {
+  StartIndex();
+}
 
 void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInchY) {
   generation_ = ++lastGeneration;
@@ -67,12 +69,33 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   recentImages_.Clear();
   directs_.clear();
   partsUsed_ = 0;
+  StartIndex();
+}
+
+void PaintRecording::StartIndex() {
   rows_.made = false;
+  // The recording may reach a device height beyond each edge; calls further
+  // out go to the outermost stripes.
+  const int height = deviceSize_.height();
+  rows_.origin = -height - stripeSize;
+  stripeCount_ = (3 * height + 2 * stripeSize) / stripeSize + 1;
+  placed_.clear();
+  stripeSteps_.assign(static_cast<std::size_t>(stripeCount_) + 1, 0);
 }
 
 void PaintRecording::Push(const Entry& entry) {
   rows_.made = false;
   entries_.push_back(entry);
+  const QRect& b = entry.bounds;
+  const Placed placed = entry.kind == Kind::part
+                            ? Placed{{reachLow, reachLow, reachHigh, reachHigh}, 0, stripeCount_ - 1}
+                            : Placed{{ToReach(b.left()), ToReach(b.top()), ToReach(b.right()), ToReach(b.bottom())},
+                                     Stripes::Of(b.top(), rows_.origin, stripeCount_),
+                                     Stripes::Of(b.bottom(), rows_.origin, stripeCount_)};
+  placed_.push_back(placed);
+  if (placed.first > placed.last) return;
+  ++stripeSteps_[static_cast<std::size_t>(placed.first)];
+  --stripeSteps_[static_cast<std::size_t>(placed.last) + 1];
 }
 
 int PaintRecording::PenIndex(const QPen& pen) {
@@ -620,50 +643,28 @@ std::vector<int> PaintRecording::CallsByRow(int top, int count) const {
 }
 
 void PaintRecording::MakeIndex() {
-  // The recording may reach a device height beyond each edge; calls further
-  // out go to the outermost stripes.
-  const int height = deviceSize_.height();
-  rows_.origin = -height - stripeSize;
-  const int count = (3 * height + 2 * stripeSize) / stripeSize + 1;
   std::vector<int>& starts = rows_.starts;
-  starts.assign(static_cast<std::size_t>(count) + 1, 0);
-  const auto stripes = [&](const Entry& entry) {
-    if (entry.kind == Kind::part) return std::pair{0, count - 1};
-    return std::pair{rows_.Of(entry.bounds.top()), rows_.Of(entry.bounds.bottom())};
-  };
-  // Each list's length, from where the calls begin and end: a call crossing
-  // many stripes (a long sighting) is counted twice, not once a stripe.
-  thread_local std::vector<int> next;
-  thread_local std::vector<std::pair<int, int>> spans;
-  next.assign(static_cast<std::size_t>(count) + 1, 0);
-  spans.resize(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const auto [first, end] = spans[i] = stripes(entries_[i]);
-    if (first > end) continue;
-    ++next[static_cast<std::size_t>(first)];
-    --next[static_cast<std::size_t>(end) + 1];
-  }
+  starts.resize(static_cast<std::size_t>(stripeCount_) + 1);
+  starts[0] = 0;
   int running = 0;
-  for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
-    running += next[r];
+  for (std::size_t r = 0; r < static_cast<std::size_t>(stripeCount_); ++r) {
+    running += stripeSteps_[r];
     starts[r + 1] = starts[r] + running;
   }
   const auto listed = static_cast<std::size_t>(starts.back());
   rows_.calls.resize(listed);
   rows_.reaches.resize(listed);
   // Filled in the recording's order, so each list is in it too.
+  thread_local std::vector<int> next;
   next.assign(starts.begin(), starts.end() - 1);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
-    const auto [first, end] = spans[i];
-    const Reach reach = entry.kind == Kind::part
-                            ? Reach{reachLow, reachLow, reachHigh, reachHigh}
-                            : Reach{ToReach(entry.bounds.left()), ToReach(entry.bounds.top()),
-                                    ToReach(entry.bounds.right()), ToReach(entry.bounds.bottom())};
-    for (int r = first; r <= end; ++r) {
+  int* const calls = rows_.calls.data();
+  Reach* const reaches = rows_.reaches.data();
+  for (std::size_t i = 0; i < placed_.size(); ++i) {
+    const Placed& placed = placed_[i];
+    for (int r = placed.first; r <= placed.last; ++r) {
       const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(r)]++);
-      rows_.calls[at] = static_cast<int>(i);
-      rows_.reaches[at] = reach;
+      calls[at] = static_cast<int>(i);
+      reaches[at] = placed.reach;
     }
   }
   rows_.made = true;

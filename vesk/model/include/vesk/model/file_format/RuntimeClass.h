@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -37,6 +38,8 @@ inline constexpr std::string_view classKindNames[] = {
     "Direction",  "Triplet",     "Relation", "DirectionDistance", "HeightDifference",
 };
 
+constexpr std::uint32_t KindBit(ClassKind kind) { return std::uint32_t{1} << static_cast<unsigned>(kind); }
+
 // The bit of the kind a class of this name stands for; 0 for any other name.
 constexpr std::uint32_t KindBitOfName(std::string_view name) {
   for (std::uint32_t k = 0; k < std::size(classKindNames); ++k)
@@ -57,18 +60,27 @@ struct RuntimeClass {
   // Null for classes an archive must not create.
   std::unique_ptr<VeskObject> (*create)() = nullptr;
   // The kind bit of this class's own name, worked out from the name when the
-  // record is made (at compile time for the static records), so that a kind
-  // test compares bits along the chain instead of names.
+  // record is made (at compile time for the static records).
   std::uint32_t ownKindBit = KindBitOfName(name);
 
+  // The kind bits of this class and its bases, with `kindsKnown`, once they
+  // are gathered; 0 before. Gathered when first asked, not when the record
+  // is made: a base's record may be made later, in another file. Every
+  // thread gathers the same bits.
+  mutable std::atomic<std::uint32_t> gatheredKinds{0};
+  static constexpr std::uint32_t kindsKnown = std::uint32_t{1} << 31;
+  static_assert(std::size(classKindNames) < 31);
+
   bool IsDerivedFrom(const RuntimeClass& other) const;
-  // Whether this class or one of its bases carries the kind's name.
-  bool HasKind(ClassKind kind) const {
-    const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(kind);
-    for (const RuntimeClass* c = this; c; c = c->base)
-      if (c->ownKindBit & bit) return true;
-    return false;
+  // The kind bits of this class and all its bases: a kind test is one look
+  // instead of a walk of the bases (a picture asks for every sighting's).
+  std::uint32_t Kinds() const {
+    const std::uint32_t kinds = gatheredKinds.load(std::memory_order_relaxed);
+    return kinds & kindsKnown ? kinds : GatherKinds();
   }
+  // Whether this class or one of its bases carries the kind's name.
+  bool HasKind(ClassKind kind) const { return (Kinds() & KindBit(kind)) != 0; }
+  std::uint32_t GatherKinds() const;
 };
 
 // Creates a default-constructed T for an archive.

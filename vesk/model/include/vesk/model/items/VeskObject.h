@@ -42,6 +42,9 @@ public:
   virtual bool CheckConsistency() const;
 
   bool IsKindOf(const RuntimeClass& rtc) const { return GetRuntimeClass().IsDerivedFrom(rtc); }
+  // The bits (KindBit) of every kind the object has: several kinds asked
+  // with one look at its class.
+  std::uint32_t Kinds() const { return GetRuntimeClass().Kinds(); }
 
   bool IsPlayGround() const { return IsKind(ClassKind::playGround); }
   bool IsMeasurement() const { return IsKind(ClassKind::measurement); }

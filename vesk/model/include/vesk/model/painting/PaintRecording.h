@@ -229,11 +229,22 @@ private:
     }
     const Reach* Reaches(int stripe) const { return reaches.data() + starts[static_cast<std::size_t>(stripe)]; }
     // The stripe holding row y; rows beyond the index in the outermost.
-    int Of(int y) const { return std::clamp((y - origin) / stripeSize, 0, Count() - 1); }
+    int Of(int y) const { return Of(y, origin, Count()); }
+    static int Of(int y, int origin, int count) { return std::clamp((y - origin) / stripeSize, 0, count - 1); }
+  };
+  // Where a call goes in the index, found as it is pushed (its entry in
+  // hand): MakeIndex fills the lists from these alone, without a second
+  // pass over the entries.
+  struct Placed {
+    Reach reach;
+    int first;
+    int last;
   };
   // With the index, the calls that may meet an area at most a stripe high,
   // in order (in `merged` when they come from two stripes); else none.
   std::optional<std::span<const int>> Near(const QRect& area, std::vector<int>& merged) const;
+  // The stripes of the device's height, with no call placed yet.
+  void StartIndex();
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
   int PenIndex(const QPen& pen);
@@ -281,6 +292,12 @@ private:
   std::vector<std::unique_ptr<PaintRecording>> parts_;
   std::size_t partsUsed_ = 0;
   Stripes rows_;
+  // Beside `entries_`, each call's place in the index.
+  std::vector<Placed> placed_;
+  // For each stripe, how many more calls meet it than the one above: a call
+  // adds one at its first stripe and takes it off after its last.
+  std::vector<int> stripeSteps_;
+  int stripeCount_ = 0;
 };
 
 }  // namespace vesk
