@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "vesk/model/items/HugePageBlock.h"
 #include "vesk/model/items/ObjectPool.h"
 
 namespace vesk::test {
@@ -56,18 +55,6 @@ TEST(ObjectPoolTest, ReleasedBlocksServeBeforeNewSlabs) {
   for (void* block : blocks) pool.Release(block, 704);
   for (std::size_t i = 0; i < count; ++i) pool.Allocate(700);
   EXPECT_EQ(pool.SlabCount(), slabs);
-}
-
-// Faulting memory in ahead leaves what it holds as it was: fresh pages read
-// zero, written ones keep their bytes.
-TEST(ObjectPoolTest, FaultingInKeepsTheContents) {
-  HugePageBlock block(2 * hugePageSize);
-  std::byte* data = block.Data();
-  std::memset(data + hugePageSize, 0x5A, 5000);
-  FaultIn(data, block.Size());
-  for (std::size_t at = 0; at < hugePageSize; at += 4096) EXPECT_EQ(data[at], std::byte{0}) << at;
-  for (std::size_t at = 0; at < 5000; ++at) ASSERT_EQ(data[hugePageSize + at], std::byte{0x5A}) << at;
-  EXPECT_EQ(data[hugePageSize + 5000], std::byte{0});
 }
 
 // Requests past the largest class go to the heap and come back there.

@@ -2,9 +2,16 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "threads/allowed_cpus.h"
 
 namespace vesk {
 
@@ -36,6 +43,26 @@ void FaultIn(std::byte* data, std::size_t size) noexcept {
     auto* byte = reinterpret_cast<volatile std::byte*>(data + at);
     *byte = *byte;
   }
+}
+
+void FaultInTogether(std::byte* data, std::size_t size) noexcept {
+  const std::size_t pieces = (size + hugePageSize - 1) / hugePageSize;
+  std::atomic<std::size_t> nextPiece{0};
+  const auto work = [&] {
+    for (std::size_t piece; (piece = nextPiece.fetch_add(1)) < pieces;) {
+      const std::size_t start = piece * hugePageSize;
+      FaultIn(data + start, std::min(hugePageSize, size - start));
+    }
+  };
+  std::vector<std::thread> helpers;
+  const auto wanted = std::min(static_cast<std::size_t>(allowed_cpu_count()), pieces);
+  try {
+    while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
+  } catch (const std::exception&) {
+    // The threads there are, and the caller, share the pieces.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 HugePageBlock::HugePageBlock(std::size_t size) {

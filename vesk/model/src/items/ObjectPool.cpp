@@ -1,9 +1,11 @@
 #include "vesk/model/items/ObjectPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <system_error>
 #include <utility>
+
+#include "threads/allowed_cpus.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VESK_OBJECTS_ON_THE_HEAP 1
@@ -15,28 +17,25 @@
 
 namespace vesk {
 
-ObjectPool::~ObjectPool() { JoinFaulting(); }
+namespace {
+
+// More threads than this make slabs no faster than a reader cuts them.
+constexpr int mostFaultingThreads = 4;
+
+}  // namespace
+
+ObjectPool::ObjectPool() : ahead_(slabSize, std::min(allowed_cpu_count() - 1, mostFaultingThreads)) {}
 
 void ObjectPool::FinishFaulting() {
   const std::lock_guard lock(mutex_);
-  JoinFaulting();
-}
-
-void ObjectPool::JoinFaulting() {
-  if (faulting_.joinable()) faulting_.join();
+  ahead_.Finish();
 }
 
 void ObjectPool::AddSlab() {
-  JoinFaulting();
-  slabs_.push_back(ahead_.Data() ? std::move(ahead_) : HugePageBlock(slabSize));
+  slabs_.push_back(ahead_.Take());
   next_ = slabs_.back().Data();
   end_ = next_ + slabSize;
-  ahead_ = HugePageBlock(slabSize);
-  try {
-    faulting_ = std::thread(FaultIn, ahead_.Data(), ahead_.Size());
-  } catch (const std::system_error&) {
-    // No thread to be had: the slab is faulted in as it is cut instead.
-  }
+  ahead_.KeepReady(std::min(slabs_.size(), slabsAhead));
 }
 
 void* ObjectPool::Allocate(std::size_t size) {

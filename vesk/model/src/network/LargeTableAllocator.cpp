@@ -14,7 +14,13 @@ constexpr std::size_t ownMappingFrom = 2 * hugePageSize;
 }  // namespace
 
 void* AllocateLargeTable(std::size_t bytes) {
-  if (bytes >= ownMappingFrom) return MapHugePages(bytes);
+  if (bytes >= ownMappingFrom) {
+    // A new table is written all over at once as it is made: its pages are
+    // faulted in side by side rather than one after the other.
+    std::byte* table = MapHugePages(bytes);
+    FaultInTogether(table, WholeHugePages(bytes));
+    return table;
+  }
   if (void* table = std::malloc(bytes ? bytes : 1)) return table;
   throw std::bad_alloc();
 }

@@ -20,6 +20,10 @@ void UnmapHugePages(std::byte* data, std::size_t size) noexcept;
 // Backs `size` bytes at `data` with memory now, as their first writes would;
 // their contents stay as they are.
 void FaultIn(std::byte* data, std::size_t size) noexcept;
+// FaultIn on as many threads as the process's CPUs allow, the caller's among
+// them, a huge page each at a time; on one CPU the caller alone. For memory
+// that is about to be written all over at once.
+void FaultInTogether(std::byte* data, std::size_t size) noexcept;
 
 // A block of fresh memory straight from the system, placed on 2 MiB
 // boundaries and offered to huge pages: touching it costs one page fault per

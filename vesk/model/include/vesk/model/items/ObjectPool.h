@@ -3,10 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "vesk/model/items/HugePageBlock.h"
+#include "vesk/model/items/SlabSupply.h"
 
 namespace vesk {
 
@@ -16,17 +16,21 @@ namespace vesk {
 // memory. The pool cuts blocks from large slabs the system may back with huge
 // pages, and keeps each freed block for the next object of its size class.
 // Slabs live as long as the pool. Any thread may allocate and release. While
-// one slab is being cut, the next is faulted in on a thread of its own, so
-// that the kernel's zeroing of fresh pages overlaps the making of objects.
+// one slab is being cut, the next ones are mapped and faulted in on threads
+// of their own, so that the kernel's zeroing of fresh pages overlaps the
+// making of objects.
 class ObjectPool {
 public:
   // Blocks are multiples of `grain` bytes; larger requests go to the heap.
   static constexpr std::size_t grain = 16;
   static constexpr std::size_t largest = 2048;
   static constexpr std::size_t slabSize = hugePageSize;
+  // At most this many slabs are made ready ahead, and no more than were cut
+  // so far: a small model takes little more memory than it uses.
+  static constexpr std::size_t slabsAhead = 8;
 
-  ObjectPool() = default;
-  ~ObjectPool();
+  ObjectPool();
+  ~ObjectPool() = default;
   ObjectPool(const ObjectPool&) = delete;
   ObjectPool& operator=(const ObjectPool&) = delete;
 
@@ -36,8 +40,8 @@ public:
   void Release(void* block, std::size_t size);
   // Slabs taken from the system so far.
   std::size_t SlabCount() const;
-  // Waits for the slab being faulted in ahead; the model's pool, which is
-  // never destroyed, is waited for at exit so that no thread outlives main.
+  // Stops faulting slabs in ahead; the model's pool, which is never
+  // destroyed, stops at exit so that no thread outlives main.
   void FinishFaulting();
 
 private:
@@ -46,16 +50,13 @@ private:
   };
   static std::size_t ClassOf(std::size_t size) { return (size + grain - 1) / grain; }
   void AddSlab();
-  void JoinFaulting();
 
   mutable std::mutex mutex_;
   std::array<FreeBlock*, largest / grain + 1> free_{};
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
   std::vector<HugePageBlock> slabs_;
-  // The next slab, and the thread faulting it in.
-  HugePageBlock ahead_;
-  std::thread faulting_;
+  SlabSupply ahead_;
 };
 
 // The pool every model object comes from, never destroyed: objects that
