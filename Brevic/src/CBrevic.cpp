@@ -19,9 +19,9 @@ namespace brevic {
 namespace {
 
 // A calculation's records of a 20,000-point network take about 30 MiB: the
-// pool keeps that much and more for the next calculation. A slab spans at
-// least three whole huge pages. The pool lives as long as the process, since
-// a record may be released while statics are destroyed.
+// pool keeps that much and more for the next calculation. The pool lives as
+// long as the process, since a record may be released while statics are
+// destroyed.
 SlotPool& recordPool() {
   static SlotPool* const pool = [] {
     auto* made = new SlotPool(sizeof(CBrevic), std::size_t{8} << 20, 64 * 1024 * 1024);

@@ -1,7 +1,5 @@
 #include "SlotPool.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -49,19 +47,6 @@ void show(void* object, std::size_t bytes) {
 #else
   (void)object, (void)bytes;
 #endif
-}
-
-// Asks for huge pages wherever the slab holds whole ones: a large network's
-// records fill hundreds of megabytes, and their first touch page by page cost
-// more than making them. The slab stays on the heap, so the heap keeps its
-// memory for the next records as before.
-void adviseHugePages(void* begin, std::size_t bytes) noexcept {
-  constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(begin);
-  const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
-  // Advice only: without huge pages the slab still works page by page.
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -153,9 +138,10 @@ SlotPool::Slab* SlotPool::newSlab(Shard& shard) {
   void* memory = std::exchange(shard.ahead, nullptr);
   if (!memory) {
     memory = ::operator new(slabBytes());
-    adviseHugePages(memory, slabBytes());
     // A new slab's pages are mostly untouched: brought in at once, not by a
-    // fault per page as its first records are made.
+    // fault per page as its first records are made. Small pages, not huge
+    // ones: on a virtual machine a huge page's first touch cost more than
+    // the small pages' it replaces (bench/README.md).
     PopulatePages(memory, slabBytes());
   }
   ++shard.slabs;
@@ -172,7 +158,6 @@ void SlotPool::prepareAhead(Shard& shard) {
   // only its pages are brought in on the other thread.
   shard.ahead = ::operator new(bytes, std::nothrow);
   if (!shard.ahead) return;
-  adviseHugePages(shard.ahead, bytes);
   try {
     shard.populating = std::thread([memory = shard.ahead, bytes] { PopulatePages(memory, bytes); });
   } catch (const std::system_error&) {
