@@ -5,7 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "threads/narrowed_cpus.h"
+#include "vesk/model/items/HugePageBlock.h"
 #include "vesk/model/items/ObjectPool.h"
+#include "vesk/model/items/SlabSupply.h"
 
 namespace vesk::test {
 namespace {
@@ -64,6 +67,74 @@ TEST(ObjectPoolTest, LargeRequestsUseTheHeap) {
   std::memset(block, 0, ObjectPool::largest + 1);
   EXPECT_EQ(pool.SlabCount(), 0u);
   pool.Release(block, ObjectPool::largest + 1);
+}
+
+// Whether slabs come ready from threads or are mapped as they are taken, each
+// is a distinct, zeroed, writable block of its size, also once the threads
+// have ended.
+TEST(SlabSupplyTest, SlabsAreFreshAndDistinctWithAndWithoutThreads) {
+  for (const int threads : {0, 1, 3}) {
+    SCOPED_TRACE(threads);
+    SlabSupply supply(hugePageSize, threads);
+    std::vector<HugePageBlock> taken;
+    for (int round = 0; round < 2; ++round) {
+      supply.KeepReady(4);
+      for (int i = 0; i < 6; ++i) taken.push_back(supply.Take());
+      supply.Finish();
+    }
+    std::set<std::byte*> starts;
+    for (const HugePageBlock& slab : taken) {
+      ASSERT_EQ(slab.Size(), hugePageSize);
+      starts.insert(slab.Data());
+      for (std::size_t at = 0; at < slab.Size(); at += 4096) ASSERT_EQ(slab.Data()[at], std::byte{0}) << at;
+      std::memset(slab.Data(), 0x3C, slab.Size());
+    }
+    EXPECT_EQ(starts.size(), taken.size());
+  }
+}
+
+// Faulting memory in, by one thread or several at once, leaves what it holds
+// as it was: fresh pages read zero, written ones keep their bytes.
+TEST(SlabSupplyTest, FaultingInKeepsTheContents) {
+  const auto alone = [](std::byte* data, std::size_t size) { FaultIn(data, size); };
+  const auto together = [](std::byte* data, std::size_t size) { FaultInTogether(data, size); };
+  const auto onOneCpu = [](std::byte* data, std::size_t size) {
+    threads_testing::OnThreadAllowed(1, [&] { FaultInTogether(data, size); });
+  };
+  for (void (*faultIn)(std::byte*, std::size_t) : {+alone, +together, +onOneCpu}) {
+    HugePageBlock block(5 * hugePageSize);
+    std::byte* data = block.Data();
+    std::memset(data + 3 * hugePageSize - 100, 0x5A, 5000);
+    faultIn(data, block.Size());
+    for (std::size_t at = 0; at < block.Size(); at += 4096) {
+      const bool written = at >= 3 * hugePageSize - 100 && at < 3 * hugePageSize + 4900;
+      ASSERT_EQ(data[at], written ? std::byte{0x5A} : std::byte{0}) << at;
+    }
+    for (std::size_t at = 0; at < 5000; ++at) ASSERT_EQ(data[3 * hugePageSize - 100 + at], std::byte{0x5A}) << at;
+    EXPECT_EQ(data[3 * hugePageSize + 4900], std::byte{0});
+  }
+}
+
+// A pool that makes its slabs ready ahead, on several CPUs or one, hands out
+// every block once, however many slabs the objects take.
+TEST(SlabSupplyTest, PoolBlocksStayApartAcrossSlabsMadeAhead) {
+  for (const int cpus : {1, 4}) {
+    SCOPED_TRACE(cpus);
+    threads_testing::OnThreadAllowed(cpus, [] {
+      ObjectPool pool;
+      const std::size_t count = 20 * ObjectPool::slabSize / 592;
+      std::vector<void*> blocks;
+      for (std::size_t i = 0; i < count; ++i) {
+        blocks.push_back(pool.Allocate(592));
+        std::memset(blocks.back(), static_cast<int>(i & 0xFF), 592);
+      }
+      EXPECT_GE(pool.SlabCount(), 20u);
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[591], static_cast<unsigned char>(i & 0xFF)) << i;
+      std::set<void*> distinct(blocks.begin(), blocks.end());
+      EXPECT_EQ(distinct.size(), count);
+    });
+  }
 }
 
 }  // namespace
