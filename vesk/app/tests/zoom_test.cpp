@@ -1,6 +1,9 @@
 // Zooming an imported network through the main window's menus and the mouse.
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -84,6 +87,12 @@ protected:
     return Doc().GetPlayGround()->FromDevice(logical.x, logical.y, View().GetPlane());
   }
   QRect Client() { return View().viewport()->rect(); }
+  // Where each object of the network shows in the client area, by name.
+  std::map<std::string, QPoint> Sight() {
+    std::map<std::string, QPoint> sight;
+    for (const VeskItem* object : Doc().GetNetwork().GetAllObjects()) sight[object->GetShortName()] = At(*object);
+    return sight;
+  }
   // Drags the zoom band over the client rectangle.
   void ZoomToBand(const QRect& band) {
     Menu("&Insert", zoomMode)->trigger();
@@ -203,6 +212,65 @@ TEST_F(ZoomTest, AZoomFromTheToolbarPaintsTheViewOnlyAtTheSizeItKeeps) {
     for (const QSize& size : painted.sizes)
       EXPECT_EQ(size, expected) << command << ": painted at " << size.width() << " x " << size.height();
   }
+}
+
+// Each object's client pixel, by name, is where `expected` has it.
+void ExpectInSight(const std::map<std::string, QPoint>& shown, const std::map<std::string, QPoint>& expected,
+                   const char* situation) {
+  for (const auto& [name, where] : expected)
+    EXPECT_LE((shown.at(name) - where).manhattanLength(), 2)
+        << situation << ": " << name << " at " << shown.at(name).x() << ", " << shown.at(name).y() << " instead of "
+        << where.x() << ", " << where.y();
+}
+
+TEST_F(ZoomTest, AChangeOfTheLengthUnitKeepsThePartOfTheNetworkInViewAndItsZoomSteps) {
+  Frame().showMaximized();
+  Menu("&Insert", zoomTotal)->trigger();
+  QApplication::processEvents();
+  const auto whole = Sight();
+  const VeskItem& point = *Doc().GetNetwork().FindByName("", "P05", 0);
+  ZoomToBand(QRect(At(point) - QPoint(80, 60), QSize(160, 120)));
+  const auto zoomed = Sight();
+  ASSERT_TRUE(Client().contains(zoomed.at("P05")));
+
+  ClickUnitThen(*app->GetMainFrame(), 1, Ok);
+  QApplication::processEvents();
+  ASSERT_EQ(Doc().GetPlayGround()->lengthUnit, 1);
+  ExpectInSight(Sight(), zoomed, "in millimetres");
+
+  // The zoom before the band, in the new unit.
+  Menu("&Insert", undoZoom)->trigger();
+  QApplication::processEvents();
+  ExpectInSight(Sight(), whole, "after Undo zoom");
+}
+
+TEST_F(ZoomTest, AnOpenWhoseSavedZoomShowsNoneOfTheNetworkShowsItWhole) {
+  Frame().showMaximized();
+  Menu("&Insert", zoomTotal)->trigger();
+  QApplication::processEvents();
+  const VeskItem& point = *Doc().GetNetwork().FindByName("", "P05", 0);
+  ZoomToBand(QRect(At(point) - QPoint(20, 15), QSize(40, 30)));
+  const auto zoomed = Sight();
+  ASSERT_EQ(std::count_if(zoomed.begin(), zoomed.end(),
+                          [this](const auto& shown) { return Client().contains(shown.second); }),
+            1)
+      << "P05 alone in sight";
+  const std::string path = File("zoomed.vsk");
+  ui.expectFileDialog(path);
+  Menu("&File", fileSaveAs)->trigger();
+  Menu("&File", fileClose)->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(app->GetDocTemplate().Documents().empty());
+
+  ui.expectFileDialog(path);
+  Menu("&File", fileOpen)->trigger();
+  ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
+  QApplication::processEvents();
+  const QRect client = Client();
+  for (const VeskItem* object : Doc().GetNetwork().GetAllObjects())
+    EXPECT_TRUE(client.contains(At(*object)))
+        << object->GetShortName() << " at " << At(*object).x() << ", " << At(*object).y() << " outside "
+        << client.width() << " x " << client.height();
 }
 
 }  // namespace
