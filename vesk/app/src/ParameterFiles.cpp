@@ -75,8 +75,8 @@ bool LoadParameterFile(const std::string& name) {
     ShowStatusMessage(IDS_PARAMETERS_LOADED, file);
   else
     ShowStatusMessage(0, FormatModelString(IDS_PARAMETERS_LOADED_CONVERTED,
-                                           {file, LengthUnitName(unitBefore),
-                                            LengthUnitName(read->lengthUnit)}));
+                                           {LengthUnitName(unitBefore),
+                                            LengthUnitName(read->lengthUnit), file}));
   return true;
 }
 

@@ -39,7 +39,7 @@ namespace {
 
 using namespace command;
 
-const std::string lockedText = "The document is locked against editing: Insert > Lock unlocks it.";
+const std::string lockedText = "The document is locked: Insert > Lock unlocks it.";
 
 // The example imported into a new document, locked from the Insert menu.
 class LockTest : public AppTest {

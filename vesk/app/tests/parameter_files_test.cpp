@@ -144,6 +144,8 @@ protected:
       name->clear();
       QTest::keyClicks(name, typed);
       QTest::keyClick(name, Qt::Key_Return);
+      // A name the dialog does not take leaves it open: the case fails, not waits.
+      if (dialog.isVisible()) dialog.reject();
     });
   }
 

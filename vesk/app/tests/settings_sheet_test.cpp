@@ -394,7 +394,8 @@ TEST_F(SettingsSheetTest, AParameterFileOfAnotherUnitConvertsTheDocumentAsTheUni
   ui.expectFileDialog(parameters);
   MenuCommand(frame, "&File", command::loadParameterFile)->trigger();
   EXPECT_EQ(frame.Pane(0)->text().toStdString(),
-            "System parameters loaded from '" + parameters + "'; the document was converted from mm to m");
+            "The document was converted from mm to m, the unit of the system parameters loaded from '" +
+                parameters + "'");
   EXPECT_EQ(document.GetPlayGround()->lengthUnit, 0);
   const auto loaded = Positions(document);
   ASSERT_EQ(loaded.size(), metres.size());

@@ -17,8 +17,8 @@ std::string DefaultParameterFileName();
 // documents start from when none is open, else into the current document as
 // one undo step, its coordinates converted first when the file's unit is
 // another (CVeskDoc::TakeParameters). Success shows "System parameters loaded
-// from '<name>'" in the status bar, with the two units when the document was
-// converted; a file that cannot be read changes nothing and is reported in a
+// from '<name>'" in the status bar, or the two units first when the document
+// was converted; a file that cannot be read changes nothing and is reported in a
 // message box naming it, where reading stopped and why. A locked document
 // refuses.
 bool LoadParameterFile(const std::string& name);
