@@ -1,6 +1,7 @@
 // Insert > Lock through the main window: every way of editing the network is
 // refused and says why, and undo neither edits nor unlocks.
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include "vesk/app/settings/DisplayPage.h"
 #include "vesk/app/settings/ParamPropSheet.h"
 #include "vesk/model/document/ActionStack.h"
-#include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/network/Network.h"
@@ -42,55 +42,27 @@ using namespace command;
 const std::string lockedText = "The document is locked: Insert > Lock unlocks it.";
 
 // The example imported into a new document, locked from the Insert menu.
-class LockTest : public AppTest {
+class LockTest : public ExampleWindowTest {
 protected:
   void SetUp() override {
-    AppTest::SetUp();
-    app = Start({});
-    app->GetMainFrame()->resize(1024, 768);
-    app->GetMainFrame()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
-    Menu("&File", fileNew)->trigger();
-    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-    ImportAllWhenTheDialogShows();
-    Menu("&File", importVornFile)->trigger();
-    ASSERT_EQ(Doc().GetNetwork().GetAllObjects().size(), 11u);
+    ExampleWindowTest::SetUp();
     Menu("&Insert", lock)->trigger();
     ASSERT_TRUE(Doc().IsLocked());
     // The import's dialog took the activation along when it closed.
     app->GetMainFrame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app->GetMainFrame()));
-    FrameView<CVeskView>().setFocus();
-  }
-  void TearDown() override {
-    if (app) {
-      Doc().SetModifiedFlag(false);
-      Quit(app);
-    }
-    AppTest::TearDown();
+    View().setFocus();
   }
 
-  QAction* Menu(const QString& title, unsigned id) {
-    QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
-    EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
-    return action;
-  }
-  CChildFrame& Frame() { return *app->GetMainFrame()->ActiveFrame(); }
-  CVeskDoc& Doc() { return Frame().Document(); }
-  template <class View>
-  View& FrameView() {
+  template <class Kind>
+  Kind& FrameView() {
     for (QWidget* child : Frame().findChildren<QWidget*>())
-      if (auto* view = dynamic_cast<View*>(child)) return *view;
+      if (auto* view = dynamic_cast<Kind*>(child)) return *view;
     throw std::logic_error("no such view");
   }
   // The client pixel of the object in the 2-D view.
   QPoint At(const std::string& name) {
-    CVeskView& view = FrameView<CVeskView>();
-    const CurrentDocumentScope current(&Doc());
-    const VeskItem* object = Doc().GetNetwork().FindByName("", name, 0);
-    EXPECT_NE(object, nullptr) << name;
-    const DevicePoint client = view.ToClient(object->position.ToDevice(view.GetPlane(), 0));
-    return {client.x, client.y};
+    return ExampleWindowTest::At(*Doc().GetNetwork().FindByName("", name, 0));
   }
   std::string StatusText() { return app->GetMainFrame()->Pane(0)->text().toStdString(); }
   std::string Saved(const std::string& name) {
@@ -113,8 +85,6 @@ protected:
     ADD_FAILURE() << name << " not listed";
     return {};
   }
-
-  std::unique_ptr<CVeskApp> app;
 };
 
 // Chooses the entry of the widget's context menu at the point.
@@ -151,18 +121,18 @@ TEST_F(LockTest, EveryEditIsRefusedWithItsReasonAndTheSavedDocumentStaysAsItWas)
     std::function<void()> attempt;
   } attempts[] = {
       {"Ctrl+Z",
-       [&] { QTest::keyClick(&FrameView<CVeskView>(), Qt::Key_Z, Qt::ControlModifier); }},
+       [&] { QTest::keyClick(&View(), Qt::Key_Z, Qt::ControlModifier); }},
       {"Edit > Undo", [&] { Menu("&Edit", editUndo)->trigger(); }},
       {"File > Import > Vorn File", [&] { Menu("&File", importVornFile)->trigger(); }},
       {"File > Load Parameter File", [&] { Menu("&File", loadParameterFile)->trigger(); }},
       {"Insert > Point, then a click in the view",
        [&] {
          Menu("&Insert", newPoint)->trigger();
-         QTest::mouseClick(FrameView<CVeskView>().viewport(), Qt::LeftButton, {}, At("P02"));
+         QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, At("P02"));
        }},
       {"a drag in the view",
        [&] {
-         QWidget* viewport = FrameView<CVeskView>().viewport();
+         QWidget* viewport = View().viewport();
          const QPoint from = At("P01");
          QTest::mousePress(viewport, Qt::LeftButton, {}, from);
          QTest::mouseMove(viewport, from + QPoint(40, 30));
@@ -187,9 +157,8 @@ TEST_F(LockTest, EveryEditIsRefusedWithItsReasonAndTheSavedDocumentStaysAsItWas)
   }
   EXPECT_EQ(Doc().GetPlayGround()->lengthUnit, 0);
   EXPECT_EQ(ui.fileDialogs().size(), 1u) << "only the import before the lock asked for a file";
-  app->GetMainFrame()->Router().UpdateCommands();
-  EXPECT_FALSE(Menu("&Edit", editPaste)->isEnabled());
-  EXPECT_FALSE(Menu("&Edit", clearAll)->isEnabled());
+  EXPECT_FALSE(MenuCommand(*app->GetMainFrame(), "&Edit", editPaste)->isEnabled());
+  EXPECT_FALSE(MenuCommand(*app->GetMainFrame(), "&Edit", clearAll)->isEnabled());
   EXPECT_EQ(Saved("after.vsk"), before);
 }
 
