@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.PushActionMode(vesk::CVeskDoc::modeObjectIds);
     vesk::SetCurrentDocument(&document);
     vesk::PlayGround frame;
-    vesk::DeserializeObjectFromFile(&frame, name, catalog);
+    vesk::ReadFault fault;
+    vesk::DeserializeObjectFromFile(&frame, name, catalog, &fault);
     vesk::SetCurrentDocument(nullptr);
   }
   std::remove(name.c_str());

@@ -266,7 +266,7 @@ TEST_F(ParameterBlockTest, MetresToMillimetresScalesLengthsOnly) {
     EXPECT_EQ(block.boundary[axis].axisMin, 0);
     EXPECT_EQ(block.boundary[axis].axisMax, 500000);
     EXPECT_EQ(block.boundary[axis].axisDefault, 100000);
-    EXPECT_EQ(block.axisZoom[axis], 1.0);
+    EXPECT_EQ(block.axisZoom[axis], 0.001) << "millimetres of drawing per unit: the drawing keeps its size";
   }
   EXPECT_EQ(block.stdDevDistance.value, 0.001);
   EXPECT_EQ(block.stdDevDistance.highValue, 3);

@@ -317,7 +317,7 @@ TEST_F(UndoTest, UndoZoomRestoresThePreviousZoomAndPlaneAndForgetsIt) {
   Location where;
   where.SetXYZ(100.0, 200.0, 0.0);
   document.GetZoomStack().Push(std::make_unique<Action>(
-      Action::codeZoom, nullptr, nullptr, 0, std::make_unique<ZoomState>(where, DPoint{2.0, 3.0}, 1)));
+      Action::codeZoom, nullptr, nullptr, 0, std::make_unique<ZoomState>(where, DPoint{2.0, 3.0}, 1, 0)));
   document.GetZoomStack().DropHead();
   EXPECT_TRUE(document.GetZoomStack().IsEmpty());
   EXPECT_EQ(view.plane, 1);

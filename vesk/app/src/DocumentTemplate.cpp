@@ -135,6 +135,7 @@ CChildFrame* DocumentTemplate::AddFrame(Entry& entry, int graphicView) {
 
 void DocumentTemplate::AddCommands(Entry& entry) {
   CVeskDoc& document = *entry.document;
+  entry.commands.GuardEdits([&document] { return document.RefuseWhileLocked(); });
   entry.commands.On(command::fileSave, [this, &document] { shell_.SaveDocument(document); });
   entry.commands.On(command::fileSaveAs, [this, &document] { shell_.SaveDocumentAs(document); });
   entry.commands.On(command::fileClose, [this, &entry] { CloseDocument(entry); });

@@ -4,9 +4,7 @@
 #include <QStatusBar>
 #include <QWhatsThis>
 
-#include "shared/atlwfile.h"
 #include "shared/util_trace.h"
-#include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
@@ -15,28 +13,15 @@
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/document/PlayGround.h"
-#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/SheetLaunchers.h"
 #include "vesk/model/host/ViewAccess.h"
 #include "vesk/ui/CommandIds.h"
-#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
 
 using namespace command;
-
-// A file dialog on system parameter files, starting at the default one.
-std::optional<std::string> ChooseParameterFile(ui::FileDialogMode mode) {
-  ui::FileDialogRequest request;
-  request.mode = mode;
-  request.initialName = DefaultParameterFileName();
-  request.filters = ParseFileFilter(ModelString(vesk_resources::IDS_PARAMETER_FILTER));
-  request.fileMustExist = mode == ui::FileDialogMode::Open;
-  request.confirmOverwrite = mode == ui::FileDialogMode::Save;
-  return ui::service().chooseFile(request);
-}
 
 // The 2-D view of the document that "New Window" made: the last one not
 // numbered yet takes the largest number in use plus one.
@@ -59,6 +44,11 @@ void CMainFrame::AddCommands() {
   const auto enableWithWindows = [this](CommandState& state) {
     state.Enable(!mdiArea_->subWindowList().isEmpty());
   };
+  // Loading parameters edits the current document.
+  commands_.GuardEdits([] {
+    const CVeskDoc* document = GetCurrentDocument();
+    return document && document->RefuseWhileLocked();
+  });
   commands_.On(loadParameterFile, [] {
     if (const auto file = ChooseParameterFile(ui::FileDialogMode::Open)) LoadParameterFile(*file);
   });

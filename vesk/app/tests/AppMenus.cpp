@@ -1,10 +1,20 @@
 #include "AppMenus.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
 
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/app/settings/DisplayPage.h"
+#include "vesk/app/settings/ParamPropSheet.h"
+#include "vesk/ui/CommandIds.h"
 
 namespace vesk::test {
 namespace {
@@ -32,5 +42,23 @@ QAction* MenuCommand(CMainFrame& frame, const QString& menuTitle, unsigned id) {
   }
   return nullptr;
 }
+
+void ClickUnitThen(CMainFrame& frame, int unit, const std::function<QPushButton*(ParamPropSheet&)>& end) {
+  QAction* properties = MenuCommand(frame, "&View", command::properties);
+  ASSERT_NE(properties, nullptr);
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<ParamPropSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(sheet->Display()->isVisible());
+    QTest::mouseClick(sheet->Display()->UnitRadio(unit), Qt::LeftButton);
+    QTest::mouseClick(end(*sheet), Qt::LeftButton);
+  });
+  properties->trigger();
+}
+
+QPushButton* Cancel(ParamPropSheet& sheet) { return sheet.CancelButton(); }
+QPushButton* Ok(ParamPropSheet& sheet) { return sheet.OkButton(); }
 
 }  // namespace vesk::test

@@ -1,23 +1,34 @@
 #include "AppTesting.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QSettings>
+#include <QTest>
 #include <QToolBar>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
+#include "AppMenus.h"
+#include "EndToEnd.h"
+
+#include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
 #include "vesk/model/calculation/CalculationRun.h"
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/ParameterBlock.h"
+#include "vesk/model/document/PlayGround.h"
 #include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/ApplicationProfile.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/views/CVeskView.h"
 
 namespace vesk::test {
 
@@ -76,6 +87,57 @@ std::string AppTest::SavedDocument(const std::string& fileName, const std::strin
   const std::string path = File(fileName);
   EXPECT_TRUE(SaveDocumentFile(document, path));
   return path;
+}
+
+void ExampleWindowTest::SetUp() {
+  AppTest::SetUp();
+  app = Start({});
+  app->GetMainFrame()->resize(1024, 768);
+  app->GetMainFrame()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
+  Menu("&File", command::fileNew)->trigger();
+  ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
+  ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+  ImportAllWhenTheDialogShows();
+  Menu("&File", command::importVornFile)->trigger();
+  ASSERT_EQ(Doc().GetNetwork().GetAllObjects().size(), 11u);
+}
+
+void ExampleWindowTest::TearDown() {
+  if (app) {
+    Doc().SetModifiedFlag(false);
+    Quit(app);
+  }
+  AppTest::TearDown();
+}
+
+QAction* ExampleWindowTest::Menu(const QString& title, unsigned id) {
+  QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
+  EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
+  EXPECT_TRUE(action && action->isEnabled());
+  return action;
+}
+
+CChildFrame& ExampleWindowTest::Frame() { return *app->GetMainFrame()->ActiveFrame(); }
+
+CVeskDoc& ExampleWindowTest::Doc() { return Frame().Document(); }
+
+CVeskView& ExampleWindowTest::View() {
+  for (AppView* view : Frame().Views())
+    if (auto* plan = dynamic_cast<CVeskView*>(view)) return *plan;
+  throw std::logic_error("no 2-D view");
+}
+
+QPoint ExampleWindowTest::At(double h, double v) {
+  const CurrentDocumentScope current(&Doc());
+  const DevicePoint logical = Doc().GetPlayGround()->ToDevice(h, v, View().GetPlane());
+  const DevicePoint client = View().ToClient(logical);
+  return {client.x, client.y};
+}
+
+QPoint ExampleWindowTest::At(const VeskItem& item) {
+  const int plane = View().GetPlane();
+  return At(item.position.HorzComponent(plane), item.position.VertComponent(plane));
 }
 
 std::string ReadWhole(const std::string& path) {

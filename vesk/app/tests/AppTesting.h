@@ -11,7 +11,17 @@
 #include "ui/ScriptedUiService.h"
 #include "vesk/app/CVeskApp.h"
 
+class QAction;
+class QPoint;
+class QString;
 class QToolBar;
+
+namespace vesk {
+class CChildFrame;
+class CVeskDoc;
+class CVeskView;
+class VeskItem;
+}  // namespace vesk
 
 namespace vesk::test {
 
@@ -52,6 +62,26 @@ protected:
     Quit(app);
     AppTest::TearDown();
   }
+
+  std::unique_ptr<CVeskApp> app;
+};
+
+// A main window of 1024 x 768 with the example imported into a new document,
+// as File > New and File > Import > Vorn File bring it.
+class ExampleWindowTest : public AppTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The command's action in the menu of the title, there and enabled.
+  QAction* Menu(const QString& title, unsigned id);
+  CChildFrame& Frame();
+  CVeskDoc& Doc();
+  // The window's 2-D view, wherever the focus is.
+  CVeskView& View();
+  // The client pixel of the model point (h, v) of the view's plane.
+  QPoint At(double h, double v);
+  QPoint At(const VeskItem& item);
 
   std::unique_ptr<CVeskApp> app;
 };

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 #include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
@@ -320,26 +322,6 @@ TEST_F(SettingsSheetTest, CancelAfterAUnitRadioConvertsTheDocumentBack) {
   EXPECT_EQ(Positions(document), before);
 }
 
-// The settings as View > Properties opens them, the Display tab chosen as
-// a user does, the unit's radio clicked; `end` presses OK or Cancel.
-void ClickUnitThen(CMainFrame& frame, int unit, const std::function<QPushButton*(ParamPropSheet&)>& end) {
-  QAction* properties = MenuCommand(frame, "&View", command::properties);
-  ASSERT_NE(properties, nullptr);
-  QTimer::singleShot(0, [&] {
-    auto* sheet = dynamic_cast<ParamPropSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
-    QTabBar* tabs = sheet->findChild<QTabWidget*>()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_TRUE(sheet->Display()->isVisible());
-    QTest::mouseClick(sheet->Display()->UnitRadio(unit), Qt::LeftButton);
-    QTest::mouseClick(end(*sheet), Qt::LeftButton);
-  });
-  properties->trigger();
-}
-
-QPushButton* Cancel(ParamPropSheet& sheet) { return sheet.CancelButton(); }
-QPushButton* Ok(ParamPropSheet& sheet) { return sheet.OkButton(); }
-
 TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThereAndBackWhole) {
   constexpr int metres = 0;
   const std::vector<std::array<double, 3>> positions = {{2988.915, -0.001, 98765.432},
@@ -379,6 +361,56 @@ TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThere
   EXPECT_EQ(back[0], positions[0]);
   EXPECT_EQ(back[1], positions[1]);
   for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(back[2][axis], positions[2][axis], 0.0005) << axis;
+}
+
+// File > Load Parameter File of a file in metres, into the example turned to
+// millimetres: the document comes back to metres, in one undo step, exactly
+// as the unit radio takes it there.
+TEST_F(SettingsSheetTest, AParameterFileOfAnotherUnitConvertsTheDocumentAsTheUnitRadioDoes) {
+  app = Start({});
+  CMainFrame& frame = *app->GetMainFrame();
+  MenuCommand(frame, "&File", command::fileNew)->trigger();
+  ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+  ImportAllWhenTheDialogShows();
+  MenuCommand(frame, "&File", command::importVornFile)->trigger();
+  CVeskDoc& document = *GetCurrentDocument();
+  ASSERT_FALSE(document.GetNetwork().GetAllObjects().empty());
+  const auto exported = [&](const std::string& name) {
+    ui.expectFileDialog(File(name));
+    CloseTheDialogWhenItShows();
+    MenuCommand(frame, "&File", command::exportInpFile)->trigger();
+    return ReadWhole(File(name));
+  };
+  const auto metres = Positions(document);
+  const std::string parameters = File("params1.syp");
+  ui.expectFileDialog(parameters);
+  MenuCommand(frame, "&File", command::storeParameterFile)->trigger();
+
+  ClickUnitThen(frame, millimetres, Ok);
+  ASSERT_EQ(document.GetPlayGround()->lengthUnit, millimetres);
+  const auto inMillimetres = Positions(document);
+  const std::size_t undoSteps = document.GetUndoStack().GetCount();
+
+  ui.expectFileDialog(parameters);
+  MenuCommand(frame, "&File", command::loadParameterFile)->trigger();
+  EXPECT_EQ(frame.Pane(0)->text().toStdString(),
+            "The document was converted from mm to m, the unit of the system parameters loaded from '" +
+                parameters + "'");
+  EXPECT_EQ(document.GetPlayGround()->lengthUnit, 0);
+  const auto loaded = Positions(document);
+  ASSERT_EQ(loaded.size(), metres.size());
+  for (std::size_t i = 0; i < loaded.size(); ++i)
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_NEAR(loaded[i][axis], metres[i][axis], 0.5e-6) << "a thousandth of a millimetre stays";
+  const std::string loadedExport = exported("loaded.inp");
+
+  ASSERT_EQ(document.GetUndoStack().GetCount(), undoSteps + 1);
+  MenuCommand(frame, "&Edit", command::editUndo)->trigger();
+  EXPECT_EQ(document.GetPlayGround()->lengthUnit, millimetres);
+  EXPECT_EQ(Positions(document), inMillimetres);
+
+  ClickUnitThen(frame, 0, Ok);
+  EXPECT_EQ(loadedExport, exported("radio.inp"));
 }
 
 TEST_F(SettingsSheetTest, TheDisplayTabShowsTheHeadingOfEveryColumnOfItsBoundaryTable) {

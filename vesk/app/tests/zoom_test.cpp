@@ -1,6 +1,9 @@
 // Zooming an imported network through the main window's menus and the mouse.
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -27,56 +30,8 @@ namespace {
 
 using namespace command;
 
-// The example imported into a new document, as File > New and File > Import
-// > Vorn File bring it.
-class ZoomTest : public AppTest {
+class ZoomTest : public ExampleWindowTest {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = Start({});
-    app->GetMainFrame()->resize(1024, 768);
-    app->GetMainFrame()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
-    Menu("&File", fileNew)->trigger();
-    ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
-    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-    ImportAllWhenTheDialogShows();
-    Menu("&File", importVornFile)->trigger();
-    ASSERT_EQ(Doc().GetNetwork().GetAllObjects().size(), 11u);
-  }
-  void TearDown() override {
-    if (app) {
-      Doc().SetModifiedFlag(false);
-      Quit(app);
-    }
-    AppTest::TearDown();
-  }
-
-  QAction* Menu(const QString& title, unsigned id) {
-    QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
-    EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
-    EXPECT_TRUE(action && action->isEnabled());
-    return action;
-  }
-  CChildFrame& Frame() { return *app->GetMainFrame()->ActiveFrame(); }
-  CVeskDoc& Doc() { return Frame().Document(); }
-  // The window's 2-D view, wherever the focus is.
-  CVeskView& View() {
-    for (AppView* view : Frame().Views())
-      if (auto* plan = dynamic_cast<CVeskView*>(view)) return *plan;
-    throw std::logic_error("no 2-D view");
-  }
-  // The client pixel of the model point (h, v) of the view's plane.
-  QPoint At(double h, double v) {
-    const CurrentDocumentScope current(&Doc());
-    const DevicePoint logical = Doc().GetPlayGround()->ToDevice(h, v, View().GetPlane());
-    const DevicePoint client = View().ToClient(logical);
-    return {client.x, client.y};
-  }
-  QPoint At(const VeskItem& item) {
-    const int plane = View().GetPlane();
-    return At(item.position.HorzComponent(plane), item.position.VertComponent(plane));
-  }
   // The model point (h, v) of the client pixel.
   DPoint ModelAt(QPoint client) {
     const CurrentDocumentScope current(&Doc());
@@ -84,6 +39,12 @@ protected:
     return Doc().GetPlayGround()->FromDevice(logical.x, logical.y, View().GetPlane());
   }
   QRect Client() { return View().viewport()->rect(); }
+  // Where each object of the network shows in the client area, by name.
+  std::map<std::string, QPoint> Sight() {
+    std::map<std::string, QPoint> sight;
+    for (const VeskItem* object : Doc().GetNetwork().GetAllObjects()) sight[object->GetShortName()] = At(*object);
+    return sight;
+  }
   // Drags the zoom band over the client rectangle.
   void ZoomToBand(const QRect& band) {
     Menu("&Insert", zoomMode)->trigger();
@@ -102,8 +63,6 @@ protected:
     ASSERT_NE(button, nullptr) << id;
     QTest::mouseClick(button, Qt::LeftButton);
   }
-
-  std::unique_ptr<CVeskApp> app;
 };
 
 TEST_F(ZoomTest, ZoomTotalShowsTheWholeNetworkInEveryPlaneAndWindow) {
@@ -203,6 +162,65 @@ TEST_F(ZoomTest, AZoomFromTheToolbarPaintsTheViewOnlyAtTheSizeItKeeps) {
     for (const QSize& size : painted.sizes)
       EXPECT_EQ(size, expected) << command << ": painted at " << size.width() << " x " << size.height();
   }
+}
+
+// Each object's client pixel, by name, is where `expected` has it.
+void ExpectInSight(const std::map<std::string, QPoint>& shown, const std::map<std::string, QPoint>& expected,
+                   const char* situation) {
+  for (const auto& [name, where] : expected)
+    EXPECT_LE((shown.at(name) - where).manhattanLength(), 2)
+        << situation << ": " << name << " at " << shown.at(name).x() << ", " << shown.at(name).y() << " instead of "
+        << where.x() << ", " << where.y();
+}
+
+TEST_F(ZoomTest, AChangeOfTheLengthUnitKeepsThePartOfTheNetworkInViewAndItsZoomSteps) {
+  Frame().showMaximized();
+  Menu("&Insert", zoomTotal)->trigger();
+  QApplication::processEvents();
+  const auto whole = Sight();
+  const VeskItem& point = *Doc().GetNetwork().FindByName("", "P05", 0);
+  ZoomToBand(QRect(At(point) - QPoint(80, 60), QSize(160, 120)));
+  const auto zoomed = Sight();
+  ASSERT_TRUE(Client().contains(zoomed.at("P05")));
+
+  ClickUnitThen(*app->GetMainFrame(), 1, Ok);
+  QApplication::processEvents();
+  ASSERT_EQ(Doc().GetPlayGround()->lengthUnit, 1);
+  ExpectInSight(Sight(), zoomed, "in millimetres");
+
+  // The zoom before the band, in the new unit.
+  Menu("&Insert", undoZoom)->trigger();
+  QApplication::processEvents();
+  ExpectInSight(Sight(), whole, "after Undo zoom");
+}
+
+TEST_F(ZoomTest, AnOpenWhoseSavedZoomShowsNoneOfTheNetworkShowsItWhole) {
+  Frame().showMaximized();
+  Menu("&Insert", zoomTotal)->trigger();
+  QApplication::processEvents();
+  const VeskItem& point = *Doc().GetNetwork().FindByName("", "P05", 0);
+  ZoomToBand(QRect(At(point) - QPoint(20, 15), QSize(40, 30)));
+  const auto zoomed = Sight();
+  ASSERT_EQ(std::count_if(zoomed.begin(), zoomed.end(),
+                          [this](const auto& shown) { return Client().contains(shown.second); }),
+            1)
+      << "P05 alone in sight";
+  const std::string path = File("zoomed.vsk");
+  ui.expectFileDialog(path);
+  Menu("&File", fileSaveAs)->trigger();
+  Menu("&File", fileClose)->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(app->GetDocTemplate().Documents().empty());
+
+  ui.expectFileDialog(path);
+  Menu("&File", fileOpen)->trigger();
+  ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
+  QApplication::processEvents();
+  const QRect client = Client();
+  for (const VeskItem* object : Doc().GetNetwork().GetAllObjects())
+    EXPECT_TRUE(client.contains(At(*object)))
+        << object->GetShortName() << " at " << At(*object).x() << ", " << At(*object).y() << " outside "
+        << client.width() << " x " << client.height();
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "vesk/ui/CommandTarget.h"
 
+#include <algorithm>
+
+#include "vesk/ui/CommandIds.h"
+
 namespace vesk {
 namespace {
 
@@ -9,6 +13,17 @@ CommandTarget*& InstalledApplicationCommands() {
 }
 
 }  // namespace
+
+bool IsEditingCommand(unsigned id) {
+  using namespace command;
+  static constexpr unsigned editing[] = {
+      editUndo,       editRedo,      editCut,        editPaste,         pasteHere,
+      editDelete,     clearAll,      importVornFile, importDxfFile,     importTrgFile,
+      importParallel, stdDeviations, newStation,     newPoint,          newScaleBar,
+      newLine,        newDirection,  newDistance,    newTriplet,        newHeightDifference,
+      newRelation,    loadParameterFile};
+  return std::find(std::begin(editing), std::end(editing), id) != std::end(editing);
+}
 
 void SetApplicationCommands(CommandTarget* route) { InstalledApplicationCommands() = route; }
 
@@ -33,7 +48,9 @@ const CommandTable::Handler* CommandTable::Find(unsigned id) const {
 bool CommandTable::HandlesCommand(unsigned id) const { return Find(id) != nullptr; }
 
 void CommandTable::OnCommand(unsigned id) {
-  if (const Handler* handler = Find(id)) handler->run(id);
+  const Handler* handler = Find(id);
+  if (!handler || (refusesEdits_ && IsEditingCommand(id) && refusesEdits_())) return;
+  handler->run(id);
 }
 
 void CommandTable::OnUpdateCommand(CommandState& state) {

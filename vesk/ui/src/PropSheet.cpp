@@ -4,11 +4,14 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/PropPage.h"
 #include "vesk_resources_strings.h"
 
@@ -117,8 +120,22 @@ void PropSheet::changeEvent(QEvent* event) {
 
 void PropSheet::OnInitDialog() {
   initialised_ = true;
+  if (const CVeskDoc* document = GetCurrentDocument(); document && document->IsLocked())
+    ShowReadOnly(QString::fromStdString(ModelString(vesk_resources::IDS_LOCKED_SHEET)));
   PlaceOnParentCorner();
   Refresh(context_);
+}
+
+void PropSheet::ShowReadOnly(const QString& reason) {
+  readOnly_ = true;
+  for (PropPage* page : pages_) page->setEnabled(false);
+  OkButton()->hide();
+  ApplyButton()->hide();
+  CancelButton()->setText(tr("Close"));
+  auto* note = new QLabel(reason, this);
+  note->setWordWrap(true);
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  layout->insertWidget(layout->indexOf(buttons_), note);
 }
 
 void PropSheet::PlaceOnParentCorner() {
@@ -149,6 +166,7 @@ void PropSheet::ActivateCurrentPage() {
 }
 
 bool PropSheet::ApplyPages() {
+  if (readOnly_) return false;
   for (PropPage* page : pages_) {
     page->OnApply();
     if (page->IsModified()) {

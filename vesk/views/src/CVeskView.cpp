@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -139,7 +140,12 @@ void CVeskView::PostCalculationFinished(bool success) {
   });
 }
 
-void CVeskView::OnUpdate(int, VeskObject*) { InvalidateView(); }
+void CVeskView::OnUpdate(int hint, VeskObject*) {
+  // A general refresh may follow a new mapping of the frame (another unit,
+  // boundary or zoom): the origin is read again where the view stands.
+  if (hint == CVeskDoc::hintRefresh) ScrollToPosition();
+  InvalidateView();
+}
 
 void CVeskView::OnCommand(unsigned id) {
   const CurrentDocumentScope current(&document_);
@@ -221,6 +227,14 @@ Location CVeskView::ScrollToPosition(std::optional<DevicePoint> point) {
     origin_.SetFromDevice(s.x, s.y, viewPlane_, 0);
   }
   return origin_;
+}
+
+void CVeskView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  // Once the window's layout has given the view its size.
+  QTimer::singleShot(0, this, [this] { BringNetworkIntoSight(); });
 }
 
 void CVeskView::resizeEvent(QResizeEvent* event) {

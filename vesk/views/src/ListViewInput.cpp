@@ -48,6 +48,7 @@ bool AutoCalculates(const CVeskDoc& document) {
 }  // namespace
 
 void CVeskListView::AddCommands() {
+  commands_.GuardEdits([this] { return document_.RefuseWhileLocked(); });
   commands_.On(
       command::stdDeviations, [this] { EditStdDevs(); },
       [this](CommandState& state) { state.Enable(!IsRootCategory() && !document_.IsLocked()); });
@@ -173,6 +174,7 @@ bool CVeskListView::EditVertexAt(QPoint client) {
   if (row.kind != kindNone || !row.item || !row.item->IsDxfElement() || row.vertex < 0 || cell < 1 ||
       cell > 3)
     return false;
+  if (document_.RefuseWhileLocked()) return true;
   auto* element = static_cast<DxfElement*>(row.item);
   const int vertex = row.vertex;
   std::string text = CellText(row, cell, true);

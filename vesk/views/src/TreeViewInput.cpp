@@ -57,6 +57,7 @@ bool IsLeaf(const QTreeWidgetItem* node) { return node->parent() && node->parent
 }  // namespace
 
 void CVeskTreeView::AddCommands() {
+  commands_.GuardEdits([this] { return document_.RefuseWhileLocked(); });
   for (const DefineCommand& define : defineCommands)
     commands_.On(
         define.id, [this, typeId = define.typeId] { DefineObservation(typeId); },

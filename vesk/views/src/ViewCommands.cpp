@@ -51,6 +51,7 @@ void CVeskView::AddPrintCommand(unsigned id, int mode, bool preview) {
 
 void CVeskView::AddCommands() {
   using namespace command;
+  commands_.GuardEdits([this] { return document_.RefuseWhileLocked(); });
   using B = ParameterBlock;
   AddDisplayCommand(showNames, &B::showNames);
   AddDisplayCommand(abbreviatedNames, &B::abbreviatedNames);

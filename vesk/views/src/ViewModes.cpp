@@ -42,7 +42,8 @@ DevicePoint ClientPointOf(const QMouseEvent& event) {
 }  // namespace
 
 void CVeskView::SetMouseMode(int mode, bool modified, int hint, VeskObject* object) {
-  if (document_.IsLocked()) return;
+  // Selecting and zooming change nothing of the document.
+  if (document_.IsLocked() && mode != modeSelect && mode != modeZoom) return;
   mouseMode_ = mode;
   ClearPicked();
   if (std::optional<QCursor> cursor = CursorForMode(mode)) modeCursor_ = *cursor;
@@ -79,14 +80,14 @@ bool CVeskView::IsInDrawingArea(DevicePoint logical) const {
 // --- Mouse buttons ---
 
 void CVeskView::OnLButtonDown(int keys, DevicePoint client) {
-  if (document_.IsLocked()) return;
   const CurrentDocumentScope current(&document_);
   const DevicePoint logical = ToLogical(client);
   if (mouseMode_ == modeZoom) {
     ZoomToRect(keys, logical);
     return;
   }
-  if (!IsInDrawingArea(logical)) return;
+  // A press may start a move, a copy or a change of an element.
+  if (!IsInDrawingArea(logical) || document_.RefuseWhileLocked()) return;
   if (mouseMode_ == modeSelect) {
     if (!trackerCursor_ || TrackElement(keys, client, 0) < 0) GrabAt(keys, logical);
   } else if (mouseMode_ == modeLine) {
@@ -113,12 +114,12 @@ void CVeskView::OnLButtonUp(int keys, DevicePoint client) {
 }
 
 void CVeskView::OnRButtonDown(int keys, DevicePoint client) {
-  if (document_.IsLocked()) return;
   const CurrentDocumentScope current(&document_);
   const DevicePoint logical = ToLogical(client);
   if (mouseMode_ == modeZoom)
     ZoomToRect(keys, logical);
-  else if (IsInDrawingArea(logical) && IsObservationMode(mouseMode_) && mouseMode_ != modeRelation)
+  else if (!document_.IsLocked() && IsInDrawingArea(logical) && IsObservationMode(mouseMode_) &&
+           mouseMode_ != modeRelation)
     GrabAt(keys, logical);
 }
 

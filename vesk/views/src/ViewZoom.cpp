@@ -1,5 +1,6 @@
 // Zooming the 2-D view: to a dragged band, to the whole drawing, and back.
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "vesk/model/document/Action.h"
@@ -7,6 +8,7 @@
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/document/ZoomState.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/model/painting/RectTracker.h"
 #include "vesk/views/CVeskView.h"
 
@@ -44,21 +46,41 @@ void CVeskView::ZoomToRect(int keys, DevicePoint logical) {
 }
 
 void CVeskView::ZoomTotal() {
-  const CurrentDocumentScope current(&document_);
-  if (const PlayGround* frame = document_.GetPlayGround()) {
-    // The content inside the margins, rounded up, into the room the margins
-    // leave, rounded down: fitted, the drawing never reaches past the client.
-    const DPoint scale = frame->GetDeviceScale(viewPlane_);
-    const DPoint margins = frame->GetMarginPixels();
-    const DevicePoint content{
-        static_cast<int>(std::ceil(std::abs(frame->GetHorzRange(viewPlane_) * scale.x))),
-        static_cast<int>(std::ceil(std::abs(frame->GetVertRange(viewPlane_) * scale.y)))};
-    const DevicePoint reserved{static_cast<int>(std::ceil(2.0 * margins.x)),
-                               static_cast<int>(std::ceil(2.0 * margins.y))};
-    DPoint scales;
-    if (FitToClient(content, reserved, scales)) ApplyZoom({0, 0}, scales);
-  }
+  FitWholeDrawing();
   SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
+}
+
+void CVeskView::FitWholeDrawing() {
+  const CurrentDocumentScope current(&document_);
+  const PlayGround* frame = document_.GetPlayGround();
+  if (!frame) return;
+  // The content inside the margins, rounded up, into the room the margins
+  // leave, rounded down: fitted, the drawing never reaches past the client.
+  const DPoint scale = frame->GetDeviceScale(viewPlane_);
+  const DPoint margins = frame->GetMarginPixels();
+  const DevicePoint content{
+      static_cast<int>(std::ceil(std::abs(frame->GetHorzRange(viewPlane_) * scale.x))),
+      static_cast<int>(std::ceil(std::abs(frame->GetVertRange(viewPlane_) * scale.y)))};
+  const DevicePoint reserved{static_cast<int>(std::ceil(2.0 * margins.x)),
+                             static_cast<int>(std::ceil(2.0 * margins.y))};
+  DPoint scales;
+  if (FitToClient(content, reserved, scales)) ApplyZoom({0, 0}, scales);
+}
+
+bool CVeskView::ShowsAnyObject() const {
+  const CurrentDocumentScope current(&document_);
+  const DevicePoint s = ScrollPosition();
+  const QSize client = viewport()->size();
+  const Rect visible{s.x, s.y, s.x + client.width(), s.y + client.height()};
+  const std::vector<VeskItem*>& objects = document_.GetNetwork().GetAllObjects();
+  return std::any_of(objects.begin(), objects.end(), [&](const VeskItem* object) {
+    return visible.Contains(object->position.ToDevice(viewPlane_, 0));
+  });
+}
+
+void CVeskView::BringNetworkIntoSight() {
+  if (document_.GetNetwork().GetAllObjects().empty() || ShowsAnyObject()) return;
+  FitWholeDrawing();
 }
 
 bool CVeskView::FitToClient(DevicePoint picture, DevicePoint reserved, DPoint& scales) const {
@@ -100,7 +122,7 @@ void CVeskView::ApplyZoom(DevicePoint from, DPoint scales) {
   PlayGround& frame = *document_.GetPlayGround();
   Location target;
   target.SetFromDevice(from.x, from.y, viewPlane_, 0);
-  auto state = std::make_unique<ZoomState>(origin_, frame.GetPlaneScale(viewPlane_), viewPlane_);
+  auto state = std::make_unique<ZoomState>(origin_, frame.GetPlaneScale(viewPlane_), viewPlane_, frame.lengthUnit);
   document_.GetZoomStack().Push(
       std::make_unique<Action>(Action::codeZoom, nullptr, nullptr, 0, std::move(state)));
   ZoomState::RestoreAndLocate(target, scales, viewPlane_);

@@ -9,8 +9,10 @@
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/network/Network.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 
@@ -47,6 +49,12 @@ void CVeskDoc::ReplaceModel(std::unique_ptr<PlayGround> playGround, std::unique_
 bool CVeskDoc::IsModelEmpty() const { return network_->GetAllObjects().empty() && drawing_->IsEmpty(); }
 
 bool CVeskDoc::IsLocked() const { return playGround_ && playGround_->locked != 0; }
+
+bool CVeskDoc::RefuseWhileLocked() const {
+  if (!IsLocked()) return false;
+  ShowStatusMessage(vesk_resources::IDS_DOCUMENT_LOCKED, "");
+  return true;
+}
 
 int CVeskDoc::GetActionMode() const { return actionModes_.empty() ? modeNormal : actionModes_.back(); }
 

@@ -174,7 +174,11 @@ void CVeskDoc::RestoreSelection() {
 void CVeskDoc::UndoRedo(ActionStack& from, ActionStack& to) {
   AbortRunningCalculation();
   const CurrentDocumentScope current(this);
+  // The lock is how the document is handled now, no step of its history: a
+  // block taken back keeps it.
+  const int locked = playGround_->locked;
   to.Push(from.PopAndExecute());
+  playGround_->locked = locked;
   network_->SyncLists();
   std::ostringstream sizes;
   sizes << "UndoStack " << undoStack_->GetCount() << " RedoStack " << redoStack_->GetCount()

@@ -27,6 +27,18 @@ void CVeskDoc::ChangeUnits(int unit) {
   playGround_->ChangeUnit(unit, false);
 }
 
+int CVeskDoc::TakeParameters(const ParameterBlock& parameters) {
+  const int unitBefore = playGround_->lengthUnit;
+  const int locked = playGround_->locked;
+  BeginSnapshot();
+  ChangeUnits(parameters.lengthUnit);
+  static_cast<ParameterBlock&>(*playGround_) = parameters;
+  playGround_->locked = locked;
+  EndSnapshot(false);
+  SetModifiedFlag(true);
+  return unitBefore;
+}
+
 void CVeskDoc::ScaleObservationStdDevModels(int newUnit) {
   if (!playGround_ || newUnit == playGround_->lengthUnit) return;
   const double factor = UnitFactor(playGround_->lengthUnit, newUnit);

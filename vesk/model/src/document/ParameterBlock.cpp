@@ -94,6 +94,8 @@ void ParameterBlock::ChangeUnit(int newUnit, bool keepBoundary) {
   for (double* length :
        {&weightStationLocApx, &weightTargetLocApx, &reservedLength, &reservedStepX, &reservedStepY})
     *length *= f;
+  // Millimetres of drawing per unit: the same network draws as large as before.
+  for (double& zoom : axisZoom) zoom /= f;
   lengthUnit = newUnit;
 }
 

@@ -4,6 +4,7 @@
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk {
 
@@ -17,6 +18,15 @@ void ZoomState::RestoreAndLocate(const Location& position, DPoint scale, int pla
   view->SetPlane(plane);
   view->ScrollToDevicePoint(
       frame->ToDevice(position.HorzComponent(plane), position.VertComponent(plane), plane));
+}
+
+void ZoomState::Restore() const {
+  const CVeskDoc* document = GetCurrentDocument();
+  const PlayGround* frame = document ? document->GetPlayGround() : nullptr;
+  const double f = frame ? UnitFactor(unit, frame->lengthUnit) : 1.0;
+  Location at = position;
+  for (int axis = 0; axis < 3; ++axis) at.SetComponent(axis, at.GetComponent(axis) * f);
+  RestoreAndLocate(at, {scale.x / f, scale.y / f}, plane);
 }
 
 }  // namespace vesk

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -192,17 +193,23 @@ bool WriteObjectFile(const std::string& fileName, std::string_view what,
 }
 
 bool ReadObjectFile(const std::string& fileName, std::string_view what,
-                    const ClassCatalog& catalog, const std::function<void(Archive&)>& read) {
+                    const ClassCatalog& catalog, const std::function<void(Archive&)>& read,
+                    ReadFault* fault) {
+  std::optional<FileInput> file;
+  std::optional<Archive> ar;
+  bool begun = false;
   try {
-    FileInput file(fileName);
-    Archive ar(file.Size(), [&file](std::span<std::uint8_t> into) { return file.Read(into); }, catalog);
-    const std::int32_t schema = ar.ReadInt();
-    if (!IsAcceptedSchema(schema)) throw std::runtime_error("unknown schema");
-    ar.SetObjectSchema(static_cast<unsigned>(schema));
-    read(ar);
+    file.emplace(fileName);
+    ar.emplace(file->Size(), [&file](std::span<std::uint8_t> into) { return file->Read(into); }, catalog);
+    const std::int32_t schema = ar->ReadInt();
+    if (!IsAcceptedSchema(schema)) throw std::runtime_error("not a file this program wrote");
+    begun = true;
+    ar->SetObjectSchema(static_cast<unsigned>(schema));
+    read(*ar);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& exception) {
     TraceProblem("DeserializeObjectFromFile", fileName, what);
+    if (fault) *fault = {ar.has_value(), begun ? ar->ReadPosition() : 0, exception.what()};
     return false;
   }
 }
@@ -212,9 +219,9 @@ bool SerializeObjectToFile(VeskObject* object, const std::string& fileName) {
 }
 
 bool DeserializeObjectFromFile(VeskObject* object, const std::string& fileName,
-                               const ClassCatalog& catalog) {
+                               const ClassCatalog& catalog, ReadFault* fault) {
   return ReadObjectFile(fileName, ClassOf(object), catalog,
-                        [object](Archive& ar) { SerializeObject(object, ar); });
+                        [object](Archive& ar) { SerializeObject(object, ar); }, fault);
 }
 
 void SerializeObject(VeskObject* object, Archive& ar) {

@@ -39,6 +39,11 @@ public:
   virtual void OnUpdateCommand(CommandState&) {}
 };
 
+// Whether the command changes the document it acts on: undo and redo, cut,
+// paste and delete, the imports, loading parameters, the list's editing of
+// several items and the tools that insert objects and observations.
+bool IsEditingCommand(unsigned id);
+
 // A command target built from a table of handlers.
 class CommandTable : public CommandTarget {
 public:
@@ -50,6 +55,9 @@ public:
   // Handles each command of the range [first, last] with the id.
   void OnRange(unsigned first, unsigned last, std::function<void(unsigned)> run,
                std::function<void(CommandState&)> update = {});
+  // Asked before every editing command (IsEditingCommand) of the table runs,
+  // however it was reached; the command does nothing when it answers true.
+  void GuardEdits(std::function<bool()> refuses) { refusesEdits_ = std::move(refuses); }
 
   bool HandlesCommand(unsigned id) const override;
   void OnCommand(unsigned id) override;
@@ -63,6 +71,7 @@ private:
   const Handler* Find(unsigned id) const;
 
   std::map<unsigned, Handler> handlers_;
+  std::function<bool()> refusesEdits_;
   struct Range {
     unsigned first;
     unsigned last;

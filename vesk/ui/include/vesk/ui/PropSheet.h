@@ -18,6 +18,8 @@ class PropPage;
 // from its context (Refresh) when it first shows, and can remember per sheet
 // class which page was active last (LastPageIndex). After an Apply that
 // wrote anything, "Cancel" reads "Close". The pages belong to the sheet.
+// Opened while the current document is locked, it only shows: its pages
+// take no input, it says why, and only "Close" remains.
 class PropSheet : public QDialog {
 public:
   explicit PropSheet(QWidget* parent = nullptr);
@@ -73,6 +75,8 @@ private:
   // First showing: placed on the parent's corner, then refreshed.
   void OnInitDialog();
   void PlaceOnParentCorner();
+  // The pages for reading only, the reason above the buttons.
+  void ShowReadOnly(const QString& reason);
   void RememberActivePage();
   void RestoreRememberedPage();
   void ActivateCurrentPage();
@@ -86,6 +90,7 @@ private:
   void* context_ = nullptr;
   bool initialised_ = false;
   bool appliedAny_ = false;
+  bool readOnly_ = false;
 };
 
 }  // namespace vesk

@@ -57,7 +57,7 @@ std::string PositionPaneText(double horizontal, double vertical);
 // places a new object where the button goes up; an observation mode picks
 // sources and connects them to the next object clicked. Every finished edit
 // returns to select mode unless Shift is held. A locked document ignores
-// them all.
+// them all and says so in the status bar; it still zooms.
 class CVeskView : public QAbstractScrollArea,
                   public AppView,
                   public PlanViewObserver,
@@ -172,9 +172,9 @@ public:
 
   // --- Mouse modes (ViewModes.cpp) ---
   int GetMouseMode() const { return mouseMode_; }
-  // Nothing while the document is locked. The picks are cleared; select
-  // mode updates the views with the hint; other modes make this view the
-  // active one.
+  // Only select and zoom mode while the document is locked. The picks are
+  // cleared; select mode updates the views with the hint; other modes make
+  // this view the active one.
   void SetMouseMode(int mode, bool modified, int hint, VeskObject* object);
   // A second time on the same mode returns to select mode.
   void ToggleMouseMode(int mode);
@@ -284,6 +284,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -330,6 +331,14 @@ private:
   // Pushes the present zoom on the zoom stack, then shows the plane at the
   // scales from the logical point.
   void ApplyZoom(DevicePoint from, DPoint scales);
+  // ZoomTotal's fit, without the refresh of the other views.
+  void FitWholeDrawing();
+  // Whether an object of the network lies in the client area.
+  bool ShowsAnyObject() const;
+  // Once, when the view first shows at its size: a zoom kept from a window
+  // of another size that shows none of the network gives way to the whole
+  // drawing.
+  void BringNetworkIntoSight();
   // Starts a grab of the item under the point; its drag begins once the
   // mouse leaves the drag distance.
   void GrabAt(int keys, DevicePoint logical);
@@ -397,6 +406,7 @@ private:
   int printMode_ = printModePage;
   int viewPlane_ = 0;
   Location origin_;
+  bool shownBefore_ = false;
   bool redrawSuppressed_ = false;
   bool layingOutScrollBars_ = false;
   // The picture of the client area at `pictureScroll_`; redrawn when stale.

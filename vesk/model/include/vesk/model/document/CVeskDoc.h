@@ -25,6 +25,7 @@ class DocumentAutomation;
 class Drawing;
 class Network;
 class Observation;
+class ParameterBlock;
 class PlanViewObserver;
 class PlayGround;
 class VeskItem;
@@ -125,6 +126,9 @@ public:
   bool IsModelEmpty() const;
   // The parameter block's lock: editing is disabled while it is set.
   bool IsLocked() const;
+  // Asked by every path that would edit the document: while it is locked,
+  // the status bar says so and how to unlock it, and the answer is true.
+  bool RefuseWhileLocked() const;
 
   ActionStack& GetUndoStack() const { return *undoStack_; }
   ActionStack& GetRedoStack() const { return *redoStack_; }
@@ -277,8 +281,13 @@ public:
   static int* GetThreadedCalculation();
 
   // Converts network, drawing and parameter block to the length unit: every
-  // coordinate times the factor, rounded to 3 decimals; undoable.
+  // coordinate times the factor, kept to a thousandth of the smaller unit;
+  // the zoom factors follow, so that the picture stays as it was.
   void ChangeUnits(int unit);
+  // A parameter file's settings, as one undo step: the model is converted to
+  // their length unit first (ChangeUnits), then the block takes them; the
+  // lock stays as the document has it. The unit the document had before.
+  int TakeParameters(const ParameterBlock& parameters);
   // The own and import standard-deviation models of the distance and
   // height-difference components of every observation converted to
   // `newUnit`, each observation's change undoable; angles are kept.

@@ -53,6 +53,7 @@ public:
 
   // Converts the block, and the current document's observation models, to
   // another length unit; the boundary stays as it is with `keepBoundary`.
+  // The zoom factors follow the unit, so that a drawing keeps its size.
   void ChangeUnit(int newUnit, bool keepBoundary);
   // The stored boundary, or with `stored` false an empty extent (minima
   // +DBL_MAX, maxima -DBL_MAX, defaults 0) to accumulate into.

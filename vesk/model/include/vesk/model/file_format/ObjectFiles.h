@@ -24,16 +24,27 @@ enum class Keeping { durable, scratch };
 // SerializeObjectToFile" with the file and `what`, and returns false.
 bool WriteObjectFile(const std::string& fileName, std::string_view what,
                      const std::function<void(Archive&)>& write, Keeping keeping = Keeping::durable);
+// Where reading a file stopped and why, for a message to the user.
+struct ReadFault {
+  // The file could be opened: `offset` counts the bytes read when reading
+  // stopped (0 for a file that does not begin as this program's do).
+  bool opened = false;
+  std::size_t offset = 0;
+  std::string reason;
+};
+
 // Reads the schema (1-14) as the object schema of what follows, then lets
 // `read` read; objects are created from `catalog`. A missing, short or bad
-// file traces "problem in DeserializeObjectFromFile" and returns false.
+// file traces "problem in DeserializeObjectFromFile", tells `fault` when
+// given, and returns false.
 bool ReadObjectFile(const std::string& fileName, std::string_view what,
-                    const ClassCatalog& catalog, const std::function<void(Archive&)>& read);
+                    const ClassCatalog& catalog, const std::function<void(Archive&)>& read,
+                    ReadFault* fault = nullptr);
 
 // The object file of one object, as SerializeObject writes and reads it.
 bool SerializeObjectToFile(VeskObject* object, const std::string& fileName);
 bool DeserializeObjectFromFile(VeskObject* object, const std::string& fileName,
-                               const ClassCatalog& catalog);
+                               const ClassCatalog& catalog, ReadFault* fault = nullptr);
 // The object's record: with a current document a model object serializes
 // itself; without one only a frame does. A frame is written as a reference
 // while a document is current, else as its bare record; a reader takes
