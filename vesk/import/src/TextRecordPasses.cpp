@@ -116,10 +116,14 @@ int TextFileImporter::ReadRecords(int section, const std::vector<RecordLines>& r
     } catch (const ImportTextError& error) {
       if (!dryRun) AddMessage(error.what(), currentLineIndex);
     } catch (const VeskException& error) {
-      if (!dryRun) AddMessage(error.what(), currentLineIndex);
+      if (!dryRun && RefuseRecord(error, error.what(), currentLineIndex) == abortPass) return abortPass;
     } catch (const ConflictCancelled&) {
-      return goOn;
+      return CancelPass();
     }
+    if (dryRun) continue;
+    // The lines list's item data is each line's number in the file.
+    const PassLine first{{}, record.first, static_cast<std::size_t>(GetView()->LineData(record.first))};
+    ReportNameChanges(&first);
   }
   if (!dryRun && step != abortPass) ReportCount(SectionTypeName(section));
   return step;
@@ -152,6 +156,8 @@ ItemData TextFileImporter::LineItemData() {
     return ++linesLoaded_;
   }
   ResetSections();
+  BeginAdding();
+  const ScopeExit pendingDeleted([] { DeletePendingObservations(); });
   SeekFile(0);
   int scanned = 1;
   try {
@@ -252,12 +258,18 @@ int TextFileImporter::ImportQueued() {
     } catch (const ImportTextError& error) {
       AddMessage(error.what(), -1);
     } catch (const VeskException& error) {
-      AddMessage(error.what(), -1);
+      if (RefuseRecord(error, error.what(), -1) == abortPass) break;
     } catch (const ConflictCancelled&) {
+      CancelPass();
       break;
     }
+    ReportNameChanges(nullptr);
     // A record that failed leaves lines of its own behind.
     while (pendingLines.lines.size() > linesAfter) pendingLines.lines.pop_front();
+  }
+  if (PassRefused()) {
+    EndFailedPass();
+    return 0;
   }
   ReportAllCounts();
   return 1;

@@ -15,6 +15,7 @@
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 
@@ -75,6 +76,7 @@ bool CVeskView::ApplyDrop(bool copy) {
   const DevicePoint landing = dataHelper_->DropPoint();
   // A drop outside the drawing area changes nothing.
   if (!IsInDrawingArea(landing)) return false;
+  ClearObservationRegistries();
   document_.BeginAction();
   try {
     PlaceDropped(copy, landing);
@@ -87,7 +89,9 @@ bool CVeskView::ApplyDrop(bool copy) {
     return false;
   }
   const ParameterBlock* block = Block();
-  return document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
+  const bool changed = document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
+  ShowNameChanges();
+  return changed;
 }
 
 void CVeskView::PlaceDropped(bool copy, DevicePoint landing) {
@@ -98,7 +102,6 @@ void CVeskView::PlaceDropped(bool copy, DevicePoint landing) {
       auto* copied = dynamic_cast<VeskItem*>(clone.get());
       if (!copied || !(copied->IsObject() || copied->IsDxfElement())) continue;
       clone.release();
-      copied->SetName("", VeskItem::nameLong);
       std::unique_ptr<VeskItem> owned(copied);
       if (copied->IsDxfElement())
         item = document_.GetDrawing().AddElement(std::move(owned), false);
