@@ -96,7 +96,7 @@ int TextFileImporter::ReadObjectList(int type, const std::vector<PassLine>& line
     } catch (const ConflictCancelled&) {
       return CancelPass();
     }
-    if (!dryRun) ReportNameChanges(&lines[first]);
+    if (!dryRun) ReportNameChanges(lines[first].listIndex, lines[first].fileLine);
   }
   if (!dryRun && step != abortPass) ReportCount(SectionTypeName(SectionIndex(type)));
   return step;

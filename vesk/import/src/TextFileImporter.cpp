@@ -81,14 +81,14 @@ int TextFileImporter::CancelPass() {
   return abortPass;
 }
 
-void TextFileImporter::ReportNameChanges(const PassLine* line) {
+void TextFileImporter::ReportNameChanges(int listIndex, std::size_t fileLine) {
   const std::vector<NameChange>& changes = Conflicts().nameChanges;
   for (; nameChangesReported_ < changes.size(); ++nameChangesReported_) {
     const std::string text = DescribeNameChange(changes[nameChangesReported_]);
-    if (line)
-      AddLineMessage(text, *line);
+    if (fileLine > 0)
+      AddLineMessage(text, PassLine{{}, listIndex, fileLine});
     else
-      AddMessage(text, -1);
+      AddMessage(text, listIndex);
   }
 }
 

@@ -120,10 +120,7 @@ int TextFileImporter::ReadRecords(int section, const std::vector<RecordLines>& r
     } catch (const ConflictCancelled&) {
       return CancelPass();
     }
-    if (dryRun) continue;
-    // The lines list's item data is each line's number in the file.
-    const PassLine first{{}, record.first, static_cast<std::size_t>(GetView()->LineData(record.first))};
-    ReportNameChanges(&first);
+    if (!dryRun) ReportNameChanges(record.first, 0);
   }
   if (!dryRun && step != abortPass) ReportCount(SectionTypeName(section));
   return step;
@@ -263,7 +260,7 @@ int TextFileImporter::ImportQueued() {
       CancelPass();
       break;
     }
-    ReportNameChanges(nullptr);
+    ReportNameChanges(-1, 0);
     // A record that failed leaves lines of its own behind.
     while (pendingLines.lines.size() > linesAfter) pendingLines.lines.pop_front();
   }

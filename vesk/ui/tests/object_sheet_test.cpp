@@ -137,6 +137,7 @@ TEST_F(ObjectSheetTest, NamesAreAppliedAsOneUndoableChangeOrRefusedWithoutAnyCha
       {"Tower", "\xce\xa9mega", "The short name '\xce\xa9mega' holds characters", "S1"},
       {"Tower", "", "An object needs a short name", "S1"},
   };
+  other->SetName("S2", VeskItem::nameLong | VeskItem::nameShort);
   for (const auto& c : cases) {
     document.ClearActionStacks();
     station->SetName("S1", VeskItem::nameLong | VeskItem::nameShort);

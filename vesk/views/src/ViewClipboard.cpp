@@ -157,6 +157,7 @@ void CVeskView::Paste(bool atCursor) {
       const bool element = item->IsDxfElement();
       if (!item->IsObject() && !element) continue;
       if (atCursor) MoveInPlane(*item, across, up, viewPlane_);
+      item->SetName("", VeskItem::nameLong);
       VeskItem* joined = element ? document_.GetDrawing().AddElement(std::move(item), false)
                                  : network.AddObject(std::unique_ptr<Object>(static_cast<Object*>(item.release())), 0);
       if (!joined) continue;

@@ -102,6 +102,7 @@ void CVeskView::PlaceDropped(bool copy, DevicePoint landing) {
       auto* copied = dynamic_cast<VeskItem*>(clone.get());
       if (!copied || !(copied->IsObject() || copied->IsDxfElement())) continue;
       clone.release();
+      copied->SetName("", VeskItem::nameLong);
       std::unique_ptr<VeskItem> owned(copied);
       if (copied->IsDxfElement())
         item = document_.GetDrawing().AddElement(std::move(owned), false);

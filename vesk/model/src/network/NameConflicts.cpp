@@ -16,10 +16,12 @@ ConflictChooser* installedChooser = nullptr;
 
 std::string PrefixOf(const VeskItem& item) { return NamePrefix(item.GetShortName()); }
 
-// The name the item is shown by; its short name while it has no long one.
-std::string ShownName(const VeskItem& item) {
-  std::string shown = item.GetName(0);
-  return shown.empty() ? item.GetShortName() : shown;
+// The name the item was shown by when it came with the short name: its long
+// name, or that short name (without a long name, or shown by short names).
+// Only short names are changed by the renaming.
+std::string ShownBefore(const VeskItem& item, const std::string& shortName) {
+  const std::string shown = item.GetName(0);
+  return shown.empty() || shown == item.GetShortName() ? shortName : shown;
 }
 
 // Runs the dialog; a dialog ended unshown by a remembered answer counts as OK.
@@ -104,7 +106,6 @@ void ConflictDialog::StoreChoice() {
 
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask) {
   const std::string shortName = item->GetShortName();
-  const std::string shown = ShownName(*item);
   bool free = NextFreeName(*item, names, ask) != 0;
   if (!free && ask) {
     ConflictDialog dialog(shortName);
@@ -116,7 +117,7 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet
       throw ConflictCancelled();
     }
     if (answer->choice == choiceDrop) {
-      registry.nameChanges.push_back({shown, {}});
+      registry.nameChanges.push_back({ShownBefore(*item, shortName), {}});
       registry.droppedItems.push_back(std::move(item));
       return false;
     }
@@ -129,10 +130,10 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet
     free = true;
   }
   if (item->GetShortName() != shortName) {
-    // Shown by its old long name it would still look like the object
-    // whose name it could not have.
-    item->name = item->GetShortName();
-    Conflicts().nameChanges.push_back({shown, item->name});
+    Conflicts().nameChanges.push_back({ShownBefore(*item, shortName), item->GetShortName()});
+    // Shown by the long name it came with, an imported object would still
+    // look like the one whose name it could not have.
+    if (ask) item->name = item->GetShortName();
   }
   if (free && item->name.empty()) item->name = item->GetShortName();
   return free;

@@ -192,8 +192,9 @@ protected:
   void EndFailedPass();
   // The names the network gave the pass's objects in place of theirs, and
   // the objects the user left out, each once, as messages on the record's
-  // line (AddLineMessage); without a line (null) as plain messages.
-  void ReportNameChanges(const PassLine* line);
+  // line in the lines list (-1: none), after its number in the file when
+  // that is known (0: not).
+  void ReportNameChanges(int listIndex, std::size_t fileLine);
 
   // --- Model insertion ---
   // The object of the name: one the running pass added under that long

@@ -104,8 +104,9 @@ void SetConflictChooser(ConflictChooser* chooser);
 // needed. When ask is false the item always takes the next free number. A new
 // prefix chosen by the user is followed by the next free number of that
 // prefix when the name it gives is taken, so the name found is always free.
-// A renamed item's long name becomes its new short name, so the name it is
-// shown by is new as well; the change joins the registry's name changes.
+// Asked about, a renamed item's long name becomes its new short name, so the
+// name it is shown by is new as well. Every change joins the registry's
+// name changes.
 // A dropped item moves into the registry's dropped items (a name change
 // without a new name); Cancel deletes it and throws ConflictCancelled; no
 // free name that fits throws VeskException noFreeName (the item stays with
