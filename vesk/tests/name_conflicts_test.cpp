@@ -85,14 +85,18 @@ class NameConflictTest : public ModelTest {
 
 using Names = std::vector<std::string>;
 
+// A renamed object is shown by its new name too, and the change is noted.
 TEST_F(NameConflictTest, AnswersRenameTheItem) {
   Add("P5", 1);
   Add("P9", 1);
   chooser.answers = {Pick(choiceAppendNumber, false), Pick(choiceChangePrefix, false, "Q")};
-  EXPECT_EQ(Add("P5", 1)->GetShortName(), "P10");
-  EXPECT_EQ(Add("p5", 1)->GetShortName(), "Q5");
+  Object* appended = Add("P5", 1);
+  EXPECT_EQ(appended->GetShortName(), "P10");
+  EXPECT_EQ(appended->GetName(VeskItem::nameLong), "P10");
+  EXPECT_EQ(Add("p5", 1)->GetName(VeskItem::nameLong), "Q5");
   EXPECT_EQ(chooser.shown, (Names{"P5", "p5"}));
   EXPECT_EQ(PointNames(), (Names{"P5", "P9", "P10", "Q5"}));
+  EXPECT_EQ(Conflicts().nameChanges, (std::vector<NameChange>{{"P5", "P10"}, {"p5", "Q5"}}));
 }
 
 TEST_F(NameConflictTest, WithoutAskingTheNextFreeNumberIsTaken) {
@@ -160,7 +164,7 @@ TEST_F(NameConflictTest, OnlyTheKindsOwnPrefixGivesWayToTheNumber) {
   EXPECT_EQ(network.GetPoints().size(), 1002u);
 }
 
-TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsAndTheirObservations) {
+TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsOfEveryPrefixAndTheirObservations) {
   Object* p1 = Add("P1", 1);
   Add("P2", 1);
   Object* q1 = Add("Q1", 1);
@@ -169,11 +173,13 @@ TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsAndTheirObservations) {
   ASSERT_EQ(Conflicts().droppedItems.size(), 1u);
   VeskItem* dropped = Conflicts().droppedItems.front().get();
   EXPECT_EQ(Add("P2", 1), nullptr) << "answered without a dialog";
+  EXPECT_EQ(Add("Q1", 1), nullptr) << "another prefix too";
   EXPECT_EQ(chooser.shown, Names{"P1"});
   EXPECT_EQ(PointNames(), (Names{"P1", "P2", "Q1"}));
+  EXPECT_EQ(Conflicts().nameChanges, (std::vector<NameChange>{{"P1", ""}, {"P2", ""}, {"Q1", ""}}));
 
   EXPECT_EQ(network.AddObservation(std::make_unique<Distance>(dropped, q1), 1), nullptr);
-  EXPECT_EQ(Conflicts().droppedItems.size(), 3u);
+  EXPECT_EQ(Conflicts().droppedItems.size(), 4u);
   EXPECT_TRUE(Conflicts().droppedItems.front()->IsDistance()) << "put at the head";
   EXPECT_TRUE(network.GetAllObservations().empty());
   EXPECT_NE(network.AddObservation(std::make_unique<Distance>(p1, q1), 1), nullptr);
@@ -266,6 +272,7 @@ TEST_F(NameConflictTest, TheDialogStateFollowsThePrefixEdit) {
   EXPECT_TRUE(dialog.FocusOnApplyToAll());
   EXPECT_EQ(Conflicts().conflictChoices.at("ABCDEFGH").choice, choiceDrop);
   EXPECT_FALSE(ConflictDialog("ABCDEFGH3").OnInitDialog()) << "a remembered all ends it";
+  EXPECT_FALSE(ConflictDialog("Z1").OnInitDialog()) << "whatever the prefix";
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ void ImportSnapshot::End(ExchangeResult result) {
     if (const Action* taken = document_.GetUndoStack().FindSnapshot(snapshot_))
       if (document_.RestoreSnapshot(*taken)) document_.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
   document_.EndSnapshot(result != ExchangeResult::done);
+  if (result == ExchangeResult::done) ShowNameChanges();
 }
 
 }  // namespace vesk

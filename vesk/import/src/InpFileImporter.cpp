@@ -190,7 +190,7 @@ int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLin
     } catch (const VeskException& error) {
       AddLineMessage(error.what(), line);
     } catch (const ConflictCancelled&) {
-      return goOn;
+      return CancelPass();
     }
   }
   if (step == abortPass) return step;

@@ -16,7 +16,12 @@ int LinePassImporter::ScanFile() {
 
 int LinePassImporter::ImportQueued() {
   const PassLines lines = std::exchange(fileLines_, {});
-  return ReadPass(lines.lines) > 0 || !abortFlag ? 1 : 0;
+  if (ReadPass(lines.lines) > 0) return 1;
+  if (PassRefused()) {
+    EndFailedPass();
+    return 0;
+  }
+  return abortFlag ? 0 : 1;
 }
 
 }  // namespace vesk

@@ -55,9 +55,12 @@ int TextFileImporter::ReadFilePassLines(PassLines& pass) {
   return 1;
 }
 
+std::string TextFileImporter::LineMessage(std::string_view text, const PassLine& line) {
+  return FormatModelString(vesk_resources::IDS_LINE_MESSAGE, {std::to_string(line.fileLine), text});
+}
+
 void TextFileImporter::AddLineMessage(std::string_view text, const PassLine& line) {
-  AddMessage(FormatModelString(vesk_resources::IDS_LINE_MESSAGE, {std::to_string(line.fileLine), text}),
-             line.listIndex);
+  AddMessage(LineMessage(text, line), line.listIndex);
 }
 
 int TextFileImporter::PassProgress(std::size_t index, std::size_t count) {
@@ -80,16 +83,20 @@ int TextFileImporter::ReadObjectList(int type, const std::vector<PassLine>& line
     const int listIndex = lines[first].listIndex;
     MarkLine(listIndex, 1);
     if (!dryRun && selectionMode > 0 && !GetView()->IsLineSelected(listIndex)) continue;
+    // Where reading stopped.
+    const auto failedAt = [&lines, &at]() -> const PassLine& { return lines[std::min(at, lines.size() - 1)]; };
     try {
       if (read(at))
         for (std::size_t line = first; line <= at; ++line) MarkLine(lines[line].listIndex, dryRun ? 1 : 0);
     } catch (const ImportTextError& error) {
-      if (!dryRun) AddLineMessage(error.what(), lines[std::min(at, lines.size() - 1)]);
+      if (!dryRun) AddLineMessage(error.what(), failedAt());
     } catch (const VeskException& error) {
-      if (!dryRun) AddLineMessage(error.what(), lines[std::min(at, lines.size() - 1)]);
+      if (!dryRun && RefuseRecord(error, LineMessage(error.what(), failedAt()), failedAt().listIndex) == abortPass)
+        return abortPass;
     } catch (const ConflictCancelled&) {
-      return goOn;
+      return CancelPass();
     }
+    if (!dryRun) ReportNameChanges(lines[first].listIndex, lines[first].fileLine);
   }
   if (!dryRun && step != abortPass) ReportCount(SectionTypeName(SectionIndex(type)));
   return step;

@@ -9,6 +9,7 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/SheetLaunchers.h"
 #include "vesk/model/host/ViewAccess.h"
+#include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/NameConflicts.h"
 #include "vesk_resources_strings.h"
 
@@ -44,15 +45,51 @@ bool TextFileImporter::OnImport() {
     ReportIfEmpty();
     return false;
   }
-  ClearObservationRegistries();
+  BeginAdding();
   const ScopeExit pendingDeleted([] { DeletePendingObservations(); });
   if (ImportDialogBase::OnImport() && itemsThisPass_ > 0) return true;
+  EndFailedPass();
+  return false;
+}
+
+void TextFileImporter::BeginAdding() {
+  ClearObservationRegistries();
+  nameChangesReported_ = 0;
+  passRefusal_.reset();
+}
+
+void TextFileImporter::EndFailedPass() {
   // Only an aborted pass has something to take back; one that added nothing
   // leaves the earlier passes, and its messages say why it took nothing.
   if (!exportMode && itemsThisPass_ > 0) UndoImport();
+  if (passRefusal_ && !passRefusal_->message.empty()) AddMessage(passRefusal_->message, passRefusal_->listIndex);
   AddMessage(ModelString(vesk_resources::IDS_IMPORT_CANCELED), -1);
   DeselectAllLines();
-  return false;
+}
+
+int TextFileImporter::RefuseRecord(const VeskException& error, const std::string& message, int listIndex) {
+  if (error.Code() != VeskException::noFreeName) {
+    AddMessage(message, listIndex);
+    return goOn;
+  }
+  passRefusal_ = PassRefusal{message, listIndex};
+  return abortPass;
+}
+
+int TextFileImporter::CancelPass() {
+  passRefusal_ = PassRefusal{};
+  return abortPass;
+}
+
+void TextFileImporter::ReportNameChanges(int listIndex, std::size_t fileLine) {
+  const std::vector<NameChange>& changes = Conflicts().nameChanges;
+  for (; nameChangesReported_ < changes.size(); ++nameChangesReported_) {
+    const std::string text = DescribeNameChange(changes[nameChangesReported_]);
+    if (fileLine > 0)
+      AddLineMessage(text, PassLine{{}, listIndex, fileLine});
+    else
+      AddMessage(text, listIndex);
+  }
 }
 
 void TextFileImporter::OnDone() { FinishImport(); }

@@ -116,10 +116,11 @@ int TextFileImporter::ReadRecords(int section, const std::vector<RecordLines>& r
     } catch (const ImportTextError& error) {
       if (!dryRun) AddMessage(error.what(), currentLineIndex);
     } catch (const VeskException& error) {
-      if (!dryRun) AddMessage(error.what(), currentLineIndex);
+      if (!dryRun && RefuseRecord(error, error.what(), currentLineIndex) == abortPass) return abortPass;
     } catch (const ConflictCancelled&) {
-      return goOn;
+      return CancelPass();
     }
+    if (!dryRun) ReportNameChanges(record.first, 0);
   }
   if (!dryRun && step != abortPass) ReportCount(SectionTypeName(section));
   return step;
@@ -152,6 +153,8 @@ ItemData TextFileImporter::LineItemData() {
     return ++linesLoaded_;
   }
   ResetSections();
+  BeginAdding();
+  const ScopeExit pendingDeleted([] { DeletePendingObservations(); });
   SeekFile(0);
   int scanned = 1;
   try {
@@ -252,12 +255,18 @@ int TextFileImporter::ImportQueued() {
     } catch (const ImportTextError& error) {
       AddMessage(error.what(), -1);
     } catch (const VeskException& error) {
-      AddMessage(error.what(), -1);
+      if (RefuseRecord(error, error.what(), -1) == abortPass) break;
     } catch (const ConflictCancelled&) {
+      CancelPass();
       break;
     }
+    ReportNameChanges(-1, 0);
     // A record that failed leaves lines of its own behind.
     while (pendingLines.lines.size() > linesAfter) pendingLines.lines.pop_front();
+  }
+  if (PassRefused()) {
+    EndFailedPass();
+    return 0;
   }
   ReportAllCounts();
   return 1;

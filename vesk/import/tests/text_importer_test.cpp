@@ -156,27 +156,35 @@ TEST_F(TextImportTest, SelectAllSelectsTheLinesOfRecordsThatReadWhole) {
   EXPECT_TRUE(document.GetNetwork().GetAllObjects().empty());
 }
 
+// Cut to eight characters, two long names meet one short name: the later
+// one takes the next free number of the prefix and is shown by it, and its
+// line says so. Where no number fits, the whole import is refused.
 TEST_F(TextImportTest, ANameTakenAlreadyIsSettledByTheConflictHandling) {
   auto existing = std::make_unique<Point>();
   existing->SetShortName("P1");
   document.GetNetwork().AddObject(std::move(existing), 1);
-  OpenImporter importer(
-      WriteFile("points.txt", "P1 1 2 3\nPillarA1 4 5 6\nPillarA12 7 8 9\nPillarNo 1 1 1\n"
-                              "PillarNo12 2 2 2\n"),
-      false);
+  const std::string numbered = "P1 1 2 3\nPillarA1 4 5 6\nPillarA12 7 8 9\nPillarNo 1 1 1\n";
+  {
+    OpenImporter importer(WriteFile("points.txt", numbered + "PillarNo12 2 2 2\n"), false);
+    Open(importer);
+    importer.Command(Command::commandImport);
+    EXPECT_EQ(Names(document.GetNetwork().GetPoints()), std::vector<std::string>{"P1"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"No free name with the prefix 'PillarNo' fits into 8 characters",
+                                                    "Import canceled"}));
+    EXPECT_EQ(MessageLines()[0], 4);
+  }
+  OpenImporter importer(WriteFile("points.txt", numbered), false);
   Open(importer);
   importer.Command(Command::commandImport);
-  // Cut to eight characters, two long names met one short name: the later one takes the
-  // next free number of the prefix, and where no number fits, its line says so.
   const std::vector<std::string> shortNames = Names(document.GetNetwork().GetPoints());
-  ASSERT_EQ(shortNames.size(), 5u);
-  EXPECT_EQ(std::set<std::string>(shortNames.begin(), shortNames.end()).size(), 5u);
-  EXPECT_EQ(Names(document.GetNetwork().GetPoints(), VeskItem::nameLong),
-            (std::vector<std::string>{"P1", "P1", "PillarA1", "PillarA12", "PillarNo"}));
-  EXPECT_EQ(Messages(),
-            (std::vector<std::string>{"No free name with the prefix 'PillarNo' fits into 8 characters",
-                                      "4 Point(s) imported"}));
-  EXPECT_EQ(MessageLines()[0], 4);
+  // PillarA3: the number after the greatest of every prefix that agrees over
+  // the shorter length, P2's too.
+  EXPECT_EQ(shortNames, (std::vector<std::string>{"P1", "P2", "PillarA1", "PillarA3", "PillarNo"}));
+  EXPECT_EQ(Names(document.GetNetwork().GetPoints(), VeskItem::nameLong), shortNames);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"The name 'P1' is taken: added as 'P2'",
+                                                  "The name 'PillarA12' is taken: added as 'PillarA3'",
+                                                  "4 Point(s) imported"}));
+  EXPECT_EQ(MessageLines(), (std::vector<int>{0, 2, 0}));
 }
 
 TEST_F(TextImportTest, AnImportThatAddsNothingKeepsTheEarlierPassAndSaysWhy) {

@@ -131,10 +131,13 @@ TEST_F(ObjectSheetTest, NamesAreAppliedAsOneUndoableChangeOrRefusedWithoutAnyCha
     const char* shortName;
   } cases[] = {
       {"Tower", "ABCDEFGHIJKL", "", "ABCDEFGH"},
+      {"Tower", "s01", "", "s01"},
+      {"Tower", "S02", "The abbreviation 'S02' is taken by another Station.", "S1"},
       {"", "S9", "The name '' is not allowed.", "S1"},
       {"Tower", "\xce\xa9mega", "The short name '\xce\xa9mega' holds characters", "S1"},
       {"Tower", "", "An object needs a short name", "S1"},
   };
+  other->SetName("S2", VeskItem::nameLong | VeskItem::nameShort);
   for (const auto& c : cases) {
     document.ClearActionStacks();
     station->SetName("S1", VeskItem::nameLong | VeskItem::nameShort);

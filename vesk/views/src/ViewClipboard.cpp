@@ -175,6 +175,7 @@ void CVeskView::Paste(bool atCursor) {
   const ParameterBlock* block = Block();
   if (scope.End(block && block->autoCalculate != 0))
     FinishEdit(keyShift, CVeskDoc::hintChanged, added.empty() ? nullptr : added.front());
+  ShowNameChanges();
 }
 
 }  // namespace vesk

@@ -15,6 +15,7 @@
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 
@@ -75,6 +76,7 @@ bool CVeskView::ApplyDrop(bool copy) {
   const DevicePoint landing = dataHelper_->DropPoint();
   // A drop outside the drawing area changes nothing.
   if (!IsInDrawingArea(landing)) return false;
+  ClearObservationRegistries();
   document_.BeginAction();
   try {
     PlaceDropped(copy, landing);
@@ -87,7 +89,9 @@ bool CVeskView::ApplyDrop(bool copy) {
     return false;
   }
   const ParameterBlock* block = Block();
-  return document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
+  const bool changed = document_.EndAction(block && block->autoCalculate != 0, false) != 0 && !workList_.empty();
+  ShowNameChanges();
+  return changed;
 }
 
 void CVeskView::PlaceDropped(bool copy, DevicePoint landing) {

@@ -209,7 +209,8 @@ int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly) {
   }
   // A name no number fits keeps itself where it is free.
   if (!names.IsTaken(name, &item)) return 1;
-  throw VeskException::FromString(vesk_resources::IDS_NO_FREE_NAME, {prefix, std::to_string(width)});
+  static_assert(VeskException::noFreeName == vesk_resources::IDS_NO_FREE_NAME);
+  throw VeskException::FromString(VeskException::noFreeName, {prefix, std::to_string(width)});
 }
 
 int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/ViewAccess.h"
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/network/ItemNames.h"
 #include "vesk/model/network/NameIndex.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -12,6 +15,14 @@ namespace {
 ConflictChooser* installedChooser = nullptr;
 
 std::string PrefixOf(const VeskItem& item) { return NamePrefix(item.GetShortName()); }
+
+// The name the item was shown by when it came with the short name: its long
+// name, or that short name (without a long name, or shown by short names).
+// Only short names are changed by the renaming.
+std::string ShownBefore(const VeskItem& item, const std::string& shortName) {
+  const std::string shown = item.GetName(0);
+  return shown.empty() || shown == item.GetShortName() ? shortName : shown;
+}
 
 // Runs the dialog; a dialog ended unshown by a remembered answer counts as OK.
 bool RunDialog(ConflictDialog& dialog) {
@@ -29,6 +40,12 @@ bool ConflictRegistry::IsDropped(const VeskItem* item) const {
                              [item](const auto& dropped) { return dropped.get() == item; });
 }
 
+const ConflictChoice* ConflictRegistry::AnswerFor(const std::string& prefix) const {
+  if (answerForAll) return &*answerForAll;
+  const auto found = conflictChoices.find(prefix);
+  return found == conflictChoices.end() ? nullptr : &found->second;
+}
+
 ConflictRegistry& Conflicts() {
   static ConflictRegistry registry;
   return registry;
@@ -41,11 +58,10 @@ ConflictDialog::ConflictDialog(const std::string& conflictingName)
 
 bool ConflictDialog::OnInitDialog() {
   ConflictRegistry& registry = Conflicts();
-  const auto found = registry.conflictChoices.find(NamePrefix(name_));
-  if (found != registry.conflictChoices.end()) {
-    if (found->second.applyAll) return false;
-    registry.lastChoice = found->second.choice;
-    if (registry.lastChoice == choiceChangePrefix) prefix_ = found->second.newPrefix;
+  if (const ConflictChoice* found = registry.AnswerFor(NamePrefix(name_))) {
+    if (found->applyAll) return false;
+    registry.lastChoice = found->choice;
+    if (registry.lastChoice == choiceChangePrefix) prefix_ = found->newPrefix;
   } else if (registry.lastChoice == choiceChangePrefix || registry.lastChoice == 0) {
     registry.lastChoice = choiceAppendNumber;
   }
@@ -82,32 +98,42 @@ void ConflictDialog::OnCancel() { Conflicts().lastChoice = 0; }
 void ConflictDialog::StoreChoice() {
   ConflictRegistry& registry = Conflicts();
   const bool changePrefix = registry.lastChoice == choiceChangePrefix;
-  registry.conflictChoices[NamePrefix(name_)] = {registry.lastChoice, registry.lastApplyAll,
-                                                 changePrefix ? prefix_ : std::string()};
+  const ConflictChoice answer{registry.lastChoice, registry.lastApplyAll,
+                              changePrefix ? prefix_ : std::string()};
+  registry.conflictChoices[NamePrefix(name_)] = answer;
+  if (answer.applyAll) registry.answerForAll = answer;
 }
 
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask) {
+  const std::string shortName = item->GetShortName();
   bool free = NextFreeName(*item, names, ask) != 0;
   if (!free && ask) {
-    ConflictDialog dialog(item->GetShortName());
+    ConflictDialog dialog(shortName);
     const bool accepted = RunDialog(dialog);
     ConflictRegistry& registry = Conflicts();
-    const auto answer = registry.conflictChoices.find(PrefixOf(*item));
-    if (!accepted || answer == registry.conflictChoices.end()) {
+    const ConflictChoice* answer = registry.AnswerFor(PrefixOf(*item));
+    if (!accepted || !answer) {
       item.reset();
       throw ConflictCancelled();
     }
-    if (answer->second.choice == choiceDrop) {
+    if (answer->choice == choiceDrop) {
+      registry.nameChanges.push_back({ShownBefore(*item, shortName), {}});
       registry.droppedItems.push_back(std::move(item));
       return false;
     }
-    if (answer->second.choice == choiceChangePrefix) {
-      ReplaceNamePrefix(*item, answer->second.newPrefix);
+    if (answer->choice == choiceChangePrefix) {
+      ReplaceNamePrefix(*item, answer->newPrefix);
       if (NextFreeName(*item, names, true) == 0) NextFreeName(*item, names, false);
     } else {
       NextFreeName(*item, names, false);
     }
     free = true;
+  }
+  if (item->GetShortName() != shortName) {
+    Conflicts().nameChanges.push_back({ShownBefore(*item, shortName), item->GetShortName()});
+    // Shown by the long name it came with, an imported object would still
+    // look like the one whose name it could not have.
+    if (ask) item->name = item->GetShortName();
   }
   if (free && item->name.empty()) item->name = item->GetShortName();
   return free;
@@ -118,8 +144,35 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
   return AddObjectsResolvingConflicts(item, ListNames(list), ask);
 }
 
-void ClearObservationRegistries() { Conflicts().conflictChoices.clear(); }
+void ClearObservationRegistries() {
+  ConflictRegistry& registry = Conflicts();
+  registry.conflictChoices.clear();
+  registry.answerForAll.reset();
+  registry.nameChanges.clear();
+}
 
 void DeletePendingObservations() { Conflicts().droppedItems.clear(); }
+
+std::string DescribeNameChange(const NameChange& change) {
+  if (change.after.empty()) return FormatModelString(vesk_resources::IDS_NAME_TAKEN_LEFT_OUT, {change.before});
+  return FormatModelString(vesk_resources::IDS_NAME_TAKEN_RENAMED, {change.before, change.after});
+}
+
+void ShowNameChanges() {
+  // A status bar line has room for a few.
+  constexpr std::size_t named = 4;
+  const std::vector<NameChange>& changes = Conflicts().nameChanges;
+  if (changes.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < std::min(changes.size(), named); ++i) {
+    if (!list.empty()) list += ", ";
+    const NameChange& change = changes[i];
+    list += change.after.empty() ? FormatModelString(vesk_resources::IDS_NAME_LEFT_OUT, {change.before})
+                                 : FormatModelString(vesk_resources::IDS_NAME_NOW, {change.before, change.after});
+  }
+  if (changes.size() > named)
+    list += FormatModelString(vesk_resources::IDS_NAMES_MORE, {std::to_string(changes.size() - named)});
+  ShowStatusMessage(vesk_resources::IDS_NAMES_TAKEN, list);
+}
 
 }  // namespace vesk

@@ -13,6 +13,8 @@
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/ItemCloning.h"
+#include "vesk/model/network/NameIndex.h"
+#include "vesk/model/network/Network.h"
 #include "vesk/ui/PropSheet.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk_resources_strings.h"
@@ -95,13 +97,19 @@ std::string ObjectPage::NamesRefusal() const {
   // A copy tries the names first: a refused one must leave the object as it
   // was, and no undo record behind.
   const std::unique_ptr<VeskObject> trial = CloneItem(object_, 0);
+  auto& item = static_cast<VeskItem&>(*trial);
   try {
-    auto& item = static_cast<VeskItem&>(*trial);
     item.SetName(name_, 0);
     item.SetShortName(abbreviation_);
   } catch (const VeskException& refusal) {
     return refusal.Text();
   }
+  // Short names are what objects are known by: two alike would be one.
+  const CVeskDoc* document = GetCurrentDocument();
+  const ItemList* kind = document ? document->GetNetwork().GetListOf(*object_) : nullptr;
+  if (kind && ListNames(*kind).IsTaken(item.GetShortName(), object_))
+    return FormatModelString(vesk_resources::IDS_ABBREVIATION_TAKEN,
+                             {item.GetShortName(), ModelString(object_->GetTypeId())});
   return {};
 }
 

@@ -20,9 +20,10 @@ ExchangeResult RunExchange(const std::function<bool()>& exchange, bool reportFai
 // The snapshot bracket around an import into the document through the data
 // connection. It starts the import with no remembered conflict answers and
 // deletes what the user dropped once it goes. Ending it with `done` keeps
-// the import as one undo step; `nothing` leaves no undo step; `failed` also
-// takes back what the import added before it failed. A bracket not ended
-// (an exception) ends as failed.
+// the import as one undo step and puts the names it changed into the status
+// bar; `nothing` leaves no undo step; `failed` also takes back what the
+// import added before it failed. A bracket not ended (an exception) ends as
+// failed.
 class ImportSnapshot {
 public:
   explicit ImportSnapshot(CVeskDoc& document);

@@ -23,6 +23,7 @@ namespace vesk {
 class Object;
 class Observation;
 class TripletPairing;
+class VeskException;
 class VeskItem;
 
 // A line that is not blank, as a reader's pass sees it: its text (UTF-8,
@@ -139,9 +140,10 @@ protected:
   std::vector<RecordLines> CountSection(int section);
   // Reads and adds the records, marking their lines (MarkLine); when lines
   // are selected, only records with a selected line. A record that fails is
-  // reported on the line where it failed. Ends with "%d %s(s) imported".
-  // goOn; stopKeeping after Ctrl+Shift+S, abortPass after Ctrl+S; a cancelled
-  // name conflict ends the section, without the count, with goOn.
+  // reported on the line where it failed, a name the network changed on the
+  // record's line. Ends with "%d %s(s) imported". goOn; stopKeeping after
+  // Ctrl+Shift+S, abortPass after Ctrl+S, a cancelled name conflict or a
+  // refused pass (RefuseRecord).
   int ReadRecords(int section, const std::vector<RecordLines>& records);
   // Reads the record of a station or point section from the next lines
   // (ReadNextLine) and adds it: false when the name was refused, and for a
@@ -159,6 +161,7 @@ protected:
   // A message about a pass line, after its number in the file ("Line 4: "),
   // on its line in the lines list.
   void AddLineMessage(std::string_view text, const PassLine& line);
+  static std::string LineMessage(std::string_view text, const PassLine& line);
   // The pass's progress at line `index` of `count`, reported every few
   // lines: goOn; stopKeeping after Ctrl+Shift+S, abortPass after Ctrl+S.
   int PassProgress(std::size_t index, std::size_t count);
@@ -168,11 +171,30 @@ protected:
   // Reads the object records of the type that begin at the lines `starts`,
   // marking their lines (MarkLine); when lines are selected, only records
   // whose first line is. A record that fails is reported on the line where
-  // it failed. Ends with "%d %s(s) imported". goOn; stopKeeping, abortPass
-  // as PassProgress; a cancelled name conflict ends the list, without the
-  // count, with goOn.
+  // it failed, a name the network changed on the record's first line. Ends
+  // with "%d %s(s) imported". goOn; stopKeeping, abortPass as PassProgress;
+  // abortPass for a cancelled name conflict or a refused pass (RefuseRecord).
   int ReadObjectList(int type, const std::vector<PassLine>& lines,
                      const std::vector<std::size_t>& starts, const RecordReader& read);
+
+  // --- Refusals and changed names ---
+  // A record the model refused: its message on the line (-1: none) and goOn.
+  // A taken name that no number fits refuses the whole pass: abortPass, and
+  // the message waits until the pass is taken back (EndFailedPass).
+  int RefuseRecord(const VeskException& error, const std::string& message, int listIndex);
+  // The user cancelled a name conflict: the whole pass ends. abortPass.
+  int CancelPass();
+  // Whether a record refused or cancelled the running pass.
+  bool PassRefused() const { return passRefusal_.has_value(); }
+  // After a pass that imported nothing or was aborted (Ctrl+S, a cancelled
+  // name conflict, a refusal): what it added goes, with the passes before
+  // it; the refusal is shown, then "Import canceled"; no line stays selected.
+  void EndFailedPass();
+  // The names the network gave the pass's objects in place of theirs, and
+  // the objects the user left out, each once, as messages on the record's
+  // line in the lines list (-1: none), after its number in the file when
+  // that is known (0: not).
+  void ReportNameChanges(int listIndex, std::size_t fileLine);
 
   // --- Model insertion ---
   // The object of the name: one the running pass added under that long
@@ -237,6 +259,8 @@ private:
   // a complete one joins the pending lines and the queue; the lines read
   // beyond it are given back.
   void ClassifyRecord();
+  // Starts a pass with no remembered conflict answers, changed names or refusal.
+  void BeginAdding();
   void ReadNonBlankFileLine();
   void TakeCounts(std::string_view line);
   bool AnyLineSelected(const RecordLines& record) const;
@@ -255,6 +279,15 @@ private:
   std::size_t linesLoaded_ = 0;
   // What the running pass added or filled.
   int itemsThisPass_ = 0;
+  // The name changes of the conflict registry reported so far.
+  std::size_t nameChangesReported_ = 0;
+  // Set once a record ended the whole pass; a refusal's message and its
+  // line wait there to be shown after the pass is taken back.
+  struct PassRefusal {
+    std::string message;
+    int listIndex = -1;
+  };
+  std::optional<PassRefusal> passRefusal_;
 };
 
 }  // namespace vesk

@@ -12,6 +12,9 @@ class VeskException : public std::runtime_error {
  public:
   static constexpr int duplicateObservation = 158;
   static constexpr int impossibleObservation = 61284;
+  // A taken name that no number fits after: the whole import or copy that
+  // brought it is refused.
+  static constexpr int noFreeName = 61400;
 
   VeskException(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
   // The string of id `code` filled with `args` in order.

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,22 +24,41 @@ struct ConflictChoice {
   std::string newPrefix;
 };
 
+// A name the conflict handling gave an object in place of the one it came
+// with: the name it was shown by before (its long name, or its short name
+// without one) and the new one. An empty `after`: the user dropped it.
+struct NameChange {
+  std::string before;
+  std::string after;
+
+  bool operator==(const NameChange&) const = default;
+};
+
 // Thrown when the user cancels the conflict dialog: the running import or
-// paste ends; items added before it stay.
+// paste ends, and its caller takes back what it added.
 class ConflictCancelled : public std::runtime_error {
  public:
   ConflictCancelled() : std::runtime_error("adding objects cancelled") {}
 };
 
-// The remembered answers and the dropped items of the running import or
-// paste, and the last answer of the program run. One per process.
+// The remembered answers, the dropped items and the changed names of the
+// running import or paste, and the last answer of the program run. One per
+// process.
 struct ConflictRegistry {
   std::map<std::string, ConflictChoice> conflictChoices;
+  // The last answer given with "Apply to All": it answers every later
+  // conflict, whatever its prefix.
+  std::optional<ConflictChoice> answerForAll;
   std::vector<std::unique_ptr<VeskItem>> droppedItems;
+  // In the order they happened.
+  std::vector<NameChange> nameChanges;
   int lastChoice = 0;
   int lastApplyAll = 0;
 
   bool IsDropped(const VeskItem* item) const;
+  // The answer that settles a conflict of the prefix: the one for all, else
+  // the prefix's own; null for none.
+  const ConflictChoice* AnswerFor(const std::string& prefix) const;
 };
 ConflictRegistry& Conflicts();
 
@@ -84,15 +104,27 @@ void SetConflictChooser(ConflictChooser* chooser);
 // needed. When ask is false the item always takes the next free number. A new
 // prefix chosen by the user is followed by the next free number of that
 // prefix when the name it gives is taken, so the name found is always free.
-// A dropped item moves into the registry's dropped items; Cancel deletes it
-// and throws ConflictCancelled; no free name that fits throws VeskException
-// (the item stays with the caller).
+// Asked about, a renamed item's long name becomes its new short name, so the
+// name it is shown by is new as well. Every change joins the registry's
+// name changes.
+// A dropped item moves into the registry's dropped items (a name change
+// without a new name); Cancel deletes it and throws ConflictCancelled; no
+// free name that fits throws VeskException noFreeName (the item stays with
+// the caller, unchanged).
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask);
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
                                   const std::vector<VeskItem*>& list, bool ask);
-// Forgets the remembered answers; called before an import or paste.
+// Forgets the remembered answers and the name changes; called before an
+// import or paste.
 void ClearObservationRegistries();
 // Deletes the dropped items; called after an import or paste.
 void DeletePendingObservations();
+
+// A name change as the user reads it: "The name 'P05' is taken: added as
+// 'P10'", or that the object was left out.
+std::string DescribeNameChange(const NameChange& change);
+// The name changes of the running import or paste in the status bar, in
+// one line: the first few, then how many more. Nothing without any.
+void ShowNameChanges();
 
 }  // namespace vesk

@@ -1,0 +1,292 @@
+// Names already in the document, met the way a user meets them: imports of
+// the same file twice through the real import window and Conflict
+// Resolution, copy and paste through the Edit menu and the keys, and the
+// exported input file read back.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AppMenus.h"
+#include "AppTesting.h"
+#include "EndToEnd.h"
+#include "ui/QtUiService.h"
+#include "vesk/app/ChildFrame.h"
+#include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MainFrame.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/DocumentScopes.h"
+#include "vesk/model/network/NameConflicts.h"
+#include "vesk/model/network/Network.h"
+#include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ConflictResolutionDialog.h"
+#include "vesk/ui/ImportDialogWindow.h"
+#include "vesk/views/CVeskView.h"
+
+namespace vesk::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// In the next file dialog, Qt's own: goes to the path's folder, types its
+// file name and presses Enter.
+void TypeIntoTheFileDialog(const std::string& path) {
+  WhenShown<QFileDialog>([path](QFileDialog& dialog) {
+    const QFileInfo file(QString::fromStdString(path));
+    dialog.setDirectory(file.absolutePath());
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    QPushButton* accept = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->isDefault()) accept = button;
+    ASSERT_NE(accept, nullptr);
+    // Typed before the dialog has read its folder, a name can leave the
+    // folder itself selected and the button off: typed again, as a person
+    // would, until the dialog takes it.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+          name->clear();
+          QTest::keyClicks(name, file.fileName());
+          return accept->isEnabled();
+        },
+        std::chrono::seconds(10)));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+}
+
+// Answers every Conflict Resolution dialog that shows while it lives, by
+// clicks, and notes the names it was asked about.
+class ConflictAnswers {
+public:
+  explicit ConflictAnswers(std::function<void(ConflictResolutionDialog&)> answer) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, answer] {
+      auto* dialog = dynamic_cast<ConflictResolutionDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      for (const QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        if (edit->isReadOnly()) asked.push_back(edit->text().toStdString());
+      answer(*dialog);
+    });
+    poll_.start(10);
+  }
+
+  Names asked;
+
+private:
+  QTimer poll_;
+};
+
+void AppendToAll(ConflictResolutionDialog& dialog) {
+  QTest::mouseClick(dialog.ChoiceButton(choiceAppendNumber), Qt::LeftButton);
+  QTest::mouseClick(dialog.ApplyToAllButton(), Qt::LeftButton);
+}
+
+void Append(ConflictResolutionDialog& dialog) {
+  QTest::mouseClick(dialog.ChoiceButton(choiceAppendNumber), Qt::LeftButton);
+  QTest::mouseClick(dialog.ApplyButton(), Qt::LeftButton);
+}
+
+void Cancel(ConflictResolutionDialog& dialog) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text() == "Cancel") QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// What the import window listed after its Import, and whether it could end
+// with Done.
+struct ImportResult {
+  Names messages;
+  bool kept = false;
+};
+
+// The first word of each line of the section with the title, up to its
+// "END": the names of an input file's objects, or an observation's source.
+std::vector<Names> SectionRows(const std::string& text, const std::string& title) {
+  std::vector<Names> rows;
+  std::istringstream lines(text);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (!inside) {
+      inside = line == title;
+      continue;
+    }
+    if (line == "END") break;
+    std::istringstream words(line);
+    Names row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+Names FirstWords(const std::vector<Names>& rows) {
+  Names words;
+  for (const Names& row : rows) words.push_back(row.front());
+  return words;
+}
+
+bool Unique(Names names) {
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
+bool Holds(const Names& messages, const std::string& message) {
+  return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+class TakenNamesTest : public RunningAppTest {
+protected:
+  void TearDown() override {
+    // Nothing to save: closing asks nothing.
+    Document().SetModifiedFlag(false);
+    RunningAppTest::TearDown();
+  }
+
+  CVeskDoc& Document() const { return *app->GetDocTemplate().Documents().at(0); }
+  QAction* Menu(const QString& title, unsigned id) const { return MenuCommand(*app->GetMainFrame(), title, id); }
+
+  // File > Import > Vorn File of the file, its name typed; in the import
+  // window Import, then Done when it is enabled, else Cancel.
+  ImportResult Import(const std::string& path) {
+    ImportResult result;
+    TypeIntoTheFileDialog(path);
+    WhenTheDialogShows([&result](ImportDialogWindow& window) {
+      QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+      for (int row = 0; row < window.Messages()->count(); ++row)
+        result.messages.push_back(window.Messages()->item(row)->text().toStdString());
+      result.kept = window.DoneButton()->isEnabled();
+      QTest::mouseClick(result.kept ? window.DoneButton() : window.CancelButton(), Qt::LeftButton);
+    });
+    Menu("&File", command::importVornFile)->trigger();
+    return result;
+  }
+
+  // File > Export of the input file under the typed name; its bytes.
+  std::string Export(const std::string& name) {
+    TypeIntoTheFileDialog(File(name));
+    CloseTheDialogWhenItShows();
+    Menu("&File", command::exportInpFile)->trigger();
+    return ReadWhole(File(name));
+  }
+
+  // The plan view of the document's window.
+  CVeskView* PlanView() const {
+    for (QWidget* widget : app->GetMainFrame()->ActiveFrame()->findChildren<QWidget*>())
+      if (auto* view = dynamic_cast<CVeskView*>(widget)) return view;
+    return nullptr;
+  }
+
+  std::string StatusText() const { return app->GetMainFrame()->Pane(0)->text().toStdString(); }
+
+  ui::QtUiService qtDialogs;
+  ui::ServiceScope qtScope{qtDialogs};
+};
+
+const std::string example = VESK_EXAMPLE_INPUT;
+
+// The example imported twice, every conflict answered once with "Append
+// next free number" and "Apply to All": each object of the second import
+// takes a new name, the messages say which, and the exported file names
+// each object once, its observations joined to the new names.
+TEST_F(TakenNamesTest, ASecondImportGivesNewNamesSaysWhichAndExportsEachNameOnce) {
+  ASSERT_TRUE(Import(example).kept);
+  ConflictAnswers answers(&AppendToAll);
+  const ImportResult second = Import(example);
+  EXPECT_TRUE(second.kept);
+  EXPECT_EQ(answers.asked, Names{"TRK1"}) << "Apply to All answers the later prefixes too";
+  for (const char* renamed :
+       {"Line 10: The name 'TRK1' is taken: added as 'TRK3'", "Line 14: The name 'THEO' is taken: added as 'THEO1'",
+        "Line 19: The name 'P01' is taken: added as 'P9'", "Line 33: The name 'P08' is taken: added as 'P16'"})
+    EXPECT_TRUE(Holds(second.messages, renamed)) << renamed << "\n among: " << ::testing::PrintToString(second.messages);
+
+  const std::string written = Export("both.inp");
+  const Names stations = FirstWords(SectionRows(written, "Theodolite Stations"));
+  const Names points = FirstWords(SectionRows(written, "Object Points"));
+  EXPECT_EQ(std::set<std::string>(stations.begin(), stations.end()),
+            (std::set<std::string>{"TRK1", "TRK2", "THEO", "TRK3", "TRK4", "THEO1"}));
+  EXPECT_EQ(points.size(), 16u);
+  EXPECT_TRUE(Unique(stations)) << written;
+  EXPECT_TRUE(Unique(points)) << written;
+  std::set<std::pair<std::string, std::string>> distances;
+  for (const Names& row : SectionRows(written, "Distances")) distances.emplace(row.at(0), row.at(1));
+  EXPECT_EQ(distances.size(), 32u) << "each between its own two ends";
+  EXPECT_TRUE(distances.contains({"TRK3", "P9"}));
+  EXPECT_TRUE(distances.contains({"TRK4", "P16"}));
+}
+
+// Cancel in Conflict Resolution cancels the whole import: it asks once,
+// adds nothing and says nothing of the objects already there.
+TEST_F(TakenNamesTest, CancelInConflictResolutionCancelsTheWholeImport) {
+  ASSERT_TRUE(Import(example).kept);
+  const std::string before = NetworkText(Document().GetNetwork());
+  ConflictAnswers answers(&Cancel);
+  const ImportResult second = Import(example);
+  EXPECT_EQ(answers.asked, Names{"TRK1"});
+  EXPECT_FALSE(second.kept);
+  EXPECT_EQ(second.messages, Names{"Import canceled"});
+  EXPECT_EQ(NetworkText(Document().GetNetwork()), before);
+}
+
+// A taken name that no number fits after refuses the whole import, at its
+// line, whatever came before it in the file.
+TEST_F(TakenNamesTest, ATakenNameThatCannotBeNumberedRefusesTheWholeImport) {
+  const std::string path = File("full.inp");
+  std::ofstream(path) << "Object Points\nP1 1 2 3\n\nABCDEFGH 4 5 6\n\nP2 7 8 9\nEND\n"
+                         "Distances\nP1 ABCDEFGH 5.2 0.001\nEND\n";
+  ASSERT_TRUE(Import(path).kept);
+  const std::string before = NetworkText(Document().GetNetwork());
+  ConflictAnswers answers(&Append);
+  const ImportResult second = Import(path);
+  EXPECT_EQ(answers.asked, (Names{"P1", "ABCDEFGH"}));
+  EXPECT_FALSE(second.kept);
+  EXPECT_EQ(second.messages,
+            (Names{"Line 4: No free name with the prefix 'ABCDEFGH' fits into 8 characters", "Import canceled"}));
+  EXPECT_EQ(NetworkText(Document().GetNetwork()), before);
+}
+
+// P05 copied by Edit > Copy and pasted with Ctrl+V beside itself: the copy
+// takes the next free number, the status bar says so, and the export names
+// every point once.
+TEST_F(TakenNamesTest, APastedCopyOfATakenNameIsNumberedAndSaysSo) {
+  ASSERT_TRUE(Import(example).kept);
+  ASSERT_NE(PlanView(), nullptr);
+  CVeskView& view = *PlanView();
+  const VeskItem* p05 = Document().GetNetwork().FindByName("Point", "P05", 0);
+  ASSERT_NE(p05, nullptr);
+  QPoint at;
+  {
+    const CurrentDocumentScope current(&Document());
+    const DevicePoint client = view.ToClient(p05->position.ToDevice(view.GetPlane(), 0));
+    at = QPoint(client.x, client.y);
+  }
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+  ASSERT_EQ(view.GetSelection(), std::vector<VeskItem*>{const_cast<VeskItem*>(p05)});
+  Menu("&Edit", command::editCopy)->trigger();
+  app->GetMainFrame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app->GetMainFrame()));
+  QTest::keyClick(view.viewport(), Qt::Key_V, Qt::ControlModifier);
+
+  ASSERT_EQ(Document().GetNetwork().GetPoints().size(), 9u);
+  EXPECT_EQ(StatusText(), "Names already taken: P05 added as P9");
+  const Names points = FirstWords(SectionRows(Export("pasted.inp"), "Object Points"));
+  EXPECT_EQ(points.size(), 9u);
+  EXPECT_TRUE(Unique(points)) << ::testing::PrintToString(points);
+  EXPECT_TRUE(Holds(points, "P9"));
+}
+
+}  // namespace
+}  // namespace vesk::test
