@@ -164,7 +164,7 @@ TEST_F(NameConflictTest, OnlyTheKindsOwnPrefixGivesWayToTheNumber) {
   EXPECT_EQ(network.GetPoints().size(), 1002u);
 }
 
-TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsOfEveryPrefixAndTheirObservations) {
+TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsOfThePrefixAndTheirObservations) {
   Object* p1 = Add("P1", 1);
   Add("P2", 1);
   Object* q1 = Add("Q1", 1);
@@ -173,8 +173,10 @@ TEST_F(NameConflictTest, ApplyToAllDropsLaterConflictsOfEveryPrefixAndTheirObser
   ASSERT_EQ(Conflicts().droppedItems.size(), 1u);
   VeskItem* dropped = Conflicts().droppedItems.front().get();
   EXPECT_EQ(Add("P2", 1), nullptr) << "answered without a dialog";
-  EXPECT_EQ(Add("Q1", 1), nullptr) << "another prefix too";
   EXPECT_EQ(chooser.shown, Names{"P1"});
+  chooser.answers = {Pick(choiceDrop, false)};
+  EXPECT_EQ(Add("Q1", 1), nullptr);
+  EXPECT_EQ(chooser.shown, (Names{"P1", "Q1"})) << "another prefix is asked about";
   EXPECT_EQ(PointNames(), (Names{"P1", "P2", "Q1"}));
   EXPECT_EQ(Conflicts().nameChanges, (std::vector<NameChange>{{"P1", ""}, {"P2", ""}, {"Q1", ""}}));
 
@@ -272,7 +274,7 @@ TEST_F(NameConflictTest, TheDialogStateFollowsThePrefixEdit) {
   EXPECT_TRUE(dialog.FocusOnApplyToAll());
   EXPECT_EQ(Conflicts().conflictChoices.at("ABCDEFGH").choice, choiceDrop);
   EXPECT_FALSE(ConflictDialog("ABCDEFGH3").OnInitDialog()) << "a remembered all ends it";
-  EXPECT_FALSE(ConflictDialog("Z1").OnInitDialog()) << "whatever the prefix";
+  EXPECT_TRUE(ConflictDialog("Z1").OnInitDialog()) << "another prefix is asked about";
 }
 
 }  // namespace

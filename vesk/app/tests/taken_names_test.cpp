@@ -198,8 +198,8 @@ protected:
 
 const std::string example = VESK_EXAMPLE_INPUT;
 
-// The example imported twice, every conflict answered once with "Append
-// next free number" and "Apply to All": each object of the second import
+// The example imported twice, each prefix's first conflict answered with
+// "Append next free number" and "Apply to All": each object of the second import
 // takes a new name, the messages say which, and the exported file names
 // each object once, its observations joined to the new names.
 TEST_F(TakenNamesTest, ASecondImportGivesNewNamesSaysWhichAndExportsEachNameOnce) {
@@ -207,7 +207,7 @@ TEST_F(TakenNamesTest, ASecondImportGivesNewNamesSaysWhichAndExportsEachNameOnce
   ConflictAnswers answers(&AppendToAll);
   const ImportResult second = Import(example);
   EXPECT_TRUE(second.kept);
-  EXPECT_EQ(answers.asked, Names{"TRK1"}) << "Apply to All answers the later prefixes too";
+  EXPECT_EQ(answers.asked, (Names{"TRK1", "THEO", "P01"})) << "once for each prefix";
   for (const char* renamed :
        {"Line 10: The name 'TRK1' is taken: added as 'TRK3'", "Line 14: The name 'THEO' is taken: added as 'THEO1'",
         "Line 19: The name 'P01' is taken: added as 'P9'", "Line 33: The name 'P08' is taken: added as 'P16'"})

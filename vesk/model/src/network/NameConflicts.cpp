@@ -41,7 +41,6 @@ bool ConflictRegistry::IsDropped(const VeskItem* item) const {
 }
 
 const ConflictChoice* ConflictRegistry::AnswerFor(const std::string& prefix) const {
-  if (answerForAll) return &*answerForAll;
   const auto found = conflictChoices.find(prefix);
   return found == conflictChoices.end() ? nullptr : &found->second;
 }
@@ -101,7 +100,6 @@ void ConflictDialog::StoreChoice() {
   const ConflictChoice answer{registry.lastChoice, registry.lastApplyAll,
                               changePrefix ? prefix_ : std::string()};
   registry.conflictChoices[NamePrefix(name_)] = answer;
-  if (answer.applyAll) registry.answerForAll = answer;
 }
 
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask) {
@@ -147,7 +145,6 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item,
 void ClearObservationRegistries() {
   ConflictRegistry& registry = Conflicts();
   registry.conflictChoices.clear();
-  registry.answerForAll.reset();
   registry.nameChanges.clear();
 }
 

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,9 +45,6 @@ class ConflictCancelled : public std::runtime_error {
 // process.
 struct ConflictRegistry {
   std::map<std::string, ConflictChoice> conflictChoices;
-  // The last answer given with "Apply to All": it answers every later
-  // conflict, whatever its prefix.
-  std::optional<ConflictChoice> answerForAll;
   std::vector<std::unique_ptr<VeskItem>> droppedItems;
   // In the order they happened.
   std::vector<NameChange> nameChanges;
@@ -56,8 +52,7 @@ struct ConflictRegistry {
   int lastApplyAll = 0;
 
   bool IsDropped(const VeskItem* item) const;
-  // The answer that settles a conflict of the prefix: the one for all, else
-  // the prefix's own; null for none.
+  // The answer remembered for the prefix; null for none.
   const ConflictChoice* AnswerFor(const std::string& prefix) const;
 };
 ConflictRegistry& Conflicts();
