@@ -45,9 +45,8 @@ void InitXMLDocument(com::ComPtr<IXMLDOMDocument>& document);
 bool LoadXML(IXMLDOMDocument* document, std::string_view text, std::string_view label = {});
 // Loads the file into the document (created when the slot is empty). An
 // empty path or a missing file empties the slot and gives false; a parse
-// error is reported, keeps the document and gives false.
-bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path,
-                 std::string_view label = {});
+// error is reported, naming the file, keeps the document and gives false.
+bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path);
 // A new document from the file when a name is given (no fallback to the
 // resource), otherwise from the embedded resource `id`; null on any failure.
 com::ComPtr<IXMLDOMDocument> Load_XML(int id, const char* fileName = nullptr);

@@ -34,7 +34,7 @@ bool LoadXML(IXMLDOMDocument* document, std::string_view text, std::string_view 
   return ok != VARIANT_FALSE;
 }
 
-bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path, std::string_view label) {
+bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path) {
   if (path.empty() || !FileExists(path)) {
     document.reset();
     return false;
@@ -42,7 +42,7 @@ bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path, 
   InitXMLDocument(document);
   VARIANT_BOOL ok = VARIANT_FALSE;
   com::check(document->load(com::ComBSTR(path), &ok), IID_IXMLDOMDocument);
-  if (ok == VARIANT_FALSE) ReportParseError(document.get(), label.empty() ? path : label);
+  if (ok == VARIANT_FALSE) ReportParseError(document.get(), path);
   return ok != VARIANT_FALSE;
 }
 
