@@ -80,8 +80,7 @@ private:
       return;
     }
     if (words.size() < 2) return;
-    const CStdString key = JoinKeyPath(item.list.key, words[0].text);
-    result_.fields.emplace_back(key, valueOf(key, item.type, words[1].text));
+    result_.fields.emplace_back(JoinKeyPath(item.list.key, words[0].text), valueOf(item.type, words[1].text));
   }
 
   int countOf(const PatternList& list) const {
@@ -195,15 +194,11 @@ private:
 
   static bool isText(std::string_view type) { return type.empty() || type == "string"; }
 
-  // The word of a scalar item in its type. A word that is no number of a
-  // numeric type stays text, and one that is a number that cannot be used is
-  // a problem of the file too.
-  Value valueOf(std::string_view key, std::string_view type, std::string_view word) {
+  // The word of a scalar item in its type. A word that is no finite number of
+  // a numeric type stays text.
+  static Value valueOf(std::string_view type, std::string_view word) {
     double number = 0;
-    const NumberWord read = isText(type) ? NumberWord::NoNumber : numberOf(false, word, number);
-    if (read == NumberWord::Number) return number;
-    if (read == NumberWord::OutOfRange || read == NumberWord::NotFinite)
-      result_.problems.push_back(NumberProblem(read, lines_, key, word));
+    if (!isText(type) && numberOf(false, word, number) == NumberWord::Number) return number;
     return std::string(word);
   }
 

@@ -47,7 +47,6 @@ enum class ListEnd { EndLine, ByCount };
 struct PatternResult {
   RecordList records;  // the list records, typed by their key path
   std::vector<std::pair<std::string, Value>> fields;  // the scalar items
-  std::vector<std::string> problems;                  // of the scalar items
   std::map<std::string, int> counts;
 };
 

@@ -176,7 +176,6 @@ bool HandleVornParameter::Read() {
   ProgressStep(0);
   const RecordList records = Parse(Lines(), {});
   for (const auto& [key, value] : Result().fields) PutField(Item(), key, variantOf(value));
-  for (const std::string& problem : Result().problems) AddProblem(Item(), problem);
   const std::vector<com::ComBSTR> keys = keysOf(records);
   for (std::size_t record = 0; record < records.size(); ++record) {
     if (records.Fields(record).empty()) continue;
