@@ -31,6 +31,7 @@ struct Operation {
   IStorage* root;
   std::string key;
   DWORD mode;
+  std::string_view file;
 };
 Operation* g_operation = nullptr;
 
@@ -263,7 +264,7 @@ HRESULT loadPasses(IUnknown* self, CompoundClassState& state, const Operation& o
   hr = item->OpenStream(kContents, nullptr, operation.mode, 0, contents.put());
   if (FAILED(hr)) return hr;
   state.pass = 1;
-  hr = LoadXmlStream(self, contents.get());
+  hr = LoadXmlStream(self, contents.get(), operation.file);
   if (hr != S_OK) return hr;
   state.pass = 2;
   if (const auto record = com::ComPtr<IUnknown>(self).as<IBrevic>()) return loadSeparateValues(record.get(), operation);
@@ -289,7 +290,7 @@ HRESULT SaveCompoundFile(IUnknown* self, CompoundClassState& state, std::string&
     const std::u16string path = com::toUtf16(file);
     std::error_code error;
     const bool exists = std::filesystem::exists(std::filesystem::path(file), error);
-    Operation operation{nullptr, key, state.openMode | STGM_READWRITE};
+    Operation operation{nullptr, key, state.openMode | STGM_READWRITE, file};
     com::ComPtr<IStorage> root;
     HRESULT hr = exists ? StgOpenStorage(path.c_str(), nullptr, operation.mode, nullptr, 0, root.put())
                         : StgCreateDocfile(path.c_str(), operation.mode, 0, root.put());
@@ -325,7 +326,7 @@ HRESULT LoadCompoundFile(IUnknown* self, CompoundClassState& state, std::string&
     com::ComPtr<IStorage> root;
     HRESULT hr = StgOpenStorage(path.c_str(), nullptr, mode, nullptr, 0, root.put());
     if (FAILED(hr)) return hr;
-    Operation operation{root.get(), key, state.openMode};
+    Operation operation{root.get(), key, state.openMode, file};
     const ActiveOperation active(operation);
     hr = chooseKey(root.get(), operation.mode, operation.key, stgName);
     if (FAILED(hr)) return hr;

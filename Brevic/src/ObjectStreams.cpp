@@ -53,7 +53,7 @@ HRESULT SaveObjectStream(IUnknown* self, const CompoundClassState& state, IStrea
 HRESULT LoadObjectStream(IUnknown* self, IStream* stream) {
   return com::guarded([&] {
     std::vector<uint8_t> bytes = com::readAllBytes(stream);
-    if (!IsPlainForm(bytes)) return LoadXmlStream(self, com::newMemoryStream(std::move(bytes)).get());
+    if (!IsPlainForm(bytes)) return LoadXmlStream(self, com::newMemoryStream(std::move(bytes)).get(), "stream");
     const auto record = com::ComPtr<IUnknown>(self).as<IBrevic>();
     PlainRecord plain;
     if (!record || !ReadPlainForm(bytes, plain)) return STG_E_READFAULT;

@@ -57,6 +57,12 @@ void readWhole(IUnknown* self, IXMLDOMNode* node, CStdString& storageKey) {
   storageKey = key;
 }
 
+// A text that is no XML document, or one refused as too large when expanded
+// or too deeply nested, fails the read with a message naming its source.
+HRESULT refuseText(IXMLDOMDocument* document, std::string_view source) {
+  return com::reportError(E_FAIL, GUID_NULL, ParseErrorMessage(document, source));
+}
+
 }  // namespace
 
 HRESULT GetNodeOf(IUnknown* self, VARIANT* pVal) {
@@ -118,7 +124,7 @@ HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKe
     CStdString text;
     if (!ReadTextFile(text, path)) return S_FALSE;
     const auto document = NewXMLDocument();
-    if (!LoadXML(document.get(), text, path)) return S_FALSE;
+    if (!LoadXML(document.get(), text, path)) return refuseText(document.get(), path);
     const ScopedReferenceFolder folder(folderOf(path));
     readWhole(self, document.get(), storageKey);
     return S_OK;
@@ -142,12 +148,13 @@ HRESULT SaveXmlStream(IUnknown* self, IStream* stream) {
   }
 }
 
-HRESULT LoadXmlStream(IUnknown* self, IStream* stream) {
+HRESULT LoadXmlStream(IUnknown* self, IStream* stream, std::string_view source) {
   try {
     const std::vector<uint8_t> bytes = com::readAllBytes(stream);
     const auto document = NewXMLDocument();
-    if (!LoadXML(document.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-      return S_FALSE;
+    if (!LoadXML(document.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                 source))
+      return refuseText(document.get(), source);
     CStdString ignoredKey;
     readWhole(self, document.get(), ignoredKey);
     return S_OK;

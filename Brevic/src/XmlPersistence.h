@@ -24,15 +24,18 @@ bool IsXmlFileName(std::string_view path);
 // images go beside it. S_FALSE, the file untouched, when the object has no
 // XML form or the file cannot be written.
 HRESULT SaveXmlFile(IUnknown* self, std::string_view path);
-// Reads the object from an XML file; S_FALSE, nothing changed, when the file
-// cannot be read or parsed or does not read.
+// Reads the object from an XML file; nothing changed, E_FAIL with a message
+// naming the file when its text is no XML document or is refused (see
+// XmlParsing.h), S_FALSE when it cannot be read or does not read.
 HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey);
 
 // Writes the object's XML text (UTF-8) into a stream from its position;
 // S_FALSE when the object has no XML form, else the stream's failure.
 HRESULT SaveXmlStream(IUnknown* self, IStream* stream);
 // Reads the object from the XML text of a whole stream, leaving the class's
-// storage key alone; S_FALSE, nothing changed, when it does not read.
-HRESULT LoadXmlStream(IUnknown* self, IStream* stream);
+// storage key alone; nothing changed, E_FAIL with a message naming `source`
+// when the text is no XML document or is refused, S_FALSE when it does not
+// read.
+HRESULT LoadXmlStream(IUnknown* self, IStream* stream, std::string_view source);
 
 }  // namespace brevic

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include "com/com_bstr.h"
+#include "com/errorinfo.h"
+#include "com/ptr.h"
 #include "com/registry.h"
 
 namespace brevic::testing {
@@ -28,5 +31,13 @@ void ModuleTest::SetUp() {
 }
 
 void ModuleTest::TearDown() { std::filesystem::remove_all(folder_); }
+
+std::string ModuleTest::lastErrorText() {
+  com::ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.put()) != S_OK || !info) return {};
+  com::ComBSTR text;
+  info->GetDescription(text.put());
+  return text.str();
+}
 
 }  // namespace brevic::testing

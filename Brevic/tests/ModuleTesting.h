@@ -17,6 +17,8 @@ protected:
   void TearDown() override;
 
   std::string path(const char* name) const { return (folder_ / name).string(); }
+  // The description of the error information the last failed call left.
+  static std::string lastErrorText();
 
   std::filesystem::path folder_;
 };

@@ -257,7 +257,8 @@ TEST_F(CompoundPersistence, RefusedFilesAndContentsReportTheFailure) {
     stream->Write("<broken", 7, nullptr);
   }
   setField(loaded.get(), "kept", ComVariant(1));
-  EXPECT_EQ(S_FALSE, loadFile(loaded.get(), broken));
+  EXPECT_EQ(E_FAIL, loadFile(loaded.get(), broken));
+  EXPECT_EQ(0u, lastErrorText().find("'" + broken + "' is not read: line 1: ")) << lastErrorText();
   EXPECT_EQ(1, field(loaded.get(), "kept").lVal);
 }
 

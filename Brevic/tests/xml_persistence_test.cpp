@@ -120,12 +120,61 @@ TEST_F(XmlPersistence, SavedTreeSurvivesAMoveOfItsFolder) {
   EXPECT_EQ(0, std::memcmp(pixels.parray->pvData, image.parray->pvData, 24));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// 50 MB of text: a record of 5,000 fields of 10,000 characters, saved as an
+// XML file, and a collection holding it, saved as a compound file. The data
+// layer's tests read a document past libxml2's limits under the sanitizers.
+TEST_F(XmlPersistence, WhatTheContainerWritesAboveTenMegabytesReadsBack) {
+  if (kSanitized) GTEST_SKIP() << "two minutes under the sanitizers: run by the optimised unit tests";
+  const auto record = CreateBrevic();
+  for (int i = 0; i < 5000; ++i)
+    setField(record.get(), ("f" + std::to_string(i)).c_str(), ComVariant(std::string(10000, static_cast<char>('a' + i % 26))));
+  const auto collection = CreateBrevics();
+  com::check(collection->Add(record.as<IDispatch>().get()));
+
+  ASSERT_EQ(S_OK, record->SaveAs(ComBSTR(path("large.xml"))));
+  ASSERT_GT(fs::file_size(path("large.xml")), 50'000'000u);
+  const auto loaded = CreateBrevic();
+  ASSERT_EQ(S_OK, loaded->LoadFrom(ComBSTR(path("large.xml")), nullptr)) << lastErrorText();
+  ASSERT_EQ(S_OK, collection->SaveAs(ComBSTR(path("large.tsl"))));
+  const auto loadedCollection = CreateBrevics();
+  ASSERT_EQ(S_OK, loadedCollection->LoadFrom(ComBSTR(path("large.tsl")), nullptr)) << lastErrorText();
+  ComPtr<IDispatch> item;
+  ASSERT_EQ(S_OK, loadedCollection->Item(0, item.put()));
+
+  for (IBrevic* read : {loaded.get(), item.as<IBrevic>().get()}) {
+    LONG size = 0;
+    read->get_Size(&size);
+    EXPECT_EQ(5000, size);
+    for (const int i : {0, 2500, 4999})
+      EXPECT_EQ(std::string(10000, static_cast<char>('a' + i % 26)), field(read, ("f" + std::to_string(i)).c_str()).toString());
+  }
+}
+
 TEST_F(XmlPersistence, FailuresLeaveFilesAndObjectsAsTheyWere) {
   const fs::path broken = folder_ / "broken.xml";
   std::ofstream(broken) << "<Brevic><Value Key='a'>1</Brevic>";
+  // 160 KB whose text would expand to 2 GB.
+  const fs::path expanding = folder_ / "expanding.xml";
+  std::ofstream(expanding) << "<!DOCTYPE Brevic [<!ENTITY e '" << std::string(100000, 'x')
+                           << "'>]><Brevic><Value Key='a'>" << [] {
+                                std::string uses;
+                                for (int i = 0; i < 20000; ++i) uses += "&e;";
+                                return uses;
+                              }() << "</Value></Brevic>";
   const auto record = CreateBrevic();
   setField(record.get(), "kept", ComVariant(1));
-  EXPECT_EQ(S_FALSE, record->LoadFrom(ComBSTR(broken.string()), nullptr));
+  for (const auto& [file, reason] : {std::pair{broken, "line 1: "}, std::pair{expanding, "expand to more than"}}) {
+    EXPECT_EQ(E_FAIL, record->LoadFrom(ComBSTR(file.string()), nullptr));
+    const std::string message = lastErrorText();
+    EXPECT_NE(std::string::npos, message.find("'" + file.string() + "' is not read")) << message;
+    EXPECT_NE(std::string::npos, message.find(reason)) << message;
+  }
 
   const fs::path badValue = folder_ / "value.xml";
   std::ofstream(badValue)
@@ -145,7 +194,7 @@ TEST_F(XmlPersistence, FailuresLeaveFilesAndObjectsAsTheyWere) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"broken.xml", "value.xml"}), names);
+  EXPECT_EQ((std::vector<std::string>{"broken.xml", "expanding.xml", "value.xml"}), names);
 }
 
 TEST_F(XmlPersistence, NodeGivesADocumentThatAnotherObjectTakesBack) {

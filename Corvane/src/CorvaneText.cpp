@@ -16,4 +16,19 @@ CStdString CorvaneText(int id, std::string_view value) {
   return text;
 }
 
+CStdString CorvaneText(int id, std::initializer_list<std::string_view> values) {
+  const std::string_view pattern = loadString(id) != nullptr ? loadString(id) : "";
+  CStdString text;
+  auto next = values.begin();
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern.substr(at, 2) == "%s" && next != values.end()) {
+      text += *next++;
+      ++at;
+    } else {
+      text += pattern[at];
+    }
+  }
+  return text;
+}
+
 }  // namespace corvane

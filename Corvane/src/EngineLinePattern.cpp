@@ -12,10 +12,6 @@
 namespace corvane::engine {
 namespace {
 
-// Records handed to a sink at once: enough to make the call cheap, few
-// enough that their fields stay in the cache and their room is reused.
-constexpr std::size_t kBatch = 1024;
-
 constexpr std::string_view kCoordinateKeys[] = {"X1", "X2", "X3", "X1rot", "X2rot", "X3rot"};
 
 bool isCoordinateKey(std::string_view key) {
@@ -44,16 +40,13 @@ std::optional<int> leadingInteger(std::string_view word) {
 
 class PatternReader {
 public:
-  PatternReader(const LinePattern& pattern, std::span<const std::string_view> lines, ListEnd listEnd,
-                const RecordSink& sink)
-      : pattern_(pattern), lines_(lines), listEnd_(listEnd), sink_(sink) {}
+  PatternReader(const LinePattern& pattern, TextLines lines, ListEnd listEnd, const RecordSink& sink)
+      : pattern_(pattern), lines_(lines), listEnd_(listEnd), batches_(sink) {}
 
   PatternResult Read() {
-    for (next_ = 0; next_ < lines_.size();) {
-      const std::string_view line = lines_[next_++];
+    for (std::string_view line; lines_.Next(line);)
       if (const PatternItem* item = itemOf(line)) readItem(*item, line);
-    }
-    handOn(1);
+    result_.records = batches_.Finish(lines_.Read());
     return std::move(result_);
   }
 
@@ -87,8 +80,7 @@ private:
       return;
     }
     if (words.size() < 2) return;
-    result_.fields.emplace_back(JoinKeyPath(item.list.key, words[0].text),
-                                valueOf("", item.type, words[1].text));
+    result_.fields.emplace_back(JoinKeyPath(item.list.key, words[0].text), valueOf(item.type, words[1].text));
   }
 
   int countOf(const PatternList& list) const {
@@ -101,14 +93,11 @@ private:
   bool isListEnd(int record) {
     if (listEnd_ == ListEnd::ByCount) {
       if (record >= count_) return true;
-      while (next_ < lines_.size()) {
-        line_ = lines_[next_++];
+      while (lines_.Next(line_))
         if (!LineWords(line_).empty()) return false;
-      }
       return true;
     }
-    if (next_ >= lines_.size()) return true;
-    line_ = lines_[next_++];
+    if (!lines_.Next(line_)) return true;
     return equalsNoCase(TrimmedView(line_), "end");
   }
 
@@ -125,19 +114,11 @@ private:
     for (std::size_t k = 0;; ++k) {
       if (isListEnd(static_cast<int>(k / n))) return;
       if (k % n == 0) {
-        handOn(kBatch);
-        result_.records.Begin(listPath);
+        batches_.HandOn(lines_.Read());
+        records().Begin(listPath);
       }
       readTokens(list.lines[k % n], keys[k % n]);
     }
-  }
-
-  // Hands the records read on once there are `batch` of them; the last one is
-  // whole, since the next has not begun.
-  void handOn(std::size_t batch) {
-    if (!sink_ || result_.records.size() < batch) return;
-    sink_(result_.records, next_);
-    result_.records.Clear();
   }
 
   // What a pattern line's tokens need for every line they read, found once.
@@ -158,7 +139,7 @@ private:
         keys.tokens.emplace_back();
         continue;
       }
-      keys.tokens.push_back({result_.records.KeyId(token.key), isText(token.type), isCoordinateKey(token.key)});
+      keys.tokens.push_back({records().KeyId(token.key), isText(token.type), isCoordinateKey(token.key)});
       ++keys.fieldCount;
     }
     return keys;
@@ -166,7 +147,7 @@ private:
 
   // Reads line_ into the last record; its texts stay views of the line.
   void readTokens(const PatternLine& line, const LineKeys& keys) {
-    RecordList& record = result_.records;
+    RecordList& record = records();
     std::string_view rest = line_;
     // A line that is skipped holds nothing; anything on it was meant to be
     // read, so the record is marked with what was passed over.
@@ -199,32 +180,34 @@ private:
         continue;
       }
       const std::string_view word = words[next++].text;
-      if (const std::optional<double> number = numberOf(key.text, key.coordinate, word))
-        record.Number(key.id, *number);
+      double number = 0;
+      const NumberWord read = key.text ? NumberWord::NoNumber : numberOf(key.coordinate, word, number);
+      if (read == NumberWord::Number)
+        record.Number(key.id, number);
       else
         record.Text(key.id, word);
+      if (read == NumberWord::OutOfRange || read == NumberWord::NotFinite)
+        record.AddProblem(NumberProblem(read, lines_, token->key, word));
       if (key.coordinate) putStatus(token->key, word, record);
     }
   }
 
   static bool isText(std::string_view type) { return type.empty() || type == "string"; }
 
-  // The word in its type; a number with the status letter f or w keeps the
-  // number. A word that is no number of a numeric type stays text.
-  static Value valueOf(std::string_view key, std::string_view type, std::string_view word) {
-    if (const std::optional<double> number = numberOf(isText(type), isCoordinateKey(key), word))
-      return *number;
+  // The word of a scalar item in its type. A word that is no finite number of
+  // a numeric type stays text.
+  static Value valueOf(std::string_view type, std::string_view word) {
+    double number = 0;
+    if (!isText(type) && numberOf(false, word, number) == NumberWord::Number) return number;
     return std::string(word);
   }
 
-  // The number a word of a numeric type holds; nothing when it stays text.
-  static std::optional<double> numberOf(bool text, bool coordinate, std::string_view word) {
-    if (text) return std::nullopt;
-    double number = 0;
-    if (ReadNumber(word, number)) return number;
-    if (coordinate && statusOf(word) && ReadNumber(word.substr(0, word.size() - 1), number))
-      return number;
-    return std::nullopt;
+  // What a word of a numeric type holds: a coordinate's number may carry the
+  // status letter f or w.
+  static NumberWord numberOf(bool coordinate, std::string_view word, double& number) {
+    const NumberWord read = ReadNumberWord(word, number);
+    if (read != NumberWord::NoNumber || !coordinate || !statusOf(word)) return read;
+    return ReadNumberWord(word.substr(0, word.size() - 1), number);
   }
 
   static std::optional<int16_t> statusOf(std::string_view word) {
@@ -242,20 +225,21 @@ private:
       record.Status(record.KeyId("stat" + std::string(key)), *status);
   }
 
+  RecordList& records() { return batches_.Records(); }
+
   const LinePattern& pattern_;
-  std::span<const std::string_view> lines_;
+  TextLines lines_;
   const ListEnd listEnd_;
-  const RecordSink& sink_;
-  std::size_t next_ = 0;
-  std::string_view line_;  // into lines_
+  RecordBatches batches_;
+  std::string_view line_;  // into the text of lines_
   int count_ = -1;
   PatternResult result_;
 };
 
 }  // namespace
 
-PatternResult ReadByPattern(const LinePattern& pattern, std::span<const std::string_view> lines,
-                            ListEnd listEnd, const RecordSink& sink) {
+PatternResult ReadByPattern(const LinePattern& pattern, TextLines lines, ListEnd listEnd,
+                            const RecordSink& sink) {
   return PatternReader(pattern, lines, listEnd, sink).Read();
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "EngineLines.h"
 #include "EngineRecords.h"
 
 namespace corvane::engine {
@@ -51,14 +50,10 @@ struct PatternResult {
   std::map<std::string, int> counts;
 };
 
-// Takes whole records as they are read, with the number of lines read so
-// far; the list is cleared after each call.
-using RecordSink = std::function<void(RecordList& records, std::size_t linesRead)>;
-
-// The records' texts are views of the text `lines` view, which must outlive
-// them. With a sink the records go to it in batches, so that a large file's
-// records never all exist at once, and the result holds none.
-PatternResult ReadByPattern(const LinePattern& pattern, std::span<const std::string_view> lines,
-                            ListEnd listEnd, const RecordSink& sink = {});
+// The records' texts are views of the text of `lines`, which must outlive
+// them. With a sink the records go to it in batches (RecordBatches), and the
+// result holds none.
+PatternResult ReadByPattern(const LinePattern& pattern, TextLines lines, ListEnd listEnd,
+                            const RecordSink& sink = {});
 
 }  // namespace corvane::engine

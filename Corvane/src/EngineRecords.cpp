@@ -1,5 +1,8 @@
 #include "EngineRecords.h"
 
+#include "CorvaneText.h"
+#include "corvane_strings.h"
+
 namespace corvane::engine {
 
 void Record::Put(std::string_view key, Value value) {
@@ -120,6 +123,27 @@ Value RecordList::ValueOf(const Field& field) {
       break;
   }
   return std::string(field.Text());
+}
+
+void RecordBatches::Append(const Record& record, std::size_t linesRead) {
+  records_.Append(record);
+  HandOn(linesRead);
+}
+
+void RecordBatches::HandOn(std::size_t linesRead, std::size_t batch) {
+  if (!sink_ || records_.size() < batch) return;
+  sink_(records_, linesRead);
+  records_.Clear();
+}
+
+RecordList RecordBatches::Finish(std::size_t linesRead) {
+  HandOn(linesRead, 1);
+  return std::move(records_);
+}
+
+std::string NumberProblem(NumberWord why, const TextLines& lines, std::string_view key, std::string_view word) {
+  return CorvaneText(why == NumberWord::OutOfRange ? IDS_NUMBER_OUT_OF_RANGE : IDS_NUMBER_NOT_FINITE,
+                     {lines.Name(), std::to_string(lines.Read()), key, word});
 }
 
 bool JoinsName(std::string_view key, std::span<const Word> words, std::size_t i,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "EngineLines.h"
 #include "shared/EngineWords.h"
 
 namespace corvane::engine {
@@ -103,12 +105,49 @@ private:
   std::deque<std::string> texts_;  // the copied texts
 };
 
+// Takes whole records as they are read, with the number of lines read so
+// far; the list is cleared after each call.
+using RecordSink = std::function<void(RecordList& records, std::size_t linesRead)>;
+
+// The records a reader makes: with a sink they go to it in batches, so that a
+// large file's records never all exist at once; without one they are kept.
+class RecordBatches {
+public:
+  explicit RecordBatches(const RecordSink& sink) : sink_(sink) {}
+
+  // The list the reader fills; the record it began last may be unfinished.
+  RecordList& Records() { return records_; }
+  // Appends a record as the template readers make it, its texts copied.
+  void Append(const Record& record, std::size_t linesRead);
+  // Hands the records on to the sink once there are `batch` of them; the last
+  // one must be whole.
+  void HandOn(std::size_t linesRead, std::size_t batch = kBatch);
+  // The end of the reading: the records left go to the sink; without one,
+  // every record read.
+  RecordList Finish(std::size_t linesRead);
+
+private:
+  // Records handed on at once: enough to make the call cheap, few enough
+  // that their fields stay in the cache and their room is reused.
+  static constexpr std::size_t kBatch = 1024;
+
+  const RecordSink& sink_;
+  RecordList records_;
+};
+
 // The words of the engine's files, shared with the application's readers.
 using ::JoinedName;
 using ::LineWords;
+using ::NumberWord;
 using ::ReadNumber;
+using ::ReadNumberWord;
 using ::SplitWords;
 using ::Word;
+
+// The problem text of a field of a number whose word is one that cannot be
+// used (`why` OutOfRange or NotFinite): it names the file of `lines`, the
+// line read last, the field's key and the word.
+std::string NumberProblem(NumberWord why, const TextLines& lines, std::string_view key, std::string_view word);
 
 // Whether a name field (key "name", "source" or "target") takes the two
 // words words[i] and words[i + 1] as one name (JoinsNameWords).

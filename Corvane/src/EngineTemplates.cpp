@@ -1,8 +1,11 @@
 #include "EngineTemplates.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "CorvaneText.h"
 #include "corvane_strings.h"
@@ -72,13 +75,52 @@ std::vector<TemplateToken> parseLine(std::string_view templateLine) {
   return tokens;
 }
 
+// A template with its lines parsed, and what its records are called.
+struct ParsedTemplate {
+  int type;
+  std::string typeName;
+  std::vector<std::vector<TemplateToken>> lines;
+  std::string keyword;  // the first word of its first line
+};
+
+std::vector<ParsedTemplate> parsedTable(std::span<const RecordTemplate> table) {
+  std::vector<ParsedTemplate> parsed;
+  for (const RecordTemplate& row : table) {
+    ParsedTemplate& made = parsed.emplace_back();
+    made.type = row.type;
+    if (row.type != kComment) made.typeName = CorvaneText(row.type);
+    for (const char* line : row.lines)
+      if (line != nullptr) made.lines.push_back(parseLine(line));
+    made.keyword = std::string(SplitWords(row.lines[0]).front().text);
+  }
+  return parsed;
+}
+
+// Parsed once, on first use: every line of a file is matched against them.
+const std::vector<ParsedTemplate>& pointsTemplates() {
+  static const std::vector<ParsedTemplate> parsed = parsedTable(kPointsFile);
+  return parsed;
+}
+
+const std::vector<ParsedTemplate>& targetTemplates() {
+  static const std::vector<ParsedTemplate> parsed = parsedTable(kTargetFile);
+  return parsed;
+}
+
+const ParsedTemplate& templateOfType(const std::vector<ParsedTemplate>& table, int type) {
+  for (const ParsedTemplate& row : table)
+    if (row.type == type) return row;
+  return table.front();
+}
+
 enum class LineMatch { GoOn, Ended, Failed };
 
-// Matches one file line against one template line, storing the fields that
-// match into `record`.
-LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view line, Record& record,
-                    bool tolerant) {
-  const std::vector<Word> words = SplitWords(line);
+// Matches the line `lines` read last against one template line, storing the
+// fields that match into `record`. A number too large or not finite is no
+// mismatch: the record keeps a problem that says so in its place.
+LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view line, const TextLines& lines,
+                    Record& record, bool tolerant) {
+  const LineWords words(line);
   std::size_t next = 0;
   for (const TemplateToken& token : tokens) {
     const std::string_view data = next < words.size() ? words[next].text : std::string_view();
@@ -87,8 +129,8 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
       case TemplateToken::Kind::Text:
         matched = !data.empty();
         if (!matched) break;
-        if (JoinsName(token.key, words, next, tokens.size())) {
-          record.Put(token.key, JoinedName(words, next));
+        if (JoinsName(token.key, words.View(), next, tokens.size())) {
+          record.Put(token.key, JoinedName(words.View(), next));
           ++next;
         } else {
           record.Put(token.key, std::string(data));
@@ -96,8 +138,12 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
         break;
       case TemplateToken::Kind::Number: {
         double number = 0;
-        matched = ReadNumber(data, number);
-        if (matched) record.Put(token.key, number);
+        const NumberWord read = ReadNumberWord(data, number);
+        matched = read != NumberWord::NoNumber;
+        if (read == NumberWord::Number)
+          record.Put(token.key, number);
+        else if (matched)
+          record.problems.push_back(NumberProblem(read, lines, token.key, data));
         break;
       }
       case TemplateToken::Kind::Skipped: matched = !data.empty(); break;
@@ -113,78 +159,69 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
   return LineMatch::GoOn;
 }
 
-struct ReadResult {
+// Reads the record of `row` from the next line of `lines` on, and moves
+// `lines` past it. A strict record fails on the first word that does not fit
+// and when the file ends inside it; `lines` stays where it was then.
+std::optional<Record> readRecord(const ParsedTemplate& row, TextLines& lines, bool tolerant) {
+  TextLines at = lines;
   Record record;
-  std::size_t next = 0;  // the first line after the record
-};
-
-// Reads the record of `row` that starts at lines[start]. A strict record fails
-// on the first word that does not fit and when the file ends inside it.
-std::optional<ReadResult> readRecord(const RecordTemplate& row, const std::vector<std::string>& lines,
-                                     std::size_t start, bool tolerant) {
-  ReadResult result;
-  std::size_t at = start;
-  bool complete = true;
-  for (std::size_t t = 0; t < row.lines.size() && row.lines[t] != nullptr; ++t) {
-    if (t > 0 && ++at >= lines.size()) {
-      complete = false;
+  for (std::size_t t = 0; t < row.lines.size(); ++t) {
+    std::string_view line;
+    if (!at.Next(line)) {
+      if (!tolerant) return std::nullopt;
       break;
     }
-    const LineMatch match = matchLine(parseLine(row.lines[t]), lines[at], result.record, tolerant);
+    const LineMatch match = matchLine(row.lines[t], line, at, record, tolerant);
     if (match == LineMatch::Failed) return std::nullopt;
     if (match == LineMatch::Ended) break;
   }
-  if (!complete && !tolerant) return std::nullopt;
-  result.record.type = CorvaneText(row.type);
-  result.next = std::min(at + 1, lines.size());
-  return result;
+  record.type = row.typeName;
+  lines = at;
+  return record;
 }
 
-const RecordTemplate& rowOfType(std::span<const RecordTemplate> table, int type) {
-  for (const RecordTemplate& row : table)
-    if (row.type == type) return row;
-  return table.front();
-}
-
-bool isBlank(std::string_view line) { return SplitWords(line).empty(); }
+bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 }  // namespace
 
-std::vector<Record> ReadPointsFile(const std::vector<std::string>& lines) {
-  std::vector<Record> records;
-  const RecordTemplate& station = rowOfType(kPointsFile, IDS_STATION);
-  const RecordTemplate& point = rowOfType(kPointsFile, IDS_POINT);
-  std::size_t at = 0;
-  while (at < lines.size()) {
-    std::optional<ReadResult> read;
-    if (!isBlank(lines[at])) {
-      read = readRecord(station, lines, at, false);
-      if (!read) read = readRecord(point, lines, at, false);
+RecordList ReadPointsFile(TextLines lines, const RecordSink& sink) {
+  RecordBatches batches(sink);
+  const ParsedTemplate& station = templateOfType(pointsTemplates(), IDS_STATION);
+  const ParsedTemplate& point = templateOfType(pointsTemplates(), IDS_POINT);
+  while (!lines.AtEnd()) {
+    std::optional<Record> read;
+    if (!isBlank(lines.Peek())) {
+      read = readRecord(station, lines, false);
+      if (!read) read = readRecord(point, lines, false);
     }
-    if (!read) {
-      ++at;
-      continue;
+    if (read) {
+      batches.Append(*read, lines.Read());
+    } else {
+      std::string_view skipped;
+      lines.Next(skipped);
     }
-    records.push_back(std::move(read->record));
-    at = read->next;
   }
-  return records;
+  return batches.Finish(lines.Read());
 }
 
-std::vector<Record> ReadTargetFile(const std::vector<std::string>& lines) {
-  std::vector<Record> records;
-  for (std::size_t at = 0; at < lines.size(); ++at) {
-    const std::vector<Word> words = SplitWords(lines[at]);
-    if (words.empty()) continue;
+RecordList ReadTargetFile(TextLines lines, const RecordSink& sink) {
+  RecordBatches batches(sink);
+  while (!lines.AtEnd()) {
+    const LineWords words(lines.Peek());
     // The row is chosen by its own first word, so that PDIR and SDIR (or DIST
     // and PTDST) each read with their own template.
-    for (const RecordTemplate& row : kTargetFile) {
-      if (SplitWords(row.lines[0]).front().text != words.front().text) continue;
-      if (row.type != kComment) records.push_back(readRecord(row, lines, at, true)->record);
-      break;
+    const std::vector<ParsedTemplate>& rows = targetTemplates();
+    const auto row = words.empty() ? rows.end() : std::find_if(rows.begin(), rows.end(), [&](const ParsedTemplate& r) {
+      return r.keyword == words[0].text;
+    });
+    if (row != rows.end() && row->type != kComment) {
+      batches.Append(*readRecord(*row, lines, true), lines.Read());
+    } else {
+      std::string_view skipped;
+      lines.Next(skipped);
     }
   }
-  return records;
+  return batches.Finish(lines.Read());
 }
 
 }  // namespace corvane::engine

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "EngineLines.h"
 #include "EngineRecords.h"
 
 namespace corvane::engine {
 
+// Both readers give the records in file order, their texts copied; with a
+// sink they go to it in batches (RecordBatches) and the result holds none.
+
 // The engine's points file: stations of three lines (name, "RxRyRz :" and
 // rotations, "xyz :" and coordinates) and points of one line (name and
 // coordinates). Records are strict; a line that starts neither is skipped.
-std::vector<Record> ReadPointsFile(const std::vector<std::string>& lines);
+RecordList ReadPointsFile(TextLines lines, const RecordSink& sink = {});
 
 // The engine's target file: one record per line, chosen by its first word
 // (THEO, POINT, SCALE, PDIR, SDIR, DIST, PTDST, PTHDIF, RELAT; "#" comments).
 // Records are tolerant: a word that does not fit its field is kept as a
 // problem text of the record.
-std::vector<Record> ReadTargetFile(const std::vector<std::string>& lines);
+RecordList ReadTargetFile(TextLines lines, const RecordSink& sink = {});
 
 }  // namespace corvane::engine

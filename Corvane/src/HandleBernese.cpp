@@ -14,6 +14,7 @@
 #include "data_util/BrevicObjects.h"
 #include "data_util/DataErrors.h"
 #include "data_util_strings.h"
+#include "shared/EngineWords.h"
 #include "shared/Tokenizer.h"
 #include "shared/atlwfile.h"
 #include "shared/util_text.h"
@@ -99,16 +100,11 @@ void HandleBernese::ImportStation(const std::vector<Word>& words) {
     switch (column.kind) {
       case ColumnKind::Station: name = value.text; break;
       case ColumnKind::Number:
-        if (IsNumber(value.text, &number) && std::abs(number) <= std::numeric_limits<int32_t>::max())
+        if (ColumnNumber(column.title, value.text, number) && std::abs(number) <= std::numeric_limits<int32_t>::max())
           PutField(station.get(), column.title, com::ComVariant(static_cast<int32_t>(number)));
-        else
-          State().connection->AddMessage(CorvaneText(IDS_NOT_NUMERIC, value.text));
         break;
       case ColumnKind::Metres:
-        if (IsNumber(value.text, &number))
-          PutField(station.get(), column.title, com::ComVariant(number));
-        else
-          State().connection->AddMessage(CorvaneText(IDS_NOT_NUMERIC, value.text));
+        if (ColumnNumber(column.title, value.text, number)) PutField(station.get(), column.title, com::ComVariant(number));
         break;
       case ColumnKind::Text: PutField(station.get(), column.title, com::ComVariant(value.text)); break;
     }
@@ -116,6 +112,17 @@ void HandleBernese::ImportStation(const std::vector<Word>& words) {
   if (name.empty()) return;  // a line without station has nowhere to go
   if (FAILED(Item()->putref_subItem(com::ComBSTR(name), station.get())))
     State().connection->AddMessage(DataText(data_util::IDS_KEY_FORBIDDEN_CHARS, {name}));
+}
+
+bool HandleBernese::ColumnNumber(std::string_view column, std::string_view word, double& number) {
+  const NumberWord read = ReadNumberWord(word, number);
+  if (read == NumberWord::Number) return true;
+  State().connection->AddMessage(
+      read == NumberWord::NoNumber
+          ? CorvaneText(IDS_NOT_NUMERIC, word)
+          : CorvaneText(read == NumberWord::OutOfRange ? IDS_NUMBER_OUT_OF_RANGE : IDS_NUMBER_NOT_FINITE,
+                        {State().fileName, std::to_string(LineCount()), column, word}));
+  return false;
 }
 
 bool HandleBernese::ExportHeader(const std::vector<Word>& words) {

@@ -29,6 +29,9 @@ public:
 private:
   void ReadHeader();
   void ImportStation(const std::vector<bernese::Word>& words);
+  // The word of a numeric column as a finite number; for any other word a
+  // message says why, naming the file and line where it can.
+  bool ColumnNumber(std::string_view column, std::string_view word, double& number);
   // Puts the record's values into the current line; true when it changed.
   bool ExportHeader(const std::vector<bernese::Word>& words);
   bool ExportStation(const std::vector<bernese::Word>& words);

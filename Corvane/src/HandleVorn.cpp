@@ -58,16 +58,6 @@ void putFields(IBrevic* item, const RecordList& records, std::size_t record,
   for (const std::string& problem : records.Problems(record)) AddProblem(item, problem);
 }
 
-// The template readers' records, handed to the sink at once if there is one.
-RecordList listOf(const std::vector<engine::Record>& records, std::size_t lines,
-                  const engine::RecordSink& sink) {
-  RecordList list;
-  for (const engine::Record& record : records) list.Append(record);
-  if (!sink) return list;
-  sink(list, lines);
-  return {};
-}
-
 // "Fixed" records (and lists below a "Fixed" key) are read but not kept.
 bool isFixed(std::string_view type) {
   return type == kFixed || type.starts_with(std::string(kFixed) + "|");
@@ -82,30 +72,28 @@ bool HandleVorn::Import() {
 
 bool HandleVorn::Prepare() {
   text_ = ReadRest();
-  const std::string_view text = text_.View();
-  // Lines end at LF or CR LF; a last line without its end still counts.
-  std::vector<std::string_view>& lines = lines_;
-  lines.clear();
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    const int answer = UpdateProgressWithin(at);
+  // The lines are counted, not listed: a file of blank lines would take many
+  // times its size in a list.
+  engine::TextLines lines(text_.View());
+  for (std::string_view line; lines.Next(line);) {
+    const int answer = UpdateProgressWithin(lines.Offset());
     if (answer == 0) return false;
     if (answer == -1) break;
-    at = end + 1;
   }
+  read_ = text_.View().substr(0, lines.Offset());
+  lineCount_ = lines.Read();
   return true;
 }
 
-RecordList HandleVorn::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
-  return listOf(engine::ReadPointsFile(std::vector<std::string>(lines.begin(), lines.end())), lines.size(),
-                sink);
+engine::TextLines HandleVorn::Lines() const { return engine::TextLines(read_, State().fileName); }
+
+RecordList HandleVorn::Parse(engine::TextLines lines, const engine::RecordSink& sink) {
+  return engine::ReadPointsFile(lines, sink);
 }
 
 void HandleVorn::ReleaseFile() {
-  lines_ = {};
+  read_ = {};
+  lineCount_ = 0;
   text_ = {};
 }
 
@@ -145,7 +133,7 @@ bool HandleVorn::Read() {
     }
   };
   stages.file = [&](const RecordList& records, std::size_t linesRead, Items& items) {
-    const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(Lines().size());
+    const double percent = 100.0 * static_cast<double>(linesRead) / static_cast<double>(lineCount_);
     for (auto& [record, item] : items) {
       builder.AddMade(records.Type(record), std::move(item));
       ProgressStep(percent);
@@ -156,12 +144,11 @@ bool HandleVorn::Read() {
   return true;
 }
 
-RecordList HandleVornTarget::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
-  return listOf(engine::ReadTargetFile(std::vector<std::string>(lines.begin(), lines.end())), lines.size(),
-                sink);
+RecordList HandleVornTarget::Parse(engine::TextLines lines, const engine::RecordSink& sink) {
+  return engine::ReadTargetFile(lines, sink);
 }
 
-RecordList HandleVornText::Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) {
+RecordList HandleVornText::Parse(engine::TextLines lines, const engine::RecordSink& sink) {
   result_ = engine::ReadByPattern(engine::LinePatternOf(formatKey_), lines, listEnd_, sink);
   return std::move(result_.records);
 }

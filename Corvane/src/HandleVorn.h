@@ -1,10 +1,9 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "EngineLines.h"
 #include "EngineLinePattern.h"
 #include "EngineRecords.h"
 #include "HandleFile.h"
@@ -24,22 +23,24 @@ public:
 
   // The whole file is read at once: one Scan.
   bool Import() override;
-  // Reads the file in one piece and finds its lines.
+  // Reads the file in one piece and counts its lines.
   bool Prepare() override;
   // Reads the records and hands them on as they are read.
   bool Read() override;
 
 protected:
   // The records of `lines`; their texts may be views of the lines. With a
-  // sink they go to it in batches instead (see ReadByPattern).
-  virtual engine::RecordList Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink);
-  std::span<const std::string_view> Lines() const { return lines_; }
+  // sink they go to it in batches instead (RecordBatches).
+  virtual engine::RecordList Parse(engine::TextLines lines, const engine::RecordSink& sink);
+  // The lines of the file as far as it was read, named after it.
+  engine::TextLines Lines() const;
   // Lets go of the file once its records are handed on.
   void ReleaseFile();
 
 private:
   Text text_;
-  std::vector<std::string_view> lines_;  // into text_
+  std::string_view read_;  // the part of text_ read: all of it unless stopped
+  std::size_t lineCount_ = 0;  // of read_
 };
 
 // The target file: one tolerant record per keyword line.
@@ -48,7 +49,7 @@ public:
   explicit HandleVornTarget(std::string_view fileName) : HandleVorn(fileName, "Vorn Target") {}
 
 protected:
-  engine::RecordList Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) override;
+  engine::RecordList Parse(engine::TextLines lines, const engine::RecordSink& sink) override;
 };
 
 // The files read by the line pattern of their format in pattern.xml.
@@ -59,7 +60,7 @@ public:
       : HandleVorn(fileName, displayName), formatKey_(formatKey), listEnd_(listEnd) {}
 
 protected:
-  engine::RecordList Parse(std::span<const std::string_view> lines, const engine::RecordSink& sink) override;
+  engine::RecordList Parse(engine::TextLines lines, const engine::RecordSink& sink) override;
   const engine::PatternResult& Result() const { return result_; }
 
 private:

@@ -74,6 +74,20 @@ TEST_F(Bernese, ProblemsAskWhetherToSkipTheFile) {
   }
 }
 
+TEST_F(Bernese, ANumberThatCannotBeUsedSaysWhyWithFileAndLine) {
+  std::string broken = kCrd;
+  broken.replace(broken.find("931853.9867"), 11, "1e400      ");
+  broken.replace(broken.find("4633134.0096"), 12, "nan         ");
+  ui_.expectMessageBox(IDCANCEL);
+  const std::string path = writeFile("bad.crd", broken);
+  EXPECT_EQ(1, import(path, "Bernese"));
+  ASSERT_EQ(1u, ui_.messageBoxes().size());
+  EXPECT_EQ("'" + path + "' line 7: the Y (M) value '1e400' is out of range\t'" + path +
+                "' line 8: the Z (M) value 'nan' is not a finite number\t\tThere are problems while importing \n'" +
+                path + "'\nSkip this file",
+            ui_.messageBoxes().back().text);
+}
+
 TEST_F(Bernese, ASkippedFileTakesOnlyItsOwnRecord) {
   com::ComPtr<IBrevic> kept;
   connection_->NewItem(kept.put());

@@ -18,16 +18,24 @@ namespace {
 using namespace corvane::testing;
 using corvane::engine::Record;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
+// The records as the template readers give them, one Record each.
+std::vector<Record> recordsOf(const corvane::engine::RecordList& list) {
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Record& record = records.emplace_back();
+    record.type = std::string(list.Type(i));
+    for (const auto& field : list.Fields(i)) record.Put(list.KeyOf(field), list.ValueOf(field));
+    for (const std::string& problem : list.Problems(i)) record.problems.push_back(problem);
   }
-  return lines;
+  return records;
+}
+
+std::vector<Record> pointsFile(const std::string& text) {
+  return recordsOf(corvane::engine::ReadPointsFile(corvane::engine::TextLines(text)));
+}
+
+std::vector<Record> targetFile(const std::string& text) {
+  return recordsOf(corvane::engine::ReadTargetFile(corvane::engine::TextLines(text)));
 }
 
 std::map<std::string, int> typeCounts(const std::vector<Record>& records) {
@@ -56,7 +64,7 @@ std::string station(const std::string& name) {
 
 TEST(PointsFile, StationsOfThreeLinesAndPointsOfOne) {
   const std::string file = station("1") + "\n" + station("2") + "P1 1.0 2.0 3.0\nP2 4 5 6\n12 34 1.0 2.0 3.0\n";
-  const std::vector<Record> records = corvane::engine::ReadPointsFile(linesOf(file));
+  const std::vector<Record> records = pointsFile(file);
   EXPECT_EQ((std::map<std::string, int>{{"Point", 3}, {"Station", 2}}), typeCounts(records));
   EXPECT_EQ("S1", text(records[0], "name"));
   EXPECT_DOUBLE_EQ(0.3, number(records[0], "X3rot"));
@@ -69,7 +77,7 @@ TEST(PointsFile, AStationWithoutItsCoordinateLineIsNoItem) {
   for (const std::string& file : {std::string("S1\nRxRyRz : 0.1 0.2 0.3\n"),
                                   std::string("S1\nRxRyRz : 0.1 0.2 0.3\n") + station("2"),
                                   std::string("A B 1.0 2.0\nB C 3.0 0.1\n")}) {
-    const std::vector<Record> records = corvane::engine::ReadPointsFile(linesOf(file));
+    const std::vector<Record> records = pointsFile(file);
     for (const Record& record : records) EXPECT_EQ("S2", text(record, "name")) << file;
   }
 }
@@ -82,7 +90,7 @@ TEST(TargetFile, EveryKeywordGivesItsType) {
       "SCALE\tB1 1 2 3 1.5 100 0\n"
       "PDIR\tS1 P1 0.001 0.002\nSDIR\tS1 P2 0.001 0.002\n"
       "DIST\tS1 P1 0.001\nPTDST\tP1 P2 0.001\nPTHDIF\tP1 P2 0.002\nRELAT\tP1 P2\n";
-  const std::vector<Record> records = corvane::engine::ReadTargetFile(linesOf(file));
+  const std::vector<Record> records = targetFile(file);
   const std::vector<std::string> expected = {"Station", "Point", "Scale", "Direction", "Direction",
                                              "Distance", "Distance", "Height Difference", "Relation"};
   ASSERT_EQ(expected.size(), records.size());
@@ -97,7 +105,7 @@ TEST(TargetFile, EveryKeywordGivesItsType) {
 }
 
 TEST(TargetFile, AWordInPlaceOfANumberIsAProblemOfTheRecord) {
-  const std::vector<Record> records = corvane::engine::ReadTargetFile({"POINT\tP1\tabc f\t2 f\t3 f"});
+  const std::vector<Record> records = targetFile("POINT\tP1\tabc f\t2 f\t3 f");
   ASSERT_EQ(1u, records.size());
   EXPECT_EQ(std::vector<std::string>{"Problem matching token 'X1'"}, records[0].problems);
   EXPECT_EQ("P1", text(records[0], "name"));
@@ -105,12 +113,12 @@ TEST(TargetFile, AWordInPlaceOfANumberIsAProblemOfTheRecord) {
 }
 
 TEST(EngineNames, TwoDigitWordsJoinOnlyWhenTheLineHasAWordTooMany) {
-  const std::vector<Record> link = corvane::engine::ReadTargetFile({"DIST\t1 2 0.001"});
+  const std::vector<Record> link = targetFile("DIST\t1 2 0.001");
   EXPECT_EQ("1", text(link[0], "source"));
   EXPECT_EQ("2", text(link[0], "target"));
-  const std::vector<Record> joined = corvane::engine::ReadTargetFile({"DIST\t1 2 3 0.001"});
+  const std::vector<Record> joined = targetFile("DIST\t1 2 3 0.001");
   EXPECT_EQ("1_2", text(joined[0], "source"));
-  const std::vector<Record> apart = corvane::engine::ReadPointsFile({"12  34 1.0 2.0 3.0"});
+  const std::vector<Record> apart = pointsFile("12  34 1.0 2.0 3.0");
   ASSERT_EQ(1u, apart.size());
   EXPECT_EQ("12", text(apart[0], "name"));
   EXPECT_DOUBLE_EQ(34, number(apart[0], "X1"));
@@ -220,6 +228,41 @@ TEST_F(EngineFiles, AnInputRecordReadInPartIsMarked) {
       subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P2").get(), "Horizontal Angle");
   ASSERT_TRUE(whole);
   EXPECT_EQ(VT_ERROR, field(whole.get(), "problems").vt);
+}
+
+// A number no double holds, or one that is not finite, is not read as one:
+// its record is marked with why, naming the file and the line.
+TEST_F(EngineFiles, NumbersThatCannotBeUsedAreMarkedWithWhy) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+    const char* group;
+    std::vector<std::pair<const char*, std::string>> problems;  // point and problem, "%s" the path
+  };
+  const Case cases[] = {
+      {"numbers.inp", "Object Points\nP1 1e400 0 0\n\nP2 0 nan 0\n\nP3 0 0 -INF\n\nEND\n", "Vorn Input", "Point",
+       {{"P1", "'%s' line 2: the X1 value '1e400' is out of range"},
+        {"P2", "'%s' line 4: the X2 value 'nan' is not a finite number"},
+        {"P3", "'%s' line 6: the X3 value '-INF' is not a finite number"}}},
+      {"numbers.pts", "P1 1e400 2 3\nP2 1 inf 3\n", "Vorn File", "Point",
+       {{"P1", "'%s' line 1: the X1 value '1e400' is out of range"},
+        {"P2", "'%s' line 2: the X2 value 'inf' is not a finite number"}}},
+      {"numbers.trg", "POINT\tP1\t1e400 f\t2 f\t3 f\n", "Vorn Target", "Point",
+       {{"P1", "'%s' line 1: the X1 value '1e400' is out of range"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    items()->RemoveAll();
+    const std::string path = pathOf(c.name);
+    com::ComPtr<IBrevic> network = importAs(c.name, c.text, c.format);
+    for (auto [point, problem] : c.problems) {
+      problem.replace(problem.find("%s"), 2, path);
+      com::ComPtr<IBrevic> item = subItem(subItem(network.get(), c.group).get(), point);
+      ASSERT_TRUE(item) << point;
+      EXPECT_EQ(problem, field(item.get(), "~problem1").toString());
+    }
+  }
 }
 
 // Formats read into items hold no lines to write back: their export says so,

@@ -1,5 +1,8 @@
 #include "shared/EngineWords.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 
 #include "shared/util_text.h"
@@ -77,6 +80,17 @@ bool readPlainDecimal(std::string_view word, double& value) {
   return true;
 }
 
+bool equalsNoCase(std::string_view text, std::string_view lower) {
+  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// A word the C library reads as an infinity or not-a-number.
+bool isNonFiniteWord(std::string_view word) {
+  if (word.starts_with('+') || word.starts_with('-')) word.remove_prefix(1);
+  return equalsNoCase(word, "nan") || equalsNoCase(word, "inf") || equalsNoCase(word, "infinity");
+}
+
 }  // namespace
 
 std::vector<Word> SplitWords(std::string_view line) {
@@ -111,6 +125,16 @@ std::string JoinedName(std::span<const Word> words, std::size_t i) {
   return std::string(words[i].text) + "_" + std::string(words[i + 1].text);
 }
 
-bool ReadNumber(std::string_view word, double& value) {
-  return readPlainDecimal(word, value) || IsNumber(word, &value);
+NumberWord ReadNumberWord(std::string_view word, double& value) {
+  double read = 0.0;
+  if (readPlainDecimal(word, read) || IsNumber(word, &read)) {
+    // IsNumber takes digits, points, signs and exponents only: what does not
+    // come out finite was too large.
+    if (!std::isfinite(read)) return NumberWord::OutOfRange;
+    value = read;
+    return NumberWord::Number;
+  }
+  return isNonFiniteWord(word) ? NumberWord::NotFinite : NumberWord::NoNumber;
 }
+
+bool ReadNumber(std::string_view word, double& value) { return ReadNumberWord(word, value) == NumberWord::Number; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -71,12 +72,12 @@ TEST(EngineWords, ALineOfManyWordsKeepsThemAll) {
   }
 }
 
-// The general reader of numbers (IsNumber) is the reference: every word reads
-// as it did, accepted or refused, to the bit.
+// The general reader of numbers (IsNumber) is the reference: every finite
+// number reads as it does, to the bit, and every other word is refused.
 void ExpectReadAsTheGeneralReader(std::string_view word) {
   SCOPED_TRACE(testing::PrintToString(std::string(word)));
   double general = 0.0;
-  const bool accepted = IsNumber(word, &general);
+  const bool accepted = IsNumber(word, &general) && std::isfinite(general);
   double read = 0.0;
   ASSERT_EQ(accepted, ReadNumber(word, read));
   if (accepted) {
@@ -93,6 +94,22 @@ TEST(EngineWords, NumbersReadExactlyAsTheGeneralReader) {
       "0.0000000000000000000001", "0.00000000000000000000001", "1.00000000000000000000001",
       "1.7976931348623157", "4.9406564584124654", "0.30000000000000004", "2.2250738585072014"};
   for (const char* word : words) ExpectReadAsTheGeneralReader(word);
+}
+
+TEST(EngineWords, WordsThatAreNoUsableNumberSayWhy) {
+  const std::pair<const char*, NumberWord> cases[] = {
+      {"1e400", NumberWord::OutOfRange}, {"-1E+400", NumberWord::OutOfRange},
+      {"99999999999999999999e300", NumberWord::OutOfRange}, {"nan", NumberWord::NotFinite},
+      {"-NaN", NumberWord::NotFinite}, {"inf", NumberWord::NotFinite}, {"+Infinity", NumberWord::NotFinite},
+      {"1e-400", NumberWord::Number}, {"2.5", NumberWord::Number}, {"infinite", NumberWord::NoNumber},
+      {"nan(1)", NumberWord::NoNumber}, {"x", NumberWord::NoNumber}, {"", NumberWord::NoNumber}};
+  for (const auto& [word, expected] : cases) {
+    double value = -1.0;
+    EXPECT_EQ(expected, ReadNumberWord(word, value)) << word;
+    if (expected != NumberWord::Number) {
+      EXPECT_EQ(-1.0, value) << word << ": the value is left alone";
+    }
+  }
 }
 
 TEST(EngineWords, PlainDecimalsOfAnyLengthReadAsTheGeneralReader) {

@@ -40,13 +40,13 @@ bool LoadDataResource(int id, CStdString& text);
 com::ComPtr<IXMLDOMDocument> NewXMLDocument();
 // Makes the slot hold a document, creating one when it is empty.
 void InitXMLDocument(com::ComPtr<IXMLDOMDocument>& document);
-// Parses the text into the document; false after a parse error (reported).
+// Parses the text into the document; false after a parse error (reported,
+// naming the label).
 bool LoadXML(IXMLDOMDocument* document, std::string_view text, std::string_view label = {});
 // Loads the file into the document (created when the slot is empty). An
 // empty path or a missing file empties the slot and gives false; a parse
-// error is reported, keeps the document and gives false.
-bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path,
-                 std::string_view label = {});
+// error is reported, naming the file, keeps the document and gives false.
+bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path);
 // A new document from the file when a name is given (no fallback to the
 // resource), otherwise from the embedded resource `id`; null on any failure.
 com::ComPtr<IXMLDOMDocument> Load_XML(int id, const char* fileName = nullptr);
@@ -55,8 +55,12 @@ com::ComPtr<IXMLDOMDocument> Load_XML(int id, const char* fileName = nullptr);
 std::vector<com::ComPtr<IXMLDOMNode>> SelectNodeList(IXMLDOMNode* node, std::string_view query);
 // The first of them; null when there is none.
 com::ComPtr<IXMLDOMNode> SelectFirstNode(IXMLDOMNode* node, std::string_view query);
-// Traces "At line <n>:\n<reason>" under the title "Parse Error".
-void ReportParseError(IXMLDOMDocument* document);
+// Traces "At line <n>:\n<reason>" under the title "Parse Error", after
+// "'<label>' " when a label is given.
+void ReportParseError(IXMLDOMDocument* document, std::string_view label = {});
+// The document's last parse error as a message naming what was read:
+// "'<name>' is not read: line <n>: <reason>".
+CStdString ParseErrorMessage(IXMLDOMDocument* document, std::string_view name);
 
 // Reads the setting `key` of `section` (a "/"-separated path of steps below
 // the document's root) from the document of `node`. A key is an element name,

@@ -50,6 +50,15 @@ bool JoinsNameWords(std::span<const Word> words, std::size_t i, std::size_t fiel
 // The two words joined with "_".
 std::string JoinedName(std::span<const Word> words, std::size_t i);
 
-// The text of a number as the engine's files write it (C locale): true when
-// the whole word is one (IsNumber), `value` receiving its conversion.
+// What a word of the engine's files is as a number.
+enum class NumberWord {
+  Number,      // a finite number
+  NoNumber,    // no number at all
+  OutOfRange,  // a number too large for a double ("1e400")
+  NotFinite,   // "nan", "inf" or "infinity", in any case, with or without a sign
+};
+// The word as a number as the engine's files write it (C locale, the whole
+// word: IsNumber); `value` receives it when it is a finite one.
+NumberWord ReadNumberWord(std::string_view word, double& value);
+// Whether the word is a finite number (ReadNumberWord), `value` receiving it.
 bool ReadNumber(std::string_view word, double& value);

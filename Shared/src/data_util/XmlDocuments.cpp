@@ -3,9 +3,11 @@
 #include "com/com_bstr.h"
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
+#include "data_util/DataErrors.h"
 #include "data_util/DataResources.h"
 #include "data_util/VariantHelpers.h"
 #include "data_util/XPathBuilders.h"
+#include "data_util_strings.h"
 #include "shared/util_path.h"
 #include "shared/util_resource.h"
 #include "shared/util_text.h"
@@ -24,15 +26,15 @@ void InitXMLDocument(com::ComPtr<IXMLDOMDocument>& document) {
   if (!document) document = NewXMLDocument();
 }
 
-bool LoadXML(IXMLDOMDocument* document, std::string_view text, std::string_view) {
+bool LoadXML(IXMLDOMDocument* document, std::string_view text, std::string_view label) {
   if (document == nullptr) com::throwComError(E_POINTER, IID_IXMLDOMDocument);
   VARIANT_BOOL ok = VARIANT_FALSE;
   com::check(document->loadXML(com::ComBSTR(text), &ok), IID_IXMLDOMDocument);
-  if (ok == VARIANT_FALSE) ReportParseError(document);
+  if (ok == VARIANT_FALSE) ReportParseError(document, label);
   return ok != VARIANT_FALSE;
 }
 
-bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path, std::string_view) {
+bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path) {
   if (path.empty() || !FileExists(path)) {
     document.reset();
     return false;
@@ -40,7 +42,7 @@ bool LoadXMLFile(com::ComPtr<IXMLDOMDocument>& document, std::string_view path, 
   InitXMLDocument(document);
   VARIANT_BOOL ok = VARIANT_FALSE;
   com::check(document->load(com::ComBSTR(path), &ok), IID_IXMLDOMDocument);
-  if (ok == VARIANT_FALSE) ReportParseError(document.get());
+  if (ok == VARIANT_FALSE) ReportParseError(document.get(), path);
   return ok != VARIANT_FALSE;
 }
 
@@ -71,12 +73,30 @@ com::ComPtr<IXMLDOMNode> SelectFirstNode(IXMLDOMNode* node, std::string_view que
   return found;
 }
 
-void ReportParseError(IXMLDOMDocument* document) {
+namespace {
+
+struct ParseError {
   LONG line = 0;
   com::ComBSTR reason;
-  if (document == nullptr || FAILED(document->get_parseError(&line, reason.put()))) return;
-  const std::string text = "At line " + IntToStr(line) + ":\n" + reason.str();
-  TraceFormat("Parse Error", "c", text);
+};
+
+bool lastParseError(IXMLDOMDocument* document, ParseError& error) {
+  return document != nullptr && SUCCEEDED(document->get_parseError(&error.line, error.reason.put()));
+}
+
+}  // namespace
+
+void ReportParseError(IXMLDOMDocument* document, std::string_view label) {
+  ParseError error;
+  if (!lastParseError(document, error)) return;
+  const std::string where = label.empty() ? std::string() : "'" + std::string(label) + "' ";
+  TraceFormat("Parse Error", "c", where + "At line " + IntToStr(error.line) + ":\n" + error.reason.str());
+}
+
+CStdString ParseErrorMessage(IXMLDOMDocument* document, std::string_view name) {
+  ParseError error;
+  lastParseError(document, error);
+  return DataText(data_util::IDS_XML_NOT_READ, {name, IntToStr(error.line), error.reason.str()});
 }
 
 namespace {

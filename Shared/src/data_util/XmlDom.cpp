@@ -1,7 +1,6 @@
 // The DOM objects over libxml2. Every node object keeps the state of its
 // document alive; nodes taken out of the tree (created, cloned, removed) stay
 // owned by that state until they are put back or the state goes.
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "XmlParsing.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -21,8 +21,6 @@
 namespace {
 
 constexpr const char* kXsltNamespace = "http://www.w3.org/1999/XSL/Transform";
-// No network, no external entities or DTDs, no messages on standard error.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 const xmlChar* utf8(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 std::string text(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : ""; }
@@ -372,17 +370,13 @@ public:
     });
   }
   HRESULT loadXML(BSTR value, VARIANT_BOOL* ok) override {
-    const std::string bytes = com::toUtf8(value);
-    return parse(ok, [&](xmlParserCtxtPtr context) {
-      return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
-                               kParseOptions);
+    return parse(ok, [&](XmlParseFailure& failure) {
+      const std::string bytes = com::toUtf8(value);
+      return ParseXmlMemory(bytes, nullptr, "UTF-8", 0, failure);
     });
   }
   HRESULT load(BSTR path, VARIANT_BOOL* ok) override {
-    const std::string file = com::toUtf8(path);
-    return parse(ok, [&](xmlParserCtxtPtr context) {
-      return xmlCtxtReadFile(context, file.c_str(), nullptr, kParseOptions);
-    });
+    return parse(ok, [&](XmlParseFailure& failure) { return ParseXmlFile(com::toUtf8(path), failure); });
   }
   HRESULT save(BSTR path) override {
     const std::string file = com::toUtf8(path);
@@ -403,22 +397,12 @@ private:
     if (!ok) return E_POINTER;
     *ok = VARIANT_FALSE;
     return com::guarded([&] {
-      xmlParserCtxtPtr context = xmlNewParserCtxt();
-      if (!context) throw std::bad_alloc();
-      xmlDocPtr parsed = read(context);
-      long line = 0;
-      std::string reason;
-      if (!parsed) {
-        const xmlError* error = xmlCtxtGetLastError(context);
-        line = error ? error->line : 0;
-        reason = error && error->message ? error->message : "the text is no XML document";
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-      }
-      xmlFreeParserCtxt(context);
+      XmlParseFailure failure;
+      xmlDocPtr parsed = read(failure);
       // Nodes handed out before keep the old state; the document starts anew.
       state_ = parsed ? std::make_shared<DocumentState>(parsed) : newState();
-      state_->errorLine = line;
-      state_->errorReason = reason;
+      state_->errorLine = failure.line;
+      state_->errorReason = std::move(failure.reason);
       *ok = parsed ? VARIANT_TRUE : VARIANT_FALSE;
       return S_OK;
     });

@@ -72,7 +72,7 @@ bool CXmlSettings::Load(const char* fileName) {
     CStdString folder = folder_, file = FileNameOf(IDR_SETTINGS);
     settingsPath_ = file.empty() ? CStdString() : SplitFolderFile(nullptr, folder, file);
   }
-  return LoadXMLFile(document_, settingsPath_, "Settings");
+  return LoadXMLFile(document_, settingsPath_);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <vector>
 
+#include "XmlParsing.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -28,8 +29,6 @@
 #include "shared/util_trace.h"
 
 namespace {
-
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 // The embedded document a document() URI may name, by its file name; 0 for
 // any other URI.
@@ -49,18 +48,16 @@ xmlDocPtr ServeDocument(const xmlChar* uri, xmlDictPtr dict, int options, void*,
   const int id = type == XSLT_LOAD_DOCUMENT ? ServedDocument(uri) : 0;
   CStdString text;
   if (id == 0 || !LoadDataResource(id, text)) return nullptr;
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (context == nullptr) return nullptr;
-  if (dict != nullptr) {
-    // The transform compares names by their dictionary entries.
-    xmlDictFree(context->dict);
-    context->dict = dict;
-    xmlDictReference(dict);
-  }
-  xmlDocPtr document = xmlCtxtReadMemory(context, text.c_str(), static_cast<int>(text.size()),
-                                         reinterpret_cast<const char*>(uri), nullptr,
-                                         options | kParseOptions);
-  xmlFreeParserCtxt(context);
+  XmlParseFailure failure;
+  return ParseXmlMemory(text, reinterpret_cast<const char*>(uri), nullptr, options, failure, dict);
+}
+
+// The text as a document for libxslt; null after a failure, which goes to
+// the messages.
+xmlDocPtr ParseForTransform(std::string_view text, std::string& messages) {
+  XmlParseFailure failure;
+  xmlDocPtr document = ParseXmlMemory(text, nullptr, "UTF-8", 0, failure);
+  if (document == nullptr) messages += "line " + std::to_string(failure.line) + ": " + failure.reason + "\n";
   return document;
 }
 
@@ -183,7 +180,7 @@ XslProcessor::XslProcessor(IXMLDOMDocument* stylesheet) : compiled_(std::make_un
   std::string messages;
   {
     MessageScope scope(messages);
-    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
+    xmlDocPtr document = ParseForTransform(text, messages);
     if (document != nullptr) {
       compiled_->style = xsltParseStylesheetDoc(document);
       if (compiled_->style == nullptr) xmlFreeDoc(document);
@@ -223,7 +220,7 @@ bool XslProcessor::Run(IXMLDOMNode* input) {
   bool ok = false;
   {
     MessageScope scope(messages);
-    xmlDocPtr source = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
+    xmlDocPtr source = ParseForTransform(text, messages);
     xsltTransformContextPtr context = source ? xsltNewTransformContext(compiled_->style, source) : nullptr;
     if (context != nullptr) {
       xsltSetCtxtSecurityPrefs(ConfinedPrefs(), context);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <string_view>
+
 #include "DataLayerTesting.h"
 #include "com/com_bstr.h"
 #include "data_util/BrevicObjects.h"
@@ -65,6 +69,92 @@ TEST(XmlDom, ExternalEntitiesAreNotRead) {
   ComBSTR text;
   document->get_text(text.put());
   EXPECT_EQ(std::string::npos, text.str().find("root:"));
+}
+
+std::string repeated(std::string_view part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// Ten entities, each naming the one before ten times: the last expands to
+// 10^9 words. `use` ends the document.
+std::string laughs(std::string_view use) {
+  std::string text = "<!DOCTYPE r [<!ENTITY l0 'lol'>";
+  for (int i = 1; i < 10; ++i)
+    text += "<!ENTITY l" + std::to_string(i) + " '" + repeated("&l" + std::to_string(i - 1) + ";", 10) + "'>";
+  return text + "]>" + std::string(use);
+}
+
+struct RefusedDocument {
+  const char* what;
+  std::string text;
+  const char* reason;  // a part of the parse error's reason
+};
+
+// Each would take gigabytes or hours to read (or to read the text of); each
+// is refused whole, at once, whether parsed from text or from a file.
+TEST(XmlDom, EntityExpansionAndNestingAreBoundedInTextAndFiles) {
+  const std::string wideEntity = "<!DOCTYPE r [<!ENTITY e '" + std::string(100000, 'x') + "'>]>";
+  const std::string parameterLaughs =
+      "<!DOCTYPE r [<!ENTITY % p0 '<!ENTITY x \"y\">'>" + [] {
+        std::string declarations;
+        for (int i = 1; i < 10; ++i)
+          declarations += "<!ENTITY % p" + std::to_string(i) + " '" +
+                          repeated("&#37;p" + std::to_string(i - 1) + ";", 10) + "'>";
+        return declarations;
+      }() + "%p9;]><r/>";
+  const RefusedDocument cases[] = {
+      {"an entity of 100,000 characters used 20,000 times", wideEntity + "<r>" + repeated("&e;", 20000) + "</r>",
+       "expand to more than"},
+      {"the same entity in 2,000 attribute values", wideEntity + "<r>" + repeated("<a v='&e;'/>", 2000) + "</r>",
+       "expand to more than"},
+      {"nested entities in the text", laughs("<r>&l9;</r>"), "expand to more than"},
+      {"nested entities in an attribute", laughs("<r a='&l9;'/>"), "expand to more than"},
+      {"nested parameter entities", parameterLaughs, "expand to more than"},
+      {"elements nested 300 deep", repeated("<a>", 300) + repeated("</a>", 300), "nested more than 256 deep"},
+  };
+  const data_util::testing::TempFolder folder;
+  const std::string file = (folder.path() / "refused.xml").string();
+  for (const RefusedDocument& refused : cases) {
+    std::ofstream(file, std::ios::binary) << refused.text;
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(refused.what) + (fromFile ? " (file)" : " (text)"));
+      const auto document = NewXMLDocument();
+      VARIANT_BOOL ok = VARIANT_TRUE;
+      ASSERT_EQ(S_OK, fromFile ? document->load(ComBSTR(file), &ok) : document->loadXML(ComBSTR(refused.text), &ok));
+      EXPECT_EQ(VARIANT_FALSE, ok);
+      LONG line = 0;
+      ComBSTR reason;
+      document->get_parseError(&line, reason.put());
+      EXPECT_NE(std::string::npos, reason.str().find(refused.reason)) << reason.str();
+      ComBSTR text;
+      document->get_text(text.put());
+      EXPECT_EQ("", text.str());
+    }
+  }
+}
+
+// Past libxml2's default limits (10 MB of input, a text of 10 MB), and
+// entities used within the bounds, expanded where they stand.
+TEST(XmlDom, LargeDocumentsAndModestEntitiesRead) {
+  const std::string longText(11'000'000, 'z');
+  const auto document = parsedDocument(("<r><a>" + longText + "</a><b/></r>").c_str());
+  ComBSTR text;
+  ASSERT_EQ(S_OK, select(document.get(), "/r/a")->get_text(text.put()));
+  EXPECT_EQ(longText.size(), text.length());
+  EXPECT_TRUE(select(document.get(), "/r/b"));
+
+  const auto entities = parsedDocument(
+      ("<!DOCTYPE r [<!ENTITY w 'word'><!ENTITY s '&w; &w;'>]><r a='&s;'>" + repeated("&s;.", 1000) + "</r>").c_str());
+  ComBSTR expanded;
+  entities->get_text(expanded.put());
+  EXPECT_EQ(repeated("word word.", 1000), expanded.str());
+  const auto attribute = select(entities.get(), "/r/@a");
+  ASSERT_TRUE(attribute);
+  ComBSTR value;
+  attribute->get_text(value.put());
+  EXPECT_EQ("word word", value.str());
 }
 
 TEST(XmlDom, BuildsEditsAndClonesTreesWithTextTakenLiterally) {

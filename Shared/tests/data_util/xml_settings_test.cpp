@@ -74,21 +74,32 @@ TEST_F(SettingsFile, ValidFileIsReadAndLeftByteForByte) {
   EXPECT_EQ(text, contents());
 }
 
+// A file that does not parse, and one whose entities would expand 2,000
+// times its size: the trace names the file and why.
 TEST_F(SettingsFile, BrokenFileIsKeptAndTheDefaultUsedInMemory) {
-  const std::string text = "<settings><templates>/mine</settings>";
-  std::ofstream(path_, std::ios::binary) << text;
-  std::ostringstream output;
-  TraceStream stream(&output);
-  TraceStream* previous = std::exchange(GetTraceStream(), &stream);
-  {
-    CXmlSettings store(path_.c_str());
-    EXPECT_EQ("", templates(store));
+  std::string expanding = "<!DOCTYPE settings [<!ENTITY e '" + std::string(10000, 'x') +
+                          "'>]><settings><templates>/mine</templates><other>";
+  for (int i = 0; i < 20000; ++i) expanding += "&e;";
+  expanding += "</other></settings>";
+  for (const auto& [text, why] : {std::pair<std::string, const char*>{"<settings><templates>/mine</settings>",
+                                                                     "At line 1:\n"},
+                                  {expanding, "expand to more than"}}) {
+    SCOPED_TRACE(why);
+    std::ofstream(path_, std::ios::binary) << text;
+    std::ostringstream output;
+    TraceStream stream(&output);
+    TraceStream* previous = std::exchange(GetTraceStream(), &stream);
+    {
+      CXmlSettings store(path_.c_str());
+      EXPECT_EQ("", templates(store));
+    }
+    stream.Flush();
+    GetTraceStream() = previous;
+    EXPECT_EQ(text, contents());
+    EXPECT_NE(std::string::npos, output.str().find("Parse Error  '" + path_ + "' At line")) << output.str();
+    EXPECT_NE(std::string::npos, output.str().find(why)) << output.str();
+    EXPECT_NE(std::string::npos, output.str().find("the file is kept"));
   }
-  stream.Flush();
-  GetTraceStream() = previous;
-  EXPECT_EQ(text, contents());
-  EXPECT_NE(std::string::npos, output.str().find("Parse Error"));
-  EXPECT_NE(std::string::npos, output.str().find("the file is kept"));
 }
 
 TEST(ModuleSettings, StoreBesideTheModuleIsWrittenAtExitOnlyWhenMissing) {

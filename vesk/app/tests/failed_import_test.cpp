@@ -68,6 +68,13 @@ TEST_F(FailedImportTest, EveryRefusalSaysWhyAndNamesTheFileAndLineAndCancelEndsT
        {"Line 8: 'Q2 1 x 3...' Expected 'y' value not found", "1 Point(s) imported",
         "Line 12: 'S1 P1 327.7...' Expected 'vertical angle' value not found",
         "Line 15: 'S1 P1 2.5 x...' Expected 'std. dev.' value not found"}},
+      {"numbers.inp",
+       "Theodolite Stations\nS1 0 0 0 0 0 0\n\nS2 0 0 0 0 0 1e400\n\nEND\nObject Points\nP1 1 2 3\n\n"
+       "P2 1e400 2 3\n\nP3 1 NaN 3\n\nEND\nDistances\nS1 P1 2.5 -inf\nEND\n",
+       {"Line 4: 'S2 0 0 0 0 0 1e400...' The z-Rot value '1e400' is out of range",
+        "Line 10: 'P2 1e400 2 3...' The x value '1e400' is out of range",
+        "Line 12: 'P3 1 NaN 3...' The y value 'NaN' is not a finite number",
+        "Line 16: 'S1 P1 2.5 -inf...' The std. dev. value '-inf' is not a finite number"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

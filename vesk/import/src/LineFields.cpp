@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 #include "shared/util_text.h"
 #include "vesk/import/EngineNumbers.h"
@@ -17,6 +16,19 @@ namespace {
 
 constexpr std::size_t excerptCharacters = 20;
 
+// The message of a field that did not read as the named value: a number out
+// of range or not finite says so, anything else is no value.
+std::string ValueError(std::string_view line, std::optional<std::string_view> word, int nameId) {
+  double ignored = 0.0;
+  const NumberWord read = word ? ReadNumberWord(*word, ignored) : NumberWord::NoNumber;
+  if (read != NumberWord::OutOfRange && read != NumberWord::NotFinite)
+    return FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line, nameId);
+  const std::string name = nameId < 0 ? std::string() : ModelString(nameId) + " ";
+  return FormatModelString(read == NumberWord::OutOfRange ? vesk_resources::IDS_VALUE_OUT_OF_RANGE
+                                                          : vesk_resources::IDS_VALUE_NOT_FINITE,
+                           {LineExcerpt(line), name, *word});
+}
+
 }  // namespace
 
 std::string LineExcerpt(std::string_view line) {
@@ -29,9 +41,7 @@ std::string FormatLineError(int messageId, std::string_view line, int nameId) {
   return FormatModelString(messageId, {excerpt, name});
 }
 
-bool ReadFieldNumber(std::string_view word, double& value) {
-  return ReadNumber(word, value) && std::isfinite(value);
-}
+bool ReadFieldNumber(std::string_view word, double& value) { return ReadNumber(word, value); }
 
 LineFields::LineFields(std::string line) : line_(std::move(line)), words_(line_) {}
 
@@ -63,8 +73,7 @@ std::string LineFields::ReadName(std::size_t fieldCount) {
 double LineFields::ExpectDouble(int nameId) {
   const std::optional<std::string_view> word = NextWord();
   double value = 0.0;
-  if (!word || !ReadFieldNumber(*word, value))
-    throw ImportTextError(FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line_, nameId));
+  if (!word || !ReadFieldNumber(*word, value)) throw ImportTextError(ValueError(line_, word, nameId));
   return value;
 }
 
@@ -98,7 +107,7 @@ void LineFields::ReadTriple(Location& location, const int (&nameIds)[3], bool st
     std::string_view number = word.value_or("");
     states[axis] = stated ? TakeStateLetter(number) : location.state[axis];
     if (!word || !read(number, values[axis]))
-      throw ImportTextError(FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line_, nameIds[axis]));
+      throw ImportTextError(ValueError(line_, word ? std::optional(number) : std::nullopt, nameIds[axis]));
   }
   location.x = values[0];
   location.y = values[1];

@@ -56,14 +56,15 @@ bool IsNameLine(std::string_view line) {
          (words.size() == 1 || (words.size() == 2 && JoinsNameWords(words, 0, nameFields)));
 }
 
-// A point's line: a name and three numbers.
+// A point's line: a name and three numbers, which its reading may refuse as
+// too large or not finite.
 bool IsPointLine(std::string_view line) {
   const std::vector<Word> words = SplitWords(line);
   const std::size_t name = JoinsNameWords(words, 0, pointFields) ? 2 : 1;
   if (StartsWithKeyword(line) || words.size() < name + 3) return false;
   double value = 0.0;
   for (std::size_t i = name; i < name + 3; ++i)
-    if (!ReadFieldNumber(words[i].text, value)) return false;
+    if (ReadNumberWord(words[i].text, value) == NumberWord::NoNumber) return false;
   return true;
 }
 

@@ -26,17 +26,36 @@ std::string MessageOf(Read&& read) {
 
 TEST(LineFields, AMissingOrMalformedValueNamesTheLineAndTheValue) {
   // The z missing, not a number, a number with text behind it, a number the
-  // C library would take in part or as special, and one no double holds.
-  for (const std::string z : {"", "abc", "12.3abc", "nan", "inf", "1.", "1e999", "1,5"}) {
+  // C library would take in part, one no double holds and ones not finite.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Expected 'z' value not found"},
+      {"abc", "Expected 'z' value not found"},
+      {"12.3abc", "Expected 'z' value not found"},
+      {"1.", "Expected 'z' value not found"},
+      {"1,5", "Expected 'z' value not found"},
+      {"1e999", "The z value '1e999' is out of range"},
+      {"-1E+400", "The z value '-1E+400' is out of range"},
+      {"nan", "The z value 'nan' is not a finite number"},
+      {"-Inf", "The z value '-Inf' is not a finite number"},
+      {"infinity", "The z value 'infinity' is not a finite number"},
+  };
+  for (const auto& [z, why] : cases) {
     SCOPED_TRACE("z = " + z);
     LineFields fields("Pillar17 1000.25 2000.5 " + z);
     fields.SetNextIndex(1);
     Location location;
     location.x = 7;
-    EXPECT_EQ(MessageOf([&] { fields.ReadCoordinates(location); }),
-              "'Pillar17 1000.25 200...' Expected 'z' value not found");
+    EXPECT_EQ(MessageOf([&] { fields.ReadCoordinates(location); }), "'Pillar17 1000.25 200...' " + why);
     EXPECT_EQ(location.x, 7) << "a record that fails changes nothing";
   }
+  LineFields rotation("S1 0 0 0 0 0 1e400");
+  rotation.SetNextIndex(4);
+  Location rotations;
+  EXPECT_EQ(MessageOf([&] { rotation.ReadRotations(rotations); }),
+            "'S1 0 0 0 0 0 1e400...' The z-Rot value '1e400' is out of range");
+  LineFields unnamed("S1 P1 nan 0.001");
+  unnamed.SetNextIndex(2);
+  EXPECT_EQ(MessageOf([&] { unnamed.ExpectDouble(-1); }), "'S1 P1 nan 0.001...' The value 'nan' is not a finite number");
   LineFields good("Pillar17 1000.25 2000.5 -3e-2");
   good.SetNextIndex(1);
   Location location;

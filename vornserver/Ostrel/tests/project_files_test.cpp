@@ -2,6 +2,8 @@
 // one data connection that the Project keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -299,6 +301,13 @@ TEST_F(ProjectFiles, AMalformedFileIsRefusedWithADescriptionAndChangesNothing) {
   direction << "S1 P1 " << all[0].h << " " << all[0].v << " 0.0003 0.0003";
   distance << "S1 P1 " << all[0].distance << " 0.001";
   const std::string point = "P1 40.030000000000001 ";
+  // "'%s' line <n>: " of the line of `text` where `what` stands, "%s" the file.
+  const auto lineOf = [](const std::string& text, const std::string& what) {
+    const auto before = text.begin() + static_cast<std::ptrdiff_t>(text.find(what));
+    return "'%s' line " + std::to_string(std::count(text.begin(), before, '\n') + 1) + ": ";
+  };
+  const std::string infinite = edited(point, "P1 inf "), notANumber = edited(point, "P1 nan "),
+                    tooLarge = edited(point, "P1 1e400 ");
   struct Case {
     std::string name, text, description;
   };
@@ -312,8 +321,9 @@ TEST_F(ProjectFiles, AMalformedFileIsRefusedWithADescriptionAndChangesNothing) {
        "0.01'"},
       {"an upper-case status suffix", edited("S1 0f", "S1 0F"),
        "Station 'S1': field 'X1' holds '0F', which is not a finite number"},
-      {"inf", edited(point, "P1 inf "), "Point 'P1': field 'X1' holds 'inf', which is not a finite number"},
-      {"nan", edited(point, "P1 nan "), "Point 'P1': field 'X1' holds 'nan', which is not a finite number"},
+      {"inf", infinite, "Point 'P1': " + lineOf(infinite, "P1 inf") + "the X1 value 'inf' is not a finite number"},
+      {"nan", notANumber, "Point 'P1': " + lineOf(notANumber, "P1 nan") + "the X1 value 'nan' is not a finite number"},
+      {"1e400", tooLarge, "Point 'P1': " + lineOf(tooLarge, "P1 1e400") + "the X1 value '1e400' is out of range"},
       {"a number with letters after it", edited(point, "P1 12.3abc "),
        "Point 'P1': field 'X1' holds '12.3abc', which is not a finite number"},
       {"a number with a letter before it", edited(point, "P1 x0.001 "),
@@ -321,8 +331,11 @@ TEST_F(ProjectFiles, AMalformedFileIsRefusedWithADescriptionAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(E_INVALIDARG, project->LoadFrom(ComBSTR(write("bad.inp", c.text)), nullptr));
-    EXPECT_EQ(c.description, ostrel::testing::errorText());
+    const std::string path = write("bad.inp", c.text);
+    EXPECT_EQ(E_INVALIDARG, project->LoadFrom(ComBSTR(path), nullptr));
+    std::string description = c.description;
+    if (const std::size_t at = description.find("%s"); at != std::string::npos) description.replace(at, 2, path);
+    EXPECT_EQ(description, ostrel::testing::errorText());
     EXPECT_EQ(held, counts(project.get()));
     EXPECT_EQ(objectsHeld, sizeOf(objects().get()));
   }

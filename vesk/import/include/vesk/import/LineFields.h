@@ -16,7 +16,9 @@ class Location;
 // first, as the data connection splits them (SplitWords): names, numbers in
 // the C locale and keywords. A field that is missing or does not convert
 // throws ImportTextError with the whole message the user sees on the line,
-// and what was to receive it stays unchanged. Any line length.
+// and what was to receive it stays unchanged; a number that is too large or
+// not finite ("1e400", "nan", "inf") is said to be so (62590, 62591) in place
+// of 61235. Any line length.
 class LineFields {
 public:
   explicit LineFields(std::string line);
@@ -65,8 +67,8 @@ private:
   std::size_t next_ = 0;
 };
 
-// Whether the word is a number of a field: a whole number (IsNumber) that is
-// finite, `value` receiving it.
+// Whether the word is a number of a field: a whole number that is finite
+// (ReadNumber), `value` receiving it.
 bool ReadFieldNumber(std::string_view word, double& value);
 
 // The line's first 20 characters and "...", as messages name a line.
