@@ -56,8 +56,8 @@ int TextFileImporter::ReadFilePassLines(PassLines& pass) {
 }
 
 void TextFileImporter::AddLineMessage(std::string_view text, const PassLine& line) {
-  AddMessage(FormatModelString(vesk_resources::IDS_LINE_MESSAGE, {std::to_string(line.fileLine), text}),
-             line.listIndex);
+  refusedLines_.push_back(FormatModelString(vesk_resources::IDS_LINE_MESSAGE, {std::to_string(line.fileLine), text}));
+  AddMessage(refusedLines_.back(), line.listIndex);
 }
 
 int TextFileImporter::PassProgress(std::size_t index, std::size_t count) {

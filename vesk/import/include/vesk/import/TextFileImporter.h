@@ -63,6 +63,9 @@ public:
   TextFileImporter(std::string_view path, bool exportMode);
 
   bool IsCommandEnabled(int commandId) const override;
+  // The messages of the lines the passes refused, each after its number in
+  // the file ("Line 4: ..."), in the order they were given.
+  const std::vector<std::string>& RefusedLines() const { return refusedLines_; }
 
 protected:
   // Reads the rest of an object's record into it (coordinates, rotations):
@@ -255,6 +258,7 @@ private:
   std::size_t linesLoaded_ = 0;
   // What the running pass added or filled.
   int itemsThisPass_ = 0;
+  std::vector<std::string> refusedLines_;
 };
 
 }  // namespace vesk
