@@ -301,8 +301,12 @@ TEST_F(CalculationDetailsTest, TheDetailsCalculateNothingAndLaterEditsStillCalcu
   Calculate();
   const std::uint64_t reports = CurrentCalculationDetails().reportCount;
   const std::size_t steps = Doc().GetUndoStack().GetCount();
-  const std::vector<std::string> lines = ShowDetails();
-  EXPECT_TRUE(Holds(lines, "Calculation finished: 2000 error ellipses."));
+  // Calculation information, as the Test toolbar's button gives it.
+  ASSERT_TRUE(Frame().Router().Execute(calculationInfo));
+  QApplication::processEvents();
+  DetailsWindow* window = app->GetDetailsWindow().Window();
+  ASSERT_TRUE(window && window->isVisible());
+  EXPECT_TRUE(window->Lines().contains("Calculation finished: 2000 error ellipses."));
   // A look at the details calculated nothing and left no step to undo.
   EXPECT_EQ(CurrentCalculationDetails().reportCount, reports);
   EXPECT_FALSE(Doc().IsCalculating());
