@@ -111,18 +111,30 @@ Note Counted(const std::vector<std::string>& entries, int one, int many, int bri
   return {FormatModelString(many, {count}), FormatModelString(briefMany, {count})};
 }
 
+// The engine's rule as it is written: "1e-7" and "1e-8".
+const std::string& FloorText() {
+  static const std::string text = ExponentText(sigma_floor);
+  return text;
+}
+const std::string& ReplacingText() {
+  static const std::string text = ExponentText(replacing_sigma);
+  return text;
+}
+
+// The text `id` says of one replaced standard deviation: its reading, value,
+// and the rule in the engine's unit.
+std::string Replaced(int id, const ReplacedStdDev& one) {
+  return FormatModelString(id, {one.reading, one.value, FloorText(), one.engineUnit, ReplacingText(), one.engineUnit});
+}
+
 Note ReplacedStdDevsNote(const InputNotes& input) {
   const std::vector<ReplacedStdDev>& replaced = input.replacedStdDevs;
-  const std::string floor = ExponentText(sigma_floor), replacing = ExponentText(replacing_sigma);
-  if (replaced.size() == 1) {
-    const ReplacedStdDev& one = replaced.front();
-    return {FormatModelString(IDS_TINY_STD_DEV_ONE, {one.reading, one.value, floor, one.engineUnit,
-                                                     replacing, one.engineUnit}),
-            FormatModelString(IDS_TINY_STD_DEV_BRIEF, {floor, replacing})};
-  }
+  if (replaced.size() == 1)
+    return {Replaced(IDS_TINY_STD_DEV_ONE, replaced.front()),
+            FormatModelString(IDS_TINY_STD_DEV_BRIEF, {FloorText(), ReplacingText()})};
   const std::string count = std::to_string(replaced.size());
-  return {FormatModelString(IDS_TINY_STD_DEVS, {count, floor, input.lengthUnit, replacing}),
-          FormatModelString(IDS_TINY_STD_DEVS_BRIEF, {count, floor, replacing})};
+  return {FormatModelString(IDS_TINY_STD_DEVS, {count, FloorText(), input.lengthUnit, ReplacingText()}),
+          FormatModelString(IDS_TINY_STD_DEVS_BRIEF, {count, FloorText(), ReplacingText()})};
 }
 
 // The notes of a successful run, the one that matters most first: a datum
@@ -165,12 +177,9 @@ void AddList(std::vector<std::string>& lists, std::string heading, const std::ve
 }
 
 std::vector<std::string> ReplacedStdDevEntries(const std::vector<ReplacedStdDev>& replaced) {
-  const std::string floor = ExponentText(sigma_floor), replacing = ExponentText(replacing_sigma);
   std::vector<std::string> entries;
   entries.reserve(replaced.size());
-  for (const ReplacedStdDev& one : replaced)
-    entries.push_back(FormatModelString(IDS_TINY_STD_DEV_ENTRY, {one.reading, one.value, floor, one.engineUnit,
-                                                                 replacing, one.engineUnit}));
+  for (const ReplacedStdDev& one : replaced) entries.push_back(Replaced(IDS_TINY_STD_DEV_ENTRY, one));
   return entries;
 }
 
@@ -218,9 +227,7 @@ CalculationReport EngineRunReport(const InputNotes& input, int code, int ellipse
   report.summary = SuccessSummary(notes, ellipses);
   report.sentences.push_back(FormatModelString(IDS_CALCULATION_DONE, {EllipseCount(ellipses)}));
   for (const Note& note : notes) report.sentences.push_back(note.whole);
-  AddList(report.lists,
-          FormatModelString(IDS_DETAILS_TINY_STD_DEVS,
-                            {ExponentText(replacing_sigma), ExponentText(sigma_floor), input.lengthUnit}),
+  AddList(report.lists, FormatModelString(IDS_DETAILS_TINY_STD_DEVS, {ReplacingText(), FloorText(), input.lengthUnit}),
           ReplacedStdDevEntries(input.replacedStdDevs));
   AddList(report.lists, ModelString(IDS_DETAILS_OBJECTS_LEFT_OUT), input.objectsLeftOut);
   AddList(report.lists, ModelString(IDS_DETAILS_READINGS_LEFT_OUT), readingsLeftOut);
