@@ -82,19 +82,19 @@ void BuildNetwork(Network& network) {
   }
 }
 
-// Runs the reader or writer on the document as the import dialog's direct
-// mode does; false, with its messages on stderr, when it reported a fault.
-bool RunDirect(InpFileImporter& importer, CVeskDoc& document) {
+// Runs the reader or writer of `path` on the document as the import dialog's
+// direct mode does; false, with its faults on stderr after the file's name,
+// when it reported one: a message on a listed line, or a line it refused,
+// which a direct read names by its number.
+bool RunDirect(InpFileImporter& importer, CVeskDoc& document, const std::string& path) {
   test::ListImportView view;
   test::OpenWithoutWindow(importer, document, view);
   document.EndSnapshot(false);
-  bool clean = true;
+  std::vector<std::string> faults = importer.RefusedLines();
   for (const test::ListImportView::Message& message : view.messages)
-    if (message.line >= 0) {
-      std::fprintf(stderr, "%s\n", message.text.c_str());
-      clean = false;
-    }
-  return clean;
+    if (message.line >= 0) faults.push_back(message.text);
+  for (const std::string& fault : faults) std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.c_str());
+  return faults.empty();
 }
 
 class DirectInpFile : public InpFileImporter {
@@ -109,7 +109,7 @@ bool WriteInput(const std::string& inputPath, const std::string& truthPath) {
   SetCurrentDocument(&document);
   BuildNetwork(document.GetNetwork());
   DirectInpFile writer(inputPath, true);
-  const bool written = RunDirect(writer, document);
+  const bool written = RunDirect(writer, document, inputPath);
   SetCurrentDocument(nullptr);
   std::ofstream truth(truthPath, std::ios::binary);
   truth << "# The example's true coordinates (m): name x y z\n";
@@ -131,7 +131,7 @@ bool WriteDocument(const std::string& inputPath, const std::string& documentPath
   CVeskDoc document;
   SetCurrentDocument(&document);
   DirectInpFile reader(inputPath, false);
-  bool done = RunDirect(reader, document) && !document.IsModelEmpty();
+  bool done = RunDirect(reader, document, inputPath) && !document.IsModelEmpty();
   if (done) {
     document.GetExtent(1, false);
     // The instruments measure to hundredths of a millimetre: an error of

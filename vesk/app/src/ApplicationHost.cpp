@@ -58,6 +58,13 @@ void ApplicationHost::ShowStatusMessage(std::string_view text) {
     frame->ShowStatusMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+void ApplicationHost::ShowCalculationStatus(const CVeskDoc* document, std::string_view text,
+                                            std::string_view whole) {
+  if (CMainFrame* frame = app_.GetMainFrame())
+    frame->ShowCalculationStatus(document, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                 QString::fromUtf8(whole.data(), static_cast<qsizetype>(whole.size())));
+}
+
 bool ApplicationHost::SetPaneText(int paneId, std::string_view text) {
   const CMainFrame* frame = app_.GetMainFrame();
   QLabel* pane = frame ? frame->Pane(static_cast<unsigned>(paneId)) : nullptr;

@@ -63,7 +63,8 @@ void DetailsWindow::Refresh() {
   std::string text;
   const auto addLine = [&text](const std::string& line) { text += line + '\n'; };
   if (details.reportCount == 0 && details.listing.empty()) addLine(ModelString(IDS_DETAILS_EMPTY));
-  for (const std::string& note : details.report.notes) addLine(note);
+  for (const std::string& sentence : details.report.sentences) addLine(sentence);
+  for (const std::string& line : details.report.lists) addLine(line);
   if (!details.report.engineLines.empty()) {
     addLine("");
     addLine(ModelString(IDS_DETAILS_ENGINE_LINES));
@@ -72,7 +73,8 @@ void DetailsWindow::Refresh() {
   if (!details.listing.empty()) {
     addLine("");
     addLine(FormatModelString(IDS_DETAILS_LISTING, {details.listing.string()}));
-    text += details.listingText;
+    // A run that ended while the window was closed left its listing unread.
+    text += details.listingText.empty() ? ReadListing(details.listing) : details.listingText;
   }
   text_->setPlainText(QString::fromStdString(text));
 }
@@ -108,6 +110,8 @@ DetailsWindowHost::~DetailsWindowHost() {
 }
 
 DetailsWindow* DetailsWindowHost::Window() const { return shared_->window; }
+
+void DetailsWindowHost::Open() { show(nullptr); }
 
 void DetailsWindowHost::show(const char* title) {
   OnGuiThread([shared = shared_, title = std::string(title ? title : "")] {

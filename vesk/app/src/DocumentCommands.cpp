@@ -9,7 +9,6 @@
 #include "vesk/app/DocumentPicture.h"
 #include "vesk/app/ParallelFilesDialog.h"
 #include "vesk/model/document/CVeskDoc.h"
-#include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/file_format/Archive.h"
 #include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/ViewAccess.h"
@@ -42,17 +41,6 @@ void DeleteInActiveView(const CVeskDoc& document) {
     return;
   }
   if (CommandTarget* view = ActiveViewOfType(document, viewTree, viewList)) view->OnCommand(editDelete);
-}
-
-void ToggleCalculationInfo(CVeskDoc& document) {
-  document.AbortRunningCalculation();
-  // Every later calculation runs here, until the Test page switches the
-  // worker on again.
-  *CVeskDoc::GetThreadedCalculation() = 0;
-  const CurrentDocumentScope current(&document);
-  // A look at the details changes nothing the user did: no undo step.
-  if (document.CalculateHere()) document.UpdateViews(false, CVeskDoc::hintCalculated, nullptr);
-  document.ShowCalculationDetails();
 }
 
 double ScreenDotsPerInch(bool horizontal) {
@@ -133,7 +121,6 @@ void AddDocumentCommands(CommandTable& commands, CVeskDoc& document, QWidget* pa
   commands.On(importParallel, [&document, parent] { RunParallelFiles(document, false, parent); });
   commands.On(exportParallel, [&document, parent] { RunParallelFiles(document, true, parent); });
   commands.On(test, [&document] { document.GetNetwork().AskObservationEnds(0, nullptr); });
-  commands.On(calculationInfo, [&document] { ToggleCalculationInfo(document); });
 }
 
 }  // namespace vesk

@@ -221,7 +221,10 @@ void DocumentTemplate::FrameDestroyed(CChildFrame* frame) {
       return;
     }
     Detach3DViewFrom(*(*entry)->document);
+    const CVeskDoc* closed = (*entry)->document.get();
+    // The document goes with its workers, which tell nothing from then on.
     entries_.erase(entry);
+    if (frame_) frame_->ForgetDocumentStatus(closed);
     // The status line told of documents, none of which is left.
     if (entries_.empty() && frame_) frame_->ShowStatusMessage({});
     return;

@@ -11,7 +11,10 @@
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/ChildFrame.h"
+#include "vesk/app/DetailsWindow.h"
 #include "vesk/app/DocumentTemplate.h"
+#include "vesk/app/MessagePane.h"
+#include "vesk/calc/StatusLine.h"
 #include "vesk/model/calculation/CalculationRun.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/PlayGround.h"
@@ -62,7 +65,11 @@ CMainFrame::CMainFrame(CVeskApp& app)
     UpdateTitle();
     if (CChildFrame* frame = ActiveFrame()) frame->IdleUpdate();
   });
-  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { router_->ScheduleUpdate(); });
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] {
+    router_->ScheduleUpdate();
+    const CChildFrame* active = ActiveFrame();
+    messagePane_->SetActiveDocument(active ? &active->Document() : nullptr);
+  });
   router_->UpdateCommands();
 }
 
@@ -83,11 +90,20 @@ QLabel* CMainFrame::Pane(unsigned paneId) const {
   return found == panes_.end() ? nullptr : found->second;
 }
 
-void CMainFrame::ShowStatusMessage(const QString& text) { messagePane_->setText(text); }
+void CMainFrame::ShowStatusMessage(const QString& text) { messagePane_->ShowText(text); }
+
+void CMainFrame::ShowCalculationStatus(const CVeskDoc* document, const QString& text, const QString& whole) {
+  messagePane_->ShowCalculationText(document, text, whole);
+}
+
+void CMainFrame::ForgetDocumentStatus(const CVeskDoc* document) {
+  messagePane_->ForgetDocument(document);
+  DropStatusLines(document);
+}
 
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
-  messagePane_ = new QLabel(bar);
+  messagePane_ = new MessagePane(bar, [this] { app_.GetDetailsWindow().Open(); });
   bar->addWidget(messagePane_, 1);
   // Each pane starts as wide as its string; three are widened from there.
   const struct {

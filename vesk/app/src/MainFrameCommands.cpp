@@ -7,6 +7,7 @@
 #include "shared/util_trace.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/ChildFrame.h"
+#include "vesk/app/DetailsWindow.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/ParameterFiles.h"
@@ -77,6 +78,9 @@ void CMainFrame::AddCommands() {
   // A click in this mode shows the prompt of the button or menu item clicked
   // instead of running its command.
   commands_.On(contextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
+  // What the last calculation said and what lies behind it; nothing is
+  // calculated for a look at it.
+  commands_.On(calculationInfo, [this] { app_.GetDetailsWindow().Open(); });
   commands_.On(
       statusBarToggle,
       [this] { QMainWindow::statusBar()->setVisible(!QMainWindow::statusBar()->isVisible()); },

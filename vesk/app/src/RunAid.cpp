@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -44,6 +46,12 @@ void PrintSemiAxes(const Network& network, int dimension) {
   std::fflush(stdout);
 }
 
+// Each line on the error output.
+void PrintLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 // Ends the program when the calculation ends, however it ends: a success
 // once its results reach the views, with the picture taken; a failure as
 // soon as the document is no longer calculating, with its reason.
@@ -69,7 +77,7 @@ public:
 
   // Once the calculation was asked for.
   void Watch() {
-    QTimer::singleShot(patienceMs, this, [this] { Fail("The calculation did not end within a minute."); });
+    QTimer::singleShot(patienceMs, this, [this] { Fail({"The calculation did not end within a minute."}); });
     auto* look = new QTimer(this);
     connect(look, &QTimer::timeout, this, [this] { LookForFailure(); });
     look->start(failureLookMs);
@@ -87,9 +95,9 @@ private:
     // The report of a run is out before its end is.
     const CalculationDetails details = CurrentCalculationDetails();
     if (details.reportCount == reportsBefore_)
-      Fail("The calculation ended without a report.");
+      Fail({"The calculation ended without a report."});
     else if (!details.report.succeeded)
-      Fail(details.report.summary);
+      Fail(details.report.sentences);
   }
 
   void Succeed() {
@@ -100,14 +108,18 @@ private:
     std::printf("Screenshot: %s\n", path_.c_str());
     const ParameterBlock* block = GetParameterBlock(&document_);
     PrintSemiAxes(document_.GetNetwork(), block ? block->dim : 3);
+    // The notes after the end's own sentence, as the status line's tooltip
+    // gives them, for whoever calls the program to see.
+    const std::vector<std::string> sentences = CurrentCalculationDetails().report.sentences;
+    if (!sentences.empty()) PrintLines({sentences.begin() + 1, sentences.end()});
     if (!saved) std::fprintf(stderr, "The screenshot could not be saved to %s.\n", path_.c_str());
     QCoreApplication::exit(saved ? 0 : 1);
   }
 
-  void Fail(const std::string& reason) {
+  void Fail(const std::vector<std::string>& reason) {
     if (finished_) return;
     Finish();
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    PrintLines(reason);
     QCoreApplication::exit(1);
   }
 

@@ -50,3 +50,25 @@ endif()
 if(CMAKE_MATCH_1 EQUAL 0)
   message(FATAL_ERROR "B's height has a standard deviation, not ${CMAKE_MATCH_1}")
 endif()
+
+# A run that fails on singular normal equations says so in a surveyor's
+# words, not with the engine's last progress line.
+run_aid(singular)
+if(code EQUAL 0 OR errors MATCHES "Start inversion" OR NOT errors MATCHES
+   "Calculation failed: the normal equations are singular: the datum or some point is not determined by the observations and weights given \\(engine code -5\\)\\.")
+  message(FATAL_ERROR "a singular system must be named as the run's reason")
+endif()
+
+# A run that succeeds with notes prints each on the error output, as the
+# status line's tooltip words it, and still succeeds.
+run_aid(notes)
+if(NOT code EQUAL 0 OR NOT output MATCHES "\nP1 ")
+  message(FATAL_ERROR "a run with notes must succeed and print its table")
+endif()
+foreach(note "The datum was completed as a free network: "
+             "The horizontal angle S1 -> P1 has standard deviation 0.000003 gon, below 1e-7 rad: it is weighted as 1e-8 rad\\."
+             "2 readings of vertical sights were left out\\.")
+  if(NOT errors MATCHES "${note}")
+    message(FATAL_ERROR "the run's note is not on the error output: ${note}")
+  endif()
+endforeach()

@@ -1,5 +1,9 @@
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 
 #include "AppMenus.h"
 #include "AppTesting.h"
@@ -9,6 +13,7 @@
 #include "vesk/app/DocumentFileCommands.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/calc/CalculationDetails.h"
 #include "vesk/model/calculation/CalculationRun.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/network/Network.h"
@@ -93,6 +98,43 @@ TEST_F(CloseWhileCalculatingTest, TheLastDocumentClosedTakesItsCalculationsRepor
   EXPECT_NE(StatusLine(), "") << "the run told nothing of its end";
   CloseTheActiveDocument();
   ASSERT_TRUE(app->GetDocTemplate().Documents().empty());
+  EXPECT_EQ(StatusLine(), "");
+}
+
+TEST_F(CloseWhileCalculatingTest, ARunsStatusShowsOnlyWhileItsDocumentIsActive) {
+  StartWithTheServer();
+  ImportTheExample();
+  CChildFrame* first = Frame().ActiveFrame();
+  CVeskDoc& calculated = first->Document();
+  ASSERT_TRUE(Run(command::fileNew));
+  CChildFrame* second = Frame().ActiveFrame();
+  ASSERT_NE(second, first);
+
+  // The first document calculates while the second is active: its end is
+  // not the second's to show, and shows again with its own document.
+  Frame().MdiArea().setActiveSubWindow(first);
+  {
+    CalculationWatch watch(calculated);
+    ASSERT_TRUE(Run(command::calculate));
+    Frame().MdiArea().setActiveSubWindow(second);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watch.calculated > 0 && !calculated.IsCalculating(); }));
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(StatusLine(), "");
+  Frame().MdiArea().setActiveSubWindow(first);
+  EXPECT_EQ(StatusLine(), "Calculation finished: 9 error ellipses.");
+
+  // Its next run ends, and its document is closed before the end is shown:
+  // the document left shows nothing of it.
+  const std::uint64_t reports = CurrentCalculationDetails().reportCount;
+  ASSERT_TRUE(Run(command::calculate));
+  ASSERT_TRUE(Run(command::calculate));
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (CurrentCalculationDetails().reportCount == reports && std::chrono::steady_clock::now() < patience)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(CurrentCalculationDetails().reportCount, reports);
+  CloseTheActiveDocument();
+  ASSERT_EQ(Frame().ActiveFrame(), second);
   EXPECT_EQ(StatusLine(), "");
 }
 

@@ -7,7 +7,12 @@
 //   calculating.vsk  the example, its automatic calculation on already;
 //   heights.vsk      three heights joined by height differences, in one
 //                    dimension: A held, B weighted (the server holds a height
-//                    that is neither in one dimension).
+//                    that is neither in one dimension);
+//   singular.vsk     a point sighted from both stations along their line,
+//                    which the sightings do not fix;
+//   notes.vsk        a datum completed as a free network, a standard
+//                    deviation the engine replaces and a point sighted
+//                    straight up, whose readings the engine leaves out.
 
 #include <cstdio>
 #include <fstream>
@@ -31,6 +36,19 @@ constexpr const char* seenOnce =
     "Object Points\nP1 5 5 1\n\nP9 5 -5 1\n\nEND\n\n"
     "Observations\nS1 P1 50 90 3e-04 3e-04\nS2 P1 150 90 3e-04 3e-04\n"
     "S1 P9 350 90 3e-04 3e-04\nEND\n";
+constexpr const char* singular =
+    "Theodolite Stations\nS1 0f 0f 0f 0f 0f 0f\n\nS2 10f 0f 0f 0f 0f 0f\n\nEND\n\n"
+    "Object Points\nP1 20 0 0\n\nEND\n\n"
+    "Observations\nS1 P1 0 100 3e-04 3e-04\nS2 P1 0 100 3e-04 3e-04\nEND\n";
+constexpr const char* notes =
+    "Theodolite Stations\nS1 0 0 0 0f 0f 0\n\nS2 10 0 0 0f 0f 0\n\nEND\n\n"
+    "Object Points\nP1 5w 5w 1w\n\nP2 5w -5w 1w\n\nP3 2 3 1\n\nP4 8 -3 2\n\nUP 0 0 10\n\nEND\n\n"
+    "Distances\nS1 P1 7.1 3e-05\nS2 P1 7.1 3e-05\nS1 P2 7.1 3e-05\nS2 P2 7.1 3e-05\n"
+    "S1 P3 3.7 3e-05\nS2 P3 8.6 3e-05\nS1 P4 8.8 3e-05\nS2 P4 3.8 3e-05\nS2 UP 14.1 3e-05\nEND\n\n"
+    "Observations\nS1 P1 50 90 3e-06 3e-04\nS2 P1 150 90 3e-04 3e-04\n"
+    "S1 P2 350 90 3e-04 3e-04\nS2 P2 250 90 3e-04 3e-04\nS1 P3 60 80 3e-04 3e-04\n"
+    "S2 P3 180 90 3e-04 3e-04\nS1 P4 370 80 3e-04 3e-04\nS2 P4 280 80 3e-04 3e-04\n"
+    "S1 UP 0 0 3e-04 3e-04\nS2 UP 200 50 3e-04 3e-04\nEND\n";
 constexpr const char* heights =
     "Object Points\nA 0 0 100f\n\nB 10 0 101w\n\nC 20 0 99\n\nEND\n\n"
     "Height differences\nA B 1.0 0.001\nB C -2.0 0.001\nA C -1.0 0.002\nEND\n";
@@ -83,7 +101,11 @@ int main(int argc, char** argv) {
                     [](ParameterBlock& block) { block.autoCalculate = 1; }) &&
       WriteInput(folder + "/heights.inp", heights) &&
       WriteDocument(folder + "/heights.inp", folder + "/heights.vsk",
-                    [](ParameterBlock& block) { block.dim = 1; });
+                    [](ParameterBlock& block) { block.dim = 1; }) &&
+      WriteInput(folder + "/singular.inp", singular) &&
+      WriteDocument(folder + "/singular.inp", folder + "/singular.vsk", [](ParameterBlock&) {}) &&
+      WriteInput(folder + "/notes.inp", notes) &&
+      WriteDocument(folder + "/notes.inp", folder + "/notes.vsk", [](ParameterBlock&) {});
   if (!done) std::fputs("vesk-run-aid-documents: a document could not be written\n", stderr);
   return done ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "StatusLine.h"
+#include "vesk/calc/StatusLine.h"
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "ostrel/IProject.h"

@@ -1,14 +1,18 @@
 #include "RunReport.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "feedback/Feedback.h"
+#include "project/sigma_floor.h"
 #include "shared/ItemTypes.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/items/ItemTexts.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/items/Observation.h"
 #include "vesk/model/network/Network.h"
@@ -19,12 +23,35 @@ namespace {
 
 using namespace vesk_resources;
 
-// Below this the engine gives a reading the row factor 1e8, as if its
-// standard deviation were 1e-8.
-constexpr double tinyStdDev = 1e-7;
-
 bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
+}
+
+// A small value in fixed notation with three significant digits at most and
+// no trailing zeros ("0.000003"), in the C locale.
+std::string FixedText(double value) {
+  if (value == 0.0) return "0";
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  char text[96];
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::clamp(2 - magnitude, 0, 60)).ptr;
+  std::string fixed(static_cast<const char*>(text), end);
+  if (fixed.find('.') == std::string::npos) return fixed;
+  fixed.erase(fixed.find_last_not_of('0') + 1);
+  if (fixed.back() == '.') fixed.pop_back();
+  return fixed;
+}
+
+// A power of ten as the engine's rule is written: "1e-7".
+std::string ExponentText(double value) {
+  char text[32];
+  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const std::string_view written(text, static_cast<std::size_t>(end - text));
+  const std::size_t e = written.find('e');
+  std::string_view exponent = written.substr(e + 1);
+  const bool negative = exponent.front() == '-';
+  exponent.remove_prefix(std::min(exponent.find_first_not_of("+-0"), exponent.size() - 1));
+  return std::string(written.substr(0, e)) + (negative ? "e-" : "e") + std::string(exponent);
 }
 
 // The line without its blank start and the engine routine's name before it
@@ -39,9 +66,11 @@ std::string_view WithoutRoutine(std::string_view line) {
 }
 
 // Why the engine stopped: its last line, passing over a stage's "Stop in"
-// line, which says only where.
+// line, which says only where; in a surveyor's words where the engine's are
+// a solver's.
 std::optional<std::string> FailureReason(const std::vector<std::string>& lines) {
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (StartsWith(*line, feedback::singularLine)) return ModelString(IDS_SINGULAR_NORMAL_EQUATIONS);
     const std::string_view text = WithoutRoutine(*line);
     if (!text.empty() && !StartsWith(text, "Stop in ")) return std::string(text);
   }
@@ -56,8 +85,7 @@ std::optional<std::string> LineAfter(const std::vector<std::string>& lines, std:
   return std::nullopt;
 }
 
-// What follows `start` on every line that begins with it, each once: the
-// engine tells a reading left out in every pass.
+// What follows `start` on every line that begins with it, each once.
 std::vector<std::string> LinesAfter(const std::vector<std::string>& lines, std::string_view start) {
   std::vector<std::string> found;
   for (const std::string& line : lines) {
@@ -68,38 +96,111 @@ std::vector<std::string> LinesAfter(const std::vector<std::string>& lines, std::
   return found;
 }
 
-// The sentence for one of the entries (which it names) or for their count.
-std::string Counted(const std::vector<std::string>& entries, int one, int many) {
-  return entries.size() == 1 ? FormatModelString(one, {entries.front()})
-                             : FormatModelString(many, {std::to_string(entries.size())});
+// One note on a run: its whole sentence and the short form the status bar
+// leads with.
+struct Note {
+  std::string whole;
+  std::string brief;
+};
+
+// The note's forms for one of the entries (which they name) or for their count.
+Note Counted(const std::vector<std::string>& entries, int one, int many, int briefOne, int briefMany) {
+  if (entries.size() == 1)
+    return {FormatModelString(one, {entries.front()}), FormatModelString(briefOne, {entries.front()})};
+  const std::string count = std::to_string(entries.size());
+  return {FormatModelString(many, {count}), FormatModelString(briefMany, {count})};
+}
+
+// The engine's rule as it is written: "1e-7" and "1e-8".
+const std::string& FloorText() {
+  static const std::string text = ExponentText(sigma_floor);
+  return text;
+}
+const std::string& ReplacingText() {
+  static const std::string text = ExponentText(replacing_sigma);
+  return text;
+}
+
+// The text `id` says of one replaced standard deviation: its reading, value,
+// and the rule in the engine's unit.
+std::string Replaced(int id, const ReplacedStdDev& one) {
+  return FormatModelString(id, {one.reading, one.value, FloorText(), one.engineUnit, ReplacingText(), one.engineUnit});
+}
+
+Note ReplacedStdDevsNote(const InputNotes& input) {
+  const std::vector<ReplacedStdDev>& replaced = input.replacedStdDevs;
+  if (replaced.size() == 1)
+    return {Replaced(IDS_TINY_STD_DEV_ONE, replaced.front()),
+            FormatModelString(IDS_TINY_STD_DEV_BRIEF, {FloorText(), ReplacingText()})};
+  const std::string count = std::to_string(replaced.size());
+  return {FormatModelString(IDS_TINY_STD_DEVS, {count, FloorText(), input.lengthUnit, ReplacingText()}),
+          FormatModelString(IDS_TINY_STD_DEVS_BRIEF, {count, FloorText(), ReplacingText()})};
+}
+
+// The notes of a successful run, the one that matters most first: a datum
+// the engine made up changes what every ellipse means.
+std::vector<Note> SuccessNotes(const InputNotes& input, const std::vector<std::string>& engineLines,
+                               const std::vector<std::string>& readingsLeftOut) {
+  std::vector<Note> notes;
+  if (const auto why = LineAfter(engineLines, feedback::freeNetworkLine))
+    notes.push_back({FormatModelString(IDS_FREE_NETWORK_DATUM, {*why}), ModelString(IDS_FREE_NETWORK_BRIEF)});
+  if (!input.replacedStdDevs.empty()) notes.push_back(ReplacedStdDevsNote(input));
+  if (!input.objectsLeftOut.empty())
+    notes.push_back(Counted(input.objectsLeftOut, IDS_OBJECT_LEFT_OUT, IDS_OBJECTS_LEFT_OUT,
+                            IDS_OBJECT_LEFT_OUT_BRIEF, IDS_OBJECTS_LEFT_OUT_BRIEF));
+  if (!readingsLeftOut.empty())
+    notes.push_back(Counted(readingsLeftOut, IDS_READING_LEFT_OUT, IDS_READINGS_LEFT_OUT,
+                            IDS_READING_LEFT_OUT_BRIEF, IDS_READINGS_LEFT_OUT_BRIEF));
+  return notes;
+}
+
+// "1 error ellipse", "6 error ellipses".
+std::string EllipseCount(int ellipses) {
+  return ellipses == 1 ? ModelString(IDS_ELLIPSE_COUNT_ONE)
+                       : FormatModelString(IDS_ELLIPSE_COUNT, {std::to_string(ellipses)});
+}
+
+// The status bar's line of a successful run: its first note, short, before
+// the count, so that the bar shows what matters even when it cuts the rest.
+std::string SuccessSummary(const std::vector<Note>& notes, int ellipses) {
+  const std::string count = EllipseCount(ellipses);
+  if (notes.empty()) return FormatModelString(IDS_CALCULATION_DONE, {count});
+  if (notes.size() == 1) return FormatModelString(IDS_CALCULATION_NOTED, {notes.front().brief, count});
+  return FormatModelString(IDS_CALCULATION_NOTED_MORE, {notes.front().brief, count, std::to_string(notes.size() - 1)});
 }
 
 // A heading and its entries, indented, in the details.
-void AddList(std::vector<std::string>& notes, int heading, const std::vector<std::string>& entries) {
+void AddList(std::vector<std::string>& lists, std::string heading, const std::vector<std::string>& entries) {
   if (entries.empty()) return;
-  notes.push_back(ModelString(heading));
-  for (const std::string& entry : entries) notes.push_back("    " + entry);
+  lists.push_back(std::move(heading));
+  for (const std::string& entry : entries) lists.push_back("    " + entry);
 }
 
-std::string Joined(const std::vector<std::string>& sentences) {
-  std::string text;
-  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
-  return text;
+std::vector<std::string> ReplacedStdDevEntries(const std::vector<ReplacedStdDev>& replaced) {
+  std::vector<std::string> entries;
+  entries.reserve(replaced.size());
+  for (const ReplacedStdDev& one : replaced) entries.push_back(Replaced(IDS_TINY_STD_DEV_ENTRY, one));
+  return entries;
 }
 
 }  // namespace
 
 InputNotes NoteInput(const Network& network, const ParameterBlock& block) {
   InputNotes notes;
+  notes.lengthUnit = LengthUnitName(block.lengthUnit);
   for (const VeskItem* item : network.GetAllObservations()) {
     if (item->IsRelation() || !network.IsInCalculation(*item)) continue;
     const auto& observation = static_cast<const Observation&>(*item);
     for (const auto& component : observation.GetComponentList()) {
       const double stdDev = component->GetStdDevModel(block).Evaluate(&observation);
-      // A negative one is the engine's to refuse.
-      if (stdDev >= 0.0 && stdDev < tinyStdDev)
-        notes.tinyStdDevs.push_back(Measurement::KindName(component->kind) + " " +
-                                    observation.GetDisplayName(0));
+      // A negative one, or one that is no number, is the engine's to refuse.
+      if (!std::isfinite(stdDev) || stdDev < 0.0) continue;
+      // The engine takes lengths as they come and angles in radians.
+      const bool length = component->IsLengthKind();
+      if (!sigma_replaced(length ? stdDev : gon_sigma_in_radians(stdDev))) continue;
+      notes.replacedStdDevs.push_back({Measurement::KindName(component->kind) + " " + observation.GetDisplayName(0),
+                                       FixedText(stdDev) + " " + (length ? notes.lengthUnit : "gon"),
+                                       length ? notes.lengthUnit : "rad"});
     }
   }
   for (const ItemList* objects : {&network.GetStations(), &network.GetPoints()})
@@ -113,29 +214,23 @@ CalculationReport EngineRunReport(const InputNotes& input, int code, int ellipse
                                   std::vector<std::string> engineLines) {
   CalculationReport report;
   report.succeeded = code == 0;
-  const std::vector<std::string> readingsLeftOut = LinesAfter(engineLines, feedback::leftOutLine);
-  std::vector<std::string> said;
-  if (code == 0) {
-    said.push_back(FormatModelString(IDS_CALCULATION_DONE, {std::to_string(ellipses)}));
-    if (const auto why = LineAfter(engineLines, feedback::freeNetworkLine))
-      said.push_back(FormatModelString(IDS_FREE_NETWORK_DATUM, {*why}));
-    if (!input.tinyStdDevs.empty())
-      said.push_back(Counted(input.tinyStdDevs, IDS_TINY_STD_DEV_ONE, IDS_TINY_STD_DEVS));
-    if (!input.objectsLeftOut.empty())
-      said.push_back(Counted(input.objectsLeftOut, IDS_OBJECT_LEFT_OUT, IDS_OBJECTS_LEFT_OUT));
-    if (!readingsLeftOut.empty())
-      said.push_back(Counted(readingsLeftOut, IDS_READING_LEFT_OUT, IDS_READINGS_LEFT_OUT));
-  } else if (const auto reason = FailureReason(engineLines)) {
-    said.push_back(FormatModelString(IDS_CALCULATION_FAILED_BECAUSE, {*reason, std::to_string(code)}));
-  } else {
-    said.push_back(FormatModelString(IDS_CALCULATION_FAILED, {std::to_string(code)}));
+  if (code != 0) {
+    const auto reason = FailureReason(engineLines);
+    report.summary = reason ? FormatModelString(IDS_CALCULATION_FAILED_BECAUSE, {*reason, std::to_string(code)})
+                            : FormatModelString(IDS_CALCULATION_FAILED, {std::to_string(code)});
+    report.sentences = {report.summary};
+    report.engineLines = std::move(engineLines);
+    return report;
   }
-  report.summary = Joined(said);
-  // The details say each sentence on a line of its own, with what it counts.
-  report.notes = said;
-  AddList(report.notes, IDS_DETAILS_TINY_STD_DEVS, input.tinyStdDevs);
-  AddList(report.notes, IDS_DETAILS_OBJECTS_LEFT_OUT, input.objectsLeftOut);
-  AddList(report.notes, IDS_DETAILS_READINGS_LEFT_OUT, readingsLeftOut);
+  const std::vector<std::string> readingsLeftOut = LinesAfter(engineLines, feedback::leftOutLine);
+  const std::vector<Note> notes = SuccessNotes(input, engineLines, readingsLeftOut);
+  report.summary = SuccessSummary(notes, ellipses);
+  report.sentences.push_back(FormatModelString(IDS_CALCULATION_DONE, {EllipseCount(ellipses)}));
+  for (const Note& note : notes) report.sentences.push_back(note.whole);
+  AddList(report.lists, FormatModelString(IDS_DETAILS_TINY_STD_DEVS, {ReplacingText(), FloorText(), input.lengthUnit}),
+          ReplacedStdDevEntries(input.replacedStdDevs));
+  AddList(report.lists, ModelString(IDS_DETAILS_OBJECTS_LEFT_OUT), input.objectsLeftOut);
+  AddList(report.lists, ModelString(IDS_DETAILS_READINGS_LEFT_OUT), readingsLeftOut);
   report.engineLines = std::move(engineLines);
   return report;
 }
@@ -144,7 +239,7 @@ CalculationReport FailedCalculationReport(const std::string& error,
                                           std::vector<std::string> engineLines) {
   CalculationReport report;
   report.summary = ModelString(IDS_CALCULATION_ERROR);
-  report.notes = {report.summary, ModelString(IDS_VORNSERVER_ERROR) + error};
+  report.sentences = {report.summary, ModelString(IDS_VORNSERVER_ERROR) + error};
   report.engineLines = std::move(engineLines);
   return report;
 }

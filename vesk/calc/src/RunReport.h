@@ -10,12 +10,22 @@ namespace vesk {
 class Network;
 class ParameterBlock;
 
+// A standard deviation too small for the engine to divide by, which it
+// replaces: the reading ("vertical angle S2 -> P1"), the value in the
+// document's unit ("0.000003 gon") and the engine's unit it was tested and
+// replaced in ("rad").
+struct ReplacedStdDev {
+  std::string reading;
+  std::string value;
+  std::string engineUnit;
+};
+
 // What a calculation's input holds that the engine takes in its own way,
 // named for the user.
 struct InputNotes {
-  // Observation components whose standard deviation the engine weighs as
-  // 1e-8 ("distance S1 -> P1").
-  std::vector<std::string> tinyStdDevs;
+  std::vector<ReplacedStdDev> replacedStdDevs;
+  // The engine's unit of lengths, the document's ("m").
+  std::string lengthUnit;
   // Stations and points in the calculation that no observation ties in, and
   // so are left out like control points ("Point P7").
   std::vector<std::string> objectsLeftOut;
@@ -26,7 +36,8 @@ struct InputNotes {
 InputNotes NoteInput(const Network& network, const ParameterBlock& block);
 
 // The report of a run that the engine ended with `code` (0: success, with
-// `ellipses` read back), from the input's notes and the engine's lines.
+// `ellipses` objects and relations given an error ellipse), from the input's
+// notes and the engine's lines.
 CalculationReport EngineRunReport(const InputNotes& input, int code, int ellipses,
                                   std::vector<std::string> engineLines);
 // The report of a calculation that failed outside the engine: `error` says why.

@@ -1,71 +1,93 @@
-#include "StatusLine.h"
+#include "vesk/calc/StatusLine.h"
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include "ui/GuiThread.h"
+#include "vesk/model/calculation/Calculation.h"
 #include "vesk/model/host/ViewAccess.h"
 
 namespace vesk {
 namespace {
 
-// The newest text not shown yet, with the thread that wrote it; a queued call
-// is on its way while it is set. `shownWriter` wrote the text on display.
-struct PendingLine {
-  std::mutex mutex;
-  std::optional<std::string> text;
+struct Line {
+  std::string text;
+  std::string whole;
+};
+
+// One document's newest text not shown yet, with the thread that wrote it;
+// a queued call is on its way while it is set. `shownWriter` wrote the text
+// last shown.
+struct Slot {
+  std::optional<Line> pending;
   std::thread::id writer;
   std::thread::id shownWriter;
 };
 
-PendingLine& Pending() {
-  static PendingLine pending;
+struct PendingLines {
+  std::mutex mutex;
+  // By document; the address is a key only, never followed.
+  std::map<const CVeskDoc*, Slot> byDocument;
+};
+
+PendingLines& Pending() {
+  static PendingLines pending;
   return pending;
 }
 
-void ShowPending() {
-  std::optional<std::string> text;
+void ShowPending(const CVeskDoc* document) {
+  std::optional<Line> line;
   {
     const std::lock_guard lock(Pending().mutex);
-    text.swap(Pending().text);
-    Pending().shownWriter = Pending().writer;
+    const auto slot = Pending().byDocument.find(document);
+    if (slot == Pending().byDocument.end()) return;  // dropped with its document
+    line.swap(slot->second.pending);
+    slot->second.shownWriter = slot->second.writer;
   }
-  if (text) ShowStatusMessage(0, *text);
+  if (line) ShowCalculationStatus(document, line->text, line->whole);
 }
 
-// Shows the text on the user-interface thread, or hands it over from another
-// one; with `onlyOverOwn` only where the line shows, or is about to show, this
-// thread's last text.
-void Put(std::string text, bool onlyOverOwn) {
-  PendingLine& pending = Pending();
+// Shows the line on the user-interface thread, or hands it over from another
+// one; with `onlyOverOwn` only where the document's line shows, or is about
+// to show, this thread's last text.
+void Put(Line line, bool onlyOverOwn) {
+  PendingLines& pending = Pending();
+  const CVeskDoc* document = CalculatingDocument();
   const std::thread::id writer = std::this_thread::get_id();
   const bool here = ui::onGuiThread();
   bool post = false;
   {
     const std::lock_guard lock(pending.mutex);
-    if (onlyOverOwn && (pending.text ? pending.writer : pending.shownWriter) != writer) return;
+    Slot& slot = pending.byDocument[document];
+    if (onlyOverOwn && (slot.pending ? slot.writer : slot.shownWriter) != writer) return;
     if (here) {
       // What a worker sent before is older than this.
-      pending.text.reset();
-      pending.shownWriter = writer;
+      slot.pending.reset();
+      slot.shownWriter = writer;
     } else {
-      post = !pending.text;
-      pending.text = std::move(text);
-      pending.writer = writer;
+      post = !slot.pending;
+      slot.pending = std::move(line);
+      slot.writer = writer;
     }
   }
   if (here)
-    ShowStatusMessage(0, text);
+    ShowCalculationStatus(document, line.text, line.whole);
   else if (post)
-    ui::postToGuiThread(&ShowPending);
+    ui::postToGuiThread([document] { ShowPending(document); });
 }
 
 }  // namespace
 
-void ShowStatusLine(std::string text) { Put(std::move(text), false); }
+void ShowStatusLine(std::string text, std::string whole) { Put({std::move(text), std::move(whole)}, false); }
 
 void ClearOwnStatusLine() { Put({}, true); }
+
+void DropStatusLines(const CVeskDoc* document) {
+  const std::lock_guard lock(Pending().mutex);
+  Pending().byDocument.erase(document);
+}
 
 }  // namespace vesk

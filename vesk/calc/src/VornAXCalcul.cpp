@@ -1,5 +1,6 @@
 #include "vesk/calc/VornAXCalcul.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -9,7 +10,7 @@
 
 #include "RunFolder.h"
 #include "RunReport.h"
-#include "StatusLine.h"
+#include "vesk/calc/StatusLine.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"
 #include "com/error.h"
@@ -48,6 +49,19 @@ struct ProjectInput : CalculationInput {
   InputNotes notes;
   std::exception_ptr failure;
 };
+
+// The objects and relations a run gave an error ellipse: a fixed point has none.
+int CountEllipses(const std::vector<CalculationResult>& results) {
+  return static_cast<int>(std::count_if(results.begin(), results.end(),
+                                        [](const CalculationResult& result) { return !result.ellipses.IsEmpty(); }));
+}
+
+// The sentences as one text, each on a line of its own.
+std::string Joined(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : "\n") + sentence;
+  return text;
+}
 
 // Closes a channel whose maker did not get as far.
 struct Abandoning {
@@ -187,7 +201,8 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
     }
     if (code == 0) {
       CheckAbort(abortRequested);
-      ellipses = ReadErrorEllipses(Project(), run.targets, results);
+      ReadErrorEllipses(Project(), run.targets, results);
+      ellipses = CountEllipses(results);
       CheckAbort(abortRequested);
     }
   } catch (const std::exception& error) {
@@ -205,21 +220,13 @@ bool VornAXCalcul::CalculateInput(CalculationInput& input, const std::atomic<boo
 }
 
 void VornAXCalcul::Tell(CalculationReport report) {
-  ShowStatusLine(report.summary);
+  ShowStatusLine(report.summary, Joined(report.sentences));
   PublishCalculationReport(std::move(report));
 }
 
 void VornAXCalcul::ReleaseRun() noexcept {
   // A Project that cannot let go of its records keeps them until the next run.
   if (project_) project_->RemoveAll();
-}
-
-void VornAXCalcul::ShowDetails() {
-  try {
-    com::check(Project().ShowDetails(), IID_IProject);
-  } catch (const std::exception& error) {
-    ReportException(error, vesk_resources::IDS_VORNSERVER_ERROR);
-  }
 }
 
 }  // namespace vesk

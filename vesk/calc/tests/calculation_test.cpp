@@ -225,6 +225,11 @@ TEST_F(CalculationTest, ARunTheEngineRefusesPutsItsReasonInTheStatusBarAndKeepsT
       {{"\ndatumcheck: Not enough observations for P1"},
        "Calculation failed: Not enough observations for P1 (engine code -5)."},
       {{"fill_vorn: Stop in verif"}, "Calculation failed: Stop in verif (engine code -5)."},
+      // A solver's account of a singular system is put in a surveyor's words,
+      // never a progress line that came before it.
+      {{"Start inversion...", "singular normal equations: Problem with routine cmat at line 4"},
+       "Calculation failed: the normal equations are singular: the datum or some point is not "
+       "determined by the observations and weights given (engine code -5)."},
   };
   for (const auto& c : cases) {
     project->onCalculate = [&]() -> SHORT {

@@ -60,7 +60,8 @@ std::string TextFileImporter::LineMessage(std::string_view text, const PassLine&
 }
 
 void TextFileImporter::AddLineMessage(std::string_view text, const PassLine& line) {
-  AddMessage(LineMessage(text, line), line.listIndex);
+  refusedLines_.push_back(LineMessage(text, line));
+  AddMessage(refusedLines_.back(), line.listIndex);
 }
 
 int TextFileImporter::PassProgress(std::size_t index, std::size_t count) {

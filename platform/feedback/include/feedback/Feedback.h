@@ -24,6 +24,9 @@ std::string versionLine();
 inline constexpr std::string_view freeNetworkLine = "datumcheck: free network: ";
 // A reading that the adjustment left out; the rest names it and says why.
 inline constexpr std::string_view leftOutLine = "left out: ";
+// The run failed because the normal equations are singular: the datum or
+// some unknown is not determined. The rest is the solver's own account.
+inline constexpr std::string_view singularLine = "singular normal equations: ";
 
 }  // namespace feedback
 

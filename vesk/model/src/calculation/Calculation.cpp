@@ -12,6 +12,8 @@
 namespace vesk {
 namespace {
 
+thread_local const CVeskDoc* calculatingDocument = nullptr;
+
 std::mutex factoryMutex;
 CalculationFactory& Factory() {
   static CalculationFactory factory;
@@ -50,6 +52,13 @@ bool Calculation::CalculateInput(CalculationInput& input, const std::atomic<bool
   }
   return true;
 }
+
+const CVeskDoc* CalculatingDocument() { return calculatingDocument; }
+
+CalculatingDocumentScope::CalculatingDocumentScope(const CVeskDoc* document)
+    : previous_(std::exchange(calculatingDocument, document)) {}
+
+CalculatingDocumentScope::~CalculatingDocumentScope() { calculatingDocument = previous_; }
 
 void ApplyCalculationResults(Network& network, const std::vector<CalculationResult>& results) {
   std::unordered_map<std::uint32_t, VeskItem*> byId;

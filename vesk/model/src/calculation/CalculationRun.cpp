@@ -99,10 +99,11 @@ void StopAllCalculationThreads() {
   workers.ended.wait(lock, [&workers] { return workers.runs.empty(); });
 }
 
-CalculationRun::CalculationRun(const Network& network, const PlayGround& frame,
+CalculationRun::CalculationRun(const Network& network, const PlayGround& frame, const CVeskDoc* document,
                                std::function<void(bool)> onEnd)
     : source_(&network),
       frame_(&frame),
+      document_(document),
       itemCount_(network.GetAllObjects().size() + network.GetAllObservations().size()),
       onEnd_(std::move(onEnd)) {}
 
@@ -177,6 +178,7 @@ CalculationRun::State CalculationRun::Wait() {
 }
 
 void CalculationRun::Work() {
+  const CalculatingDocumentScope calculating(document_);
   {
     // Under the lock an abort sees either no thread yet or this one lowered.
     const std::lock_guard lock(mutex_);

@@ -137,6 +137,13 @@ void ErrorEllipses::Clear() {
   for (double* values : {major, minor, phi, sx}) std::fill(values, values + 3, 0.0);
 }
 
+bool ErrorEllipses::IsEmpty() const {
+  const auto zero = [](const double (&values)[3]) {
+    return std::all_of(std::begin(values), std::end(values), [](double value) { return value == 0.0; });
+  };
+  return zero(major) && zero(minor) && zero(sx);
+}
+
 bool ErrorEllipses::ReadFromItem(IBrevic* record) {
   // A calculation reads these twelve fields of every object: their keys are
   // made once, and a present field is found with one look-up.

@@ -44,7 +44,7 @@ bool CVeskDoc::IsCalculating() const {
 
 void CVeskDoc::StartCalculationThread() {
   if (CalculationRun* previous = ActiveRun()) previous->Abort();
-  auto run = std::make_unique<CalculationRun>(*network_, *playGround_,
+  auto run = std::make_unique<CalculationRun>(*network_, *playGround_, this,
                                               [this](bool success) { NotifyCalculationEnd(success); });
   if (run->Start()) runs_.push_back(std::move(run));
 }
@@ -82,6 +82,7 @@ int CVeskDoc::CalculateDocument(bool wait) {
 
 bool CVeskDoc::CalculateHere() {
   const std::atomic<bool> noAbort{false};
+  const CalculatingDocumentScope calculating(this);
   try {
     return calculation_ && calculation_->Calculate(*network_, *playGround_, noAbort);
   } catch (const CalculationAborted&) {
@@ -119,10 +120,6 @@ bool CVeskDoc::CollectCalculationResults() {
     return run->HasFinished();
   });
   return applied;
-}
-
-void CVeskDoc::ShowCalculationDetails() {
-  if (calculation_) calculation_->ShowDetails();
 }
 
 }  // namespace vesk

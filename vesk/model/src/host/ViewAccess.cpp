@@ -84,6 +84,10 @@ void ShowStatusMessage(int stringId, std::string_view text) {
     host->ShowStatusMessage(FormatModelString(stringId, {text}));
 }
 
+void ShowCalculationStatus(const CVeskDoc* document, std::string_view text, std::string_view whole) {
+  if (host) host->ShowCalculationStatus(document, text, whole);
+}
+
 void SetViewCaption(AppView& view, int viewTypeCode) {
   const CVeskDoc* document = GetCurrentDocument();
   std::string title = document ? document->GetTitle() : std::string();

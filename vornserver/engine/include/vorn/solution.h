@@ -23,6 +23,8 @@
 #include <exception>
 #include <functional>
 #include <iosfwd>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "vorn/large_array.h"
@@ -167,6 +169,9 @@ protected:
   virtual void add_row(int ncoef, int nother_coef, double l) = 0;
   // Inverts the normal matrix for `cofactors`; 0 on success.
   virtual int inverse_normal() = 0;
+  // Tells the feedback channel that the normal equations are singular, with
+  // the solver's own account of where (written to the listing as well).
+  void report_singular(const std::string& where) const;
   // Whether the passes go on until the corrections fall to `valstop`: in least
   // squares when adjusting (istat 0 and 1); a single pass of istat -1 is not
   // tested.
@@ -286,7 +291,8 @@ protected:
   void norm_photo();   // image coordinates, two rows per image observation pair
 
   // Row factor of an observation: the type's sigma factor over the observation's
-  // sigma; 1e8 for a sigma below 1e-7 instead of a division by (nearly) zero.
+  // sigma; for a sigma below 1e-7 (project/sigma_floor.h) 1e8 instead of a
+  // division by (nearly) zero.
   // Never 0, so that a weighted row can always be unweighted again.
   static double row_factor(double type_sigma, double sigma);
   // Whether a row factor gives the observation no weight at all.
@@ -405,6 +411,9 @@ protected:
   std::array<std::vector<int>, 4> class_count;
 
 private:
+  // The readings report_left_out has told of in this run.
+  std::set<const engine_observation*> told_left_out;
+
   // What a run was doing, and its code should that fail.
   struct failure_stage {
     const char* what;
@@ -467,7 +476,8 @@ private:
   // Row of one horizontal or vertical direction; false when it was left out.
   bool dir1_row(int i, double w, const rotation_terms& terms);
   bool dir2_row(int i, double w, const rotation_terms& terms);
-  // Tells the feedback channel of a reading `kind` left out of this pass, and why.
+  // Tells the feedback channel of a reading `kind` left out of this pass, and
+  // why; a reading once per run, however many passes leave it out.
   void report_left_out(const char* kind, const engine_observation& obs, const char* why);
 
   // Unit vectors of the direction reductions: sphere normal N at the station,

@@ -183,6 +183,10 @@ TEST_F(SolutionRows, DirectionWithoutHorizontalExtentLeavesOutOnlyItsOwnRow) {
         << "the direction after the bad one still has its row (T2 is unknowns 6..8)";
     EXPECT_NE(std::string::npos, listing_text(*run_).find(c.problem));
     EXPECT_EQ(1, feedback_.count(c.told));
+    // The next pass leaves it out again, and tells of it no more.
+    (solver.*c.routine)();
+    EXPECT_EQ(1, solver.skipped_rows(c.counted));
+    EXPECT_EQ(1, feedback_.count(c.told));
   }
 }
 

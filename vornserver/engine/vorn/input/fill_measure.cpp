@@ -4,6 +4,7 @@
 #include "input/name_index.h"
 #include "listing/engine_text.h"
 #include "project/listing.h"
+#include "project/sigma_floor.h"
 #include "vorn/vorn.h"
 
 namespace {
@@ -96,7 +97,7 @@ int vorn::fill_measure(int kind, const lump_tables& tables) {
                              horizontal ? "[0, 400)" : "[0, 200]"));
           return horizontal ? -4 : -5;
         }
-        obs.sval = horizontal ? pproject->rawtoh(2, row.std) : pproject->rawtov(2, row.std);
+        obs.sval = gon_sigma_in_radians(row.std);
         break;
       }
       default:

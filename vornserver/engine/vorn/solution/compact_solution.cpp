@@ -176,6 +176,7 @@ int compact_solution::resolution() {
     if (r != 0) {
       listing_printf(listing, "\n*** Problem with routine cvec at line %d ***\n", r - 1);
       listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
+      report_singular(format_text("Problem with routine cvec at line %d", r - 1));
       if (debug == 9) debugnormal();
       return -2;
     }
@@ -197,6 +198,7 @@ int compact_solution::inverse_normal() {
     if (r != 0) {
       listing_printf(listing, "\n*** Problem with routine cmat at line %d ***\n", r - 1);
       listing_printf(listing, "pivot[%d]=%19.15lf\n", r - 1, pivot[r - 1]);
+      report_singular(format_text("Problem with routine cmat at line %d", r - 1));
       if (debug == 9) debugnormal();
       return -2;
     }

@@ -208,6 +208,7 @@ int jordan_solution::eliminate() {
                                   inverse.data(), listing);
   // A failed pass must not leave the previous corrections to be applied again.
   if (status != 0) std::fill(delta.begin(), delta.end(), 0.0);
+  if (status == gauss_jordan_singular) report_singular("gauss_jordan: no pivot left");
   return status;
 }
 

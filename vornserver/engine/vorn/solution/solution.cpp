@@ -6,6 +6,9 @@
 #include <limits>
 #include <numeric>
 
+#include "feedback/Feedback.h"
+#include "project/sigma_floor.h"
+
 solution::solution(const solution_setup& setup)
     : feedback(setup.pproject->pfeedback),
       pproject(setup.pproject),
@@ -81,9 +84,14 @@ int solution::weightless_rows() const {
   return std::accumulate(weightless_count.begin(), weightless_count.end(), 0);
 }
 
+void solution::report_singular(const std::string& where) const {
+  if (feedback) feedback->feedback((std::string(feedback::singularLine) + where).c_str());
+}
+
 double solution::row_factor(double type_sigma, double sigma) {
   // The L1 solver divides its rows by this factor.
-  return sigma >= 1e-7 ? std::max(type_sigma / sigma, std::numeric_limits<double>::min()) : 1e8;
+  return sigma_replaced(sigma) ? replaced_sigma_row_factor
+                               : std::max(type_sigma / sigma, std::numeric_limits<double>::min());
 }
 
 std::vector<double> solution::start_offsets() const {

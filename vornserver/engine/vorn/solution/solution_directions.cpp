@@ -38,8 +38,9 @@ double solution::wrap_once(double angle) const {
 }
 
 void solution::report_left_out(const char* kind, const engine_observation& obs, const char* why) {
-  // The listing's line names the row only; the user needs the sight.
-  if (feedback)
+  // The listing's line names the row only; the user needs the sight, once:
+  // every pass forms the rows again.
+  if (feedback && told_left_out.insert(&obs).second)
     feedback->feedback((std::string(feedback::leftOutLine) +
                         format_text("%s from %s to %s: %s", kind, obs.from->name, obs.to->name, why))
                            .c_str());

@@ -23,6 +23,7 @@ public:
 
   void NotifyMainFrame(int wParam, int lParam) override;
   void ShowStatusMessage(std::string_view text) override;
+  void ShowCalculationStatus(const CVeskDoc* document, std::string_view text, std::string_view whole) override;
   bool SetPaneText(int paneId, std::string_view text) override;
   void SetProgress(double percent, std::string_view text) override;
   void StoreDefaultParameterFile() override;

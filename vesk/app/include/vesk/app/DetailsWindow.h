@@ -42,6 +42,9 @@ public:
   void update(project* run) override;
   void destroy() override {}
 
+  // Shows the window with the last calculation's report and listing, as
+  // they are: nothing is calculated for it. User-interface thread.
+  void Open();
   // Null before the first show. User-interface thread.
   DetailsWindow* Window() const;
 

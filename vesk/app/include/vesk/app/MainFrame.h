@@ -21,6 +21,7 @@ class CVeskApp;
 class CVeskDoc;
 class CommandRouter;
 class CChildFrame;
+class MessagePane;
 
 // The MDI main window: the documents' windows in its MDI area, the menus, the
 // Standard toolbar (and in test mode the Test and 3D toolbars), the status
@@ -47,6 +48,10 @@ public:
   // A status-bar pane by its identifier (0 is the message pane).
   QLabel* Pane(unsigned paneId) const;
   void ShowStatusMessage(const QString& text);
+  // A calculation's text, which belongs to the document (MessagePane).
+  void ShowCalculationStatus(const CVeskDoc* document, const QString& text, const QString& whole);
+  // The document was closed: no text of its calculations shows any more.
+  void ForgetDocumentStatus(const CVeskDoc* document);
 
   // The progress bar over pane 59142 while a document is read.
   bool CreateProgressBar(std::string_view text);
@@ -103,7 +108,7 @@ private:
   std::unique_ptr<CommandRouter> router_;
   CommandTable commands_;
   std::map<unsigned, QToolBar*> toolbars_;
-  QLabel* messagePane_ = nullptr;
+  MessagePane* messagePane_ = nullptr;
   std::map<unsigned, QLabel*> panes_;
   QProgressBar* progress_ = nullptr;
 };

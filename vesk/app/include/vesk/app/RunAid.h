@@ -15,9 +15,12 @@ class CVeskApp;
 // ends the program when the calculation ends: a success once its results are
 // drawn, saving the main window's picture and printing the file's path and
 // the semi-axes of the error ellipses the application computed (in a
-// document of heights alone, the heights' standard deviations as sz); a
-// failure printing its reason, as the status line says it, with exit code 1;
-// so does a calculation that has not ended after a minute.
+// document of heights alone, the heights' standard deviations as sz), and
+// on the error output each of the run's notes (a datum completed as a free
+// network, standard deviations the engine replaced, what was left out) as
+// the status line's tooltip words it; a failure printing its reason in the
+// same words, with exit code 1; so does a calculation that has not ended
+// after a minute.
 struct RunAidRequest {
   bool calculate = false;
   std::string screenshot;

@@ -12,11 +12,15 @@ namespace vesk {
 // for the details window, what lies behind that line.
 struct CalculationReport {
   bool succeeded = false;
-  // The one line the status bar shows at the end.
+  // The one line the status bar shows at the end: a failure's reason, or the
+  // note that matters most, short, and then the run's count of ellipses.
   std::string summary;
-  // What the application found: why the run failed, how the datum was
-  // completed, which standard deviations weigh as 1e-8, what was left out.
-  std::vector<std::string> notes;
+  // Everything the user is told, each sentence whole: how the run ended, then
+  // the notes (how the datum was completed, which standard deviations the
+  // engine replaced, what was left out), the one that matters most first.
+  std::vector<std::string> sentences;
+  // What lies behind the notes, for the details: each list under its heading.
+  std::vector<std::string> lists;
   // The engine's messages during the run, in order.
   std::vector<std::string> engineLines;
 };

@@ -70,8 +70,6 @@ public:
   // Empties the Project: the run's records are read back by then. The
   // engine's rows stay for the details window.
   void ReleaseRun() noexcept override;
-  // The server's details window, filled with the last run.
-  void ShowDetails() override;
 
   // Where the runs write their files; empty before the first calculation.
   std::filesystem::path RunFolderPath() const;
@@ -87,8 +85,8 @@ private:
   bool RunServer(SHORT& code);
   // The engine's lines since the last call.
   std::vector<std::string> TakeEngineLines();
-  // Shows the report's summary in the status bar and hands the report to the
-  // details window.
+  // Shows the report's summary in the status bar, its sentences as the
+  // summary's whole account, and hands the report to the details window.
   static void Tell(CalculationReport report);
 
   RecordChannel channel_;

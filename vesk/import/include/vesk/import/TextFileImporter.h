@@ -64,6 +64,9 @@ public:
   TextFileImporter(std::string_view path, bool exportMode);
 
   bool IsCommandEnabled(int commandId) const override;
+  // The messages of the lines the passes refused, each after its number in
+  // the file ("Line 4: ..."), in the order they were given.
+  const std::vector<std::string>& RefusedLines() const { return refusedLines_; }
 
 protected:
   // Reads the rest of an object's record into it (coordinates, rotations):
@@ -288,6 +291,7 @@ private:
     int listIndex = -1;
   };
   std::optional<PassRefusal> passRefusal_;
+  std::vector<std::string> refusedLines_;
 };
 
 }  // namespace vesk

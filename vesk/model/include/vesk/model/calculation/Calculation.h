@@ -10,6 +10,7 @@
 
 namespace vesk {
 
+class CVeskDoc;
 class Network;
 class ParameterBlock;
 struct RuntimeClass;
@@ -67,8 +68,21 @@ public:
   // what the run holds that nothing reads any more, so that the
   // user-interface thread need not. Nothing by default.
   virtual void ReleaseRun() noexcept {}
-  // Shows the details of the last calculation, where there are any.
-  virtual void ShowDetails() {}
+};
+
+// The document whose calculation the calling thread runs, or null: what the
+// run tells the status bar belongs to that document. A document's worker and
+// its calculation on the user-interface thread name it while they run.
+const CVeskDoc* CalculatingDocument();
+class CalculatingDocumentScope {
+public:
+  explicit CalculatingDocumentScope(const CVeskDoc* document);
+  ~CalculatingDocumentScope();
+  CalculatingDocumentScope(const CalculatingDocumentScope&) = delete;
+  CalculatingDocumentScope& operator=(const CalculatingDocumentScope&) = delete;
+
+private:
+  const CVeskDoc* previous_;
 };
 
 // Puts each result into the object or relation of the network that has its id

@@ -14,6 +14,7 @@
 
 namespace vesk {
 
+class CVeskDoc;
 class Network;
 class PlayGround;
 
@@ -28,8 +29,10 @@ public:
   enum class State { running, succeeded, failed, aborted };
 
   // Keeps the network and the frame for Start; `onEnd` is called on the
-  // worker with the success once the state is final.
-  CalculationRun(const Network& network, const PlayGround& frame, std::function<void(bool)> onEnd);
+  // worker with the success once the state is final. The worker calculates
+  // for `document` (CalculatingDocument), which it never reads.
+  CalculationRun(const Network& network, const PlayGround& frame, const CVeskDoc* document,
+                 std::function<void(bool)> onEnd);
   // Asks for an abort and waits for the worker's end. Every wait for a
   // worker answers the questions it asks the user-interface thread by
   // default meanwhile (ui::DefaultAnswers): that thread cannot answer then.
@@ -88,6 +91,7 @@ private:
   // The document's network and frame until Start took the input.
   const Network* source_;
   const PlayGround* frame_;
+  const CVeskDoc* document_;
   // The network's objects and observations: what memory is made ready by.
   std::size_t itemCount_;
   // Made on the user-interface thread, then run by the worker; kept after

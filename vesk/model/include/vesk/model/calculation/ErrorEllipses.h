@@ -28,6 +28,9 @@ struct ErrorEllipses {
 
   // Everything but `reserved`.
   void Clear();
+  // Whether no axis and no standard deviation is set: a fixed point's, or
+  // one never calculated.
+  bool IsEmpty() const;
   // Takes the figures of an "ErrorEllipse" record: "Major12" .. "Phi23" (the
   // bearings in radians, kept in gon) and "sx1" .. "sx3". A missing field
   // leaves its value; true when all twelve were there. A field that does not

@@ -274,9 +274,6 @@ public:
   // which is kept (with the files of its run) until the next calculation or
   // the document's end; whether results were applied.
   bool CollectCalculationResults();
-  // The details of the last calculation on this thread (command 32789 runs
-  // it here first).
-  void ShowCalculationDetails();
   // Class-wide switch: calculations run on a worker while it is non-zero.
   static int* GetThreadedCalculation();
 

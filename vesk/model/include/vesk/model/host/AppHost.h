@@ -61,6 +61,14 @@ public:
   virtual void NotifyMainFrame(int wParam, int lParam) = 0;
   // Puts the text into the main window's message pane.
   virtual void ShowStatusMessage(std::string_view text) = 0;
+  // Puts a calculation's text into the message pane, `whole` (when not
+  // empty) the full account it stands for. The text belongs to the document
+  // (none: to no document): it shows only while that document is active,
+  // and again when it becomes active once more.
+  virtual void ShowCalculationStatus(const CVeskDoc* /*document*/, std::string_view text,
+                                     std::string_view /*whole*/) {
+    ShowStatusMessage(text);
+  }
   // Puts the text into the status bar's pane with the id; false when there
   // is no status bar (or no such pane).
   virtual bool SetPaneText(int /*paneId*/, std::string_view /*text*/) { return false; }

@@ -34,6 +34,9 @@ void NotifyMainFrame(int wParam, int lParam);
 // Puts a message into the status bar: the text for id 0, the id's string for
 // an empty text, else the id's string with the text in place of its "%s".
 void ShowStatusMessage(int stringId, std::string_view text);
+// Puts a calculation's text, which belongs to the document, into the status
+// bar (AppHost::ShowCalculationStatus).
+void ShowCalculationStatus(const CVeskDoc* document, std::string_view text, std::string_view whole);
 // The current document's title, cut before its first " - ", then " - " and
 // the view type's title.
 void SetViewCaption(AppView& view, int viewTypeCode);
