@@ -227,7 +227,10 @@ void CMainFrame::UpdatePanes() {
     units = UnitName(CurrentParameterBlock().lengthUnit);
   panes_[paneUnits]->setText(QString::fromStdString(units));
   // The active 2-D view writes the position pane; without one it is empty.
-  if (!router_->Query(paneCoordinates).IsEnabled()) panes_[paneCoordinates]->clear();
+  // Cleared only when it shows something: every clearing lays the window out
+  // anew, which would wake the idle update again and again.
+  QLabel* position = panes_[paneCoordinates];
+  if (!position->text().isEmpty() && !router_->Query(paneCoordinates).IsEnabled()) position->clear();
 
   if (isVisible()) {
     std::string title;
