@@ -22,6 +22,7 @@
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/ClientArea.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ScreenFit.h"
 #include "vesk/ui/WindowPlacement.h"
 #include "vesk/views/CVesk3DView.h"
 #include "vesk_resources_strings.h"
@@ -186,6 +187,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   StorePlacement();
   documents.CloseAllDocuments();
   QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  if (!shown_) KeepOnScreen(*this);
+  shown_ = true;
+  QMainWindow::showEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || activated_ || !isActiveWindow()) return;
+  activated_ = true;
+  if (!isMaximized() && !isFullScreen()) KeepOnScreen(*this);
 }
 
 void CMainFrame::RestorePlacement() {
