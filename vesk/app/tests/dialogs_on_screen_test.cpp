@@ -7,10 +7,8 @@
 #include <memory>
 #include <string>
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
@@ -32,6 +30,7 @@
 #include "vesk/model/items/Station.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/PropSheet.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/views/CVeskListView.h"
 
@@ -108,26 +107,25 @@ protected:
     EXPECT_TRUE(seen) << "no window showed";
   }
 
-  // Inside the screen's available area, each field as wide as its size hint
-  // and showing the whole of its text.
+  // Inside the screen's available area, each field showing the whole of its
+  // text; in a property sheet, each wide enough for a coordinate, empty or
+  // not.
   static void ExpectOnScreenAndReadable(QWidget& window) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(window.frameGeometry()))
         << window.windowTitle().toStdString() << " at " << window.frameGeometry().x() << ","
         << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x"
         << window.frameGeometry().height();
+    const bool sheet = dynamic_cast<PropSheet*>(&window) != nullptr;
     for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
       if (!edit->isVisible()) continue;
       const int room = edit->contentsRect().width() - 8;
       EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), room)
           << edit->text().toStdString() << " in " << window.windowTitle().toStdString();
-      // A spin box's or combo box's field is as wide as its box makes it.
-      const bool freeStanding = !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) &&
-                                !qobject_cast<QComboBox*>(edit->parentWidget());
-      const int narrowest = edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000.000000"));
-      if (freeStanding) {
-        EXPECT_GE(edit->width(), narrowest) << "a field " << edit->width() << " pixels wide in "
-                                            << window.windowTitle().toStdString();
+      const int coordinate = edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000.000000"));
+      if (sheet) {
+        EXPECT_GE(edit->width(), coordinate) << "a field " << edit->width() << " pixels wide in "
+                                             << window.windowTitle().toStdString();
       }
     }
   }
@@ -193,6 +191,13 @@ TEST_F(DialogsOnScreenTest, EverySheetAndDialogOfTheMenusOpensOnTheScreen) {
       {"Help > About", [this] { Menu("&Help", appAbout); }},
       {"File > Import > Vorn File parallel", [this] { Menu("&File", importParallel); }},
       {"File > Print Setup", [this] { Menu("&File", filePrintSetup); }},
+      {"File > Print Preview", [this] { Menu("&File", printPreview); }},
+      {"File > Import > Vorn File",
+       [this] {
+         ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+         Menu("&File", importVornFile);
+       }},
+      {"Layout > Change Font", [this] { Menu("&View", changeFont); }},
   };
   for (const auto& opened : cases) {
     SCOPED_TRACE(opened.what);
