@@ -13,6 +13,11 @@
 
 class QToolBar;
 
+namespace vesk {
+class CVeskDoc;
+class Object;
+}  // namespace vesk
+
 namespace vesk::test {
 
 // A clean profile and parameter file for each case, and a scripted UI that
@@ -54,6 +59,19 @@ protected:
   }
 
   std::unique_ptr<CVeskApp> app;
+};
+
+// The same on a new document that holds what the case adds; it closes
+// unsaved.
+class NewDocumentTest : public RunningAppTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The object, named so and placed at (x, y, z), added to the document.
+  Object* AddObject(std::unique_ptr<Object> object, const std::string& name, double x, double y,
+                    double z);
+
+  CVeskDoc* document = nullptr;
 };
 
 // The file's bytes; empty when it cannot be read.

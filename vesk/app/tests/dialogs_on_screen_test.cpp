@@ -12,11 +12,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/app/sheets/VeskItemPage.h"
@@ -39,33 +39,17 @@ namespace {
 
 using namespace command;
 
-class DialogsOnScreenTest : public AppTest {
+class DialogsOnScreenTest : public NewDocumentTest {
 protected:
   void SetUp() override {
-    AppTest::SetUp();
-    app = Start({"-n"});
-    document = GetCurrentDocument();
-    ASSERT_NE(document, nullptr);
-    Network& network = document->GetNetwork();
-    Object* station = Add<Station>(network, "S1", 1.0);
+    NewDocumentTest::SetUp();
+    Object* station = AddObject(std::make_unique<Station>(), "S1", 1.125, 2345.5, 17.25);
     for (int i = 1; i <= 3; ++i)
-      points.push_back(Add<Point>(network, "P" + std::to_string(i), 100.0 * i));
-    distance = network.AddObservation(std::make_unique<Distance>(station, points[0]), 0);
+      points.push_back(
+          AddObject(std::make_unique<Point>(), "P" + std::to_string(i), 100.0 * i + 0.125, 2345.5, 17.25));
+    distance = document->GetNetwork().AddObservation(std::make_unique<Distance>(station, points[0]), 0);
     app->GetMainFrame()->showMaximized();
     QApplication::processEvents();
-  }
-  void TearDown() override {
-    document->SetModifiedFlag(false);
-    Quit(app);
-    AppTest::TearDown();
-  }
-
-  template <class Kind>
-  static Object* Add(Network& network, const std::string& name, double x) {
-    auto object = std::make_unique<Kind>();
-    object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    object->position.SetXYZ(x + 0.125, 2345.5, 17.25);
-    return network.AddObject(std::move(object), 0);
   }
 
   // Chooses the command in the main window's menu.
@@ -80,31 +64,6 @@ protected:
     EXPECT_NE(list, nullptr);
     list->Fill("Network\\" + category);
     return *list;
-  }
-
-  // Runs `open`, which shows a modal window; once it settled, `check` looks
-  // at it, and it is closed.
-  static void Inspect(const std::function<void()>& open,
-                      const std::function<void(QWidget&)>& check) {
-    bool seen = false;
-    int settled = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* window = QApplication::activeModalWidget();
-      // A few rounds of the event loop: what the window queued on showing
-      // has run.
-      if (!window || !window->isVisible() || ++settled < 5) return;
-      poll.stop();
-      seen = true;
-      check(*window);
-      if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->reject();
-      else
-        window->close();
-    });
-    poll.start(10);
-    open();
-    EXPECT_TRUE(seen) << "no window showed";
   }
 
   // Inside the screen's available area, each field showing the whole of its
@@ -130,8 +89,6 @@ protected:
     }
   }
 
-  std::unique_ptr<CVeskApp> app;
-  CVeskDoc* document = nullptr;
   std::vector<Object*> points;
   Observation* distance = nullptr;
 };
@@ -166,11 +123,11 @@ TEST_F(DialogsOnScreenTest, TheListsCoordinatesDialogShowsWhatTheObjectsHold) {
     for (int row = 0; row < selected.rows; ++row)
       list.selectionModel()->select(list.model()->index(row, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    Inspect([&list] { list.OnCommand(stdDeviations); },
-            [&](QWidget& window) {
-              ExpectOnScreenAndReadable(window);
-              EXPECT_EQ(CoordinateTexts(window), selected.shown);
-            });
+    EXPECT_TRUE(LookAtModalWindow([&list] { list.OnCommand(stdDeviations); },
+                                  [&](QWidget& window) {
+                                    ExpectOnScreenAndReadable(window);
+                                    EXPECT_EQ(CoordinateTexts(window), selected.shown);
+                                  }));
   }
 }
 
@@ -201,7 +158,7 @@ TEST_F(DialogsOnScreenTest, EverySheetAndDialogOfTheMenusOpensOnTheScreen) {
   };
   for (const auto& opened : cases) {
     SCOPED_TRACE(opened.what);
-    Inspect(opened.open, ExpectOnScreenAndReadable);
+    EXPECT_TRUE(LookAtModalWindow(opened.open, ExpectOnScreenAndReadable));
   }
 }
 

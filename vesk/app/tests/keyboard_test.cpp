@@ -20,6 +20,7 @@
 
 #include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/document/CVeskDoc.h"
@@ -42,36 +43,20 @@ namespace {
 using namespace command;
 using Texts = std::vector<std::string>;
 
-class KeyboardTest : public AppTest {
+class KeyboardTest : public NewDocumentTest {
 protected:
   void SetUp() override {
-    AppTest::SetUp();
-    app = Start({"-n"});
-    document = GetCurrentDocument();
-    ASSERT_NE(document, nullptr);
-    Network& network = document->GetNetwork();
-    Object* station = Add<Station>(network, "S1", 10.0);
-    points = {Add<Point>(network, "P1", 20.0), Add<Point>(network, "P2", 30.0)};
-    network.AddObservation(std::make_unique<Distance>(station, points[0]), 0);
+    NewDocumentTest::SetUp();
+    Object* station = AddObject(std::make_unique<Station>(), "S1", 10.0, 5.0, 1.0);
+    points = {AddObject(std::make_unique<Point>(), "P1", 20.0, 10.0, 1.0),
+              AddObject(std::make_unique<Point>(), "P2", 30.0, 15.0, 1.0)};
+    document->GetNetwork().AddObservation(std::make_unique<Distance>(station, points[0]), 0);
     document->UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
     ASSERT_TRUE(ViewOf<CVeskView>() && ViewOf<CVeskTreeView>() && ViewOf<CVeskListView>());
     Plan().OnCommand(zoomTotal);
     // Keys reach the focus of the active window only.
     app->GetMainFrame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app->GetMainFrame()));
-  }
-  void TearDown() override {
-    document->SetModifiedFlag(false);
-    Quit(app);
-    AppTest::TearDown();
-  }
-
-  template <class Kind>
-  static Object* Add(Network& network, const std::string& name, double x) {
-    auto object = std::make_unique<Kind>();
-    object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-    object->position.SetXYZ(x, x / 2, 1.0);
-    return network.AddObject(std::move(object), 0);
   }
 
   // The document window's view of the class; every one exists (SetUp).
@@ -141,21 +126,10 @@ protected:
   // The title of the modal window `open` shows, closed again.
   static std::string ModalTitleOf(const std::function<void()>& open) {
     std::string title;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      poll.stop();
-      title = dialog->windowTitle().toStdString();
-      dialog->reject();
-    });
-    poll.start(10);
-    open();
+    LookAtModalWindow(open, [&title](QWidget& window) { title = window.windowTitle().toStdString(); });
     return title;
   }
 
-  std::unique_ptr<CVeskApp> app;
-  CVeskDoc* document = nullptr;
   std::vector<Object*> points;
 };
 
