@@ -244,7 +244,8 @@ void CMainFrame::UpdatePanes() {
   // Cleared only when it shows something: every clearing lays the window out
   // anew, which would wake the idle update again and again.
   QLabel* position = panes_[paneCoordinates];
-  if (!position->text().isEmpty() && !router_->Query(paneCoordinates).IsEnabled()) position->clear();
+  if (!position->text().isEmpty() && !router_->Query(paneCoordinates).IsEnabled())
+    position->clear();
 
   if (isVisible()) {
     std::string title;

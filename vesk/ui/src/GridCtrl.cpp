@@ -75,8 +75,9 @@ bool GridCtrl::focusNextPrevChild(bool next) {
   const auto before = [](const QModelIndex& a, const QModelIndex& b) {
     return a.row() < b.row() || (a.row() == b.row() && a.column() < b.column());
   };
-  const bool over = current.isValid() && (!target.isValid() || target == current ||
-                                          (next ? before(target, current) : before(current, target)));
+  const bool wrapped = next ? before(target, current) : before(current, target);
+  const bool over =
+      current.isValid() && (!target.isValid() || target == current || wrapped);
   if (over || !tabKeyNavigation()) return QWidget::focusNextPrevChild(next);
   return QTableWidget::focusNextPrevChild(next);
 }

@@ -197,7 +197,8 @@ void CVeskView::contextMenuEvent(QContextMenuEvent* event) {
       keyboard ? KeyboardMenuPoint() : DevicePoint{event->pos().x(), event->pos().y()};
   std::unique_ptr<QMenu> menu = BuildViewContextMenu(client);
   if (QWidget* owner = window()) menu->setParent(owner, menu->windowFlags());
-  const QPoint at = keyboard ? viewport()->mapToGlobal(QPoint(client.x, client.y)) : event->globalPos();
+  const QPoint at =
+      keyboard ? viewport()->mapToGlobal(QPoint(client.x, client.y)) : event->globalPos();
   if (const QAction* chosen = menu->exec(at)) RunRoutedCommand(chosen->data().toUInt());
 }
 
