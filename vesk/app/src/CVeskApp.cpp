@@ -26,6 +26,7 @@
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ConflictResolutionDialog.h"
+#include "vesk/ui/KeyboardContextMenus.h"
 #include "vesk/ui/RunningImportDialog.h"
 #include "vesk/views/PrinterSetup.h"
 #include "vesk_resources_strings.h"
@@ -98,6 +99,9 @@ bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
   SetAppHost(host_.get());
   conflictChooser_ = std::make_unique<QtConflictChooser>();
   SetConflictChooser(conflictChooser_.get());
+  menuKeys_ = std::make_unique<KeyboardContextMenus>();
+  QCoreApplication::instance()->installEventFilter(menuKeys_.get());
+  // Installed last, asked first.
   keyFilter_ = std::make_unique<ImportDialogKeyFilter>();
   QCoreApplication::instance()->installEventFilter(keyFilter_.get());
   AddCommands();
@@ -138,8 +142,10 @@ int CVeskApp::ExitInstance(int exitCode) {
   mainFrame_.reset();
   if (calculationInstalled_) SetCalculationFactory({});
   calculationInstalled_ = false;
-  if (keyFilter_) QCoreApplication::instance()->removeEventFilter(keyFilter_.get());
-  keyFilter_.reset();
+  for (std::unique_ptr<QObject>* filter : {&keyFilter_, &menuKeys_}) {
+    if (*filter) QCoreApplication::instance()->removeEventFilter(filter->get());
+    filter->reset();
+  }
   if (conflictChooser_) SetConflictChooser(nullptr);
   conflictChooser_.reset();
   if (host_) SetAppHost(nullptr);

@@ -44,7 +44,7 @@ constexpr CommandText commandTexts[] = {
     {editCut, "Cu&t", "Cut", QKeySequence::Cut},
     {editCopy, "&Copy", "Copy", QKeySequence::Copy},
     {editPaste, "&Paste", "Paste", QKeySequence::Paste},
-    {editDelete, "&Delete", "Delete", none},
+    {editDelete, "&Delete", "Delete", QKeySequence::Delete},
     {clearAll, "Clear &All", "Erase everything", none},
     {copyDocument, "Copy Document", "Copy the document for embedding in another type of document", none},
     {changeFont, "Change &Font...", "Change Font", none},
@@ -109,6 +109,12 @@ constexpr CommandText commandTexts[] = {
 };
 
 }  // namespace
+
+QKeySequence CommandShortcut(unsigned id) {
+  for (const CommandText& entry : commandTexts)
+    if (entry.id == id && entry.key != none) return QKeySequence(entry.key);
+  return {};
+}
 
 void DescribeCommand(QAction& action, unsigned id) {
   for (const CommandText& entry : commandTexts) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "vesk/app/CommandCatalogue.h"
+#include "vesk/ui/ContextMenu.h"
 
 namespace vesk {
 namespace {
@@ -36,10 +37,14 @@ bool MayChangeCommands(QEvent::Type type) {
 CommandRouter::CommandRouter(Route route) : route_(std::move(route)) {
   QCoreApplication::instance()->installEventFilter(this);
   SetApplicationCommands(this);
+  SetCommandShortcuts(CommandShortcut);
 }
 
 CommandRouter::~CommandRouter() {
-  if (ApplicationCommands() == this) SetApplicationCommands(nullptr);
+  if (ApplicationCommands() == this) {
+    SetApplicationCommands(nullptr);
+    SetCommandShortcuts({});
+  }
   QCoreApplication::instance()->removeEventFilter(this);
 }
 

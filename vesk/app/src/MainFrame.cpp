@@ -25,6 +25,7 @@
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/ClientArea.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ScreenFit.h"
 #include "vesk/ui/WindowPlacement.h"
 #include "vesk/views/CVesk3DView.h"
 #include "vesk_resources_strings.h"
@@ -204,6 +205,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  if (!shown_) KeepOnScreen(*this);
+  shown_ = true;
+  QMainWindow::showEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || activated_ || !isActiveWindow()) return;
+  activated_ = true;
+  if (!isMaximized() && !isFullScreen()) KeepOnScreen(*this);
+}
+
 void CMainFrame::RestorePlacement() {
   WindowPlacement placement;
   const Rect& normal = placement.normalPosition;
@@ -243,7 +257,11 @@ void CMainFrame::UpdatePanes() {
     units = UnitName(CurrentParameterBlock().lengthUnit);
   panes_[paneUnits]->setText(QString::fromStdString(units));
   // The active 2-D view writes the position pane; without one it is empty.
-  if (!router_->Query(paneCoordinates).IsEnabled()) panes_[paneCoordinates]->clear();
+  // Cleared only when it shows something: every clearing lays the window out
+  // anew, which would wake the idle update again and again.
+  QLabel* position = panes_[paneCoordinates];
+  if (!position->text().isEmpty() && !router_->Query(paneCoordinates).IsEnabled())
+    position->clear();
 
   if (isVisible()) {
     std::string title;

@@ -24,6 +24,7 @@
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/file_format/DocumentFile.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/ApplicationProfile.h"
@@ -138,6 +139,24 @@ QPoint ExampleWindowTest::At(double h, double v) {
 QPoint ExampleWindowTest::At(const VeskItem& item) {
   const int plane = View().GetPlane();
   return At(item.position.HorzComponent(plane), item.position.VertComponent(plane));
+}
+
+void NewDocumentTest::SetUp() {
+  RunningAppTest::SetUp();
+  document = GetCurrentDocument();
+  ASSERT_NE(document, nullptr);
+}
+
+void NewDocumentTest::TearDown() {
+  if (document) document->SetModifiedFlag(false);
+  RunningAppTest::TearDown();
+}
+
+Object* NewDocumentTest::AddObject(std::unique_ptr<Object> object, const std::string& name,
+                                   double x, double y, double z) {
+  object->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+  object->position.SetXYZ(x, y, z);
+  return document->GetNetwork().AddObject(std::move(object), 0);
 }
 
 std::string ReadWhole(const std::string& path) {

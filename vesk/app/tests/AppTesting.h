@@ -20,6 +20,7 @@ namespace vesk {
 class CChildFrame;
 class CVeskDoc;
 class CVeskView;
+class Object;
 class VeskItem;
 }  // namespace vesk
 
@@ -64,6 +65,19 @@ protected:
   }
 
   std::unique_ptr<CVeskApp> app;
+};
+
+// The same on a new document that holds what the case adds; it closes
+// unsaved.
+class NewDocumentTest : public RunningAppTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The object, named so and placed at (x, y, z), added to the document.
+  Object* AddObject(std::unique_ptr<Object> object, const std::string& name, double x, double y,
+                    double z);
+
+  CVeskDoc* document = nullptr;
 };
 
 // A main window of 1024 x 768 with the example imported into a new document,

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,27 @@ bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::sec
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+bool LookAtModalWindow(const std::function<void()>& open,
+                       const std::function<void(QWidget&)>& look) {
+  bool seen = false;
+  int rounds = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window || !window->isVisible() || ++rounds < 5) return;
+    poll.stop();
+    seen = true;
+    look(*window);
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+      dialog->reject();
+    else
+      window->close();
+  });
+  poll.start(10);
+  open();
+  return seen;
 }
 
 void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action) {

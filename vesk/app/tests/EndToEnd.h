@@ -34,6 +34,11 @@ void WhenShown(std::function<void(Dialog&)> action) {
   });
   poll->start(10);
 }
+// Runs `open`, which shows a modal window; once the window has settled (what
+// it queued on showing has run), `look` sees it, and it closes as Escape
+// would close it. False when none showed.
+bool LookAtModalWindow(const std::function<void()>& open,
+                       const std::function<void(QWidget&)>& look);
 // Runs the action on the next import dialog that shows.
 void WhenTheDialogShows(std::function<void(ImportDialogWindow&)> action);
 

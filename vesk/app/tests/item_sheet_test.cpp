@@ -208,10 +208,14 @@ TEST_F(ItemSheetTest, LevellingAStationFixesItsTiltAxesOnly) {
 }
 
 TEST_F(ItemSheetTest, ObjectsTakeOnlyTheValuesAndStatesEntered) {
+  // More digits than a field shows.
+  const double y = 0.1 + 0.2;
   for (Object* point : points) {
     point->FixStateRef(0) = Location::stateFixed;
     point->FixStateRef(1) = Location::stateUnknown;
+    point->SetCoordinate(1, y);
   }
+  points[1]->FixStateRef(2) = Location::stateWeighted;
   auto sheet = Sheet(std::vector<VeskItem*>(points.begin(), points.end()), true);
   VeskItemPage& page = *sheet->ItemPage();
   EXPECT_EQ(ShownRadios(page), std::vector<int>{VeskItemPage::radioPoint});
@@ -219,8 +223,15 @@ TEST_F(ItemSheetTest, ObjectsTakeOnlyTheValuesAndStatesEntered) {
   ASSERT_NE(page.CoordinateChild(), nullptr);
   CoordTabbedPage& entered = *page.CoordinateChild()->Page();
   EXPECT_TRUE(entered.ValueEdit(3)->isHidden());
-  for (int component = 0; component < 3; ++component)
-    EXPECT_EQ(entered.ValueEdit(component)->text(), "") << "nothing entered yet";
+  // What all the points share shows; what differs is left empty.
+  const char* shared[] = {"", "0.3", "2"};
+  const int sharedStates[] = {Location::stateFixed, Location::stateUnknown, -1};
+  for (int component = 0; component < 3; ++component) {
+    EXPECT_EQ(entered.ValueEdit(component)->text(), shared[component]) << component;
+    for (int state = 0; state < 3; ++state)
+      EXPECT_EQ(entered.StateRadio(component, state)->isChecked(), state == sharedStates[component])
+          << component << " " << state;
+  }
   TypeInto(entered.ValueEdit(2), "5");
   // A state chosen and taken back again leaves every state as it is.
   QAbstractButton* weighted = entered.StateRadio(1, Location::stateWeighted);
@@ -231,10 +242,11 @@ TEST_F(ItemSheetTest, ObjectsTakeOnlyTheValuesAndStatesEntered) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     EXPECT_DOUBLE_EQ(points[i]->GetCoordinate(2), 5.0) << i;
     EXPECT_DOUBLE_EQ(points[i]->GetCoordinate(0), 10.0 * static_cast<double>(i + 1)) << i;
-    EXPECT_DOUBLE_EQ(points[i]->GetCoordinate(1), 1.0) << i;
+    EXPECT_EQ(points[i]->GetCoordinate(1), y) << i;
     EXPECT_EQ(points[i]->FixStateRef(0), Location::stateFixed) << i;
     EXPECT_EQ(points[i]->FixStateRef(1), Location::stateUnknown) << i;
   }
+  EXPECT_EQ(points[1]->FixStateRef(2), Location::stateWeighted);
 }
 
 TEST_F(ItemSheetTest, WithoutItemsThePageEditsTheBlocksDefaultsAndWeights) {

@@ -1,4 +1,6 @@
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
 
@@ -13,6 +15,7 @@
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/WindowPlacement.h"
 
 namespace vesk::test {
 namespace {
@@ -125,15 +128,44 @@ TEST_F(AppTest, ABarStateSavedWithOtherToolbarsIsDiscardedOnce) {
 
 TEST_F(AppTest, TheWindowPlacementSurvivesARestart) {
   std::unique_ptr<CVeskApp> app = Start({});
-  const QRect placed(120, 90, 700, 500);
+  const QRect placed(60, 50, 700, 500);
   app->GetMainFrame()->setGeometry(placed);
   Quit(app);
   EXPECT_EQ(ApplicationProfile().value("Settings/WindowPos").toString(),
-            "0,1,-1,-1,-1,-1,120,90,820,590");
+            "0,1,-1,-1,-1,-1,60,50,760,550");
 
   app = Start({});
   EXPECT_EQ(app->GetMainFrame()->geometry(), placed);
   Quit(app);
+}
+
+TEST_F(AppTest, AStoredPlacementOffOrBeyondTheScreenIsBroughtOntoIt) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Stored {
+    const char* what;
+    const char* text;
+  };
+  const Stored cases[] = {
+      {"a billion pixels", "0,1,-1,-1,-1,-1,0,0,1000000000,1000000000"},
+      {"right of and below the screen", "0,1,-1,-1,-1,-1,5000,4000,5600,4400"},
+      {"left of and above it", "0,1,-1,-1,-1,-1,-3000,-2000,-2400,-1600"},
+      {"half off its right edge", "0,1,-1,-1,-1,-1,600,100,1200,500"},
+  };
+  for (const Stored& stored : cases) {
+    SCOPED_TRACE(stored.what);
+    ApplicationProfile().setValue("Settings/WindowPos", stored.text);
+    std::unique_ptr<CVeskApp> app = Start({});
+    EXPECT_TRUE(screen.contains(app->GetMainFrame()->frameGeometry()))
+        << app->GetMainFrame()->frameGeometry().width() << "x"
+        << app->GetMainFrame()->frameGeometry().height();
+    Quit(app);
+    // What the next start reads lies on the screen too.
+    WindowPlacement written;
+    ASSERT_TRUE(ReadWindowPlacement(written));
+    const Rect& normal = written.normalPosition;
+    EXPECT_TRUE(screen.contains(
+        QRect(QPoint(normal.left, normal.top), QPoint(normal.right - 1, normal.bottom - 1))));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ std::map<int, std::vector<MenuEntry>>& MenuResources() {
   return resources;
 }
 
+std::function<QKeySequence(unsigned)>& CommandShortcuts() {
+  static std::function<QKeySequence(unsigned)> shortcuts;
+  return shortcuts;
+}
+
 void AddEntry(QMenu& menu, const MenuEntry& entry, const MenuItemStates* states) {
   if (!entry.popup.empty()) {
     QMenu* popup = menu.addMenu(QString::fromStdString(entry.text));
@@ -37,6 +42,10 @@ void AddEntry(QMenu& menu, const MenuEntry& entry, const MenuItemStates* states)
     enabled = state.enabled != 0;
     checked = state.checked != 0;
   }
+  // Shown only: the command's own action holds the keys.
+  if (const auto& shortcuts = CommandShortcuts())
+    if (const QKeySequence keys = shortcuts(command); !keys.isEmpty())
+      text += QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
   QAction* action = menu.addAction(text);
   action->setData(command);
   action->setEnabled(enabled);
@@ -45,6 +54,10 @@ void AddEntry(QMenu& menu, const MenuEntry& entry, const MenuItemStates* states)
 }
 
 }  // namespace
+
+void SetCommandShortcuts(std::function<QKeySequence(unsigned commandId)> shortcut) {
+  CommandShortcuts() = std::move(shortcut);
+}
 
 void RegisterMenuResource(int menuId, std::vector<MenuEntry> firstPopup) {
   MenuResources()[menuId] = std::move(firstPopup);

@@ -67,6 +67,21 @@ void GridCtrl::Fill(const std::vector<std::string>& columnHeadings,
   SetRowTexts(0, columnHeadings);
 }
 
+bool GridCtrl::focusNextPrevChild(bool next) {
+  const QModelIndex current = currentIndex();
+  const QModelIndex target = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+  // The table's walk wraps around: a step back to the start (or on to the
+  // end) means the walk is over.
+  const auto before = [](const QModelIndex& a, const QModelIndex& b) {
+    return a.row() < b.row() || (a.row() == b.row() && a.column() < b.column());
+  };
+  const bool wrapped = next ? before(target, current) : before(current, target);
+  const bool over =
+      current.isValid() && (!target.isValid() || target == current || wrapped);
+  if (over || !tabKeyNavigation()) return QWidget::focusNextPrevChild(next);
+  return QTableWidget::focusNextPrevChild(next);
+}
+
 void GridCtrl::SetRow(int row) { setCurrentCell(row, std::max(currentColumn(), 0)); }
 
 void GridCtrl::SetCol(int column) { setCurrentCell(std::max(currentRow(), 0), column); }

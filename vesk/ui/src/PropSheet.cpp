@@ -13,6 +13,7 @@
 #include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/PropPage.h"
+#include "vesk/ui/ScreenFit.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -102,10 +103,14 @@ void PropSheet::reject() {
 }
 
 void PropSheet::showEvent(QShowEvent* event) {
-  if (!initialised_) OnInitDialog();
+  const bool first = !initialised_;
+  if (first) OnInitDialog();
   QDialog::showEvent(event);
   RestoreRememberedPage();
   ActivateCurrentPage();
+  // Placed once its page holds all its controls, so that it is as large as
+  // they ask for.
+  if (first) PlaceOnParentCorner();
 }
 
 void PropSheet::hideEvent(QHideEvent* event) {
@@ -118,11 +123,16 @@ void PropSheet::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) RememberActivePage();
 }
 
+void PropSheet::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // A page that grows keeps the sheet on the screen.
+  if (initialised_ && isWindow() && isVisible()) KeepOnScreen(*this);
+}
+
 void PropSheet::OnInitDialog() {
   initialised_ = true;
   if (const CVeskDoc* document = GetCurrentDocument(); document && document->IsLocked())
     ShowReadOnly(QString::fromStdString(ModelString(vesk_resources::IDS_LOCKED_SHEET)));
-  PlaceOnParentCorner();
   Refresh(context_);
 }
 
@@ -140,12 +150,12 @@ void PropSheet::ShowReadOnly(const QString& reason) {
 
 void PropSheet::PlaceOnParentCorner() {
   // A sheet hosted in a frame is placed by its frame.
+  if (!isWindow()) return;
   const QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
-  if (!isWindow() || !parent) return;
-  adjustSize();
-  const QRect own = frameGeometry();
-  const QPoint corner = parent->frameGeometry().bottomRight();
-  move(pos() + corner - own.bottomRight());
+  if (parent)
+    PlaceOnScreen(*this, parent->frameGeometry().bottomRight(), Anchor::bottomRight);
+  else
+    PlaceOnScreen(*this, frameGeometry().topLeft(), Anchor::topLeft);
 }
 
 void PropSheet::RememberActivePage() {

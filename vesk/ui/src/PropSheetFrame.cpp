@@ -9,6 +9,7 @@
 
 #include "vesk/model/host/ApplicationResources.h"
 #include "vesk/ui/PropSheet.h"
+#include "vesk/ui/ScreenFit.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -73,15 +74,12 @@ void ShowModelessSheet(std::unique_ptr<PropSheet> sheet, int position, const QWi
   }
   // Shown first: the frame's decoration is known only then.
   frame->show();
-  const QSize size = frame->frameGeometry().size();
-  if (position == 0) {
-    frame->move(QCursor::pos());
-  } else if (position == 1 && mainWindow) {
-    const QPoint corner = mainWindow->frameGeometry().bottomRight();
-    frame->move(corner - QPoint(size.width() - 1, size.height() - 1));
-  } else {
-    frame->move(0, 0);
-  }
+  if (position == 0)
+    PlaceOnScreen(*frame, QCursor::pos(), Anchor::topLeft);
+  else if (position == 1 && mainWindow)
+    PlaceOnScreen(*frame, mainWindow->frameGeometry().bottomRight(), Anchor::bottomRight);
+  else
+    PlaceOnScreen(*frame, QPoint(0, 0), Anchor::topLeft);
   frame->raise();
 }
 

@@ -138,7 +138,7 @@ TEST(PropSheet, ApplyWritesShownChangedPagesGreysApplyAndTurnsCancelIntoClose) {
 
 TEST(PropSheet, OpensWithItsCornerOnItsParentsCornerAndRefreshesOnce) {
   QWidget parent;
-  parent.setGeometry(100, 80, 900, 700);
+  parent.setGeometry(60, 40, 700, 520);
   parent.show();
   std::string target;
   RememberingSheet::lastPage = -2;
@@ -155,7 +155,7 @@ TEST(PropSheetFrame, ShowsOneFrameRefreshedAndItsCloseBoxOnlyHidesIt) {
   std::string target;
   RememberingSheet::lastPage = -2;
   QWidget mainWindow;
-  mainWindow.setGeometry(50, 40, 1000, 800);
+  mainWindow.setGeometry(30, 20, 740, 560);
   mainWindow.show();
 
   auto first = std::make_unique<RememberingSheet>(2, target);

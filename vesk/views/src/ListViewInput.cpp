@@ -1,5 +1,6 @@
 // The list view's commands, menu and mouse.
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -135,25 +136,42 @@ void CVeskListView::RefreshRows(const std::vector<VeskItem*>& items, bool reset)
 
 // --- Mouse ---
 
-std::unique_ptr<QMenu> CVeskListView::BuildListMenu(QPoint client) {
+std::unique_ptr<QMenu> CVeskListView::BuildListMenu() {
   RegisterListMenu();
-  const bool onRow = indexAt(client).isValid();
   MenuItemStates states;
   MenuItemState& edit = states[command::stdDeviations];
   edit.enabled = !IsRootCategory();
   edit.commandId = command::stdDeviations;
   edit.text = ModelString(IsObjectCategory() ? vesk_resources::IDS_LIST_COORDINATES
                                              : vesk_resources::IDS_LIST_STD_DEVIATIONS);
-  states[command::editDelete].enabled = onRow;
+  CommandState remove(command::editDelete);
+  commands_.OnUpdateCommand(remove);
+  states[command::editDelete].enabled = remove.IsEnabled();
   states[command::listEllipses].enabled = IsEllipseCategory();
   states[command::listEllipses].checked = ellipseMode_;
   return BuildContextMenu(command::listMenu, &states);
 }
 
 void CVeskListView::contextMenuEvent(QContextMenuEvent* event) {
-  const std::unique_ptr<QMenu> menu = BuildListMenu(viewport()->mapFrom(this, event->pos()));
+  const std::unique_ptr<QMenu> menu = BuildListMenu();
   if (!menu) return;
-  if (const QAction* chosen = menu->exec(event->globalPos())) OnCommand(chosen->data().toUInt());
+  // From the keyboard the menu opens on the current row.
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QModelIndex current = currentIndex();
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    at = viewport()->mapToGlobal(row.isValid() ? row.center() : QPoint(0, 0));
+  }
+  if (const QAction* chosen = menu->exec(at)) OnCommand(chosen->data().toUInt());
+}
+
+void CVeskListView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex current = currentIndex();
+  if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || !current.isValid()) {
+    QTreeView::keyPressEvent(event);
+    return;
+  }
+  OpenPropertiesAt(visualRect(current).center());
 }
 
 void CVeskListView::OpenPropertiesAt(QPoint client) {

@@ -1,6 +1,7 @@
 // The tree view's mouse, menu, commands and drops.
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -107,9 +108,28 @@ void CVeskTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
 }
 
-void CVeskTreeView::DeleteAtCursor() {
+VeskItem* CVeskTreeView::SelectedLeafItem() const {
+  QTreeWidgetItem* node = currentItem();
   VeskItem* item = nullptr;
-  if (!ItemAtCursor(cursor_, &item)) return;
+  if (!node || !node->isSelected() || !ItemOfTreeItem(node, &item)) return nullptr;
+  return item;
+}
+
+void CVeskTreeView::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  VeskItem* item = enter ? SelectedLeafItem() : nullptr;
+  // Drawing elements have no property sheet.
+  if (!item || item->IsDxfElement()) {
+    QTreeWidget::keyPressEvent(event);
+    return;
+  }
+  const CurrentDocumentScope current(&document_);
+  OpenItemProperties(*item);
+}
+
+void CVeskTreeView::DeleteAtCursor() {
+  VeskItem* item = SelectedLeafItem();
+  if (!item) return;
   const CurrentDocumentScope current(&document_);
   if (!ConfirmDelete(item->GetDisplayName(0))) return;
   RemoveFromModel(item);
@@ -130,9 +150,17 @@ std::unique_ptr<QMenu> CVeskTreeView::BuildItemMenu(QPoint client) {
 }
 
 void CVeskTreeView::contextMenuEvent(QContextMenuEvent* event) {
-  std::unique_ptr<QMenu> menu = BuildItemMenu(event->pos());
+  // From the keyboard the menu is the selected leaf's, and opens on it.
+  const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+  QPoint client = event->pos();
+  if (keyboard) {
+    if (!SelectedLeafItem()) return;
+    client = visualItemRect(currentItem()).center();
+  }
+  std::unique_ptr<QMenu> menu = BuildItemMenu(client);
   if (!menu) return;
-  if (const QAction* chosen = menu->exec(event->globalPos())) OnCommand(chosen->data().toUInt());
+  const QPoint at = keyboard ? viewport()->mapToGlobal(client) : event->globalPos();
+  if (const QAction* chosen = menu->exec(at)) OnCommand(chosen->data().toUInt());
   // A menu closed without a choice leaves no object for a later command.
   menuObject_ = nullptr;
 }

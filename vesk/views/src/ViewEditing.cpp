@@ -178,11 +178,28 @@ std::unique_ptr<QMenu> CVeskView::BuildViewContextMenu(DevicePoint client) {
   return BuildContextMenu(menuId, &states);
 }
 
+DevicePoint CVeskView::KeyboardMenuPoint() {
+  const CurrentDocumentScope current(&document_);
+  const QRect shown = viewport()->rect();
+  for (VeskItem* item : selection_) {
+    if (!item->IsObject() && !item->IsDxfElement()) continue;
+    const Rect box = item->GetBoundingRect(viewPlane_);
+    const DevicePoint client = ToClient({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    if (shown.contains(client.x, client.y)) return client;
+  }
+  return {shown.center().x(), shown.center().y()};
+}
+
 void CVeskView::contextMenuEvent(QContextMenuEvent* event) {
   if (drag_) return;
-  std::unique_ptr<QMenu> menu = BuildViewContextMenu({event->pos().x(), event->pos().y()});
+  const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+  const DevicePoint client =
+      keyboard ? KeyboardMenuPoint() : DevicePoint{event->pos().x(), event->pos().y()};
+  std::unique_ptr<QMenu> menu = BuildViewContextMenu(client);
   if (QWidget* owner = window()) menu->setParent(owner, menu->windowFlags());
-  if (const QAction* chosen = menu->exec(event->globalPos())) RunRoutedCommand(chosen->data().toUInt());
+  const QPoint at =
+      keyboard ? viewport()->mapToGlobal(QPoint(client.x, client.y)) : event->globalPos();
+  if (const QAction* chosen = menu->exec(at)) RunRoutedCommand(chosen->data().toUInt());
 }
 
 }  // namespace vesk

@@ -104,9 +104,9 @@ protected:
   }
   // The menu's entries as "text" with "-" for a greyed one and "*" for a
   // checked one.
-  Texts MenuAt(QPoint client) {
+  Texts Menu() {
     Texts entries;
-    const std::unique_ptr<QMenu> menu = list->BuildListMenu(client);
+    const std::unique_ptr<QMenu> menu = list->BuildListMenu();
     for (const QAction* action : menu->actions())
       if (!action->isSeparator())
         entries.push_back(action->text().toStdString() + (action->isEnabled() ? "" : "-") +
@@ -287,19 +287,20 @@ TEST_F(ListViewTest, ChangesFillTheListAgainAndItemsThatLeaveAreNotRead) {
 TEST_F(ListViewTest, TheMenuOffersWhatTheListAndThePointAllow) {
   Add<Point>("P1", 1, 2);
   Show("Network\\Point");
-  const QPoint empty(5, list->viewport()->height() - 5);
-  EXPECT_EQ(MenuAt(empty), (Texts{"Coordinates...", "List Ellipses", "Print Preview &List", "Print &List ...",
-                                  "&Delete-"}));
-  EXPECT_EQ(MenuAt(At(0, 0))[4], "&Delete");
+  EXPECT_EQ(Menu(), (Texts{"Coordinates...", "List Ellipses", "Print Preview &List", "Print &List ...",
+                           "&Delete-"}));
+  // Delete takes the selected rows, wherever the menu opens.
+  SelectRows({0});
+  EXPECT_EQ(Menu()[4], "&Delete");
   list->ToggleEllipseMode();
-  EXPECT_EQ(MenuAt(empty)[1], "List Ellipses*");
+  EXPECT_EQ(Menu()[1], "List Ellipses*");
   Show("Network");
-  EXPECT_EQ(MenuAt(empty)[0], "Coordinates...-");
+  EXPECT_EQ(Menu()[0], "Coordinates...-");
   Show("Drawing");
-  EXPECT_EQ(MenuAt(empty)[0], "Standard deviations...-");
+  EXPECT_EQ(Menu()[0], "Standard deviations...-");
   Show("Network\\Distance");
-  EXPECT_EQ(MenuAt(empty)[0], "Standard deviations...");
-  EXPECT_EQ(MenuAt(empty)[1], "List Ellipses-*");
+  EXPECT_EQ(Menu()[0], "Standard deviations...");
+  EXPECT_EQ(Menu()[1], "List Ellipses-*");
 }
 
 TEST_F(ListViewTest, DeleteAsksAndTakesTheSelectedItemsOutInOneUndoStep) {

@@ -373,7 +373,7 @@ TEST_F(TreeViewTest, TheDrawingRootListsTheTenEntityTypesFromInsertToUnknown) {
   EXPECT_EQ(element, document.GetDrawing().GetElementArray().front());
 }
 
-TEST_F(TreeViewTest, DeleteTakesTheItemUnderTheMouseAfterAskingAndDoubleClickOpensObjects) {
+TEST_F(TreeViewTest, DeleteTakesTheSelectedLeafAfterAskingAndDoubleClickOpensObjects) {
   Object* p1 = Add<Point>("P1", 20, 20);
   Add<Point>("P2", 30, 30);
   MakeTree();
@@ -382,14 +382,21 @@ TEST_F(TreeViewTest, DeleteTakesTheItemUnderTheMouseAfterAskingAndDoubleClickOpe
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(host.objectSheets, std::vector<VeskItem*>{p1});
 
+  // The mouse rests on P1, the keyboard's cursor on P2.
+  tree->setCurrentItem(Leaf("Point", "P2"));
   service.expectMessageBox(IDCANCEL);
   tree->OnCommand(command::editDelete);
   EXPECT_EQ(document.GetNetwork().GetPoints().size(), 2u);
   service.expectMessageBox(IDOK);
   tree->OnCommand(command::editDelete);
-  EXPECT_EQ(service.messageBoxes().size(), 2u);
+  ASSERT_EQ(service.messageBoxes().size(), 2u);
+  EXPECT_TRUE(service.messageBoxes()[1].text.starts_with("P2\n"));
   EXPECT_EQ(document.GetNetwork().GetPoints().size(), 1u);
-  EXPECT_EQ(ChildTexts(Category("Point")), std::vector<std::string>{"P2"});
+  EXPECT_EQ(ChildTexts(Category("Point")), std::vector<std::string>{"P1"});
+  // Without a selected leaf nothing is asked.
+  tree->setCurrentItem(Category("Point"));
+  tree->OnCommand(command::editDelete);
+  EXPECT_EQ(service.messageBoxes().size(), 2u);
 }
 
 TEST_F(TreeViewTest, LeavesOfItemsThatLeftTheModelNoLongerReachThem) {

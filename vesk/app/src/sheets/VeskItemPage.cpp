@@ -1,5 +1,7 @@
 #include "vesk/app/sheets/VeskItemPage.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -282,7 +284,14 @@ void VeskItemPage::CreateChild() {
   }
   stdDevChild_ = new StdDevTabbedSheet(KindForRadio(currentRadio_), model, childGroup_);
   stdDevChild_->SetEditedHandler([this] { ModelEdited(); });
-  childGroup_->layout()->addWidget(stdDevChild_);
+  ShowChild(stdDevChild_);
+}
+
+void VeskItemPage::ShowChild(QWidget* child) {
+  childGroup_->layout()->addWidget(child);
+  // Shown now, not when the event loop next runs: the sheet sizes itself
+  // for what its page shows.
+  child->show();
 }
 
 void VeskItemPage::CreateCoordinateChild() {
@@ -291,7 +300,7 @@ void VeskItemPage::CreateCoordinateChild() {
   coordChild_ = new CoordTabbedSheet(temporary_.get(), StateChoice::optional, childGroup_);
   coordChild_->Page()->onChange = [this] { OnChange(); };
   coordChild_->ToPage();
-  childGroup_->layout()->addWidget(coordChild_);
+  ShowChild(coordChild_);
 }
 
 void VeskItemPage::EnsureTemporaryObject() {
@@ -300,10 +309,31 @@ void VeskItemPage::EnsureTemporaryObject() {
     temporary_ = std::make_unique<Station>();
   else
     temporary_ = std::make_unique<Point>();
-  // Nothing is entered yet: no value, no state.
+  std::vector<Object*> objects;
+  for (VeskItem* item : items_)
+    if (item->IsObject()) objects.push_back(static_cast<Object*>(item));
+  // What every object has alike shows; what differs stays empty, and so
+  // stays each object's own unless the user enters it.
   for (int i = 0; i < temporary_->ComponentCount(); ++i) {
     temporary_->SetComponentFlag(i, 0);
     temporary_->FixStateRef(i) = noState;
+    const auto lacks = [i](Object* object) {
+      return i >= object->ComponentCount() || !object->GetComponentFlag(i);
+    };
+    if (objects.empty() || std::any_of(objects.begin(), objects.end(), lacks)) continue;
+    Object& first = *objects.front();
+    const auto sameValue = [&first, i](Object* object) {
+      return object->GetCoordinate(i) == first.GetCoordinate(i);
+    };
+    const auto sameState = [&first, i](Object* object) {
+      return object->FixStateRef(i) == first.FixStateRef(i);
+    };
+    if (std::all_of(objects.begin(), objects.end(), sameValue)) {
+      temporary_->SetCoordinate(i, first.GetCoordinate(i));
+      temporary_->SetComponentFlag(i, 1);
+    }
+    if (std::all_of(objects.begin(), objects.end(), sameState))
+      temporary_->FixStateRef(i) = first.FixStateRef(i);
   }
 }
 

@@ -30,6 +30,9 @@ void CoordTabbedPage::BuildRow(int component, QGridLayout& layout) {
   const std::size_t i = Index(component);
   labels_[i] = new QLabel(this);
   edits_[i] = new QLineEdit(this);
+  // Wide enough for a coordinate as it is shown.
+  const QString widest = QStringLiteral("-00000.00000000000");
+  edits_[i]->setMinimumWidth(edits_[i]->fontMetrics().horizontalAdvance(widest));
   layout.addWidget(labels_[i], component, 0);
   layout.addWidget(edits_[i], component, 1);
   connect(edits_[i], &QLineEdit::textEdited, this, [this] { Changed(); });
@@ -54,10 +57,13 @@ void CoordTabbedPage::ToPage(const Object& object) {
   for (int component = 0; component < 6; ++component) {
     values_[Index(component)] = object.GetCoordinate(component);
     states_[Index(component)] = StateOf(object, component);
-    const bool present = component < object.ComponentCount() && object.GetComponentFlag(component);
-    const unsigned mask = present ? 0 : exchangeNoShow;
-    masks_[Index(ValueGroup(component))] = mask;
-    masks_[Index(StateGroup(component))] = mask;
+    const bool has = component < object.ComponentCount();
+    const bool present = has && object.GetComponentFlag(component);
+    masks_[Index(ValueGroup(component))] = present ? 0 : exchangeNoShow;
+    // Where many objects are edited an empty value leaves theirs as they
+    // are: a state they share shows all the same.
+    const bool stateShown = present || (has && choice_ == StateChoice::optional);
+    masks_[Index(StateGroup(component))] = stateShown ? 0 : exchangeNoShow;
   }
   ShowAxes(object.ComponentCount() == 6);
   Exchange(Exchange::toControls, 6);
@@ -89,8 +95,13 @@ void CoordTabbedPage::Exchange(vesk::Exchange direction, int components) {
       if (masks_[stateGroup] & exchangeNoShow) ExchangeRadio(0, direction, radios, none);
       ExchangeNumber(masks_[valueGroup], direction, *edits_[i], values_[i]);
       ExchangeRadio(masks_[stateGroup], direction, radios, states_[i]);
+      shownTexts_[i] = edits_[i]->text();
     } else {
-      taken_[valueGroup] = ExchangeNumber(masks_[valueGroup], direction, *edits_[i], values_[i]);
+      // A value shown and left alone keeps all its digits, more than it
+      // shows.
+      const bool edited = edits_[i]->text() != shownTexts_[i];
+      taken_[valueGroup] =
+          edited && ExchangeNumber(masks_[valueGroup], direction, *edits_[i], values_[i]);
       taken_[stateGroup] = ExchangeRadio(masks_[stateGroup], direction, radios, states_[i]);
     }
   }

@@ -102,7 +102,10 @@ private:
   std::unique_ptr<DocumentFileShell> fileShell_;
   std::unique_ptr<DocumentTemplate> docTemplate_;
   std::unique_ptr<ApplicationHost> host_;
+  // Keys a running import dialog is offered first.
   std::unique_ptr<QObject> keyFilter_;
+  // Shift+F10 and the Menu key opening context menus.
+  std::unique_ptr<QObject> menuKeys_;
   std::unique_ptr<CMainFrame> mainFrame_;
   std::unique_ptr<DetailsWindowHost> detailsWindow_;
   ApplicationAutomation* automation_ = nullptr;  // one reference held

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <QKeySequence>
+
 class QAction;
 class QIcon;
 
@@ -11,6 +13,9 @@ namespace vesk {
 // the menus and toolbars show them), and its prompt as status tip and
 // What's-This text; a command not in the catalogue gets its number as text.
 void DescribeCommand(QAction& action, unsigned id);
+
+// The keys that run the command; empty for none.
+QKeySequence CommandShortcut(unsigned id);
 
 // What the command does, in one line for the status bar and for context
 // help; empty for a command without a prompt.

@@ -75,6 +75,12 @@ protected:
   // calculations stop, the bar state and placement are stored and the
   // documents close.
   void closeEvent(QCloseEvent* event) override;
+  // The first showing brings the window onto the screen: a placement from
+  // another screen, or a profile edited by hand, may lie off this one or
+  // exceed it. A window manager frames the window only once it shows, so the
+  // first activation brings it there again, decoration included.
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // A right press on a toolbar opens the toolbars' menu 195; the press then
   // goes on as usual (it presses no button).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +117,8 @@ private:
   MessagePane* messagePane_ = nullptr;
   std::map<unsigned, QLabel*> panes_;
   QProgressBar* progress_ = nullptr;
+  bool shown_ = false;
+  bool activated_ = false;
 };
 
 }  // namespace vesk

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QKeySequence>
+
 class QMenu;
 class QWidget;
 
@@ -37,10 +39,15 @@ struct MenuEntry {
 // again replaces its items.
 void RegisterMenuResource(int menuId, std::vector<MenuEntry> firstPopup);
 
+// Tells the keys that run a command anywhere in the program (an empty key
+// sequence for none), so that context menus show them beside the command's
+// item; an empty function (the default) shows none.
+void SetCommandShortcuts(std::function<QKeySequence(unsigned commandId)> shortcut);
+
 // The first pop-up of the menu resource with each item's recorded state
 // applied, by position; items without a record keep the resource's state.
-// Each action carries its command identifier as data. Null when the menu
-// resource is not registered.
+// Each action carries its command identifier as data, and its text the
+// command's keys after a tab. Null when the menu resource is not registered.
 std::unique_ptr<QMenu> BuildContextMenu(int menuId, const MenuItemStates* states);
 
 // Shows the menu at screen point (x, y) until it closes; the chosen command

@@ -102,6 +102,11 @@ public:
   double Value(unsigned row, unsigned column) const;
   void SetValue(unsigned row, unsigned column, double value);
 
+protected:
+  // Tab walks the cells and, past the last one (Shift+Tab: before the
+  // first), leaves the table for the dialog's next control.
+  bool focusNextPrevChild(bool next) override;
+
 private:
   template <class Element>
   void Exchange(bool toArray, std::span<Element> values);

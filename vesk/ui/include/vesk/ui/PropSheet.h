@@ -14,7 +14,8 @@ class PropPage;
 
 // The base of the application's property sheets: a dialog of tabbed pages
 // with OK, Cancel and Apply, captioned with the application's title. It
-// opens with its bottom-right corner on its parent window's, refills itself
+// opens with its bottom-right corner on its parent window's (as near as the
+// screen allows, and large enough for its page), refills itself
 // from its context (Refresh) when it first shows, and can remember per sheet
 // class which page was active last (LastPageIndex). After an Apply that
 // wrote anything, "Cancel" reads "Close". The pages belong to the sheet.
@@ -69,10 +70,12 @@ protected:
   void SetContext(void* context) { context_ = context; }
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
-  // First showing: placed on the parent's corner, then refreshed.
+  // First showing: refreshed, and once its page is shown placed on the
+  // parent's corner.
   void OnInitDialog();
   void PlaceOnParentCorner();
   // The pages for reading only, the reason above the buttons.

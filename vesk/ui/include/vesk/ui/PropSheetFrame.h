@@ -31,7 +31,7 @@ private:
 // given sheet is dropped and the hosted one refreshed (null context). The
 // frame keeps its size and goes with its top-left corner to the mouse
 // (position 0), with its bottom-right corner on the main window's (1), or to
-// (0, 0); it is shown and raised.
+// (0, 0), as near as the screen allows; it is shown and raised.
 void ShowModelessSheet(std::unique_ptr<PropSheet> sheet, int position, const QWidget* mainWindow);
 // The hosted sheet; null when no frame exists.
 PropSheet* GetOpenSheet();

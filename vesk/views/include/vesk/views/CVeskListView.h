@@ -100,8 +100,8 @@ public:
   // The rows at the items' marks are made again; with `reset` the marks are
   // cleared.
   void RefreshRows(const std::vector<VeskItem*>& items, bool reset);
-  // The context menu for the client point of the viewport.
-  std::unique_ptr<QMenu> BuildListMenu(QPoint client);
+  // The context menu: its Delete takes the selected rows.
+  std::unique_ptr<QMenu> BuildListMenu();
   // The properties of the item of the row at the client point.
   void OpenPropertiesAt(QPoint client);
   // The vertex coordinate at the client point edited in place, for a vertex
@@ -123,6 +123,10 @@ public:
 
 protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Return opens the current row's properties, as a double click does.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The right button's menu, or from the keyboard (Shift+F10, the Menu key)
+  // the same on the current row.
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

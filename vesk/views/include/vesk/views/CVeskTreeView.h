@@ -36,7 +36,8 @@ class VeskItem;
 //
 // Selecting a node tells the views its path (hint 20); a click on a leaf
 // locates its item in the first 2-D view, a double click opens an object's
-// properties, the context menu of an object defines observations from it,
+// properties (Return any selected item's), the context menu of an object
+// (the right button's, Shift+F10 or the Menu key) defines observations from it,
 // and items dragged from a 2-D view of the document and dropped on an
 // object become observations between it and them.
 class CVeskTreeView : public QTreeWidget,
@@ -83,9 +84,11 @@ public:
   bool ItemOfTreeItem(const QTreeWidgetItem* node, VeskItem** item) const;
   // The leaf at the client point of the viewport; null elsewhere.
   QTreeWidgetItem* ItemAtCursor(QPoint client, VeskItem** item) const;
-  // The leaf under the mouse (not the selected node): after asking, its
+  // The selected leaf, where the keyboard's cursor stands: after asking, its
   // item leaves the model.
   void DeleteAtCursor();
+  // The item of the selected leaf; null when no leaf is selected.
+  VeskItem* SelectedLeafItem() const;
 
   // The "&Define" menu for the object of the leaf at the client point, which
   // becomes the menu object; null elsewhere.
@@ -103,6 +106,9 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Return opens the selected leaf's property sheet.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The right button's menu, or from the keyboard the selected leaf's.
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

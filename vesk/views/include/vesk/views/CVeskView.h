@@ -239,6 +239,10 @@ public:
   // Menu 171 when a selected item lies at the client point, else 162, with
   // each command's state; the view becomes the active one.
   std::unique_ptr<QMenu> BuildViewContextMenu(DevicePoint client);
+  // Where a menu opened from the keyboard points, in client coordinates: at
+  // the first selected object or element the window shows, else at the
+  // window's centre.
+  DevicePoint KeyboardMenuPoint();
   // A command of the whole route: the application's when it installed a
   // dispatcher, else this view's.
   void RunRoutedCommand(unsigned id);

@@ -86,8 +86,11 @@ private:
   void CreateChild();
   // The coordinates, rotations and states the user enters for the objects.
   void CreateCoordinateChild();
-  // A station (when the first item is one) or a point, all components absent.
+  // A station (when the first item is one) or a point holding the
+  // coordinates and states all the objects share; the others absent.
   void EnsureTemporaryObject();
+  // The child in the page's group, shown.
+  void ShowChild(QWidget* child);
   void DeleteChild();
   void ChildFromPage();
   void EnableButtons();

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include <QString>
 #include <QTabWidget>
 
 #include "vesk/ui/DataExchange.h"
@@ -35,11 +36,13 @@ public:
   explicit CoordTabbedPage(StateChoice choice, QWidget* parent = nullptr);
 
   // The object's values and states into the controls; the masks of a
-  // component the object lacks hide its value and state.
+  // component the object lacks hide its value and, unless the state choice
+  // is optional (many objects edited through a stand-in), its state.
   void ToPage(const Object& object);
   // Reads the controls and writes what was taken into the object: a value
-  // (which makes the component present) when its edit holds a number, a
-  // state when one of its radios is checked. Only the groups the object has.
+  // (which makes the component present) when its edit holds a number other
+  // than the text it was filled with, a state when one of its radios is
+  // checked. Only the groups the object has.
   void FromPage(Object& object);
   // The labels name the axes in the block's order; the rotation rows show
   // for a station only. ToPage and every showing do it.
@@ -79,6 +82,8 @@ private:
   std::array<bool, groupCount> taken_;
   std::array<QLabel*, 6> labels_{};
   std::array<QLineEdit*, 6> edits_{};
+  // What each edit showed when last filled.
+  std::array<QString, 6> shownTexts_{};
   std::array<std::array<QAbstractButton*, 3>, 6> radios_{};
 };
 
