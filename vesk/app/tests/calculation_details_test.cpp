@@ -232,8 +232,11 @@ TEST_F(CalculationDetailsTest, StandardDeviationsTheEngineReplacesAreNamedWithTh
 
 TEST_F(CalculationDetailsTest, TheWarningLeadsTheStatusLineAndFitsAWindowOf1024Pixels) {
   Frame().showNormal();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+  // The opening width on a screen of 1024 pixels; shown first, since the
+  // test's smaller screen would take the window back onto it.
   Frame().resize(1024, 720);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  QApplication::processEvents();
   Import(freeNetwork);
   Calculate();
   const std::string warning = "Free network datum: ellipses not those of the datum set";

@@ -93,7 +93,7 @@ void ChooseFromContextMenu(QWidget& widget, QPoint at, const QString& entry) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions())
-      if (action->text() == entry) {
+      if (action->text().section(QLatin1Char('\t'), 0, 0) == entry) {
         ASSERT_TRUE(action->isEnabled()) << entry.toStdString();
         menu->setActiveAction(action);
         QTest::keyClick(menu, Qt::Key_Return);

@@ -144,9 +144,9 @@ std::unique_ptr<QMenu> CVeskListView::BuildListMenu() {
   edit.commandId = command::stdDeviations;
   edit.text = ModelString(IsObjectCategory() ? vesk_resources::IDS_LIST_COORDINATES
                                              : vesk_resources::IDS_LIST_STD_DEVIATIONS);
-  CommandState remove(command::editDelete);
-  commands_.OnUpdateCommand(remove);
-  states[command::editDelete].enabled = remove.IsEnabled();
+  // Offered on a chosen row even while the document is locked: choosing it
+  // then says why nothing is deleted.
+  states[command::editDelete].enabled = selectionModel()->hasSelection();
   states[command::listEllipses].enabled = IsEllipseCategory();
   states[command::listEllipses].checked = ellipseMode_;
   return BuildContextMenu(command::listMenu, &states);
