@@ -20,7 +20,7 @@ HugePageBlock SlabSupply::Take() {
 }
 
 void SlabSupply::KeepReady(std::size_t count) {
-  if (threadCount_ <= 0) return;
+  if (threadCount_ <= 0 || (count == 0 && threads_.empty())) return;
   const std::lock_guard lock(mutex_);
   keep_ = count;
   try {
