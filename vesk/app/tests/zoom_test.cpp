@@ -22,6 +22,7 @@
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskListView.h"
+#include "vesk/views/CVeskTreeView.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk::test {
@@ -231,12 +232,17 @@ TEST_F(ZoomTest, AZoomFromTheToolbarPaintsTheViewOnlyAtTheSizeItKeeps) {
   }
 }
 
-// With "Network" chosen, as after every import, the list keeps its rows, the
-// row the user chose and its scroll through every kind of zoom; an edit and
-// its undo show in it at once.
+// With "Network" chosen in the tree, the list keeps its rows, the row the
+// user chose and its scroll through every kind of zoom; an edit and its undo
+// show in it at once.
 TEST_F(ZoomTest, ZoomsKeepTheNetworkListAndEditsShowInIt) {
   Frame().showMaximized();
   QApplication::processEvents();
+  CVeskTreeView* tree = nullptr;
+  for (AppView* view : Frame().Views())
+    if (auto* found = dynamic_cast<CVeskTreeView*>(view)) tree = found;
+  ASSERT_NE(tree, nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->NetworkRoot()).center());
   ASSERT_TRUE(List().IsNetworkCategory());
   const int rows = List().RowCount();
   const int chosen = ListRowOf("P05");
