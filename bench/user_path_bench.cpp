@@ -1,10 +1,10 @@
 // What a user feels on a large network, through the program's real main
 // window: each action is sent as the window system sends it (a click on a
 // toolbar button, a mouse-wheel step, a click on a scroll bar's arrow, a
-// click on the tree's expansion mark and on a category) and timed from the
-// event to the painted frame. The document (the plan view benchmarks'
-// network, saved first) is opened from the command line as `vesk file`
-// does, in a maximised window with the tree, the list and the plan view.
+// click on the tree's expansion mark and on a category, a zoom band dragged)
+// and timed from the event to the painted frame. The document (the plan view
+// benchmarks' network, saved first) is opened from the command line as `vesk
+// file` does, in a maximised window with the tree, the list and the plan view.
 //
 //   vesk_user_path_bench [--points N] [--repeat R] [--table]   (default 20,000 points)
 //
@@ -138,6 +138,14 @@ public:
     if (points->isExpanded()) ClickExpansionMark(*points);
     Repeated("list: show the point list", *list_->viewport(), [&] { ClickRow(*points); },
              [&] { ClickRow(*stations); });
+    // "Network" chosen, as after every import and open: the list shows the
+    // whole network's summary while the plan view zooms.
+    ClickRow(*tree_->NetworkRoot());
+    QApplication::processEvents();
+    Repeated("Zoom total, \"Network\" chosen", plan, [this] { ClickToolButton(vesk::command::zoomTotal); },
+             [this] { ClickToolButton(vesk::command::undoZoom); });
+    Repeated("a zoom band, \"Network\" chosen", plan, [this] { ZoomToCentralBand(); },
+             [this] { ClickToolButton(vesk::command::undoZoom); });
   }
 
 private:
@@ -171,21 +179,26 @@ private:
   void ZoomInTwice() {
     ClickToolButton(vesk::command::zoomTotal);
     QApplication::processEvents();
-    QWidget& plan = *plan_->viewport();
     for (int i = 0; i < 2; ++i) {
-      ClickToolButton(vesk::command::zoomMode);
-      const QRect band(plan.width() / 4, plan.height() / 4, plan.width() / 2, plan.height() / 2);
-      QMouseEvent press(QEvent::MouseButtonPress, band.topLeft(), plan.mapToGlobal(band.topLeft()),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(&plan, &press);
-      QMouseEvent move(QEvent::MouseMove, band.bottomRight(), plan.mapToGlobal(band.bottomRight()),
-                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(&plan, &move);
-      QMouseEvent release(QEvent::MouseButtonRelease, band.bottomRight(),
-                          plan.mapToGlobal(band.bottomRight()), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(&plan, &release);
+      ZoomToCentralBand();
       QApplication::processEvents();
     }
+  }
+
+  // The zoom mode's button, then a band over the middle quarter of the view.
+  void ZoomToCentralBand() {
+    QWidget& plan = *plan_->viewport();
+    ClickToolButton(vesk::command::zoomMode);
+    const QRect band(plan.width() / 4, plan.height() / 4, plan.width() / 2, plan.height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, band.topLeft(), plan.mapToGlobal(band.topLeft()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&plan, &press);
+    QMouseEvent move(QEvent::MouseMove, band.bottomRight(), plan.mapToGlobal(band.bottomRight()),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&plan, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, band.bottomRight(), plan.mapToGlobal(band.bottomRight()),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plan, &release);
   }
 
   static void ClickScrollArrow(QScrollBar& bar, bool down) {

@@ -58,6 +58,7 @@ struct SlotPool::Slab {
   std::size_t used = 0;   // slots handed out
   std::size_t fresh = 0;  // slots from here on were never handed out since the slab was empty
   Shard* shard = nullptr; // whose lock guards the slab
+  std::size_t broughtIn = 0;  // bytes from the slab's start whose pages are in
 };
 
 // Each slot starts with its slab, so that giving it back finds the slab's
@@ -136,19 +137,29 @@ void SlotPool::push(Slab*& list, Slab& slab) {
 SlotPool::Slab* SlotPool::newSlab(Shard& shard) {
   shard.joinAhead();
   void* memory = std::exchange(shard.ahead, nullptr);
-  if (!memory) {
-    memory = ::operator new(slabBytes());
-    // A new slab's pages are mostly untouched: brought in at once, not by a
-    // fault per page as its first records are made. Small pages, not huge
-    // ones: on a virtual machine a huge page's first touch cost more than
-    // the small pages' it replaces (bench/README.md).
-    PopulatePages(memory, slabBytes());
-  }
+  const bool broughtIn = memory != nullptr;
+  if (!memory) memory = ::operator new(slabBytes());
   ++shard.slabs;
   Slab* const slab = ::new (memory) Slab();
   slab->shard = &shard;
+  slab->broughtIn = broughtIn ? slabBytes() : 0;
+  bringIn(*slab, slabHeader + slotBytes_);
   if (shard.slabs > 1) prepareAhead(shard);
   return slab;
+}
+
+void SlotPool::bringIn(Slab& slab, std::size_t needed) {
+  if (needed <= slab.broughtIn) return;
+  // A slab's pages come in a piece at a time, each piece twice the last,
+  // with one call, not by a fault per page as its first records are made:
+  // a small project keeps a few pages of its slab, a large one pays no
+  // fault a page. Small pages, not huge ones: on a virtual machine a huge
+  // page's first touch cost more than the small pages' it replaces
+  // (bench/README.md).
+  constexpr std::size_t firstPiece = std::size_t{64} << 10;
+  const std::size_t end = std::min(slabBytes(), std::max({needed, 2 * slab.broughtIn, firstPiece}));
+  PopulatePages(reinterpret_cast<char*>(&slab) + slab.broughtIn, end - slab.broughtIn);
+  slab.broughtIn = end;
 }
 
 void SlotPool::prepareAhead(Shard& shard) {
@@ -190,6 +201,7 @@ void* SlotPool::allocate() {
   if (slot) {
     slab->free = slot->next;
   } else {
+    bringIn(*slab, slabHeader + (slab->fresh + 1) * slotBytes_);
     slot = slotAt(*slab, slab->fresh++);
     slot->slab = slab;
   }

@@ -61,6 +61,8 @@ private:
   Shard& shardOfThisThread();
   std::size_t slabBytes() const { return slabHeader + slotsPerSlab_ * slotBytes_; }
   Slab* newSlab(Shard& shard);
+  // Brings the slab's pages in up to `needed` bytes from its start.
+  void bringIn(Slab& slab, std::size_t needed);
   void prepareAhead(Shard& shard);
   Slot* slotAt(Slab& slab, std::size_t index) const;
   static void unlink(Slab*& list, Slab& slab);

@@ -2,10 +2,12 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "resource_usage.h"
@@ -24,6 +26,19 @@ double median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
   return values[values.size() / 2];
+}
+
+// Asked by the table script: the measuring process finds the input it reads,
+// and the program and libraries it maps, on the disk as a freshly started
+// machine would. Only root may; anyone else measures with the cache as it is.
+void drop_page_cache_when_asked() {
+  const char* asked = std::getenv("VESK_BENCH_DROP_CACHES");
+  if (!asked || std::string_view(asked) != "1") return;
+  sync();
+  if (std::FILE* caches = std::fopen("/proc/sys/vm/drop_caches", "w")) {
+    std::fputs("3\n", caches);
+    std::fclose(caches);
+  }
 }
 
 }  // namespace
@@ -57,6 +72,7 @@ bool parse_path_options(int argc, char** argv, int min_points, path_options& opt
 
 int run_measuring_process(int argc, char** argv, const std::filesystem::path& input) {
   std::fflush(stdout);
+  drop_page_cache_when_asked();
   const std::string measure = "--measure", file = input.string();
   std::vector<char*> arguments(argv, argv + argc);
   arguments.push_back(const_cast<char*>(measure.c_str()));
@@ -78,22 +94,36 @@ int run_measuring_process(int argc, char** argv, const std::filesystem::path& in
 
 path_figures time_path(int repeats, const std::function<void()>& operation,
                        const std::function<void()>& between) {
-  const auto timed = [&operation](double& wall, double& cpu) {
+  struct measured {
+    double wall, cpu;
+    long faults, major_faults;
+  };
+  const auto timed = [&operation] {
     const double wall_start = wall_seconds(), cpu_start = cpu_seconds();
+    const page_faults faults_start = faults_so_far();
     operation();
-    wall = wall_seconds() - wall_start;
-    cpu = cpu_seconds() - cpu_start;
+    const page_faults faults_end = faults_so_far();
+    return measured{wall_seconds() - wall_start, cpu_seconds() - cpu_start, faults_end.minor - faults_start.minor,
+                    faults_end.major - faults_start.major};
   };
   path_figures figures;
-  timed(figures.first, figures.first_cpu);
+  const measured first = timed();
+  figures.first = first.wall;
+  figures.first_cpu = first.cpu;
+  figures.first_faults = first.faults + first.major_faults;
+  figures.first_major_faults = first.major_faults;
   if (between) between();
-  std::vector<double> walls, cpus;
+  std::vector<double> walls, cpus, faults;
   for (int i = 0; i < repeats; ++i) {
-    timed(walls.emplace_back(), cpus.emplace_back());
+    const measured again = timed();
+    walls.push_back(again.wall);
+    cpus.push_back(again.cpu);
+    faults.push_back(static_cast<double>(again.faults + again.major_faults));
     if (between) between();
   }
   figures.repeated = median(walls);
   figures.repeated_cpu = median(cpus);
+  figures.repeated_faults = static_cast<long>(median(faults));
   return figures;
 }
 
@@ -102,8 +132,9 @@ void print_path(const path_options& options, std::string_view path, const path_f
   if (options.table)
     std::printf("%.*s\t%.4f\t%.4f\n", length, path.data(), figures.first, figures.repeated);
   else
-    std::printf("%-50.*s first %8.3f s (CPU %7.3f)   repeated %8.3f s (CPU %7.3f)\n", length, path.data(),
-                figures.first, figures.first_cpu, figures.repeated, figures.repeated_cpu);
+    std::printf("%-50.*s first %8.3f s (CPU %7.3f, faults %7ld, %5ld major)   repeated %8.3f s (CPU %7.3f, faults %7ld)\n",
+                length, path.data(), figures.first, figures.first_cpu, figures.first_faults,
+                figures.first_major_faults, figures.repeated, figures.repeated_cpu, figures.repeated_faults);
   std::fflush(stdout);
 }
 

@@ -36,6 +36,8 @@ bool parse_path_options(int argc, char** argv, int min_points, path_options& opt
 
 // Runs this program again with its own arguments and "--measure `input`",
 // and waits for it: its exit code, 1 when it could not be started or died.
+// With VESK_BENCH_DROP_CACHES=1 (bench/paths_table.sh) the page cache is
+// dropped first where the user may.
 int run_measuring_process(int argc, char** argv, const std::filesystem::path& input);
 
 struct path_figures {
@@ -43,6 +45,11 @@ struct path_figures {
   double repeated = 0.0;  // median wall seconds of the repeated ones
   double first_cpu = 0.0;
   double repeated_cpu = 0.0;
+  // Page faults of the whole process, minor and major: the first operation's,
+  // the median of the repeated ones'.
+  long first_faults = 0;
+  long first_major_faults = 0;
+  long repeated_faults = 0;
 };
 
 // Times `operation` once, then `repeats` times more; `between` runs untimed
@@ -50,7 +57,8 @@ struct path_figures {
 path_figures time_path(int repeats, const std::function<void()>& operation,
                        const std::function<void()>& between = {});
 
-// One path: the table line, or a line for a person (wall and CPU seconds).
+// One path: the table line, or a line for a person (wall and CPU seconds,
+// page faults).
 void print_path(const path_options& options, std::string_view path, const path_figures& figures);
 
 // A line for a person only (a heading, a count): nothing with --table.

@@ -27,6 +27,11 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+page_faults faults_so_far() {
+  const rusage usage = self_usage();
+  return {usage.ru_minflt, usage.ru_majflt};
+}
+
 double wall_seconds() {
   using clock = std::chrono::steady_clock;
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();

@@ -16,4 +16,12 @@ double wall_seconds();
 // thread, so on a busy machine this is the fairer figure of its work.
 double cpu_seconds();
 
+// Page faults of this process so far, minor (fresh or cached pages) and major
+// (read from the disk).
+struct page_faults {
+  long minor = 0;
+  long major = 0;
+};
+page_faults faults_so_far();
+
 }  // namespace vesk_bench

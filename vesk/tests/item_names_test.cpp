@@ -96,14 +96,16 @@ TEST(NamePrefixes, ReplacingKeepsTheNumberWithinTheWidth) {
   EXPECT_EQ(point->GetShortName(), "LONGPR12");
 }
 
-TEST(InsertSortedByName, KeepsTheListInNameOrder) {
+TEST(SortByName, OrdersNumbersAsNumbersAndKeepsEqualNamesInPlace) {
   auto p2 = PointNamed("P2");
   auto p10 = PointNamed("P10");
   auto p5 = PointNamed("P5");
   auto p20 = PointNamed("P20");
-  std::vector<VeskItem*> items;
-  for (VeskItem* item : {p10.get(), p2.get(), p20.get(), p5.get()}) InsertSortedByName(items, item);
-  const std::vector<VeskItem*> expected = {p2.get(), p5.get(), p10.get(), p20.get()};
+  // "p02" orders as "P2" does: the first of the two stays first.
+  auto p02 = PointNamed("p02");
+  std::vector<VeskItem*> items = {p10.get(), p2.get(), p20.get(), p02.get(), p5.get()};
+  SortByName(items);
+  const std::vector<VeskItem*> expected = {p2.get(), p02.get(), p5.get(), p10.get(), p20.get()};
   EXPECT_EQ(items, expected);
 }
 

@@ -8,6 +8,7 @@
 #include "threads/narrowed_cpus.h"
 #include "vesk/model/items/HugePageBlock.h"
 #include "vesk/model/items/ObjectPool.h"
+#include "vesk/model/items/PopulatedArray.h"
 #include "vesk/model/items/SlabSupply.h"
 
 namespace vesk::test {
@@ -135,6 +136,43 @@ TEST(SlabSupplyTest, PoolBlocksStayApartAcrossSlabsMadeAhead) {
       EXPECT_EQ(distinct.size(), count);
     });
   }
+}
+
+// Values written one by one stay what they were through every growth, past
+// the first mapping and the reservation beyond it; a cleared array keeps its
+// memory, yet resizing gives zeros, not the old values; a move hands the
+// values over.
+TEST(PopulatedArrayTest, KeepsItsValuesThroughGrowthAndClearsThem) {
+  struct Pair {
+    std::int64_t key;
+    std::int32_t value;
+  };
+  PopulatedArray<Pair> pairs;
+  // Past a first mapping of a quarter megabyte and a reservation of 64 MB.
+  constexpr std::int64_t count = (std::int64_t{80} << 20) / sizeof(Pair);
+  for (std::int64_t i = 0; i < count; ++i) pairs.push_back({i, static_cast<std::int32_t>(i % 977)});
+  ASSERT_EQ(pairs.size(), static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    const Pair& pair = pairs[static_cast<std::size_t>(i)];
+    ASSERT_EQ(pair.key, i);
+    ASSERT_EQ(pair.value, i % 977);
+  }
+  const Pair* memory = pairs.data();
+  pairs.clear();
+  EXPECT_TRUE(pairs.empty());
+  pairs.push_back({-1, -1});
+  pairs.resize(1000);
+  EXPECT_EQ(pairs.data(), memory);
+  EXPECT_EQ(pairs[0].key, -1);
+  for (std::size_t i = 1; i < pairs.size(); ++i) ASSERT_EQ(pairs[i].key, 0) << i;
+
+  PopulatedArray<Pair> moved(std::move(pairs));
+  EXPECT_EQ(moved.size(), 1000u);
+  EXPECT_EQ(moved.data(), memory);
+  EXPECT_TRUE(pairs.empty());
+  pairs = std::move(moved);
+  EXPECT_EQ(pairs.size(), 1000u);
+  EXPECT_EQ(pairs[0].value, -1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,6 +24,8 @@
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/views/CVeskListView.h"
+#include "vesk/views/CVeskTreeView.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk::test {
@@ -32,6 +35,30 @@ using namespace command;
 
 class ZoomTest : public ExampleWindowTest {
 protected:
+  CVeskListView& List() {
+    for (AppView* view : Frame().Views())
+      if (auto* list = dynamic_cast<CVeskListView*>(view)) return *list;
+    throw std::logic_error("no list view");
+  }
+  // The list's row showing the item's name; -1 when none does.
+  int ListRowOf(const std::string& name) {
+    for (int row = 0; row < List().RowCount(); ++row)
+      if (List().Row(row).name == name) return row;
+    return -1;
+  }
+  // The texts of the list's row as the list shows them.
+  std::vector<QString> ListTexts(int row) {
+    std::vector<QString> texts;
+    const QAbstractItemModel& model = *List().model();
+    for (int column = 0; column < model.columnCount(); ++column)
+      texts.push_back(model.data(model.index(row, column)).toString());
+    return texts;
+  }
+  void ClickListRow(int row) {
+    const QModelIndex index = List().model()->index(row, 0);
+    List().scrollTo(index);
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, List().visualRect(index).center());
+  }
   // The model point (h, v) of the client pixel.
   DPoint ModelAt(QPoint client) {
     const CurrentDocumentScope current(&Doc());
@@ -221,6 +248,49 @@ TEST_F(ZoomTest, AnOpenWhoseSavedZoomShowsNoneOfTheNetworkShowsItWhole) {
     EXPECT_TRUE(client.contains(At(*object)))
         << object->GetShortName() << " at " << At(*object).x() << ", " << At(*object).y() << " outside "
         << client.width() << " x " << client.height();
+}
+
+// With "Network" chosen in the tree, the list keeps its rows, the row the
+// user chose and its scroll through every kind of zoom; an edit and its undo
+// show in it at once.
+TEST_F(ZoomTest, ZoomsKeepTheNetworkListAndEditsShowInIt) {
+  Frame().showMaximized();
+  QApplication::processEvents();
+  CVeskTreeView* tree = nullptr;
+  for (AppView* view : Frame().Views())
+    if (auto* found = dynamic_cast<CVeskTreeView*>(view)) tree = found;
+  ASSERT_NE(tree, nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->NetworkRoot()).center());
+  ASSERT_TRUE(List().IsNetworkCategory());
+  const int rows = List().RowCount();
+  const int chosen = ListRowOf("P05");
+  ASSERT_GE(chosen, 0);
+  const std::vector<QString> texts = ListTexts(chosen);
+  ClickListRow(chosen);
+  ASSERT_EQ(List().currentIndex().row(), chosen);
+  const int scrolled = List().verticalScrollBar()->value();
+
+  const QSignalSpy resets(List().model(), &QAbstractItemModel::modelReset);
+  ClickToolButton(zoomTotal);
+  ZoomToBand({Client().width() / 4, Client().height() / 4, Client().width() / 2, Client().height() / 2});
+  ClickToolButton(undoZoom);
+  QApplication::processEvents();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(List().RowCount(), rows);
+  EXPECT_EQ(List().currentIndex().row(), chosen);
+  EXPECT_TRUE(List().selectionModel()->isRowSelected(chosen, {}));
+  EXPECT_EQ(List().verticalScrollBar()->value(), scrolled);
+
+  ClickListRow(chosen);
+  ui.expectMessageBox(IDOK);
+  Menu("&Edit", editDelete)->trigger();
+  EXPECT_EQ(ListRowOf("P05"), -1);
+  EXPECT_LT(List().RowCount(), rows);
+  Menu("&Edit", editUndo)->trigger();
+  EXPECT_EQ(List().RowCount(), rows);
+  const int restored = ListRowOf("P05");
+  ASSERT_GE(restored, 0);
+  EXPECT_EQ(ListTexts(restored), texts);
 }
 
 }  // namespace

@@ -189,18 +189,11 @@ QVariant ItemLeaf::data(int column, int role) const {
 QList<QTreeWidgetItem*> SortedLeaves(const std::vector<VeskItem*>& items, CVeskDoc* document,
                                      int image) {
   const CurrentDocumentScope current(document);
-  std::vector<std::string> names;
-  names.reserve(items.size());
-  for (VeskItem* item : items) names.push_back(item->GetDisplayName(0));
-  // The names are taken apart once, not at every comparison.
-  std::vector<ItemNameKey> keys(names.begin(), names.end());
-  std::vector<std::size_t> order(items.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&keys](std::size_t a, std::size_t b) { return CompareItemNames(keys[a], keys[b]) < 0; });
+  std::vector<VeskItem*> sorted = items;
+  SortByName(sorted);
   QList<QTreeWidgetItem*> leaves;
-  leaves.reserve(static_cast<qsizetype>(order.size()));
-  for (const std::size_t i : order) leaves.append(new ItemLeaf(items[i], document, image));
+  leaves.reserve(static_cast<qsizetype>(sorted.size()));
+  for (VeskItem* item : sorted) leaves.append(new ItemLeaf(item, document, image));
   return leaves;
 }
 

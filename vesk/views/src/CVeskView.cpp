@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shared/MemoryPages.h"
 #include "shared/stdstring.h"
 #include "ui/GuiThread.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -338,8 +339,13 @@ const QImage& CVeskView::Picture() {
   if (picture_.size() != client || (stale && !redrawSuppressed_)) {
     const QRect whole({}, client);
     if (!Recorded(whole) || recording_.DeviceSize() != client) Record();
-    // The buffer's memory is kept: every pixel is drawn anew.
-    if (picture_.size() != client) picture_ = QImage(client, QImage::Format_RGB32);
+    // The buffer's memory is kept: every pixel is drawn anew. A new buffer's
+    // pages come in with one call, not by a fault each on every playing
+    // thread at once.
+    if (picture_.size() != client) {
+      picture_ = QImage(client, QImage::Format_RGB32);
+      PopulatePages(picture_.bits(), static_cast<std::size_t>(picture_.sizeInBytes()));
+    }
     Replay(picture_, whole);
     pictureScroll_ = ScrollPosition();
     pictureValid_ = true;

@@ -19,7 +19,7 @@ void CVeskView::SetViewPlane(int plane) {
   UpdateScrollSizes();
   if (document_.GetPlayGround()) ScrollToPosition(origin_.ToDevice(viewPlane_, 0));
   InvalidateView();
-  ReturnToSelectMode(false);
+  SetMouseMode(modeSelect, false, CVeskDoc::hintView, nullptr);
 }
 
 void CVeskView::AdaptOrigin(int q, DevicePoint clientSize) {

@@ -39,15 +39,15 @@ void CVeskView::ZoomToRect(int keys, DevicePoint logical) {
     if (!FitToClient({band.right - band.left, band.bottom - band.top}, {0, 0}, scales)) return;
     ApplyZoom(ToLogical({band.left, band.top}), scales);
     if (keys & keyShift)
-      document_.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
+      document_.UpdateViews(false, CVeskDoc::hintView, nullptr);
     else
-      SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
+      SetMouseMode(modeSelect, false, CVeskDoc::hintView, nullptr);
   });
 }
 
 void CVeskView::ZoomTotal() {
   FitWholeDrawing();
-  SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
+  SetMouseMode(modeSelect, false, CVeskDoc::hintView, nullptr);
 }
 
 void CVeskView::FitWholeDrawing() {
@@ -131,7 +131,7 @@ void CVeskView::ApplyZoom(DevicePoint from, DPoint scales) {
 void CVeskView::UndoZoom() {
   const CurrentDocumentScope current(&document_);
   document_.GetZoomStack().PopAndExecute();
-  SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
+  SetMouseMode(modeSelect, false, CVeskDoc::hintView, nullptr);
 }
 
 }  // namespace vesk

@@ -35,7 +35,9 @@ void ObjectPool::AddSlab() {
   slabs_.push_back(ahead_.Take());
   next_ = slabs_.back().Data();
   end_ = next_ + slabSize;
-  ahead_.KeepReady(std::min(slabs_.size(), slabsAhead));
+  // A model that fits in one slab is small: it gets no slab ahead, nor the
+  // threads that make them.
+  ahead_.KeepReady(std::min(slabs_.size() - 1, slabsAhead));
 }
 
 void* ObjectPool::Allocate(std::size_t size) {

@@ -23,6 +23,7 @@ void SlabSupply::KeepReady(std::size_t count) {
   if (threadCount_ <= 0) return;
   const std::lock_guard lock(mutex_);
   keep_ = count;
+  if (count == 0) return;
   try {
     while (threads_.size() < static_cast<std::size_t>(threadCount_)) threads_.emplace_back([this] { Serve(); });
   } catch (const std::system_error&) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "vesk/model/file_format/TextEncoding.h"
 #include "vesk/model/items/Object.h"
@@ -217,12 +218,20 @@ int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkO
   return NextFreeName(item, ListNames(list), checkOnly);
 }
 
-void InsertSortedByName(std::vector<VeskItem*>& items, VeskItem* item) {
-  const std::string name = item->GetDisplayName(0);
-  const auto after = std::find_if(items.begin(), items.end(), [&](const VeskItem* element) {
-    return CompareItemNames(element->GetDisplayName(0), name) > 0;
-  });
-  items.insert(after, item);
+void SortByName(std::vector<VeskItem*>& items) {
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const VeskItem* item : items) names.push_back(item->GetDisplayName(0));
+  // The names are taken apart once, not at every comparison.
+  const std::vector<ItemNameKey> keys(names.begin(), names.end());
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::size_t a, std::size_t b) { return CompareItemNames(keys[a], keys[b]) < 0; });
+  std::vector<VeskItem*> sorted;
+  sorted.reserve(items.size());
+  for (const std::size_t i : order) sorted.push_back(items[i]);
+  items = std::move(sorted);
 }
 
 }  // namespace vesk

@@ -116,12 +116,13 @@ ItemList Network::GetObservationsFrom(const VeskItem& item) const {
     if (EndsOf(observation).from != &item) continue;
     if (observation.IsDirectionDistance()) {
       auto& pair = static_cast<DirectionDistance&>(observation);
-      InsertSortedByName(observations, pair.GetDirection());
-      if (pair.GetDistance()) InsertSortedByName(observations, pair.GetDistance());
+      observations.push_back(pair.GetDirection());
+      if (pair.GetDistance()) observations.push_back(pair.GetDistance());
     } else {
-      InsertSortedByName(observations, &observation);
+      observations.push_back(&observation);
     }
   }
+  SortByName(observations);
   return observations;
 }
 

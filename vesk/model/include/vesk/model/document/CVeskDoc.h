@@ -99,6 +99,9 @@ public:
   static constexpr int hintSelection = 10;
   static constexpr int hintCategory = 20;
   static constexpr int hintRefresh = 10000;
+  // Only a 2-D view's zoom or plane changed, not the model: lists and trees
+  // keep what they show.
+  static constexpr int hintView = 30;
   static constexpr int hintCalculated = 10002;
 
   // The frame starts from a copy of the global default parameter block; the

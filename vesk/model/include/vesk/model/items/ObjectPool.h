@@ -25,7 +25,7 @@ public:
   static constexpr std::size_t grain = 16;
   static constexpr std::size_t largest = 2048;
   static constexpr std::size_t slabSize = hugePageSize;
-  // At most this many slabs are made ready ahead, and no more than were cut
+  // At most this many slabs are made ready ahead, and fewer than were cut
   // so far: a small model takes little more memory than it uses.
   static constexpr std::size_t slabsAhead = 8;
 

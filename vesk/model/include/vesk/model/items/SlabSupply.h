@@ -30,7 +30,8 @@ public:
   // A slab ready if there is one, else one mapped now. Throws std::bad_alloc
   // when the system has no memory.
   HugePageBlock Take();
-  // Keeps `count` slabs ready or on their way.
+  // Keeps `count` slabs ready or on their way; the threads start with the
+  // first count above 0.
   void KeepReady(std::size_t count);
   // Ends the threads once the slabs under way are ready; the next
   // KeepReady makes them again.

@@ -89,8 +89,8 @@ int CompareItemNames(const ItemNameKey& a, const ItemNameKey& b);
 // VeskException IDS_NO_FREE_NAME, the name unchanged.
 int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly);
 int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly);
-// Inserts the item before the first element whose display name orders after
-// its own by CompareItemNames; at the end when none does.
-void InsertSortedByName(std::vector<VeskItem*>& items, VeskItem* item);
+// Orders the items by their display names (CompareItemNames); items whose
+// names order alike keep their order.
+void SortByName(std::vector<VeskItem*>& items);
 
 }  // namespace vesk

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QString>
 
+#include "vesk/model/items/PopulatedArray.h"
 #include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/LogFont.h"
 
@@ -218,9 +219,9 @@ private:
     int origin = 0;
     // Where each stripe's list begins in `calls`, and where the last ends.
     std::vector<int> starts;
-    std::vector<int> calls;
+    PopulatedArray<int> calls;
     // Each listed call's box, beside it.
-    std::vector<Reach> reaches;
+    PopulatedArray<Reach> reaches;
     bool made = false;
     int Count() const { return static_cast<int>(starts.size()) - 1; }
     std::span<const int> List(int stripe) const {
@@ -262,7 +263,7 @@ private:
   QSize deviceSize_;
   int dotsPerInchX_;
   int dotsPerInchY_;
-  std::vector<Entry> entries_;
+  PopulatedArray<Entry> entries_;
   std::vector<QPen> pens_;
   Recent recentPens_;
   // The colour of each pen that draws thin lines (`ThinLines`), 0 for the
@@ -272,7 +273,7 @@ private:
   std::vector<int> penWidths_;
   std::vector<QBrush> brushes_;
   std::vector<FontKey> fonts_;
-  std::vector<QPoint> points_;
+  PopulatedArray<QPoint> points_;
   std::vector<TextCall> texts_;
   // The characters TextOf keeps, in blocks that stay in place until the
   // recording restarts (the texts refer to them), kept for the next one.
@@ -293,7 +294,7 @@ private:
   std::size_t partsUsed_ = 0;
   Stripes rows_;
   // Beside `entries_`, each call's place in the index.
-  std::vector<Placed> placed_;
+  PopulatedArray<Placed> placed_;
   // For each stripe, how many more calls meet it than the one above: a call
   // adds one at its first stripe and takes it off after its last.
   std::vector<int> stripeSteps_;
