@@ -22,10 +22,12 @@ HRESULT PutNodeInto(IUnknown* self, const VARIANT& value, CStdString& storageKey
 bool IsXmlFileName(std::string_view path);
 // Writes the object as a UTF-8 XML file; bitmap files of its byte arrays and
 // images go beside it. S_FALSE, the file untouched, when the object has no
-// XML form or the file cannot be written.
+// XML form; a file that cannot be written fails with error information
+// naming it and the system's reason (com::hresultOf), the file untouched.
 HRESULT SaveXmlFile(IUnknown* self, std::string_view path);
 // Reads the object from an XML file; S_FALSE, nothing changed, when the file
-// cannot be read or parsed or does not read.
+// cannot be read or parsed or does not read. What exists but is no regular
+// file (a named pipe) throws files::FileError.
 HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey);
 
 // Writes the object's XML text (UTF-8) into a stream from its position;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
+#include "com/error.h"
 #include "data_util/TextFiles.h"
 
 namespace {
@@ -54,8 +57,33 @@ TEST_F(TextFiles, WritingOverALongerFileLeavesExactlyTheNewText) {
   EXPECT_EQ("new", text);
 }
 
-TEST_F(TextFiles, UnwritablePlaceGivesFalse) {
-  EXPECT_FALSE(WriteTextFile("x", path("no-such-folder/t.txt")));
+// Every failure names the file and the system's reason (in the
+// application's form, by throwing), and the file writer's own refusals are
+// among them: a named pipe is neither read nor written.
+TEST_F(TextFiles, AFileThatCannotBeWrittenOrMustNotBeReadSaysWhy) {
+  mkfifo(path("pipe.txt").c_str(), 0666);
+  const struct {
+    std::function<void()> action;
+    std::string text;
+  } cases[] = {
+      {[&] { WriteTextFile("x", path("no-such-folder/t.txt")); },
+       "Error in File '" + path("no-such-folder/t.txt") + "': the folder does not exist"},
+      {[&] { WriteTextFile("x", path("pipe.txt")); },
+       "Error in File '" + path("pipe.txt") + "': it is not a regular file"},
+      {[&] {
+         CStdString text;
+         ReadTextFile(text, path("pipe.txt"));
+       },
+       "Error in File '" + path("pipe.txt") + "': it is a named pipe, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.action();
+      ADD_FAILURE() << "no error: " << c.text;
+    } catch (const com::ComError& error) {
+      EXPECT_EQ(error.description(), c.text);
+    }
+  }
 }
 
 TEST(MimeTypeOf, KnownSignaturesTextAndOtherBytes) {

@@ -17,8 +17,8 @@ std::string FileOrDefault(const std::string& name) {
   return name.empty() ? DefaultParameterFileName() : name;
 }
 
-void ReportFailure(int stringId, const std::string& file) {
-  ui::service().messageBox(FormatModelString(stringId, {file}),
+void ReportFailure(int stringId, const std::string& text) {
+  ui::service().messageBox(FormatModelString(stringId, {text}),
                            ModelString(vesk_resources::IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -43,8 +43,9 @@ bool StoreParameterFile(const std::string& name) {
   const std::string file = FileOrDefault(name);
   const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
   PlayGround written(block ? *block : GlobalDefaultParameterBlock());
-  if (!SerializeObjectToFile(&written, file)) {
-    ReportFailure(vesk_resources::IDS_PARAMETERS_NOT_STORED, file);
+  std::string failure;
+  if (!SerializeObjectToFile(&written, file, &failure)) {
+    ReportFailure(vesk_resources::IDS_PARAMETERS_NOT_STORED, failure);
     return false;
   }
   ShowStatusMessage(vesk_resources::IDS_PARAMETERS_STORED, file);

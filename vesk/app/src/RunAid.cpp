@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 
+#include "files/replacing_file.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
@@ -42,6 +46,23 @@ void PrintSemiAxes(const Network& network, int dimension) {
                   1000.0 * e.minor[0], e.phi[0], 1000.0 * HeightStdDev(e, dimension));
     }
   std::fflush(stdout);
+}
+
+// The picture written through the one file writer, in the format the name's
+// suffix names (PNG without one); what failed, empty when it was written.
+std::string SavePicture(const QPixmap& picture, const std::string& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QByteArray suffix = QFileInfo(QString::fromStdString(path)).suffix().toLatin1();
+  if (!picture.save(&buffer, suffix.isEmpty() ? "PNG" : suffix.constData()))
+    return "no picture can be written as '" + suffix.toStdString() + "'";
+  try {
+    files::ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return {};
+  } catch (const files::FileError& error) {
+    return error.what();
+  }
 }
 
 // Ends the program when the calculation ends, however it ends: a success
@@ -96,12 +117,12 @@ private:
     if (finished_) return;
     Finish();
     QApplication::processEvents();
-    const bool saved = app_.GetMainFrame()->grab().save(QString::fromStdString(path_));
+    const std::string failure = SavePicture(app_.GetMainFrame()->grab(), path_);
     std::printf("Screenshot: %s\n", path_.c_str());
     const ParameterBlock* block = GetParameterBlock(&document_);
     PrintSemiAxes(document_.GetNetwork(), block ? block->dim : 3);
-    if (!saved) std::fprintf(stderr, "The screenshot could not be saved to %s.\n", path_.c_str());
-    QCoreApplication::exit(saved ? 0 : 1);
+    if (!failure.empty()) std::fprintf(stderr, "The screenshot could not be saved: %s.\n", failure.c_str());
+    QCoreApplication::exit(failure.empty() ? 0 : 1);
   }
 
   void Fail(const std::string& reason) {
