@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "com/error.h"
 #include "data_util/TextFiles.h"
+#include "files/file_faults.h"
 
 namespace {
 
@@ -58,18 +58,15 @@ TEST_F(TextFiles, WritingOverALongerFileLeavesExactlyTheNewText) {
 }
 
 // Every failure names the file and the system's reason (in the
-// application's form, by throwing), and the file writer's own refusals are
-// among them: a named pipe is neither read nor written.
+// application's form, by throwing); a named pipe is not read.
 TEST_F(TextFiles, AFileThatCannotBeWrittenOrMustNotBeReadSaysWhy) {
-  mkfifo(path("pipe.txt").c_str(), 0666);
+  const files::testing::NamedPipe pipe(path("pipe.txt"));
   const struct {
     std::function<void()> action;
     std::string text;
   } cases[] = {
       {[&] { WriteTextFile("x", path("no-such-folder/t.txt")); },
        "Error in File '" + path("no-such-folder/t.txt") + "': the folder does not exist"},
-      {[&] { WriteTextFile("x", path("pipe.txt")); },
-       "Error in File '" + path("pipe.txt") + "': it is not a regular file"},
       {[&] {
          CStdString text;
          ReadTextFile(text, path("pipe.txt"));

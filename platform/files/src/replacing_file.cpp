@@ -68,7 +68,8 @@ Kept Inspect(const std::string& path, const std::string& target) {
     throw FileError(path, writing, FileError::Cause::notRegular, "it is not a regular file");
   // Without write permission the file is protected even from a user whom
   // the system would let write it.
-  if ((status.st_mode & 0222) == 0 || (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES))
+  const bool denied = ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+  if ((status.st_mode & 0222) == 0 || denied)
     throw FileError(path, writing, FileError::Cause::writeProtected, "the file is write-protected");
   return {true, static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid};
 }

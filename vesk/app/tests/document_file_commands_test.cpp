@@ -216,8 +216,10 @@ TEST_F(FileChooserTest, ASaveAsThatCannotWriteSaysWhyAndKeepsTheDocument) {
 // The temporary file is no longer than a name the folder takes.
 TEST_F(FileChooserTest, ANameAsLongAsTheFolderTakesIsSaved) {
   const std::string name = std::string(250, 'n') + ".vsk";
+  MessageBoxesSeen boxes;
   TypeWhenTheFileDialogShows(folder.path(), name);
   FileMenu(command::fileSaveAs)->trigger();
+  EXPECT_EQ(boxes.said, std::vector<std::string>());
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|').toStdString(),
             name);
   EXPECT_EQ(app->GetMainFrame()->ActiveFrame()->windowTitle().toStdString(), name);
