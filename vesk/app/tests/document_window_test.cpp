@@ -136,9 +136,7 @@ TEST_F(DocumentWindowTest, APointClickedOutsideTheBoundaryIsRefusedWithAReason) 
 
   InsertPointAt(outside);
   EXPECT_EQ(Doc().GetNetwork().GetPoints().size(), 8u);
-  EXPECT_EQ(message->text().toStdString(),
-            "Nothing placed: objects go inside the boundary (View > Boundary shows it, View > "
-            "Properties > Display sets it).");
+  EXPECT_EQ(message->text().toStdString(), "Nothing placed: the click is outside the boundary.");
 
   // Inside, the point is placed.
   QTest::mouseClick(Plan().viewport(), Qt::LeftButton, {}, At(5.0, 1.0));
