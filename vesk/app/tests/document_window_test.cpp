@@ -5,17 +5,13 @@
 #include <vector>
 
 #include <QAction>
-#include <QApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
-#include "AppMenus.h"
 #include "AppTesting.h"
-#include "EndToEnd.h"
+#include "ExampleWindow.h"
 #include "vesk/app/ChildFrame.h"
-#include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
@@ -30,45 +26,16 @@ namespace {
 
 using namespace command;
 
-// The example imported into a new document in a shown main window.
-class DocumentWindowTest : public AppTest {
+// The example's window, with what its tree and its list show.
+class DocumentWindowTest : public ExampleWindowTest {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = Start({});
-    app->GetMainFrame()->resize(1280, 800);
-    app->GetMainFrame()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
-    Menu("&File", fileNew)->trigger();
-    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-    ImportAllWhenTheDialogShows();
-    Menu("&File", importVornFile)->trigger();
-    ASSERT_EQ(Doc().GetNetwork().GetPoints().size(), 8u);
-  }
-  void TearDown() override {
-    if (app) {
-      Doc().SetModifiedFlag(false);
-      Quit(app);
-    }
-    AppTest::TearDown();
-  }
-
-  QAction* Menu(const QString& title, unsigned id) {
-    QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
-    EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
-    EXPECT_TRUE(action && action->isEnabled()) << title.toStdString() << " " << id;
-    return action;
-  }
-  CChildFrame& Frame() { return *app->GetMainFrame()->ActiveFrame(); }
-  CVeskDoc& Doc() { return Frame().Document(); }
-  template <class View>
-  View& Find() {
+  template <class Kind>
+  Kind& Find() {
     for (AppView* view : Frame().Views())
-      if (auto* found = dynamic_cast<View*>(view)) return *found;
+      if (auto* found = dynamic_cast<Kind*>(view)) return *found;
     throw std::logic_error("no such view");
   }
   CVeskListView& List() { return Find<CVeskListView>(); }
-  CVeskView& Plan() { return Find<CVeskView>(); }
   // Clicks the tree's node of the text, as the user chooses what the list
   // shows.
   void ClickTree(const QString& text) {
@@ -86,17 +53,10 @@ protected:
       headings.push_back(List().model()->headerData(column, Qt::Horizontal).toString().toStdString());
     return headings;
   }
-  // The plan view's client pixel of the model point (h, v).
-  QPoint At(double h, double v) {
-    const CurrentDocumentScope current(&Doc());
-    const DevicePoint logical = Doc().GetPlayGround()->ToDevice(h, v, Plan().GetPlane());
-    const DevicePoint client = Plan().ToClient(logical);
-    return {client.x, client.y};
-  }
   // Insert > Point, then a click at the plan view's client pixel.
   void InsertPointAt(QPoint client) {
     Menu("&Insert", newPoint)->trigger();
-    QTest::mouseClick(Plan().viewport(), Qt::LeftButton, {}, client);
+    QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, client);
   }
   // Rows of the list whose X is not shown.
   int RowsWithoutX() {
@@ -104,8 +64,6 @@ protected:
     for (int row = 0; row < List().model()->rowCount(); ++row) rows += Cell(row, 1).empty() ? 1 : 0;
     return rows;
   }
-
-  std::unique_ptr<CVeskApp> app;
 };
 
 TEST_F(DocumentWindowTest, UndoAndRedoInALockedDocumentLeaveTheListShowingTheValues) {
@@ -128,7 +86,7 @@ TEST_F(DocumentWindowTest, UndoAndRedoInALockedDocumentLeaveTheListShowingTheVal
 
 TEST_F(DocumentWindowTest, APointClickedOutsideTheBoundaryIsRefusedWithAReason) {
   QLabel* message = app->GetMainFrame()->Pane(0);
-  const QRect client = Plan().viewport()->rect();
+  const QRect client = View().viewport()->rect();
   const QPoint outside = client.bottomRight() - QPoint(5, 5);
   const QRect boundary(At(Doc().GetPlayGround()->GetHorzMin(0), Doc().GetPlayGround()->GetVertMax(0)),
                        At(Doc().GetPlayGround()->GetHorzMax(0), Doc().GetPlayGround()->GetVertMin(0)));
@@ -139,7 +97,7 @@ TEST_F(DocumentWindowTest, APointClickedOutsideTheBoundaryIsRefusedWithAReason) 
   EXPECT_EQ(message->text().toStdString(), "Nothing placed: the click is outside the boundary.");
 
   // Inside, the point is placed.
-  QTest::mouseClick(Plan().viewport(), Qt::LeftButton, {}, At(5.0, 1.0));
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, At(5.0, 1.0));
   EXPECT_EQ(Doc().GetNetwork().GetPoints().size(), 9u);
 }
 

@@ -90,6 +90,21 @@ protected:
     if (print) print->trigger();
     return file;
   }
+  // The example imported, then the tree's node of the text clicked: the
+  // document window's list; null when something on the way is missing.
+  CVeskListView* ShowTheExampleInTheList(const QString& node) {
+    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+    ImportAllWhenTheDialogShows();
+    if (!app->GetMainFrame()->Router().Execute(importVornFile)) return nullptr;
+    CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
+    frame.Document().SetModifiedFlag(false);
+    auto* tree = FindView<CVeskTreeView>(frame);
+    if (!tree) return nullptr;
+    const QList<QTreeWidgetItem*> nodes = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+    if (nodes.isEmpty()) return nullptr;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(nodes.front()).center());
+    return FindView<CVeskListView>(frame);
+  }
   // The page of File > Print into a PDF file.
   QSizeF PrintedPage(const QString& name) {
     const std::vector<QSizeF> pages = PdfPageSizes(Print(name));
@@ -130,17 +145,9 @@ TEST_F(PrintingTest, OnALandscapePageThePlaneStandsInTheMiddleOfTheWidth) {
 }
 
 TEST_F(PrintingTest, ThePrintedPointListRulesNoColumnsBeyondItsValues) {
-  ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-  ImportAllWhenTheDialogShows();
-  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(importVornFile));
-  CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
-  frame.Document().SetModifiedFlag(false);
-  auto* tree = FindView<CVeskTreeView>(frame);
-  ASSERT_NE(tree, nullptr);
-  const QList<QTreeWidgetItem*> nodes = tree->findItems("Point", Qt::MatchExactly | Qt::MatchRecursive);
-  ASSERT_FALSE(nodes.isEmpty());
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(nodes.front()).center());
-  ASSERT_EQ(FindView<CVeskListView>(frame)->CategoryText(), "Point");
+  const CVeskListView* list = ShowTheExampleInTheList("Point");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->CategoryText(), "Point");
 
   const QImage page = RenderedPdfPage(Print("points.pdf", printList), 100);
   ASSERT_FALSE(page.isNull());
@@ -193,20 +200,11 @@ TEST_F(PrintingTest, ThePrintDialogProposesTheFileItPrintedIntoLast) {
 }
 
 TEST_F(PrintingTest, TheNetworkListIsHeadedAndItsPrintedRowsStandApartAndEndWithTheirValues) {
-  ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-  ImportAllWhenTheDialogShows();
-  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(importVornFile));
-  CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
-  frame.Document().SetModifiedFlag(false);
   // The tree's "Network" clicked: the list shows the summary.
-  auto* tree = FindView<CVeskTreeView>(frame);
-  ASSERT_NE(tree, nullptr);
-  const QList<QTreeWidgetItem*> roots = tree->findItems("Network", Qt::MatchExactly);
-  ASSERT_EQ(roots.size(), 1);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(roots.front()).center());
-  auto* list = FindView<CVeskListView>(frame);
+  CVeskListView* list = ShowTheExampleInTheList("Network");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->CategoryText(), "Network");
+  CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
 
   // A heading over every column: what objects show there, then what the
   // triplets and directions show.

@@ -56,15 +56,16 @@ protected:
     EXPECT_TRUE(acted);
   }
 
+  static Object* AddStation(Network& network, const char* name) {
+    std::unique_ptr<Object> created = std::make_unique<Station>();
+    created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+    return network.AddObject(std::move(created), 0);
+  }
   // A distance from station S1 to station P1, both added with it.
   static Observation* AddDistance(Network& network) {
-    std::vector<Object*> ends;
-    for (const char* name : {"S1", "P1"}) {
-      std::unique_ptr<Object> created = std::make_unique<Station>();
-      created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-      ends.push_back(network.AddObject(std::move(created), 0));
-    }
-    return network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+    Object* from = AddStation(network, "S1");
+    Object* to = AddStation(network, "P1");
+    return network.AddObservation(std::make_unique<Distance>(from, to), 0);
   }
 
   std::unique_ptr<CVeskApp> app;
@@ -74,9 +75,7 @@ TEST_F(PropertySheetsTest, AStationOpensTheObjectSheetWhoseOkRenamesIt) {
   app = Start({"-n"});
   CVeskDoc* document = GetCurrentDocument();
   ASSERT_NE(document, nullptr);
-  auto created = std::make_unique<Station>();
-  created->SetName("S1", VeskItem::nameLong | VeskItem::nameShort);
-  Object* station = document->GetNetwork().AddObject(std::move(created), 0);
+  Object* station = AddStation(document->GetNetwork(), "S1");
 
   OpenProperties<ObjectPropSheet>(*station, [](ObjectPropSheet& sheet) {
     EXPECT_EQ(sheet.Page()->NameEdit()->text(), "S1");
@@ -92,9 +91,7 @@ TEST_F(PropertySheetsTest, ShiftF1InASheetShowsTheHelpOfTheFieldClickedNextAndLe
   app = Start({"-n"});
   CVeskDoc* document = GetCurrentDocument();
   ASSERT_NE(document, nullptr);
-  auto created = std::make_unique<Station>();
-  created->SetName("S1", VeskItem::nameLong | VeskItem::nameShort);
-  Object* station = document->GetNetwork().AddObject(std::move(created), 0);
+  Object* station = AddStation(document->GetNetwork(), "S1");
   ASSERT_TRUE(station->IsInCalculation());
   const std::size_t undoSteps = document->GetUndoStack().GetCount();
 

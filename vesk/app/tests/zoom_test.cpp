@@ -13,6 +13,7 @@
 #include "AppMenus.h"
 #include "AppTesting.h"
 #include "EndToEnd.h"
+#include "ExampleWindow.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
@@ -27,56 +28,8 @@ namespace {
 
 using namespace command;
 
-// The example imported into a new document, as File > New and File > Import
-// > Vorn File bring it.
-class ZoomTest : public AppTest {
+class ZoomTest : public ExampleWindowTest {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = Start({});
-    app->GetMainFrame()->resize(1024, 768);
-    app->GetMainFrame()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GetMainFrame()));
-    Menu("&File", fileNew)->trigger();
-    ASSERT_EQ(app->GetDocTemplate().Documents().size(), 1u);
-    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-    ImportAllWhenTheDialogShows();
-    Menu("&File", importVornFile)->trigger();
-    ASSERT_EQ(Doc().GetNetwork().GetAllObjects().size(), 11u);
-  }
-  void TearDown() override {
-    if (app) {
-      Doc().SetModifiedFlag(false);
-      Quit(app);
-    }
-    AppTest::TearDown();
-  }
-
-  QAction* Menu(const QString& title, unsigned id) {
-    QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
-    EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
-    EXPECT_TRUE(action && action->isEnabled());
-    return action;
-  }
-  CChildFrame& Frame() { return *app->GetMainFrame()->ActiveFrame(); }
-  CVeskDoc& Doc() { return Frame().Document(); }
-  // The window's 2-D view, wherever the focus is.
-  CVeskView& View() {
-    for (AppView* view : Frame().Views())
-      if (auto* plan = dynamic_cast<CVeskView*>(view)) return *plan;
-    throw std::logic_error("no 2-D view");
-  }
-  // The client pixel of the model point (h, v) of the view's plane.
-  QPoint At(double h, double v) {
-    const CurrentDocumentScope current(&Doc());
-    const DevicePoint logical = Doc().GetPlayGround()->ToDevice(h, v, View().GetPlane());
-    const DevicePoint client = View().ToClient(logical);
-    return {client.x, client.y};
-  }
-  QPoint At(const VeskItem& item) {
-    const int plane = View().GetPlane();
-    return At(item.position.HorzComponent(plane), item.position.VertComponent(plane));
-  }
   // The model point (h, v) of the client pixel.
   DPoint ModelAt(QPoint client) {
     const CurrentDocumentScope current(&Doc());
@@ -102,8 +55,6 @@ protected:
     ASSERT_NE(button, nullptr) << id;
     QTest::mouseClick(button, Qt::LeftButton);
   }
-
-  std::unique_ptr<CVeskApp> app;
 };
 
 TEST_F(ZoomTest, ZoomTotalShowsTheWholeNetworkInEveryPlaneAndWindow) {
