@@ -125,7 +125,9 @@ void AddDocumentCommands(CommandTable& commands, CVeskDoc& document, QWidget* pa
   commands.On(copyDocument, [&document] { CopyDocument(document); });
   commands.On(
       editDelete, [&document] { DeleteInActiveView(document); },
-      [&document](CommandState& state) { state.Enable(!document.IsLocked() && ActiveViewCanDelete(document)); });
+      [&document](CommandState& state) {
+        state.Enable(!document.IsLocked() && ActiveViewCanDelete(document));
+      });
   commands.On(
       stdDeviations,
       [&document] {

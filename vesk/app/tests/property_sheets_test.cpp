@@ -100,7 +100,8 @@ TEST_F(PropertySheetsTest, ShiftF1InASheetShowsTheHelpOfTheFieldClickedNextAndLe
     ASSERT_TRUE(calculation->isChecked());
     // The sheet has the keyboard, as it has once it opened.
     sheet.activateWindow();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &sheet; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return QApplication::activeWindow() == &sheet; }, std::chrono::seconds(5)));
     QTest::keyClick(sheet.Page()->NameEdit(), Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
     QTest::mouseClick(calculation, Qt::LeftButton);

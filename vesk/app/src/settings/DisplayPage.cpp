@@ -148,7 +148,8 @@ void DisplayPage::DescribeFields() {
     origin->setWhatsThis(tr("Moves the plane's boundary along this axis: where its range starts."));
   for (QSlider* span : {horzSpan_, vertSpan_})
     span->setWhatsThis(tr("Widens or narrows the plane's boundary along this axis."));
-  preview_->setWhatsThis(tr("The chosen plane with its boundary and the network, as the settings leave them."));
+  preview_->setWhatsThis(
+      tr("The chosen plane with its boundary and the network, as the settings leave them."));
   planeCombo_->setWhatsThis(tr("The plane the preview and the sliders show: plan, side or end view."));
   boundaryCheck_->setWhatsThis(tr("Whether the views draw the boundary's frame."));
   for (QAbstractButton* unit : unitRadios_)
@@ -162,7 +163,8 @@ void DisplayPage::DescribeFields() {
          "Double-click a cell to change it."));
   resetButton_->setWhatsThis(tr("Takes back every change made on this page since the sheet opened."));
   reasonableButton_->setWhatsThis(tr("Sets the boundary around the whole network."));
-  offsetButton_->setWhatsThis(tr("Shifts the whole network by an offset on each axis when the sheet applies."));
+  offsetButton_->setWhatsThis(
+      tr("Shifts the whole network by an offset on each axis when the sheet applies."));
 }
 
 void DisplayPage::ConnectControls() {

@@ -49,8 +49,10 @@ MiscellPage::MiscellPage(ParameterBlock& block, QWidget* parent)
   auto* grid = new QGridLayout(colours);
   for (int i = 0; i < swatchCount; ++i) {
     auto* swatch = new ColorSwatch(ModelString(swatchLabels[i]), colours);
-    swatch->setWhatsThis(i == textFont ? tr("The font and colour of the texts in drawings and printouts. Click to change them.")
-                                       : tr("The colour the views draw these items in. Click to change it."));
+    swatch->setWhatsThis(
+        i == textFont
+            ? tr("The font and colour of the texts in drawings and printouts. Click to change them.")
+            : tr("The colour the views draw these items in. Click to change it."));
     swatches_[i] = swatch;
     // The font swatch spans the first row; the colours follow two a row.
     if (i == textFont)

@@ -52,7 +52,8 @@ EllipsePage::EllipsePage(QWidget* parent)
   slider_->setTickInterval(10);
   slider_->setTickPosition(QSlider::TicksBothSides);
   grid_->setMinimumHeight(100);
-  picture_->setWhatsThis(tr("The object's error ellipse in the plane of the plan view, at the ellipse scale."));
+  picture_->setWhatsThis(
+      tr("The object's error ellipse in the plane of the plan view, at the ellipse scale."));
   const QString scaleHelp =
       tr("The ellipse scale: an ellipse axis of length a in the document's unit is drawn the scale "
          "times a millimetres long, on screen and on paper.");
