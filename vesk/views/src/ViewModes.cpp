@@ -14,6 +14,7 @@
 #include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/ModeCursors.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -61,7 +62,12 @@ void CVeskView::ToggleMouseMode(int mode) {
 }
 
 void CVeskView::ReturnToSelectMode(bool modified) {
-  SetMouseMode(modeSelect, modified, CVeskDoc::hintRefresh, nullptr);
+  // A locked document keeps its mode, but the views still show what changed
+  // (an undo, say).
+  if (document_.IsLocked())
+    document_.UpdateViews(modified, CVeskDoc::hintRefresh, nullptr);
+  else
+    SetMouseMode(modeSelect, modified, CVeskDoc::hintRefresh, nullptr);
 }
 
 void CVeskView::FinishEdit(int keys, int hint, VeskObject* object) {
@@ -102,7 +108,10 @@ void CVeskView::OnLButtonUp(int keys, DevicePoint client) {
   if (document_.IsLocked() || !IsObjectMode(mouseMode_)) return;
   const CurrentDocumentScope current(&document_);
   const DevicePoint logical = ToLogical(client);
-  if (!IsInDrawingArea(logical)) return;
+  if (!IsInDrawingArea(logical)) {
+    ShowStatusMessage(vesk_resources::IDS_OUTSIDE_BOUNDARY, {});
+    return;
+  }
   try {
     VeskItem* object = document_.GetNetwork().CreateObject(mouseMode_, true);
     if (!object) return;
