@@ -112,7 +112,12 @@ void CommandRouter::ScheduleUpdate() {
 }
 
 bool CommandRouter::eventFilter(QObject* watched, QEvent* event) {
-  if (MayChangeCommands(event->type())) ScheduleUpdate();
+  // A key's shortcut is looked up right after this: it meets the states of
+  // this moment, not of the last pass (a selection made without an event).
+  if (event->type() == QEvent::ShortcutOverride)
+    UpdateCommands();
+  else if (MayChangeCommands(event->type()))
+    ScheduleUpdate();
   return QObject::eventFilter(watched, event);
 }
 

@@ -65,7 +65,10 @@ protected:
   }
 };
 
-TEST_F(DocumentWindowTest, UndoAndRedoInALockedDocumentLeaveTheListShowingTheValues) {
+// The list keeps showing every point's values through the lock and through
+// undo and redo: a locked document takes nothing back, an unlocked one
+// shows each step.
+TEST_F(DocumentWindowTest, UndoAndRedoAroundTheLockLeaveTheListShowingTheValues) {
   ClickTree("Point");
   ASSERT_EQ(List().CategoryText(), "Point");
   for (const double x : {3.0, 5.0, 7.0}) InsertPointAt(At(x, 1.0));
@@ -73,6 +76,13 @@ TEST_F(DocumentWindowTest, UndoAndRedoInALockedDocumentLeaveTheListShowingTheVal
   Menu("&Insert", lock)->trigger();
   ASSERT_TRUE(Doc().IsLocked());
 
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&View(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Doc().GetNetwork().GetPoints().size(), 11u);
+  EXPECT_EQ(List().model()->rowCount(), 11);
+  EXPECT_EQ(RowsWithoutX(), 0);
+
+  Menu("&Insert", lock)->trigger();
+  ASSERT_FALSE(Doc().IsLocked());
   for (int i = 0; i < 3; ++i) Menu("&Edit", editUndo)->trigger();
   EXPECT_EQ(Doc().GetNetwork().GetPoints().size(), 8u);
   EXPECT_EQ(List().model()->rowCount(), 8);

@@ -62,12 +62,7 @@ void CVeskView::ToggleMouseMode(int mode) {
 }
 
 void CVeskView::ReturnToSelectMode(bool modified) {
-  // A locked document keeps its mode, but the views still show what changed
-  // (an undo, say).
-  if (document_.IsLocked())
-    document_.UpdateViews(modified, CVeskDoc::hintRefresh, nullptr);
-  else
-    SetMouseMode(modeSelect, modified, CVeskDoc::hintRefresh, nullptr);
+  SetMouseMode(modeSelect, modified, CVeskDoc::hintRefresh, nullptr);
 }
 
 void CVeskView::FinishEdit(int keys, int hint, VeskObject* object) {
