@@ -41,6 +41,14 @@ void drop_page_cache_when_asked() {
   }
 }
 
+// Asked for by VESK_BENCH_MARK=1: the first operation's window on the
+// monotonic clock, on standard error, so that a profile of the whole process
+// (`perf record -k CLOCK_MONOTONIC`) can be cut to it (`perf report --time`).
+void mark_first_operation(double start, double end) {
+  const char* asked = std::getenv("VESK_BENCH_MARK");
+  if (asked && std::string_view(asked) == "1") std::fprintf(stderr, "first operation: --time %.6f,%.6f\n", start, end);
+}
+
 }  // namespace
 
 bool parse_path_options(int argc, char** argv, int min_points, path_options& options) {
@@ -107,7 +115,9 @@ path_figures time_path(int repeats, const std::function<void()>& operation,
                     faults_end.major - faults_start.major};
   };
   path_figures figures;
+  const double first_start = wall_seconds();
   const measured first = timed();
+  mark_first_operation(first_start, first_start + first.wall);
   figures.first = first.wall;
   figures.first_cpu = first.cpu;
   figures.first_faults = first.faults + first.major_faults;
