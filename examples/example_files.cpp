@@ -7,7 +7,6 @@
 //     reads the input file into a new document and saves it.
 
 #include <cstdio>
-#include <fstream>
 #include <array>
 #include <memory>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <QGuiApplication>
 
 #include "ExampleNetwork.h"
+#include "files/replacing_file.h"
 #include "vesk/import/InpFileImporter.h"
 #include "vesk/import/ListImportView.h"
 #include "vesk/model/document/CVeskDoc.h"
@@ -111,20 +111,25 @@ bool WriteInput(const std::string& inputPath, const std::string& truthPath) {
   DirectInpFile writer(inputPath, true);
   const bool written = RunDirect(writer, document, inputPath);
   SetCurrentDocument(nullptr);
-  std::ofstream truth(truthPath, std::ios::binary);
-  truth << "# The example's true coordinates (m): name x y z\n";
+  std::string truth = "# The example's true coordinates (m): name x y z\n";
   char line[128];
   for (const example::Instrument& station : example::Instruments()) {
     std::snprintf(line, sizeof line, "%s %.4f %.4f %.4f\n", station.name, station.x[0],
                   station.x[1], station.x[2]);
-    truth << line;
+    truth += line;
   }
   for (const example::Target& target : example::Targets()) {
     std::snprintf(line, sizeof line, "%s %.4f %.4f %.4f\n", target.name, target.x[0], target.x[1],
                   target.x[2]);
-    truth << line;
+    truth += line;
   }
-  return written && truth.good();
+  try {
+    files::ReplaceFile(truthPath, truth);
+  } catch (const files::FileError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return false;
+  }
+  return written;
 }
 
 bool WriteDocument(const std::string& inputPath, const std::string& documentPath) {

@@ -1,10 +1,5 @@
 #include "XmlPersistence.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 
 #include "com/com_bstr.h"
@@ -17,6 +12,7 @@
 #include "data_util/TreeCopy.h"
 #include "data_util/TypeMarks.h"
 #include "data_util/XmlDocuments.h"
+#include "files/reading_file.h"
 #include "shared/util_trace.h"
 
 namespace fs = std::filesystem;
@@ -98,28 +94,27 @@ bool IsXmlFileName(std::string_view path) {
 
 HRESULT SaveXmlFile(IUnknown* self, std::string_view path) {
   ScopedReferenceFolder folder(folderOf(path));
+  com::ComPtr<IXMLDOMDocument> document;
   try {
-    const auto document = documentOf(self);
-    // Written beside the file and renamed over it, so that a failed write
-    // leaves the file as it was.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor >= 0) {
-      ::fchmod(descriptor, 0644);
-      ::close(descriptor);
-      if (SUCCEEDED(document->save(com::ComBSTR(temporary))) &&
-          std::rename(temporary.c_str(), std::string(path).c_str()) == 0)
-        return S_OK;
-      std::remove(temporary.c_str());
-    }
+    document = documentOf(self);
   } catch (const com::ComError& error) {
     traceFailure(error);
+    folder.DiscardCreatedFiles();
+    return S_FALSE;
+  } catch (...) {
+    folder.DiscardCreatedFiles();
+    throw;
   }
-  folder.DiscardCreatedFiles();
-  return S_FALSE;
+  // The document's save leaves the file whole or as it was, and says why.
+  const HRESULT hr = document->save(com::ComBSTR(path));
+  if (FAILED(hr)) folder.DiscardCreatedFiles();
+  return hr;
 }
 
 HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey) {
+  // Refused, not read: a named pipe would never end.
+  std::error_code missing;
+  if (fs::exists(std::string(path), missing)) files::CheckRegularFile(std::string(path));
   try {
     CStdString text;
     if (!ReadTextFile(text, path)) return S_FALSE;

@@ -22,11 +22,13 @@ HRESULT PutNodeInto(IUnknown* self, const VARIANT& value, CStdString& storageKey
 bool IsXmlFileName(std::string_view path);
 // Writes the object as a UTF-8 XML file; bitmap files of its byte arrays and
 // images go beside it. S_FALSE, the file untouched, when the object has no
-// XML form or the file cannot be written.
+// XML form; a file that cannot be written fails with error information
+// naming it and the system's reason (com::hresultOf), the file untouched.
 HRESULT SaveXmlFile(IUnknown* self, std::string_view path);
 // Reads the object from an XML file; nothing changed, E_FAIL with a message
 // naming the file when its text is no XML document or is refused (see
 // XmlParsing.h), S_FALSE when it cannot be read or does not read.
+// What exists but is no regular file (a named pipe) throws files::FileError.
 HRESULT LoadXmlFile(IUnknown* self, std::string_view path, CStdString& storageKey);
 
 // Writes the object's XML text (UTF-8) into a stream from its position;

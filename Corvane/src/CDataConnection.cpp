@@ -18,6 +18,7 @@
 #include "data_util/DataFormats.h"
 #include "data_util/VariantHelpers.h"
 #include "data_util/XmlDocuments.h"
+#include "files/reading_file.h"
 #include "shared/atlwfile.h"
 #include "shared/util_dialog.h"
 #include "shared/util_path.h"
@@ -79,9 +80,21 @@ HRESULT refusedWhileRunning() {
   return com::reportError(E_UNEXPECTED, IID_IDataConnection, CorvaneText(IDS_BUSY));
 }
 
+// Reports that a file specification matched no file to import; a name
+// without wildcards that names something else than a regular file (a named
+// pipe, a folder) says what.
+HRESULT reportNoFile(const std::string& spec) {
+  try {
+    if (!HasWildcard(spec)) files::CheckRegularFile(spec);
+  } catch (const files::FileError& error) {
+    return ThrowErrorFile(error);
+  }
+  return ThrowErrorFile(CFileException::fileNotFound, spec);
+}
+
 // Reports the file error of a handler and ends the handler.
 HRESULT reportFileError(const CFileException& error) {
-  const HRESULT hr = ThrowErrorFile(error.m_cause, State().fileName);
+  const HRESULT hr = ThrowErrorFile(error.m_cause, State().fileName, error.m_reason);
   DeleteHandler();
   return hr;
 }
@@ -216,7 +229,7 @@ HRESULT CDataConnection::ImportFiles(CStdString spec, const CStdString& format, 
       if (spec.empty()) return S_FALSE;
     }
     files = matchingFiles(spec);
-    if (files.empty()) hr = ThrowErrorFile(CFileException::fileNotFound, spec);
+    if (files.empty()) hr = reportNoFile(spec);
   }
   for (const std::string& path : files) {
     try {
@@ -277,7 +290,7 @@ HRESULT CDataConnection::ExportMatching(const CStdString& folder, const CStdStri
     try {
       if (handler.ExportItem(record.get(), target)) handler.AddCount(1);
     } catch (const CFileException& error) {
-      hr = ThrowErrorFile(error.m_cause, State().fileName);
+      hr = ThrowErrorFile(error.m_cause, State().fileName, error.m_reason);
     }
   }
   count = handler.Count();
@@ -319,17 +332,20 @@ HRESULT CDataConnection::FindValue(int nOccur, BSTR key, int retrieveMode, VARIA
 HRESULT CDataConnection::get_Setting(BSTR section, BSTR key, VARIANT defaultValue, VARIANT* pVal) {
   if (!pVal) return E_POINTER;
   if (!isSettingSection(section)) return E_FAIL;
-  return com::guarded([&] {
+  return com::guarded([&]() -> HRESULT {
     com::ComVariant result(defaultValue);
     const std::string& fileName = State().fileName;
     if (std::filesystem::is_regular_file(fileName)) {
+      // A damaged file holds settings that cannot be read: not the defaults.
       com::ComPtr<IXMLDOMDocument> document;
-      if (!LoadXMLFile(document, fileName)) document = NewXMLDocument();
+      if (!LoadXMLFile(document, fileName))
+        return com::reportError(E_FAIL, IID_IDataConnection, CorvaneText(IDS_SETTINGS_NOT_XML, fileName));
       GetSetting(document.get(), com::ComBSTR(section).str(), com::ComBSTR(key).str(), result,
                  defaultValue);
     }
     VariantClear(pVal);
     *pVal = result.detach();
+    return S_OK;
   });
 }
 

@@ -18,6 +18,8 @@
 #include "corvane_strings.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/KeyPaths.h"
+#include "files/reading_file.h"
+#include "files/replacing_file.h"
 #include "shared/ScopeExit.h"
 #include "shared/Tokenizer.h"
 #include "shared/atlwfile.h"
@@ -41,6 +43,17 @@ std::vector<std::string> keysOf(IBrevic* record) {
   throw CFileException(cause, errno, State().fileName);
 }
 
+// The file writer's and reader's failures as the handlers' file errors, with
+// their reasons.
+template <class Body>
+auto withFileErrors(Body&& body) {
+  try {
+    return body();
+  } catch (const files::FileError& error) {
+    throw CFileException(error);
+  }
+}
+
 }  // namespace
 
 HandleFile::HandleFile(std::string_view fileName, std::string_view displayName,
@@ -51,11 +64,8 @@ HandleFile::HandleFile(std::string_view fileName, std::string_view displayName,
 }
 
 HandleFile::~HandleFile() {
-  try {
-    CloseOutput();
-  } catch (...) {
-    // A destructor cannot report; RunExport closes and reports normally.
-  }
+  // An export that did not close its output failed: the file stays as it was.
+  output_.reset();
   EndProgress();
   State().stream.reset();
 }
@@ -73,6 +83,7 @@ bool HandleFile::OpenInput(const std::string& path) {
     input_ = std::make_unique<std::istringstream>(std::string(bytes.begin(), bytes.end()),
                                                   std::ios::in | std::ios::binary);
   } else {
+    withFileErrors([&] { files::CheckRegularFile(path); });
     auto file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary | extraFlags_);
     if (!file->is_open()) return false;
     input_ = std::move(file);
@@ -96,24 +107,22 @@ bool HandleFile::OpenOutput(const std::string& path) {
     output_ = std::make_unique<std::ostringstream>(std::ios::out | std::ios::binary);
     return true;
   }
-  auto file = std::make_unique<std::ofstream>(
-      path, std::ios::out | std::ios::trunc | std::ios::binary | extraFlags_);
-  if (!file->is_open()) return false;
-  output_ = std::move(file);
+  output_ = withFileErrors([&] { return std::make_unique<files::ReplacingStream>(path); });
   return true;
 }
 
 void HandleFile::CloseOutput() {
   if (!output_) return;
   std::unique_ptr<std::ostream> output = std::move(output_);
+  if (auto* file = dynamic_cast<files::ReplacingStream*>(output.get())) {
+    withFileErrors([file] { file->Commit(); });
+    return;
+  }
   if (auto* buffer = dynamic_cast<std::ostringstream*>(output.get()); buffer && State().stream) {
     const std::string bytes = buffer->str();
     ULONG written = 0;
     com::check(State().stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written));
-    return;
   }
-  output->flush();
-  if (!*output) throwFileError(CFileException::genericException);
 }
 
 bool HandleFile::OpenExportOutput() {
@@ -161,7 +170,7 @@ void HandleFile::NextLine() {
 bool HandleFile::PutLine() {
   if (!output_) throwFileError(CFileException::genericException);
   *output_ << m_line << '\n';
-  if (!*output_) throwFileError(CFileException::diskFull);
+  CheckOutput();
   ++lineCount_;
   return true;
 }
@@ -199,7 +208,14 @@ HandleFile::Text HandleFile::ReadRest() {
 void HandleFile::WriteBytes(const void* buffer, std::size_t n) {
   if (!output_) throwFileError(CFileException::genericException);
   output_->write(static_cast<const char*>(buffer), static_cast<std::streamsize>(n));
-  if (!*output_) throwFileError(CFileException::diskFull);
+  CheckOutput();
+}
+
+void HandleFile::CheckOutput() {
+  if (*output_) return;
+  if (auto* file = dynamic_cast<files::ReplacingStream*>(output_.get()))
+    withFileErrors([file] { file->Check(); });
+  throwFileError(CFileException::diskFull);
 }
 
 void HandleFile::RestorePosition() {

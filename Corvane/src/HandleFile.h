@@ -103,13 +103,22 @@ protected:
   // have grown since it was opened.
   Text ReadRest();
   void WriteBytes(const void* buffer, std::size_t n);
+  // Throws the file error that made the last write fail, if one did.
+  void CheckOutput();
   // Back to where the last ReadBytes or GetLine started.
   void RestorePosition();
-  // Opens `path` for reading in place of the current input.
+  // Opens `path` for reading in place of the current input. What is no
+  // regular file (a named pipe) throws CFileException with the reason.
   bool OpenInput(const std::string& path);
   void CloseInput();
+  // Opens the output: a buffer for the given stream, else the file through
+  // the one file writer, which keeps the file as it was until CloseOutput.
+  // A target that cannot be written (write-protected, no such folder) throws
+  // CFileException with the reason.
   bool OpenOutput(const std::string& path);
-  // Flushes a stream buffer into the given stream and closes the output.
+  // Commits the file (a failure throws CFileException with the reason), or
+  // flushes a stream buffer into the given stream; closes the output. An
+  // output the handler is destroyed with is dropped, the file as it was.
   void CloseOutput();
   bool WritesToStream() const;
 

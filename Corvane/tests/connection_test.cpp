@@ -57,13 +57,18 @@ TEST_F(Connection, SettingsLiveInTheXmlFileOfTheCurrentName) {
   EXPECT_EQ(12, value.as(VT_I4).lVal);
 }
 
-TEST_F(Connection, SettingPutLeavesADataFileAlone) {
+TEST_F(Connection, SettingsOfADataFileAreNeitherWrittenNorReadAsDefaults) {
   const std::string data = writeFile("run.dat", "first line\nsecond line\n");
   connection_->put_fileName(com::ComBSTR(data));
   EXPECT_EQ(E_FAIL, connection_->put_Setting(com::ComBSTR("run"), com::ComBSTR("limit"),
                                              com::ComVariant(), com::ComVariant(3)));
   EXPECT_NE(std::string::npos, lastErrorText().find("run.dat"));
   EXPECT_EQ("first line\nsecond line\n", readFile(data));
+  // Nor are its settings the defaults: it holds none that can be read.
+  com::ComVariant value;
+  EXPECT_EQ(E_FAIL, connection_->get_Setting(com::ComBSTR("run"), com::ComBSTR("limit"), com::ComVariant(7),
+                                             value.put()));
+  EXPECT_NE(std::string::npos, lastErrorText().find("run.dat"));
 }
 
 TEST_F(Connection, AnOperationStartedFromAnEventIsRefused) {

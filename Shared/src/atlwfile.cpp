@@ -1,9 +1,5 @@
 #include "shared/atlwfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "ui/MessageBoxTypes.h"
@@ -13,6 +9,21 @@ CFileException::CFileException(int cause, int osError, std::string_view fileName
       m_cause(cause),
       m_lOsError(osError),
       m_strFileName(fileName) {}
+
+namespace {
+
+int causeOf(const files::FileError& error) {
+  if (error.cause() == files::FileError::Cause::busy) return CFileException::sharingViolation;
+  if (error.systemError() != 0) return CFileException::CauseFromErrno(error.systemError());
+  return CFileException::accessDenied;  // write-protected, or no regular file
+}
+
+}  // namespace
+
+CFileException::CFileException(const files::FileError& error)
+    : CFileException(causeOf(error), error.systemError(), error.path()) {
+  m_reason = error.reason();
+}
 
 int CFileException::CauseFromErrno(int error) {
   switch (error) {
@@ -34,64 +45,6 @@ int CFileException::CauseFromErrno(int error) {
     case EDQUOT: return diskFull;
     default: return genericException;
   }
-}
-
-CWFile::~CWFile() { Close(); }
-
-bool CWFile::Open(const char* fileName, unsigned flags) {
-  Close();
-  if (fileName == nullptr) return false;
-  int access;
-  switch (flags & 0x3) {
-    case modeRead: access = O_RDONLY; break;
-    case modeWrite: access = O_WRONLY; break;
-    case modeReadWrite: access = O_RDWR; break;
-    default: errno = EINVAL; return false;
-  }
-  int creation = 0;
-  if (flags & modeCreate) creation = (flags & modeNoTruncate) ? O_CREAT : O_CREAT | O_TRUNC;
-  m_hFile = ::open(fileName, access | creation | O_CLOEXEC, 0666);
-  return m_hFile != -1;
-}
-
-namespace {
-
-// Repeats a partial read or write until `count` bytes went through.
-template <typename Byte, typename Transfer>
-bool transferAll(Byte* bytes, std::size_t count, Transfer transfer) {
-  while (count > 0) {
-    const ssize_t done = transfer(bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    count -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool CWFile::Read(void* buffer, std::size_t count) {
-  return transferAll(static_cast<char*>(buffer), count,
-                     [this](char* bytes, std::size_t n) { return ::read(m_hFile, bytes, n); });
-}
-
-bool CWFile::Write(const void* buffer, std::size_t count) {
-  return transferAll(static_cast<const char*>(buffer), count, [this](const char* bytes, std::size_t n) {
-    return ::write(m_hFile, bytes, n);
-  });
-}
-
-std::int64_t CWFile::GetLength() const {
-  struct stat status {};
-  if (m_hFile == -1 || ::fstat(m_hFile, &status) != 0) return -1;
-  return static_cast<std::int64_t>(status.st_size);
-}
-
-void CWFile::Close() {
-  if (m_hFile == -1) return;
-  ::close(m_hFile);
-  m_hFile = -1;
 }
 
 std::vector<ui::FileFilter> ParseFileFilter(std::string_view filter) {

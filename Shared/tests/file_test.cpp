@@ -31,41 +31,6 @@ protected:
   ui::ServiceScope scope{dialogs};
 };
 
-TEST_F(Files, OpenFlagsReadWriteAndLength) {
-  CWFile file;
-  EXPECT_FALSE(file.Open("missing.bin", CWFile::modeRead));
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(-1, file.GetLength());
-  ASSERT_TRUE(file.Open("data.bin", CWFile::modeCreate | CWFile::modeWrite));
-  EXPECT_TRUE(file.Write("abcdef", 6));
-  EXPECT_TRUE(file.Write(nullptr, 0));
-  EXPECT_EQ(6, file.GetLength());
-  // Keeping an existing file, then reading it back.
-  ASSERT_TRUE(file.Open("data.bin", CWFile::modeCreate | CWFile::modeNoTruncate | CWFile::modeReadWrite));
-  EXPECT_EQ(6, file.GetLength());
-  char buffer[4] = {};
-  EXPECT_TRUE(file.Read(buffer, 4));
-  EXPECT_EQ(std::string("abcd"), std::string(buffer, 4));
-  EXPECT_FALSE(file.Read(buffer, 4));  // only two bytes left
-  // Create alone always makes a new empty file.
-  ASSERT_TRUE(file.Open("data.bin", CWFile::modeCreate | CWFile::modeWrite));
-  EXPECT_EQ(0, file.GetLength());
-  file.Close();
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_FALSE(file.Open("data.bin", 3));  // no such access
-}
-
-TEST_F(Files, LengthIsSixtyFourBits) {
-  {
-    std::ofstream big("big.bin", std::ios::binary);
-    big.seekp((std::int64_t{1} << 32) + 9);
-    big.put('x');
-  }
-  CWFile file;
-  ASSERT_TRUE(file.Open("big.bin", CWFile::modeRead));
-  EXPECT_EQ((std::int64_t{1} << 32) + 10, file.GetLength());
-}
-
 TEST_F(Files, FilterPairsBecomeTheTypeList) {
   EXPECT_EQ((std::vector<ui::FileFilter>{{"DAT Files (*.dat)", "*.dat"}, {"All (*.*)", "*.*"}}),
             ParseFileFilter("DAT Files (*.dat)|*.dat|All (*.*)|*.*||"));

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "ModelTesting.h"
 #include "vesk/model/document/PlayGround.h"
 
@@ -44,6 +46,24 @@ TEST_F(FrameDrawingTest, PrintingWithTickMarksDrawsTicksInwardAndLabels) {
   Frame().tickMarks = 0;
   Frame().DrawFrame(plain.dc, 0);
   EXPECT_LT(InkPixels(plain.Finish()), InkPixels(canvas.image));
+}
+
+TEST_F(FrameDrawingTest, TheBottomTicksRunClearOfTheirLabels) {
+  canvas.dc.SetPrinting(true);
+  Frame().DrawFrame(canvas.dc, 0);
+  canvas.Finish();
+  // Beside each bottom tick (X = 20 to 80, 36 long), up to its end, only the
+  // tick; its label stands above it.
+  for (const int tick : {120, 200, 280, 360}) {
+    ASSERT_TRUE(Ink(tick, 420)) << tick;
+    for (int y = 404; y < 439; ++y)
+      for (int x = tick - 15; x <= tick + 40; ++x) {
+        if (std::abs(x - tick) > 1) {
+          ASSERT_FALSE(Ink(x, y)) << x << "," << y;
+        }
+      }
+    EXPECT_GT(InkPixels(canvas.image.copy(tick - 15, 340, 55, 64)), 20) << "the label of " << tick;
+  }
 }
 
 }  // namespace

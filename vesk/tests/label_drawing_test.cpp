@@ -45,11 +45,11 @@ TEST_F(LabelDrawingTest, LabelIsARedCrossWithTheCoordinatesBelowRight) {
 }
 
 TEST_F(LabelDrawingTest, TickLabelsSitAboveAndBesideThePoint) {
-  at.DrawHorzTickLabel(dc, 0);
+  at.DrawHorzTickLabel(dc, 0, 12);
   painter.end();
   Rect horizontal = InkBounds(image);
   ASSERT_FALSE(horizontal.IsEmpty());
-  EXPECT_LE(horizontal.bottom, 80);  // above the point
+  EXPECT_LE(horizontal.bottom, 80 - 12);  // above the point by the offset
   EXPECT_LT(horizontal.left, 140);   // a quarter of "25.000" left of it
   EXPECT_GT(horizontal.right, 140);
 

@@ -46,7 +46,10 @@ struct IDataConnection : IDispatch {
   // import location matches it; the count of records written.
   virtual HRESULT Export(VARIANT fileSpec, VARIANT dataFormat, LONG* pCount) = 0;
   // A value of the settings XML file named by the current file name; a section
-  // holding "/" gives E_FAIL.
+  // holding "/" gives E_FAIL, and so does a file that is no XML document (a
+  // damaged settings file is not answered with defaults). The put replaces
+  // the file through the one file writer: a failure (the disk is full, the
+  // file is write-protected) names the file and why and leaves it as it was.
   virtual HRESULT get_Setting(BSTR section, BSTR key, VARIANT defaultValue, VARIANT* pVal) = 0;
   virtual HRESULT put_Setting(BSTR section, BSTR key, VARIANT defaultValue, VARIANT newVal) = 0;
   // "ShowProgress" (any case) as VT_BOOL; other names are empty and ignored.

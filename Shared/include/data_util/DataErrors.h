@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "com/error.h"
+#include "files/file_error.h"
 #include "com/ptr.h"
 #include "com/registry.h"
 #include "shared/stdstring.h"
@@ -40,8 +41,12 @@ int DataErrorCode(HRESULT hr);
 HRESULT ThrowDataError(int code, std::string_view text);
 
 // File errors by the cause of CFileException: 2 (file not found) gives 10000
-// "File '<name>' not found", every other cause 10001 "Error in File '<name>'".
-HRESULT ThrowErrorFile(int cause, std::string_view fileName);
+// "File '<name>' not found", every other cause 10001 "Error in File '<name>'",
+// followed by ": <reason>" when a reason is given.
+HRESULT ThrowErrorFile(int cause, std::string_view fileName, std::string_view reason = {});
+// A failure of the file writer or reader, with its reason; a file that does
+// not exist where it was read gives 10000.
+HRESULT ThrowErrorFile(const files::FileError& error);
 // 10002 "Value not found for index '<index>' in key '<key>'".
 HRESULT ThrowValueNotFound(int index, std::string_view key);
 // 10003 "Value not found for key '<key>'", followed by " and index '<index>'"

@@ -44,7 +44,8 @@ private:
 // Writes a record, collection or XML node as an XML file. Without
 // `nameGiven` the name is settled with the save dialog; a given name without
 // folder is settled that way too. Bitmap files of image records are written
-// into the file's folder.
+// into the file's folder. A file that cannot be written is reported as a file
+// error with its reason (WriteTextFile) and throws com::ComError.
 void SaveObjectToFile(const VARIANT& object, std::string_view fileName, bool nameGiven);
 // Reads an XML file as a record or collection (or, for a table or DIV
 // document, the document). A file that cannot be loaded gives a new empty

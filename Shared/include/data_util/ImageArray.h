@@ -55,7 +55,8 @@ public:
   // for all. Positions whose text is no integer keep their byte.
   bool ReadTextValues(std::string_view fileName);
   // Writes a two-dimensional array, each row as "%u " per byte and "\n".
-  // False when no name is chosen or the file cannot be written.
+  // False when no name is chosen, or when the file cannot be written, which
+  // is reported as a file error with its reason.
   bool WriteDat(std::string_view fileName);
 
 private:

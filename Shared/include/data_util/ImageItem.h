@@ -71,7 +71,8 @@ com::ComPtr<IBrevic> NewImageItem(IBrevic* image);
 com::ComPtr<IBrevic> ReadImageItem(IBrevic* wrapper, bool copy);
 
 // Writes the image record as a bitmap file to `fileName`, a file name or a
-// stream (VT_UNKNOWN). False when it cannot be written.
+// stream (VT_UNKNOWN). False when the stream takes it not; a file that cannot
+// be written throws files::FileError and is left as it was.
 bool PutImageToFile(const VARIANT& fileName, IBrevic* image);
 // The image record of a bitmap file or stream; null when there is none or
 // the bytes are no bitmap (a file error is reported then).

@@ -1,8 +1,9 @@
 #include <algorithm>
-#include <fstream>
 
+#include "data_util/DataErrors.h"
 #include "data_util/ImageArray.h"
 #include "data_util/TextFiles.h"
+#include "files/replacing_file.h"
 #include "shared/Tokenizer.h"
 #include "shared/util_dialog.h"
 
@@ -62,13 +63,18 @@ bool CImageArray::WriteDat(std::string_view fileName) {
   if (!exists() || Dims() != 2) return false;
   const CStdString path = ChooseFile(fileName, false, kDatFilter);
   if (path.empty()) return false;
-  std::ofstream file(path, std::ios::trunc);
-  if (!file) return false;
-  const ULONG columns = GetCount(1);
-  const ULONG rows = GetCount(2);
-  for (ULONG row = 0; row < rows; ++row) {
-    for (ULONG column = 0; column < columns; ++column) file << static_cast<unsigned>(m_pBytes[row * columns + column]) << ' ';
-    file << '\n';
+  try {
+    files::ReplacingStream file(path);
+    const ULONG columns = GetCount(1);
+    const ULONG rows = GetCount(2);
+    for (ULONG row = 0; row < rows; ++row) {
+      for (ULONG column = 0; column < columns; ++column) file << static_cast<unsigned>(m_pBytes[row * columns + column]) << ' ';
+      file << '\n';
+    }
+    file.Commit();
+    return true;
+  } catch (const files::FileError& error) {
+    ThrowErrorFile(error);
+    return false;
   }
-  return static_cast<bool>(file.flush());
 }

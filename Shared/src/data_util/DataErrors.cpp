@@ -1,6 +1,7 @@
 #include "data_util/DataErrors.h"
 
 #include <cassert>
+#include <cerrno>
 
 #include "com/memory.h"
 #include "data_util_strings.h"
@@ -33,11 +34,19 @@ CStdString DataText(int id, std::initializer_list<std::string_view> values) {
   return text;
 }
 
-HRESULT ThrowErrorFile(int cause, std::string_view fileName) {
+HRESULT ThrowErrorFile(int cause, std::string_view fileName, std::string_view reason) {
   if (cause == CFileException::fileNotFound)
     return ThrowDataError(DATA_ERROR_FILE_NOT_FOUND,
                           DataText(data_util::IDS_FILE_NOTFOUND, {fileName}));
-  return ThrowDataError(DATA_ERROR_FILE, DataText(data_util::IDS_FILE_ERROR, {fileName}));
+  CStdString text = DataText(data_util::IDS_FILE_ERROR, {fileName});
+  if (!reason.empty()) text += ": " + std::string(reason);
+  return ThrowDataError(DATA_ERROR_FILE, text);
+}
+
+HRESULT ThrowErrorFile(const files::FileError& error) {
+  const bool missing = error.action() == files::FileError::Action::reading && error.systemError() == ENOENT;
+  return ThrowErrorFile(missing ? CFileException::fileNotFound : CFileException::genericException, error.path(),
+                        error.reason());
 }
 
 HRESULT ThrowValueNotFound(int index, std::string_view key) {

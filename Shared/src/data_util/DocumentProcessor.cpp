@@ -137,7 +137,8 @@ void SaveObjectToFile(const VARIANT& object, std::string_view fileName, bool nam
   }
   com::ComBSTR xml;
   com::check(node->get_xml(xml.put()), IID_IXMLDOMNode);
-  WriteTextFile(xml.str(), path);
+  // The servers' form reports and returns; the failure must not pass for a save.
+  if (!WriteTextFile(xml.str(), path)) throw com::ComError(DISP_E_EXCEPTION);
 }
 
 com::ComVariant LoadObjectFromFile(std::string_view fileName, bool nameGiven) {

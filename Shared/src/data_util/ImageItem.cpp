@@ -5,8 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "com/com_bstr.h"
@@ -19,6 +17,8 @@
 #include "data_util/TreeCopy.h"
 #include "data_util/TypeMarks.h"
 #include "data_util/VariantHelpers.h"
+#include "files/reading_file.h"
+#include "files/replacing_file.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +59,13 @@ std::unique_ptr<CImageArray> ownedCopy(const VARIANT& value) {
 }
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  try {
+    const std::string read = files::ReadingFile(path).ReadAll();
+    bytes.assign(read.begin(), read.end());
+    return true;
+  } catch (const files::FileError&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -177,9 +180,8 @@ bool PutImageToFile(const VARIANT& fileName, IBrevic* image) {
     return SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) &&
            written == bytes.size();
   }
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file.flush());
+  files::ReplaceFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return true;
 }
 
 com::ComPtr<IBrevic> GetImageFromFile(const VARIANT& fileName, bool copy) {

@@ -1,44 +1,39 @@
 #include "data_util/TextFiles.h"
 
-#include <cerrno>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "data_util/DataErrors.h"
-#include "shared/atlwfile.h"
-
-namespace {
-
-// Reports the failure errno names; without one the file ended early.
-bool reportFileError(std::string_view fileName) {
-  ThrowErrorFile(errno == 0 ? static_cast<int>(CFileException::endOfFile)
-                            : CFileException::CauseFromErrno(errno),
-                 fileName);
-  return false;
-}
-
-}  // namespace
+#include "files/reading_file.h"
+#include "files/replacing_file.h"
 
 bool ReadTextFile(CStdString& text, std::string_view fileName) {
-  std::error_code error;
-  if (std::filesystem::is_directory(fileName, error)) return false;  // no file to open
-  CWFile file;
-  if (!file.Open(std::string(fileName).c_str(), CWFile::modeRead)) return false;
-  const std::int64_t length = file.GetLength();
-  if (length < 0) return reportFileError(fileName);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  errno = 0;
-  if (!file.Read(bytes.data(), bytes.size())) return reportFileError(fileName);
-  text = bytes.substr(0, bytes.find('\0'));
-  return true;
+  std::optional<files::ReadingFile> file;
+  try {
+    file.emplace(std::string(fileName));
+  } catch (const files::FileError& error) {
+    // What cannot be opened is the caller's to report; what must not be
+    // opened (a named pipe would never end), the reader's.
+    if (error.cause() == files::FileError::Cause::system) return false;
+    ThrowErrorFile(error);
+    return false;
+  }
+  try {
+    const std::string bytes = file->ReadAll();
+    text = bytes.substr(0, bytes.find('\0'));
+    return true;
+  } catch (const files::FileError& error) {
+    ThrowErrorFile(error);
+    return false;
+  }
 }
 
 bool WriteTextFile(std::string_view text, std::string_view fileName) {
-  CWFile file;
-  if (!file.Open(std::string(fileName).c_str(),
-                 CWFile::modeCreate | CWFile::modeWrite | CWFile::shareExclusive))
+  try {
+    files::ReplaceFile(std::string(fileName), text);
+    return true;
+  } catch (const files::FileError& error) {
+    ThrowErrorFile(error);
     return false;
-  errno = 0;
-  if (!file.Write(text.data(), text.size())) return reportFileError(fileName);
-  return true;
+  }
 }

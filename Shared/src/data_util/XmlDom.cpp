@@ -17,6 +17,8 @@
 #include "com/error.h"
 #include "com/object.h"
 #include "data_util/XmlDocuments.h"
+#include "files/reading_file.h"
+#include "files/replacing_file.h"
 
 namespace {
 
@@ -376,11 +378,24 @@ public:
     });
   }
   HRESULT load(BSTR path, VARIANT_BOOL* ok) override {
-    return parse(ok, [&](XmlParseFailure& failure) { return ParseXmlFile(com::toUtf8(path), failure); });
+    const std::string file = com::toUtf8(path);
+    // A named pipe would hold the parser for good: refused, not parsed.
+    if (const HRESULT refused = com::guarded([&] { files::CheckRegularFile(file); }); FAILED(refused)) {
+      if (ok) *ok = VARIANT_FALSE;
+      return refused;
+    }
+    return parse(ok, [&](XmlParseFailure& failure) { return ParseXmlFile(file, failure); });
   }
   HRESULT save(BSTR path) override {
     const std::string file = com::toUtf8(path);
-    return xmlSaveFileEnc(file.c_str(), state_->doc, "UTF-8") < 0 ? E_FAIL : S_OK;
+    return com::guarded([&] {
+      xmlChar* text = nullptr;
+      int size = 0;
+      xmlDocDumpMemoryEnc(state_->doc, &text, &size, "UTF-8");
+      if (!text) throw std::bad_alloc();
+      const std::unique_ptr<xmlChar, xmlFreeFunc> dumped(text, xmlFree);
+      files::ReplaceFile(file, std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)));
+    });
   }
   HRESULT get_parseError(LONG* line, BSTR* reason) override {
     if (!line || !reason) return E_POINTER;

@@ -2,10 +2,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
+#include "com/error.h"
 #include "data_util/TextFiles.h"
+#include "files/file_faults.h"
 
 namespace {
 
@@ -54,8 +57,30 @@ TEST_F(TextFiles, WritingOverALongerFileLeavesExactlyTheNewText) {
   EXPECT_EQ("new", text);
 }
 
-TEST_F(TextFiles, UnwritablePlaceGivesFalse) {
-  EXPECT_FALSE(WriteTextFile("x", path("no-such-folder/t.txt")));
+// Every failure names the file and the system's reason (in the
+// application's form, by throwing); a named pipe is not read.
+TEST_F(TextFiles, AFileThatCannotBeWrittenOrMustNotBeReadSaysWhy) {
+  const files::testing::NamedPipe pipe(path("pipe.txt"));
+  const struct {
+    std::function<void()> action;
+    std::string text;
+  } cases[] = {
+      {[&] { WriteTextFile("x", path("no-such-folder/t.txt")); },
+       "Error in File '" + path("no-such-folder/t.txt") + "': the folder does not exist"},
+      {[&] {
+         CStdString text;
+         ReadTextFile(text, path("pipe.txt"));
+       },
+       "Error in File '" + path("pipe.txt") + "': it is a named pipe, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.action();
+      ADD_FAILURE() << "no error: " << c.text;
+    } catch (const com::ComError& error) {
+      EXPECT_EQ(error.description(), c.text);
+    }
+  }
 }
 
 TEST(MimeTypeOf, KnownSignaturesTextAndOtherBytes) {

@@ -1,5 +1,7 @@
 #include "com/error.h"
 
+#include <cerrno>
+
 namespace com {
 namespace {
 
@@ -44,5 +46,29 @@ HRESULT check(HRESULT hr, const IID& iid) {
 }
 
 void throwComError(HRESULT hr, const IID& iid) { throw ComError(hr, iid); }
+
+HRESULT hresultOf(const files::FileError& error) {
+  using Cause = files::FileError::Cause;
+  const bool reading = error.action() == files::FileError::Action::reading;
+  switch (error.cause()) {
+    case Cause::writeProtected:
+    case Cause::notRegular: return STG_E_ACCESSDENIED;
+    case Cause::busy: return STG_E_SHAREVIOLATION;
+    case Cause::system: break;
+  }
+  switch (error.systemError()) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return STG_E_MEDIUMFULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return STG_E_ACCESSDENIED;
+    case ENOENT: return reading ? STG_E_FILENOTFOUND : STG_E_PATHNOTFOUND;
+    case ENOTDIR: return STG_E_PATHNOTFOUND;
+    case ENAMETOOLONG: return STG_E_INVALIDNAME;
+    default: return reading ? STG_E_READFAULT : STG_E_WRITEFAULT;
+  }
+}
 
 }  // namespace com

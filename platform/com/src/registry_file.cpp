@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "files/replacing_file.h"
 
 namespace com::detail {
 namespace {
@@ -78,23 +77,13 @@ HRESULT RegistryFile::save(const std::string& path, std::string& error) const {
   const std::filesystem::path target(path);
   std::error_code ignored;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << text();
-    file.flush();
-    if (!file) {
-      error = "cannot write the class registry '" + path + "'";
-      std::filesystem::remove(temporary, ignored);
-      return REGDB_E_WRITEREGDB;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot replace the class registry '" + path + "': " + std::strerror(errno);
-    std::filesystem::remove(temporary, ignored);
+  try {
+    files::ReplaceFile(path, text());
+    return S_OK;
+  } catch (const files::FileError& failure) {
+    error = failure.what();
     return REGDB_E_WRITEREGDB;
   }
-  return S_OK;
 }
 
 const RegistryFile::Section* RegistryFile::section(const std::string& name) const {

@@ -28,8 +28,9 @@ public:
   // The file as save writes it; names and values that would not fit on one
   // line are left out.
   std::string text() const;
-  // Writes the whole file through a temporary file and a rename, so a reader
-  // never sees half of it; REGDB_E_WRITEREGDB with `error` set on failure.
+  // Writes the whole file through the one file writer, so a reader never
+  // sees half of it; REGDB_E_WRITEREGDB with `error` (the file and the
+  // system's reason) on failure.
   HRESULT save(const std::string& path, std::string& error) const;
 
   const Section* section(const std::string& name) const;

@@ -174,6 +174,21 @@ TEST_F(ClassRegistry, BrokenEntriesAndModulesAreReportedWithTheirReason) {
   EXPECT_NE(S_OK, com::registerModule((directory_ / "missing.so").string()));
 }
 
+// The registry is written as every file is: a write-protected registry is
+// refused and kept, with the file and the reason; a private one stays so.
+TEST_F(ClassRegistry, ARegistrationReplacesTheFileAsEveryWriterDoes) {
+  const fs::path file = directory_ / "classes.reg";
+  writeRegistry("# kept\n");
+  fs::permissions(file, fs::perms::owner_read);
+  EXPECT_EQ(REGDB_E_WRITEREGDB, com::registerModule(VESK_TEST_MODULE));
+  EXPECT_EQ("'" + file.string() + "' cannot be written: the file is write-protected", errorText());
+  EXPECT_EQ("# kept\n", registryText());
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(S_OK, com::registerModule(VESK_TEST_MODULE)) << errorText();
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(file).permissions());
+  EXPECT_NE(std::string::npos, registryText().find("VeskTest"));
+}
+
 TEST_F(ClassRegistry, InProcessRegistrationServesUntilItEnds) {
   constexpr CLSID clsid = com::guid("5E0A7C11-3D2B-4A6F-9C81-2B7D4E6F1A09");
   com::ComPtr<IDispatch> object;

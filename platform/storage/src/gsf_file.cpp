@@ -6,15 +6,15 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "com/bstr.h"
 #include "com/error.h"
+#include "files/reading_file.h"
+#include "files/replacing_file.h"
 
 namespace storage {
 namespace {
@@ -122,26 +122,18 @@ bool writeChildren(GsfOutfile* storage, const Element& element) {
   return true;
 }
 
-// The mode a new file gets, or the mode of the file it replaces.
-mode_t modeFor(const std::string& path) {
-  struct stat existing{};
-  if (stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 HRESULT ReadCompoundFile(const std::string& path, std::shared_ptr<Element>& root) {
   initGsf();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return STG_E_FILENOTFOUND;
-  GError* gerror = nullptr;
-  const GObjectPtr<GsfInput> input(gsf_input_stdio_new(path.c_str(), &gerror));
-  if (gerror) g_error_free(gerror);
-  if (!input.object) return STG_E_ACCESSDENIED;
-  return readFrom(input.object, root);
+  return com::guarded([&] {
+    files::CheckRegularFile(path);
+    GError* gerror = nullptr;
+    const GObjectPtr<GsfInput> input(gsf_input_stdio_new(path.c_str(), &gerror));
+    if (gerror) g_error_free(gerror);
+    if (!input.object) return STG_E_ACCESSDENIED;
+    return readFrom(input.object, root);
+  });
 }
 
 HRESULT ReadCompoundBytes(const uint8_t* data, std::size_t size, std::shared_ptr<Element>& root) {
@@ -153,38 +145,36 @@ HRESULT ReadCompoundBytes(const uint8_t* data, std::size_t size, std::shared_ptr
 
 HRESULT WriteCompoundFile(const std::string& path, const Element& root) {
   initGsf();
-  return com::guarded([&]() -> HRESULT {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_ACCESSDENIED;
-    fchmod(fd, modeFor(path));
-    FILE* stream = fdopen(fd, "wb");
+  return com::guarded([&] {
+    files::ReplacingFile file(path);
+    // libgsf writes through stdio, into a descriptor of the file's own.
+    const int copy = dup(file.Descriptor());
+    FILE* stream = copy < 0 ? nullptr : fdopen(copy, "wb");
     if (!stream) {
-      close(fd);
-      unlink(temporary.c_str());
-      return STG_E_WRITEFAULT;
+      const int error = errno;
+      if (copy >= 0) close(copy);
+      file.Fail(error);
     }
+    errno = 0;
     bool written = false;
     {
-      const GObjectPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(temporary.c_str(), stream, false));
+      const GObjectPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(path.c_str(), stream, false));
       if (sink.object) {
-        const GObjectPtr<GsfOutfile> file(gsf_outfile_msole_new(sink.object));
+        const GObjectPtr<GsfOutfile> compound(gsf_outfile_msole_new(sink.object));
         guint8 clsid[16];
         toBytes(root.clsid, clsid);
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(file.object), clsid);
-        written = writeChildren(file.object, root);
-        written = gsf_output_close(GSF_OUTPUT(file.object)) && written;
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(compound.object), clsid);
+        written = writeChildren(compound.object, root);
+        written = gsf_output_close(GSF_OUTPUT(compound.object)) && written;
         // Closing the compound file closes its sink too.
         written = (gsf_output_is_closed(sink.object) || gsf_output_close(sink.object)) && written;
       } else {
         fclose(stream);
       }
     }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
-      return STG_E_WRITEFAULT;
-    }
-    return S_OK;
+    // What failed inside libgsf left the system's reason in errno.
+    if (!written) file.Fail(errno != 0 ? errno : EIO);
+    file.Commit();
   });
 }
 

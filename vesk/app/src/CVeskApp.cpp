@@ -23,6 +23,7 @@
 #include "vesk/calc/VornAXCalcul.h"
 #include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/GlobalAccessors.h"
+#include "vesk/model/host/UserMessages.h"
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ConflictResolutionDialog.h"
@@ -197,6 +198,12 @@ void CVeskApp::OpenRecentFile(unsigned id) {
   if (index >= recentFiles_->Entries().size()) return;
   const std::string path = recentFiles_->Entries()[index];
   // A file that cannot be opened any more leaves the list.
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) && !error) {
+    ReportMessage(FormatModelString(vesk_resources::IDS_RECENT_FILE_GONE, {path}));
+    recentFiles_->Remove(index);
+    return;
+  }
   if (!docTemplate_->OpenDocumentFile(path)) recentFiles_->Remove(index);
 }
 

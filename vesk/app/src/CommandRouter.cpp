@@ -65,10 +65,15 @@ CommandTarget* CommandRouter::Handler(unsigned id) const {
 
 CommandState CommandRouter::Query(unsigned id) const {
   CommandState state(id);
-  if (CommandTarget* handler = Handler(id))
+  if (CommandTarget* handler = Handler(id)) {
     handler->OnUpdateCommand(state);
-  else
-    state.Enable(false);
+    return state;
+  }
+  state.Enable(false);
+  // A button that showed a document's switch is no longer pressed once no
+  // document handles it.
+  if (const auto found = actions_.find(id); found != actions_.end() && found->second->isCheckable())
+    state.SetCheck(false);
   return state;
 }
 
@@ -107,7 +112,12 @@ void CommandRouter::ScheduleUpdate() {
 }
 
 bool CommandRouter::eventFilter(QObject* watched, QEvent* event) {
-  if (MayChangeCommands(event->type())) ScheduleUpdate();
+  // A key's shortcut is looked up right after this: it meets the states of
+  // this moment, not of the last pass (a selection made without an event).
+  if (event->type() == QEvent::ShortcutOverride)
+    UpdateCommands();
+  else if (MayChangeCommands(event->type()))
+    ScheduleUpdate();
   return QObject::eventFilter(watched, event);
 }
 

@@ -43,6 +43,14 @@ void DeleteInActiveView(const CVeskDoc& document) {
   if (CommandTarget* view = ActiveViewOfType(document, viewTree, viewList)) view->OnCommand(editDelete);
 }
 
+// Whether Delete has something to take in the active view: the 2-D view's
+// selection. The tree and the list decide for themselves; other views have
+// nothing.
+bool ActiveViewCanDelete(const CVeskDoc& document) {
+  const auto* plan = dynamic_cast<CVeskView*>(ActiveViewOfType(document, view2D, view2D));
+  return plan && plan->HasSelection();
+}
+
 double ScreenDotsPerInch(bool horizontal) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 96.0;
@@ -97,14 +105,17 @@ bool RunParallelFiles(CVeskDoc& document, bool exportMode, QWidget* parent) {
 }
 
 void AddDocumentCommands(CommandTable& commands, CVeskDoc& document, QWidget* parent) {
-  const auto unlessLocked = [&document](CommandState& state) { state.Enable(!document.IsLocked()); };
   commands.On(
       clearAll, [&document] { ClearAll(document); },
       [&document](CommandState& state) {
         state.Enable(!document.GetNetwork().GetAllObjects().empty() && !document.IsLocked());
       });
   commands.On(copyDocument, [&document] { CopyDocument(document); });
-  commands.On(editDelete, [&document] { DeleteInActiveView(document); }, unlessLocked);
+  commands.On(
+      editDelete, [&document] { DeleteInActiveView(document); },
+      [&document](CommandState& state) {
+        state.Enable(!document.IsLocked() && ActiveViewCanDelete(document));
+      });
   commands.On(
       stdDeviations,
       [&document] {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "vesk/ui/ApplicationProfile.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ContextMenu.h"
+#include "vesk/ui/PathText.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -31,6 +33,10 @@ constexpr const char* barStateKey = "General/State";
 constexpr const char* statusBarKey = "General/StatusBar";
 constexpr const char* barsSection = "General-Summary";
 constexpr const char* barsKey = "General-Summary/Bars";
+
+// How wide a recent file's entry in the File menu may be, in average
+// characters.
+constexpr int recentPathCharacters = 50;
 
 // The toolbars' context menu.
 const std::vector<unsigned> toolbarMenuCommands = {standardBar, bar3D, testBar, 0, statusBarToggle};
@@ -201,10 +207,16 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
   menu.addAction(router_->Action(storeParameterFile));
   const std::vector<std::string>& recent = app_.GetRecentFiles().Entries();
   if (!recent.empty()) menu.addSeparator();
+  // A long path loses its middle, so that the menu stays narrow; the status
+  // bar shows it whole.
+  const QFontMetrics metrics = menu.fontMetrics();
+  const int pathWidth = recentPathCharacters * metrics.averageCharWidth();
   for (std::size_t i = 0; i < recent.size(); ++i) {
     QAction* action = router_->Action(fileRecentFirst + static_cast<unsigned>(i));
-    QString path = QString::fromStdString(recent[i]);
-    action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path.replace('&', "&&")));
+    const QString path = QString::fromStdString(recent[i]);
+    QString shown = ShortenedPath(path, metrics, pathWidth);
+    action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown.replace('&', "&&")));
+    action->setStatusTip(path);
     menu.addAction(action);
   }
   menu.addSeparator();

@@ -84,8 +84,9 @@ bool StoreParameterFile(const std::string& name) {
   const std::string file = FileOrDefault(name);
   const ParameterBlock* block = GetParameterBlock(GetCurrentDocument());
   PlayGround written(block ? *block : GlobalDefaultParameterBlock());
-  if (!SerializeObjectToFile(&written, file)) {
-    ReportFailure(FormatModelString(IDS_PARAMETERS_NOT_STORED, {file}));
+  std::string failure;
+  if (!SerializeObjectToFile(&written, file, &failure)) {
+    ReportFailure(FormatModelString(IDS_PARAMETERS_NOT_STORED, {failure}));
     return false;
   }
   ShowStatusMessage(IDS_PARAMETERS_STORED, file);

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 
+#include "files/replacing_file.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
@@ -50,6 +53,23 @@ void PrintSemiAxes(const Network& network, int dimension) {
 void PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+}
+
+// The picture written through the one file writer, in the format the name's
+// suffix names (PNG without one); what failed, empty when it was written.
+std::string SavePicture(const QPixmap& picture, const std::string& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QByteArray suffix = QFileInfo(QString::fromStdString(path)).suffix().toLatin1();
+  if (!picture.save(&buffer, suffix.isEmpty() ? "PNG" : suffix.constData()))
+    return "no picture can be written as '" + suffix.toStdString() + "'";
+  try {
+    files::ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return {};
+  } catch (const files::FileError& error) {
+    return error.what();
+  }
 }
 
 // Ends the program when the calculation ends, however it ends: a success
@@ -104,7 +124,7 @@ private:
     if (finished_) return;
     Finish();
     QApplication::processEvents();
-    const bool saved = app_.GetMainFrame()->grab().save(QString::fromStdString(path_));
+    const std::string failure = SavePicture(app_.GetMainFrame()->grab(), path_);
     std::printf("Screenshot: %s\n", path_.c_str());
     const ParameterBlock* block = GetParameterBlock(&document_);
     PrintSemiAxes(document_.GetNetwork(), block ? block->dim : 3);
@@ -112,8 +132,8 @@ private:
     // gives them, for whoever calls the program to see.
     const std::vector<std::string> sentences = CurrentCalculationDetails().report.sentences;
     if (!sentences.empty()) PrintLines({sentences.begin() + 1, sentences.end()});
-    if (!saved) std::fprintf(stderr, "The screenshot could not be saved to %s.\n", path_.c_str());
-    QCoreApplication::exit(saved ? 0 : 1);
+    if (!failure.empty()) std::fprintf(stderr, "The screenshot could not be saved: %s.\n", failure.c_str());
+    QCoreApplication::exit(failure.empty() ? 0 : 1);
   }
 
   void Fail(const std::vector<std::string>& reason) {

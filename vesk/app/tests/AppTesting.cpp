@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -115,7 +116,7 @@ void ExampleWindowTest::TearDown() {
 QAction* ExampleWindowTest::Menu(const QString& title, unsigned id) {
   QAction* action = MenuCommand(*app->GetMainFrame(), title, id);
   EXPECT_NE(action, nullptr) << title.toStdString() << " " << id;
-  EXPECT_TRUE(action && action->isEnabled());
+  EXPECT_TRUE(action && action->isEnabled()) << title.toStdString() << " " << id;
   return action;
 }
 
@@ -171,6 +172,20 @@ std::vector<std::string> ToolbarTitles(const CVeskApp& app) {
   std::vector<std::string> titles;
   for (const QToolBar* bar : bars) titles.push_back(bar->windowTitle().toStdString());
   return titles;
+}
+
+QImage WhatsThisBubble() {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (!popup || qstrcmp(popup->metaObject()->className(), "QWhatsThat") != 0) return {};
+  constexpr int shadow = 6;
+  return popup->grab().toImage().copy(0, 0, popup->width() - shadow, popup->height() - shadow);
+}
+
+QImage BubbleOf(const QString& text) {
+  QWhatsThis::showText(QPoint(200, 200), text);
+  const QImage bubble = WhatsThisBubble();
+  QWhatsThis::hideText();
+  return bubble;
 }
 
 }  // namespace vesk::test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,5 +106,10 @@ protected:
 std::string ReadWhole(const std::string& path);
 // The main frame's toolbars, left to right, by title.
 std::vector<std::string> ToolbarTitles(const CVeskApp& app);
+// The What's-This bubble shown now, without the strip of its shadow (which
+// shows what lies beneath it); a null image when none is shown.
+QImage WhatsThisBubble();
+// The bubble that shows the text.
+QImage BubbleOf(const QString& text);
 
 }  // namespace vesk::test

@@ -204,15 +204,23 @@ TEST_F(DocumentCommandsTest, ATargetImportOfANameThatCannotBeNumberedChangesNoth
   EXPECT_EQ(ReadWhole(File("net.vsk")), saved);
 }
 
-TEST_F(DocumentCommandsTest, DeleteReachesThePlanViewsSelection) {
-  PlanView().SetSelection({document->GetNetwork().GetPoints()[0]});
+TEST_F(DocumentCommandsTest, DeleteIsOfferedForThePlanViewsSelectionAndReachesIt) {
   QAction* remove = Menu("&Edit", editDelete);
   ASSERT_NE(remove, nullptr);
+  EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
+
+  PlanView().SetSelection({document->GetNetwork().GetPoints()[0]});
+  remove = Menu("&Edit", editDelete);
   ASSERT_TRUE(remove->isEnabled());
   ui.expectMessageBox(IDOK);
   remove->trigger();
   EXPECT_EQ(PointNames(*document), Names{"P2"});
   EXPECT_EQ(document->GetUndoStack().GetCount(), 1u);
+
+  // A new document has nothing to delete.
+  Menu("&File", fileNew)->trigger();
+  ASSERT_EQ(app->GetDocTemplate().Documents().size(), 2u);
+  EXPECT_FALSE(Menu("&Edit", editDelete)->isEnabled());
 }
 
 }  // namespace

@@ -3,22 +3,29 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "AppMenus.h"
 #include "AppTesting.h"
 #include "EndToEnd.h"
+#include "files/file_faults.h"
 #include "ui/QtUiService.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentFileCommands.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/app/RecentFileList.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/GlobalAccessors.h"
@@ -118,6 +125,142 @@ TEST_F(FileChooserTest, SaveAsAddsTheExtensionToATypedNameAndOpenListsTheDocumen
   EXPECT_EQ(filters.value(0).toStdString(), "Vesk Files (*.vsk)");
   listed.sort();
   EXPECT_EQ(listed.join('|').toStdString(), "net1.vsk|net2.vsk") << "the documents at once, and only they";
+}
+
+// In the next file dialog, Qt's own, goes to the folder, types the name
+// there, puts away the names the dialog suggests and presses Return.
+void TypeWhenTheFileDialogShows(const QString& folder, const std::string& name) {
+  WhenTheFileDialogShows([folder, name](QFileDialog& dialog) {
+    dialog.setDirectory(folder);
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(name));
+    if (edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+}
+
+// Clicks away each message box that shows while it lives, with Yes where it
+// asks and OK where it tells, and keeps what they said.
+class MessageBoxesSeen {
+public:
+  MessageBoxesSeen() {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      said.push_back(box->text().toStdString());
+      QAbstractButton* yes = box->button(QMessageBox::Yes);
+      QTest::mouseClick(yes ? yes : box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll_.start(10);
+  }
+  std::vector<std::string> said;
+
+private:
+  QTimer poll_;
+};
+
+// A Save As that cannot write says which file and why, replaces nothing and
+// leaves the document open, modified and unnamed, with what it holds.
+TEST_F(FileChooserTest, ASaveAsThatCannotWriteSaysWhyAndKeepsTheDocument) {
+  CVeskDoc& document = app->GetMainFrame()->ActiveFrame()->Document();
+  auto point = std::make_unique<Point>();
+  point->SetName("P1", VeskItem::nameLong | VeskItem::nameShort);
+  document.GetNetwork().AddObject(std::move(point), 0);
+  document.SetModifiedFlag(true);
+  const QString title = app->GetMainFrame()->ActiveFrame()->windowTitle();
+  // An ordinary user must reach into the folder to meet the read-only one.
+  std::filesystem::permissions(folder.path().toStdString(), std::filesystem::perms::all);
+  const std::string shut = File("shut");
+  std::filesystem::create_directory(shut);
+  std::filesystem::permissions(shut, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                         std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+  const std::string locked = File("locked.vsk");
+  Write(locked, "the old document\n");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  const struct {
+    std::string name;
+    const char* reason;
+    bool ordinaryUser;
+  } cases[] = {
+      {"gone/net.vsk", "the folder does not exist", false},
+      {"shut/net.vsk", "permission denied", true},
+      {"locked.vsk", "the file is write-protected", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxesSeen boxes;
+    TypeWhenTheFileDialogShows(folder.path(), c.name);
+    {
+      std::optional<files::testing::OrdinaryUser> user;
+      if (c.ordinaryUser) user.emplace();
+      FileMenu(command::fileSaveAs)->trigger();
+    }
+    ASSERT_FALSE(boxes.said.empty());
+    EXPECT_EQ(boxes.said.back(),
+              "Error while reading/storing data: '" + File(c.name) + "' cannot be written: " + c.reason);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(document.GetPathName(), "");
+    EXPECT_EQ(app->GetMainFrame()->ActiveFrame()->windowTitle(), title);
+    EXPECT_EQ(document.GetNetwork().GetAllObjects().size(), 1u);
+  }
+  EXPECT_EQ(ReadWhole(locked), "the old document\n");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|'),
+            "locked.vsk|shut");
+  EXPECT_TRUE(std::filesystem::is_empty(shut));
+  document.SetModifiedFlag(false);  // closing asks no more
+}
+
+// The temporary file is no longer than a name the folder takes.
+TEST_F(FileChooserTest, ANameAsLongAsTheFolderTakesIsSaved) {
+  const std::string name = std::string(250, 'n') + ".vsk";
+  MessageBoxesSeen boxes;
+  TypeWhenTheFileDialogShows(folder.path(), name);
+  FileMenu(command::fileSaveAs)->trigger();
+  EXPECT_EQ(boxes.said, std::vector<std::string>());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|').toStdString(),
+            name);
+  EXPECT_EQ(app->GetMainFrame()->ActiveFrame()->windowTitle().toStdString(), name);
+}
+
+TEST_F(FileChooserTest, ARecentFileThatWasDeletedSaysItNoLongerExists) {
+  const std::string path = SavedDocument("gone.vsk", "P1");
+  TypeWhenTheFileDialogShows(folder.path(), "gone.vsk");
+  FileMenu(command::fileOpen)->trigger();
+  FileMenu(command::fileClose)->trigger();
+  std::filesystem::remove(path);
+  MessageBoxesSeen boxes;
+  QAction* recent = FileMenu(command::fileRecentFirst);
+  ASSERT_NE(recent, nullptr);
+  recent->trigger();
+  EXPECT_EQ(boxes.said,
+            std::vector<std::string>{"'" + path + "' no longer exists; it is taken off the list of recent files."});
+  EXPECT_TRUE(app->GetRecentFiles().Entries().empty());
+}
+
+TEST_F(FileChooserTest, ANamedPipeIsRefusedAtOnce) {
+  const std::string path = File("pipe.vsk");
+  const files::testing::NamedPipe pipe(path);
+  MessageBoxesSeen boxes;
+  TypeWhenTheFileDialogShows(folder.path(), "pipe.vsk");
+  FileMenu(command::fileOpen)->trigger();
+  EXPECT_EQ(boxes.said, std::vector<std::string>{"Error while reading/storing data: '" + path +
+                                                 "' cannot be read: it is a named pipe, not a regular file"});
+  EXPECT_EQ(app->GetDocTemplate().Documents().size(), 1u);
+}
+
+TEST_F(DocumentFileCommandsTest, ANamedPipeOnTheCommandLineIsRefusedAtOnce) {
+  const std::string path = File("pipe.vsk");
+  const files::testing::NamedPipe pipe(path);
+  ui.expectMessageBox(IDOK);
+  std::unique_ptr<CVeskApp> app = Start({path});
+  ASSERT_EQ(ui.messageBoxes().size(), 1u);
+  EXPECT_EQ(ui.messageBoxes()[0].text, "Error while reading/storing data: '" + path +
+                                           "' cannot be read: it is a named pipe, not a regular file");
+  EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
+  Quit(app);
 }
 
 TEST_F(FileChooserTest, ImportAndExportChoosersSayWhatTheyAreFor) {

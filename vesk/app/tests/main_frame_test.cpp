@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWhatsThis>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 
 #include "AppMenus.h"
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
@@ -63,23 +66,6 @@ bool IsQuadrantTarget(const QImage& image) {
   const int bottomLeft = grey(10, 22), bottomRight = grey(22, 22);
   return std::abs(topLeft - topRight) > 100 && std::abs(topLeft - bottomRight) < 30 &&
          std::abs(topRight - bottomLeft) < 30;
-}
-
-// The What's-This bubble shown now, without the strip of its shadow (which
-// shows what lies beneath it); a null image when none is shown.
-QImage WhatsThisBubble() {
-  QWidget* popup = QApplication::activePopupWidget();
-  if (!popup || qstrcmp(popup->metaObject()->className(), "QWhatsThat") != 0) return {};
-  constexpr int shadow = 6;
-  return popup->grab().toImage().copy(0, 0, popup->width() - shadow, popup->height() - shadow);
-}
-
-// The bubble that shows the text.
-QImage BubbleOf(const QString& text) {
-  QWhatsThis::showText(QPoint(200, 200), text);
-  const QImage bubble = WhatsThisBubble();
-  QWhatsThis::hideText();
-  return bubble;
 }
 
 // Records the keys it is offered and keeps Ctrl+S for itself.
@@ -345,6 +331,64 @@ TEST_F(AppTest, ContextHelpShowsTheClickedCommandsPromptInsteadOfRunningIt) {
   QAction* helpTopics = MenuCommand(frame, "&Help", 57667);
   ASSERT_NE(helpTopics, nullptr);
   EXPECT_FALSE(helpTopics->isEnabled());
+  Quit(app);
+}
+
+TEST_F(AppTest, TheCalculateButtonIsNotPressedOnceNoDocumentIsOpen) {
+  std::unique_ptr<CVeskApp> app = Start({"-n"});
+  CMainFrame& frame = *app->GetMainFrame();
+  CommandRouter& router = frame.Router();
+  QWidget* sigma = frame.Toolbar(standardBar)->widgetForAction(router.Action(calculate));
+  auto* button = qobject_cast<QToolButton*>(sigma);
+  ASSERT_NE(button, nullptr);
+  QAction* calculateItem = MenuCommand(frame, "&Insert", calculate);
+  ASSERT_NE(calculateItem, nullptr);
+  calculateItem->trigger();
+  router.UpdateCommands();
+  ASSERT_TRUE(button->isChecked()) << "the document calculates";
+
+  CVeskDoc& document = frame.ActiveFrame()->Document();
+  document.SetModifiedFlag(false);
+  QAction* close = MenuCommand(frame, "&File", fileClose);
+  ASSERT_NE(close, nullptr);
+  close->trigger();
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return app->GetDocTemplate().Documents().empty();
+  }));
+  router.UpdateCommands();
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(button->isEnabled());
+  Quit(app);
+}
+
+TEST_F(AppTest, ALongRecentFileShowsShortenedInTheFileMenuAndOpensWhole) {
+  // A document 244 characters deep.
+  std::string folderPath = folder.path().toStdString();
+  while (folderPath.size() < 244 - 20) folderPath += "/survey-campaign-2024";
+  std::filesystem::create_directories(folderPath);
+  const std::string name = std::string(244 - folderPath.size() - 5, 'n') + ".vsk";
+  const std::string path = SavedDocument(std::filesystem::relative(folderPath + "/" + name,
+                                                                   folder.path().toStdString()),
+                                         "P1");
+  ASSERT_EQ(path.size(), 244u);
+  std::unique_ptr<CVeskApp> app = Start({path});
+  CMainFrame& frame = *app->GetMainFrame();
+  app->GetDocTemplate().CloseAllDocuments();
+
+  QAction* entry = MenuCommand(frame, "&File", fileRecentFirst);
+  ASSERT_NE(entry, nullptr);
+  QMenu* fileMenu = frame.menuBar()->actions().front()->menu();
+  const QFontMetrics metrics = fileMenu->fontMetrics();
+  EXPECT_LT(fileMenu->sizeHint().width(), metrics.horizontalAdvance(QString::fromStdString(path)) / 2);
+  EXPECT_TRUE(entry->text().startsWith("&1 " + folder.path().left(5))) << entry->text().toStdString();
+  EXPECT_TRUE(entry->text().endsWith(QString::fromStdString("/" + name))) << "the name stays whole";
+  EXPECT_EQ(entry->statusTip().toStdString(), path);
+
+  entry->trigger();
+  const std::vector<CVeskDoc*> documents = app->GetDocTemplate().Documents();
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents.front()->GetPathName(), path);
   Quit(app);
 }
 

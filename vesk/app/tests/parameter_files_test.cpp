@@ -107,7 +107,8 @@ TEST_F(AppTest, ADamagedParameterFileChangesNothingAndSaysWhereAndWhy) {
   EXPECT_FALSE(StoreParameterFile(unwritable));
   EXPECT_EQ(StatusText(*app), "");
   EXPECT_EQ(ui.messageBoxes().back().text,
-            "System parameters could not be stored to '" + unwritable + "'.");
+            "System parameters could not be stored: '" + unwritable +
+                "' cannot be written: the folder does not exist.");
   Quit(app);
 }
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,18 @@ using namespace command;
 // The sides of an A5 page in points, as a PDF file gives them.
 constexpr double a5Long = 595.28;
 constexpr double a5Short = 419.53;
+
+// The columns of the page that hold ink in any of the rows [top, bottom).
+std::vector<int> InkedColumns(const QImage& page, int top, int bottom) {
+  std::vector<int> columns;
+  for (int x = 0; x < page.width(); ++x)
+    for (int y = top; y < bottom; ++y)
+      if (page.pixel(x, y) != qRgb(255, 255, 255)) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
 
 class PrintingTest : public RunningAppTest {
 protected:
@@ -77,6 +90,21 @@ protected:
     if (print) print->trigger();
     return file;
   }
+  // The example imported, then the tree's node of the text clicked: the
+  // document window's list; null when something on the way is missing.
+  CVeskListView* ShowTheExampleInTheList(const QString& node) {
+    ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+    ImportAllWhenTheDialogShows();
+    if (!app->GetMainFrame()->Router().Execute(importVornFile)) return nullptr;
+    CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
+    frame.Document().SetModifiedFlag(false);
+    auto* tree = FindView<CVeskTreeView>(frame);
+    if (!tree) return nullptr;
+    const QList<QTreeWidgetItem*> nodes = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+    if (nodes.isEmpty()) return nullptr;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(nodes.front()).center());
+    return FindView<CVeskListView>(frame);
+  }
   // The page of File > Print into a PDF file.
   QSizeF PrintedPage(const QString& name) {
     const std::vector<QSizeF> pages = PdfPageSizes(Print(name));
@@ -101,21 +129,82 @@ TEST_F(PrintingTest, TheChosenPaperAndOrientationAreWhatTheDocumentPrintsOn) {
   EXPECT_NEAR(kept.height(), a5Short, 1.0);
 }
 
+TEST_F(PrintingTest, OnALandscapePageThePlaneStandsInTheMiddleOfTheWidth) {
+  ChoosePage("A5", "landscape", QDialogButtonBox::Ok);
+  const QImage page = RenderedPdfPage(Print("plane.pdf"), 50);
+  ASSERT_FALSE(page.isNull());
+  ASSERT_GT(page.width(), page.height());
+  // The boundary's frame fills the height between header and footer; across
+  // the middle rows its sides stand as far from the page's edges.
+  const std::vector<int> inked = InkedColumns(page, 4 * page.height() / 10, page.height() / 2);
+  ASSERT_GE(inked.size(), 2u);
+  const int left = inked.front();
+  const int right = inked.back();
+  EXPECT_LT(right - left, 3 * page.width() / 4) << "the frame keeps its shape";
+  EXPECT_NEAR(left + right, page.width(), page.width() / 25) << left << " to " << right;
+}
+
+TEST_F(PrintingTest, ThePrintedPointListRulesNoColumnsBeyondItsValues) {
+  const CVeskListView* list = ShowTheExampleInTheList("Point");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->CategoryText(), "Point");
+
+  const QImage page = RenderedPdfPage(Print("points.pdf", printList), 100);
+  ASSERT_FALSE(page.isNull());
+  // The rule under the headings runs across the page; the column rules
+  // beside it end where the points' values end, at their last status.
+  int rule = 0;
+  while (rule < page.height() &&
+         static_cast<int>(InkedColumns(page, rule, rule + 1).size()) < 9 * page.width() / 10)
+    ++rule;
+  ASSERT_LT(rule, page.height() / 2);
+  const std::vector<int> besideTheRule = InkedColumns(page, rule + 2, rule + 4);
+  ASSERT_FALSE(besideTheRule.empty());
+  const std::vector<int> rows = InkedColumns(page, rule + 20, page.height() / 2);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(besideTheRule.back(), rows.back()) << "column rules right of the table";
+}
+
+TEST_F(PrintingTest, ThePrintDialogProposesTheFileItPrintedIntoLast) {
+  const QString typed = QString::fromStdString(File("chosen.pdf"));
+  QString proposed;
+  // Qt's print dialog: the output file's name typed, then Print; the next
+  // time only read, then Cancel.
+  const auto answer = [&](bool print) {
+    QTimer::singleShot(0, [&, print] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      auto* name = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+      auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+      if (!name || !buttons) {
+        if (dialog) dialog->close();
+        return;
+      }
+      proposed = name->text();
+      if (!print) {
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        return;
+      }
+      name->clear();
+      QTest::keyClicks(name, typed);
+      QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+  };
+  answer(true);
+  MenuCommand(*app->GetMainFrame(), "&File", command::print)->trigger();
+  ASSERT_EQ(PdfPageSizes(typed).size(), 1u) << "printed into " << typed.toStdString();
+  ASSERT_NE(proposed, typed);
+
+  answer(false);
+  MenuCommand(*app->GetMainFrame(), "&File", command::print)->trigger();
+  EXPECT_EQ(proposed.toStdString(), typed.toStdString());
+}
+
 TEST_F(PrintingTest, TheNetworkListIsHeadedAndItsPrintedRowsStandApartAndEndWithTheirValues) {
-  ui.expectFileDialog(VESK_EXAMPLE_INPUT);
-  ImportAllWhenTheDialogShows();
-  ASSERT_TRUE(app->GetMainFrame()->Router().Execute(importVornFile));
-  CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
-  frame.Document().SetModifiedFlag(false);
   // The tree's "Network" clicked: the list shows the summary.
-  auto* tree = FindView<CVeskTreeView>(frame);
-  ASSERT_NE(tree, nullptr);
-  const QList<QTreeWidgetItem*> roots = tree->findItems("Network", Qt::MatchExactly);
-  ASSERT_EQ(roots.size(), 1);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(roots.front()).center());
-  auto* list = FindView<CVeskListView>(frame);
+  CVeskListView* list = ShowTheExampleInTheList("Network");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->CategoryText(), "Network");
+  CChildFrame& frame = *app->GetMainFrame()->ActiveFrame();
 
   // A heading over every column: what objects show there, then what the
   // triplets and directions show.

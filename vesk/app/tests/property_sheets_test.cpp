@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QWhatsThis>
 #include <QtTest/QTest>
 
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/GlobalAccessors.h"
@@ -53,15 +56,16 @@ protected:
     EXPECT_TRUE(acted);
   }
 
+  static Object* AddStation(Network& network, const char* name) {
+    std::unique_ptr<Object> created = std::make_unique<Station>();
+    created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
+    return network.AddObject(std::move(created), 0);
+  }
   // A distance from station S1 to station P1, both added with it.
   static Observation* AddDistance(Network& network) {
-    std::vector<Object*> ends;
-    for (const char* name : {"S1", "P1"}) {
-      std::unique_ptr<Object> created = std::make_unique<Station>();
-      created->SetName(name, VeskItem::nameLong | VeskItem::nameShort);
-      ends.push_back(network.AddObject(std::move(created), 0));
-    }
-    return network.AddObservation(std::make_unique<Distance>(ends[0], ends[1]), 0);
+    Object* from = AddStation(network, "S1");
+    Object* to = AddStation(network, "P1");
+    return network.AddObservation(std::make_unique<Distance>(from, to), 0);
   }
 
   std::unique_ptr<CVeskApp> app;
@@ -71,9 +75,7 @@ TEST_F(PropertySheetsTest, AStationOpensTheObjectSheetWhoseOkRenamesIt) {
   app = Start({"-n"});
   CVeskDoc* document = GetCurrentDocument();
   ASSERT_NE(document, nullptr);
-  auto created = std::make_unique<Station>();
-  created->SetName("S1", VeskItem::nameLong | VeskItem::nameShort);
-  Object* station = document->GetNetwork().AddObject(std::move(created), 0);
+  Object* station = AddStation(document->GetNetwork(), "S1");
 
   OpenProperties<ObjectPropSheet>(*station, [](ObjectPropSheet& sheet) {
     EXPECT_EQ(sheet.Page()->NameEdit()->text(), "S1");
@@ -83,6 +85,38 @@ TEST_F(PropertySheetsTest, AStationOpensTheObjectSheetWhoseOkRenamesIt) {
   });
   EXPECT_EQ(station->name, "Tower");
   EXPECT_TRUE(document->CanUndo());
+}
+
+TEST_F(PropertySheetsTest, ShiftF1InASheetShowsTheHelpOfTheFieldClickedNextAndLeavesItAsItWas) {
+  app = Start({"-n"});
+  CVeskDoc* document = GetCurrentDocument();
+  ASSERT_NE(document, nullptr);
+  Object* station = AddStation(document->GetNetwork(), "S1");
+  ASSERT_TRUE(station->IsInCalculation());
+  const std::size_t undoSteps = document->GetUndoStack().GetCount();
+
+  OpenProperties<ObjectPropSheet>(*station, [](ObjectPropSheet& sheet) {
+    QCheckBox* calculation = sheet.Page()->CalculationBox();
+    ASSERT_TRUE(calculation->isChecked());
+    // The sheet has the keyboard, as it has once it opened.
+    sheet.activateWindow();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return QApplication::activeWindow() == &sheet; }, std::chrono::seconds(5)));
+    QTest::keyClick(sheet.Page()->NameEdit(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::mouseClick(calculation, Qt::LeftButton);
+    const QImage bubble = WhatsThisBubble();
+    QWhatsThis::hideText();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_TRUE(calculation->isChecked()) << "the click only asked";
+    EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
+    ASSERT_FALSE(bubble.isNull());
+    EXPECT_EQ(bubble, BubbleOf(calculation->whatsThis()));
+    EXPECT_FALSE(calculation->whatsThis().isEmpty());
+    sheet.reject();
+  });
+  EXPECT_TRUE(station->IsInCalculation());
+  EXPECT_EQ(document->GetUndoStack().GetCount(), undoSteps);
 }
 
 TEST_F(PropertySheetsTest, ADistanceOpensTheObservationSheetWhoseOkSwitchesItsCalculation) {

@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <span>
 
+#include "files/reading_file.h"
+#include "files/replacing_file.h"
 #include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "ui/UiService.h"
 #include "vesk/import/DataImportDialog.h"
 #include "vesk/import/ImportErrors.h"
-#include "vesk/model/file_format/ObjectFiles.h"
 #include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/UserMessages.h"
 #include "vesk_resources_strings.h"
@@ -59,10 +58,7 @@ ItemData DataImportDialog::LoadFile() {
     view_->ClearLines();
     currentLineIndex = -1;
     try {
-      namespace fs = std::filesystem;
-      std::error_code error;
-      if (fs::is_directory(path, error))
-        throw ImportFileError(ImportFileError::Cause::access, "'" + path + "' is a folder.");
+      files::CheckRegularFile(path);
       auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
       if (!*file)
         throw ImportFileError(ImportFileError::Cause::access,
@@ -119,8 +115,7 @@ int DataImportDialog::ExportFile() {
     result = WriteExport();
     // Written whole or not at all: a failed export leaves the old file.
     if (result != 0)
-      ReplaceFile(path, std::span(reinterpret_cast<const std::uint8_t*>(exportText_.data()),
-                                  exportText_.size()));
+      files::ReplaceFile(path, exportText_);
   } catch (const std::exception& error) {
     ReportException(error, 0);
     result = 0;

@@ -108,6 +108,9 @@ ImportDialogWindow::ImportDialogWindow(DataImportDialog& importer, QWidget* pare
   body_->setRowStretch(1, 1);
 
   statusBar_->setSizeGripEnabled(false);
+  // A long status (a pass's keys and a long path) is cut, not let widen the
+  // window while the pass runs.
+  statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar_->addWidget(statusText_, 1);
   progress_->setProperty("paneId", progressPaneId);
   progress_->setRange(0, 100);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/ApplicationResources.h"
@@ -32,6 +34,13 @@ PropSheet::PropSheet(QWidget* parent)
   connect(ApplyButton(), &QPushButton::clicked, this, [this] { OnApply(); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { ActivateCurrentPage(); });
   ApplyButton()->setEnabled(false);
+  // The main window's Context Help cannot be reached from a sheet: the sheet
+  // has its own, and the next click shows a field's help instead of changing
+  // the field.
+  auto* contextHelp = new QAction(this);
+  contextHelp->setShortcut(QKeySequence::WhatsThis);
+  connect(contextHelp, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+  addAction(contextHelp);
 }
 
 void PropSheet::AddPage(PropPage* page) {

@@ -135,7 +135,7 @@ TEST_F(ImportDialogTest, AVisiblePassShowsItsAbortKeyAndProgressInTheStatusBar) 
   };
   QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
 
-  EXPECT_EQ(status, "Press Ctrl-S to abort.  Importing '" + path + "'");
+  EXPECT_EQ(status, "Ctrl+S aborts, Ctrl+Shift+S stops and keeps what was read.  Importing '" + path + "'");
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(window.ProgressBar()->isVisible());
   EXPECT_TRUE(window.DoneButton()->isEnabled());

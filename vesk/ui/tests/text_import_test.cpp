@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "ImportTesting.h"
 #include "vesk/import/ParFileImporter.h"
@@ -190,6 +192,36 @@ TEST_F(TextImportDialogTest, CtrlShiftSDuringTheScanImportsTheRecordsFoundSoFar)
 
   EXPECT_EQ(PointNames(), (std::vector<std::string>{"P0", "P1", "P2", "P3"}));
   EXPECT_EQ(title, "Import: " + path + " - incomplete");
+}
+
+TEST_F(TextImportDialogTest, TheImportPassSaysWhatAbortsItAndCtrlSDoes) {
+  TextFileImporter importer(WriteFile("points.txt", PointLines(20000)), false);
+  ImportDialogWindow window(importer);
+  Open(window, importer);
+  // Once the pass shows that it runs: its status and the window's width
+  // read, then Ctrl+S.
+  const int width = window.width();
+  int widthDuringThePass = 0;
+  std::string status;
+  QTimer pressing;
+  QObject::connect(&pressing, &QTimer::timeout, [&] {
+    if (window.StatusLabel()->text().isEmpty()) return;
+    pressing.stop();
+    QApplication::processEvents();
+    widthDuringThePass = window.width();
+    status = window.StatusLabel()->text().toStdString();
+    QTest::keyClick(window.Lines(), Qt::Key_S, Qt::ControlModifier);
+  });
+  pressing.start(1);
+  QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+  pressing.stop();
+
+  EXPECT_EQ(status, "Ctrl+S aborts, Ctrl+Shift+S stops and keeps what was read.  Importing '" +
+                        importer.GetPath() + "'");
+  EXPECT_EQ(widthDuringThePass, width) << "the long status is cut, not let widen the window";
+  EXPECT_TRUE(PointNames().empty());
+  EXPECT_FALSE(window.DoneButton()->isEnabled());
+  EXPECT_EQ(Texts(*window.Messages()), (std::vector<std::string>{"Import canceled"}));
 }
 
 TEST_F(TextImportDialogTest, UndoRestoresTheDocumentAndDoneKeepsTheImportAsOneStep) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "vesk/ui/DataExchange.h"
 #include "vesk/ui/FontColourDialogs.h"
 #include "vesk/ui/MainWindow.h"
+#include "vesk/ui/PathText.h"
 #include "vesk/ui/WaitLoop.h"
 #include "vesk/ui/WindowPlacement.h"
 
@@ -276,6 +278,33 @@ TEST(MainWindow, IsTheTopLevelMainWindowNotAnyWindow) {
     EXPECT_EQ(GetMainWindow(), &window);
   }
   EXPECT_EQ(GetMainWindow(), nullptr);
+}
+
+TEST(ShortenedPath, KeepsWhatFitsAndOtherwiseTheFileNameWhole) {
+  const QFontMetrics metrics(QApplication::font());
+  const int width = 30 * metrics.averageCharWidth();
+  const QString folders = "/home/surveyor/projects/2024/campaign-north/hall-7/pillars";
+  const QString ellipsis(QChar(0x2026));
+  struct Case {
+    QString path;
+    QString keptEnd;  // empty: the path comes back whole
+  } cases[] = {
+      {"/data/net.vsk", {}},
+      {folders + "/net.vsk", "/net.vsk"},
+      {"/" + QString(60, 'n') + ".vsk", ".vsk"},
+      {QString(60, 'n'), "nnn"},
+  };
+  for (const Case& c : cases) {
+    const QString shown = ShortenedPath(c.path, metrics, width);
+    if (c.keptEnd.isEmpty()) {
+      EXPECT_EQ(shown, c.path);
+      continue;
+    }
+    EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ellipsis)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(c.keptEnd)) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(c.path.left(2))) << shown.toStdString();
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::vector<ListColumn> EllipseColumns() {
 std::vector<ListColumn> ObjectColumns(bool station) {
   std::vector<ListColumn> columns{NameColumn()};
   // A station's level shows right after its name.
-  if (station) columns.push_back({{}, 13, 40, false});
+  if (station) columns.push_back({ModelString(vesk_resources::IDS_LIST_LEVEL), 13, 40, false});
   for (int axis = 0; axis < (station ? 6 : 3); ++axis) {
     columns.push_back({AxisLabel(axis, false), 2 * axis + 1, 100, true});
     columns.push_back({ModelString(vesk_resources::IDS_LIST_STATUS), 2 * axis + 2, 40, false});
@@ -66,10 +66,6 @@ std::vector<ListColumn> ObservationColumns(int kind) {
       AddValueColumns(columns, Measurement::kindDistance, 1);
       break;
     case kindDirection:
-      // The distance's three cells stay empty, as in the summary.
-      columns.push_back({{}, 1, 100, true});
-      columns.push_back({{}, 2, 100, true});
-      columns.push_back({{}, 3, 50, false});
       AddValueColumns(columns, Measurement::kindHorizontalAngle, 4);
       AddValueColumns(columns, Measurement::kindVerticalAngle, 7);
       break;
@@ -128,6 +124,8 @@ CVeskListView::CVeskListView(CVeskDoc& document, QWidget* parent)
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setModel(model_.get());
   header()->setStretchLastSection(false);
+  // Sizing a column to its contents reads the rows in view, not all of them.
+  header()->setResizeContentsPrecision(0);
   header()->setSectionsClickable(true);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
   AddCommands();
@@ -216,10 +214,8 @@ std::vector<ListColumn> CVeskListView::SummaryColumns() const {
   if (ShowsDistances() || ShowsDirections()) {
     std::vector<ListColumn> values;
     if (ShowsDistances()) values = ObservationColumns(kindDistance);
-    // A direction's first three headings are blank: the distance's cells.
     if (ShowsDirections())
       std::ranges::copy(ObservationColumns(kindDirection), std::back_inserter(values));
-    std::erase_if(values, [](const ListColumn& column) { return column.title.empty(); });
     lines.push_back(std::move(values));
   }
   for (const int kind : {kindHeightDifference, kindRelation})
@@ -228,10 +224,11 @@ std::vector<ListColumn> CVeskListView::SummaryColumns() const {
 }
 
 void CVeskListView::SizeColumns() {
-  // A column is at least as wide as its heading.
+  // A column is at least as wide as its heading; the names in view show
+  // whole.
   for (int i = 0; i < model_->columnCount(); ++i) {
-    const int width = Columns()[static_cast<std::size_t>(i)].width;
-    header()->resizeSection(i, std::max(width, header()->sectionSizeHint(i)));
+    const int width = std::max(Columns()[static_cast<std::size_t>(i)].width, header()->sectionSizeHint(i));
+    header()->resizeSection(i, i == 0 ? std::max(width, sizeHintForColumn(0)) : width);
   }
 }
 

@@ -54,6 +54,7 @@ public:
 
   int Y() const { return y_; }
   void Use(std::span<const int> edges) { edges_ = edges; }
+  std::span<const int> Edges() const { return edges_; }
   std::size_t DataColumns() const { return edges_.size() - 1; }
   // Data column i lies between edge i and edge i + 1.
   int ColumnX(std::size_t i, bool left) const {
@@ -129,7 +130,7 @@ bool CVeskListView::PrintsRotations() const {
   return IsNetworkCategory() || categoryText_ == ItemKindName(kindStation);
 }
 
-int CVeskListView::PrintHeader(DeviceContext* dc, int y) {
+int CVeskListView::PrintHeader(DeviceContext* dc, int y, std::span<const int>* lastColumns) {
   const bool ellipses = ellipseMode_ && IsEllipseCategory();
   const bool objects = !ellipses && IsObjectCategory();
   const bool values = !ellipses && (ShowsDistances() || ShowsDirections());
@@ -197,6 +198,7 @@ int CVeskListView::PrintHeader(DeviceContext* dc, int y) {
     for (int axis = 0; axis < 3; ++axis) pen.Heading(static_cast<std::size_t>(axis), AxisLabel(axis, false) + "std");
     pen.EndLine();
   }
+  if (lastColumns && lines > 0) *lastColumns = pen.Edges();
   return lines;
 }
 
@@ -208,7 +210,7 @@ int CVeskListView::PreparePrintList(DeviceContext& dc) {
   // The header lines, the horizontal rule's line and the rows share the
   // space between the document's header and footer.
   const int lines = (dc.DeviceHeight() - metrics.headerHeight - metrics.footerHeight) / lineHeight;
-  printLinesPerPage_ = std::max(1, lines - PrintHeader(nullptr, 0) - 1);
+  printLinesPerPage_ = std::max(1, lines - PrintHeader(nullptr, 0, nullptr) - 1);
   const int rows = static_cast<int>(printItems_.size());
   return std::max(1, (rows + printLinesPerPage_ - 1) / printLinesPerPage_);
 }
@@ -219,8 +221,11 @@ void CVeskListView::PrintListPage(DeviceContext& dc, int page) {
   ResetDeviceMapping(dc);
   const LogFont previous = document_.SelectTextFont(dc, 1.0);
   const PrintMetrics& metrics = document_.GetPrintMetrics();
-  const int headerLines = PrintHeader(&dc, metrics.headerHeight);
+  // The rule under the headings goes on with their columns, and with no more.
+  std::span<const int> headed;
+  const int headerLines = PrintHeader(&dc, metrics.headerHeight, &headed);
   TablePen pen(dc, metrics.headerHeight + headerLines * metrics.lineHeight, metrics.lineHeight);
+  pen.Use(headed);
   pen.HorizontalRule();
   pen.EndLine();
   const bool ellipses = ellipseMode_ && IsEllipseCategory();

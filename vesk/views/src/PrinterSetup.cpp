@@ -28,11 +28,17 @@ void PrinterSetup::ApplyTo(QPrinter& printer) {
   if (living) living->Apply(printer);
 }
 
+void PrinterSetup::KeepOutputFile(const QPrinter& printer) {
+  if (living) living->outputFile_ = printer.outputFileName();
+}
+
 void PrinterSetup::Apply(QPrinter& printer) const {
-  if (!chosen_) return;
-  // A printer's name sets its default page: the page comes after it.
-  printer.setPrinterName(printerName_);
-  printer.setPageLayout(page_);
+  if (chosen_) {
+    // A printer's name sets its default page: the page comes after it.
+    printer.setPrinterName(printerName_);
+    printer.setPageLayout(page_);
+  }
+  if (!outputFile_.isEmpty()) printer.setOutputFileName(outputFile_);
 }
 
 }  // namespace vesk

@@ -69,7 +69,7 @@ void CVeskTreeView::AddCommands() {
         });
   commands_.On(
       command::editDelete, [this] { DeleteAtCursor(); },
-      [this](CommandState& state) { state.Enable(!document_.IsLocked()); });
+      [this](CommandState& state) { state.Enable(!document_.IsLocked() && SelectedLeafItem()); });
 }
 
 CVeskView* CVeskTreeView::FirstPlanView() const {

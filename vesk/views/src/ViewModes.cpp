@@ -14,6 +14,7 @@
 #include "vesk/model/network/Network.h"
 #include "vesk/views/CVeskView.h"
 #include "vesk/views/ModeCursors.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 namespace {
@@ -102,7 +103,10 @@ void CVeskView::OnLButtonUp(int keys, DevicePoint client) {
   if (document_.IsLocked() || !IsObjectMode(mouseMode_)) return;
   const CurrentDocumentScope current(&document_);
   const DevicePoint logical = ToLogical(client);
-  if (!IsInDrawingArea(logical)) return;
+  if (!IsInDrawingArea(logical)) {
+    ShowStatusMessage(vesk_resources::IDS_OUTSIDE_BOUNDARY, {});
+    return;
+  }
   try {
     VeskItem* object = document_.GetNetwork().CreateObject(mouseMode_, true);
     if (!object) return;

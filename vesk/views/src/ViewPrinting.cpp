@@ -32,8 +32,10 @@ void CVeskView::Print(int mode, bool preview) {
   PrintDialogs& dialogs = GetPrintDialogs();
   if (preview)
     dialogs.ShowPreview(printer, this, paint);
-  else if (dialogs.ChoosePrinter(printer, this))
+  else if (dialogs.ChoosePrinter(printer, this)) {
+    PrinterSetup::KeepOutputFile(printer);
     paint(&printer);
+  }
   UpdateScrollSizes();
 }
 
@@ -41,7 +43,6 @@ void CVeskView::PreparePrintDC(DeviceContext& dc) const {
   PlayGround& frame = *document_.GetPlayGround();
   const PrintMetrics& metrics = document_.GetPrintMetrics();
   frame.SetMapMode(dc, 0);
-  dc.SetViewportOrg({0, metrics.headerHeight});
   const DevicePoint page{dc.DeviceWidth(),
                          dc.DeviceHeight() - metrics.headerHeight - metrics.footerHeight};
   const QSize client = viewport()->size();
@@ -50,6 +51,10 @@ void CVeskView::PreparePrintDC(DeviceContext& dc) const {
                                  : frame.GetLogicalExtent(viewPlane_);
   frame.SetFitSourceSize(std::max(1, source.x), std::max(1, source.y));
   frame.SetFitTargetSize(page.x, page.y);
+  // A drawing that fills the page's height before its width (a landscape
+  // page) stands in the middle of the width, not at its left edge.
+  const int fittedWidth = TruncateToInt(std::max(1, source.x) * frame.GetFitFactor());
+  dc.SetViewportOrg({std::max(0, (page.x - fittedWidth) / 2), metrics.headerHeight});
   if (printMode_ == printModeScreen) {
     // The window starts at the scroll position as the fitted drawing has it.
     const double fit = frame.GetFitFactor();

@@ -197,7 +197,7 @@ TEST_F(ListViewTest, TheStationListShowsTheLevelSecondAndMissingComponentsEmpty)
   Show("Network\\Station");
   const Texts headers = Headers();
   ASSERT_EQ(headers.size(), 14U);
-  EXPECT_EQ(headers[1], "");
+  EXPECT_EQ(headers[1], "level");
   EXPECT_EQ((Texts{headers[2], headers[3], headers[4]}), (Texts{"X", "status", "Y"}));
   EXPECT_EQ(Column(1), (Texts{"level", ""}));
   EXPECT_EQ(Cell(0, 6), "3.000");
@@ -218,9 +218,9 @@ TEST_F(ListViewTest, ObservationCategoriesShowTheirValueColumns) {
   EXPECT_NE(Cell(0, 2), "");
   EXPECT_NE(Cell(0, 3), "");
   Show("Network\\Direction");
-  EXPECT_EQ(Headers(), (Texts{"Name", "", "", "", "horizontal angle", "standard deviation", "method",
-                              "vertical angle", "standard deviation", "method"}));
-  EXPECT_EQ(Cell(0, 1), "");
+  EXPECT_EQ(Headers(), (Texts{"Name", "horizontal angle", "standard deviation", "method", "vertical angle",
+                              "standard deviation", "method"}));
+  EXPECT_NE(Cell(0, 1), "");
   EXPECT_NE(Cell(0, 4), "");
   Show("Network\\Height Difference");
   EXPECT_EQ(Headers()[1], "height difference");

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "com/errorinfo.h"
+#include "files/file_error.h"
 #include "com/guid.h"
 #include "com/hresult.h"
 #include "com/ptr.h"
@@ -48,9 +49,17 @@ private:
 // thread holds (the failing call's); returns successes, S_FALSE included.
 HRESULT check(HRESULT hr, const IID& iid = GUID_NULL);
 
+// The storage code of a file that could not be read or written:
+// STG_E_MEDIUMFULL for a full disk, STG_E_ACCESSDENIED for missing rights and
+// write-protected or irregular files, STG_E_PATHNOTFOUND, STG_E_FILENOTFOUND,
+// STG_E_INVALIDNAME for a name too long, STG_E_SHAREVIOLATION while another
+// program saves the file, else STG_E_WRITEFAULT or STG_E_READFAULT.
+HRESULT hresultOf(const files::FileError& error);
+
 // Runs the body of an interface method and turns what it throws into the
-// method's HRESULT: ComError by report(), std::bad_alloc as E_OUTOFMEMORY,
-// other exceptions as E_FAIL with their text as error information. A body
+// method's HRESULT: ComError by report(), a files::FileError as hresultOf
+// with its text as error information, std::bad_alloc as E_OUTOFMEMORY, other
+// exceptions as E_FAIL with their text as error information. A body
 // returning void gives S_OK.
 template <class Body>
 HRESULT guarded(Body&& body) noexcept {
@@ -63,6 +72,8 @@ HRESULT guarded(Body&& body) noexcept {
     }
   } catch (const ComError& error) {
     return error.report();
+  } catch (const files::FileError& error) {
+    return reportError(hresultOf(error), GUID_NULL, error.what());
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (const std::exception& error) {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -169,6 +171,23 @@ private:
   int result_ = 0;
 };
 
+// Tells a file's type without reading a file that is none of the regular
+// kind: Qt's own provider reads the first bytes of each file the dialog
+// lists, and a named pipe there would hold the dialog until someone wrote
+// into it.
+class UnreadSpecialFiles : public QFileIconProvider {
+public:
+  QIcon icon(const QFileInfo& info) const override {
+    return special(info) ? QFileIconProvider::icon(QFileIconProvider::File) : QFileIconProvider::icon(info);
+  }
+  QString type(const QFileInfo& info) const override {
+    return special(info) ? QObject::tr("Special File") : QFileIconProvider::type(info);
+  }
+
+private:
+  static bool special(const QFileInfo& info) { return info.exists() && !info.isFile() && !info.isDir(); }
+};
+
 }  // namespace
 
 QString qtNameFilter(const FileFilter& filter) {
@@ -216,7 +235,9 @@ std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& requ
   if (!onGuiThread())
     return calls_->ask<std::optional<std::string>>(
         [this, request] { return chooseFile(request); }, std::nullopt);
+  UnreadSpecialFiles types;
   QFileDialog dialog(QApplication::activeWindow());
+  dialog.setIconProvider(&types);
   const bool open = request.mode == FileDialogMode::Open;
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (!request.title.empty()) dialog.setWindowTitle(fromUtf8(request.title));

@@ -81,6 +81,7 @@ DisplayPage::DisplayPage(CVeskDoc* document, ParameterBlock& block, QWidget* par
       offsetButton_(new QPushButton(tr("&Offset"), this)) {
   PendingOffset() = {};
   BuildLayout();
+  DescribeFields();
   ConnectControls();
 }
 
@@ -140,6 +141,30 @@ void DisplayPage::BuildLayout() {
   layout->addWidget(grid_);
   layout->addWidget(new QLabel(tr("Double-click to change a value in the table."), this));
   layout->addLayout(buttons);
+}
+
+void DisplayPage::DescribeFields() {
+  for (QSlider* origin : {horzOrigin_, vertOrigin_})
+    origin->setWhatsThis(tr("Moves the plane's boundary along this axis: where its range starts."));
+  for (QSlider* span : {horzSpan_, vertSpan_})
+    span->setWhatsThis(tr("Widens or narrows the plane's boundary along this axis."));
+  preview_->setWhatsThis(
+      tr("The chosen plane with its boundary and the network, as the settings leave them."));
+  planeCombo_->setWhatsThis(tr("The plane the preview and the sliders show: plan, side or end view."));
+  boundaryCheck_->setWhatsThis(tr("Whether the views draw the boundary's frame."));
+  for (QAbstractButton* unit : unitRadios_)
+    unit->setWhatsThis(
+        tr("The document's length unit: the coordinates, the boundary and the standard deviations "
+           "of lengths are converted into it."));
+  for (QAbstractButton* axes : axisRadios_)
+    axes->setWhatsThis(tr("How the axes are named: x, y, z or z, x, y."));
+  grid_->setWhatsThis(
+      tr("The boundary on each axis (Min, Max and the Def value) and each axis's Zoom factor. "
+         "Double-click a cell to change it."));
+  resetButton_->setWhatsThis(tr("Takes back every change made on this page since the sheet opened."));
+  reasonableButton_->setWhatsThis(tr("Sets the boundary around the whole network."));
+  offsetButton_->setWhatsThis(
+      tr("Shifts the whole network by an offset on each axis when the sheet applies."));
 }
 
 void DisplayPage::ConnectControls() {

@@ -49,6 +49,10 @@ MiscellPage::MiscellPage(ParameterBlock& block, QWidget* parent)
   auto* grid = new QGridLayout(colours);
   for (int i = 0; i < swatchCount; ++i) {
     auto* swatch = new ColorSwatch(ModelString(swatchLabels[i]), colours);
+    swatch->setWhatsThis(
+        i == textFont
+            ? tr("The font and colour of the texts in drawings and printouts. Click to change them.")
+            : tr("The colour the views draw these items in. Click to change it."));
     swatches_[i] = swatch;
     // The font swatch spans the first row; the colours follow two a row.
     if (i == textFont)
@@ -64,6 +68,10 @@ MiscellPage::MiscellPage(ParameterBlock& block, QWidget* parent)
       OnChange();
     };
   }
+  blackAndWhite_->setWhatsThis(tr("Prints everything in black on white."));
+  tickMarks_->setWhatsThis(tr("Prints tick marks and their coordinates along the boundary's frame."));
+  imageSize_->setWhatsThis(tr("How large objects' symbols and the lines are printed."));
+  nameSize_->setWhatsThis(tr("How large objects' names are printed."));
   auto* printing = new QGroupBox(tr("Printing"), this);
   auto* printLayout = new QGridLayout(printing);
   printLayout->addWidget(blackAndWhite_, 0, 0);

@@ -37,6 +37,10 @@ ProjectPage::ProjectPage(ParameterBlock& block, QWidget* parent)
       dateEdit_(new QDateEdit(this)),
       commentEdit_(new QPlainTextEdit(this)) {
   dateEdit_->setCalendarPopup(true);
+  projectEdit_->setWhatsThis(tr("The project's name, printed at the head of every page."));
+  taskEdit_->setWhatsThis(tr("The task within the project, printed beside the project's name."));
+  dateEdit_->setWhatsThis(tr("The project's date, printed at the top right of every page."));
+  commentEdit_->setWhatsThis(tr("A note on the project, kept with the document."));
   dateEdit_->setDateRange(StoredDateTime(0).date(),
                           StoredDateTime(std::numeric_limits<std::uint32_t>::max()).date());
   auto* layout = new QFormLayout(this);

@@ -19,6 +19,11 @@ TestPage::TestPage(CVeskDoc& document, ParameterBlock& block, QWidget* parent)
       threadedCheck_(new QCheckBox(tr("&threaded Calkculation"), this)),
       screenCheck_(new QCheckBox(tr("Display screen coordinates"), this)) {
   auto* reorganize = new QPushButton(tr("&Reorganize Document"), this);
+  trueNames_->setWhatsThis(tr("The views show objects' full names; off, their short names."));
+  threadedCheck_->setWhatsThis(tr("Calculations run beside the window, which stays usable meanwhile."));
+  screenCheck_->setWhatsThis(
+      tr("The status bar shows the mouse's position in screen pixels instead of coordinates."));
+  reorganize->setWhatsThis(tr("Numbers the stations and the points anew, after asking for each."));
   auto* layout = new QVBoxLayout(this);
   for (QCheckBox* check : {trueNames_, threadedCheck_, screenCheck_}) {
     layout->addWidget(check);

@@ -20,6 +20,7 @@
 #include "vesk/model/items/Observation.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/ui/FieldHelp.h"
 #include "vesk/ui/PropSheet.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"
@@ -105,6 +106,20 @@ void VeskItemPage::BuildLayout() {
   radioBox->addStretch();
   for (int hidden : {radioScaleBar, radioStation, radioPoint}) radios_[hidden]->hide();
 
+  for (const int radio : observationRadios)
+    radios_[radio]->setWhatsThis(tr("Shows the standard deviation of this kind of observation."));
+  radios_[radioWeights]->setWhatsThis(
+      tr("Shows the weights the calculation gives positions and rotations whose state is Wgt."));
+  for (const int radio : {radioStation, radioPoint})
+    radios_[radio]->setWhatsThis(tr("Shows the coordinates of the chosen objects of this kind."));
+  childGroup_->setWhatsThis(tr("The values of the kind chosen on the left."));
+  unitEdit_->setWhatsThis(tr("The document's units of lengths and angles."));
+  originalButton_->setWhatsThis(field_help::OriginalStdDev());
+  defaultButton_->setWhatsThis(field_help::DefaultStdDev());
+  levellingButton_->setWhatsThis(tr("Fixes the rotations Xrot and Yrot: the stations stand level."));
+  averageCheck_->setWhatsThis(
+      tr("After an import, the mean of the imported standard deviations of each kind becomes the "
+         "document's default of that kind."));
   auto* childLayout = new QVBoxLayout(childGroup_);
   childLayout->setContentsMargins(4, 4, 4, 4);
 

@@ -260,7 +260,8 @@ void PlayGround::DrawAxes(DeviceContext& dc, int plane) {
   for (const double x : AxisTicks(true, plane)) {
     const DevicePoint p = ToDevice(x, GetVertMin(plane), plane);
     dc.DrawLine(p, {p.x, p.y - g.y * t}, pen);
-    Location(*this, x, GetVertMin(plane), plane).DrawHorzTickLabel(dc, plane);
+    // Above the tick's end, as the vertical axis's labels stand beside theirs.
+    Location(*this, x, GetVertMin(plane), plane).DrawHorzTickLabel(dc, plane, 3 * t / 2);
     const DevicePoint q = ToDevice(x, GetVertMax(plane), plane);
     dc.DrawLine(q, {q.x, q.y + g.y * t}, pen);
   }

@@ -1,13 +1,12 @@
 #include "vesk/model/drawing/Drawing.h"
 
 #include <algorithm>
-#include <span>
 
+#include "files/replacing_file.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/drawing/DxfElement.h"
 #include "vesk/model/drawing/DxfVocabulary.h"
-#include "vesk/model/file_format/ObjectFiles.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/UserMessages.h"
 #include "vesk/model/network/NameConflicts.h"
@@ -120,7 +119,7 @@ bool Drawing::WriteElementTexts(const std::string& fileName) const {
   std::string text;
   for (VeskItem* element : elements_) text += AsElement(element).WriteText();
   try {
-    ReplaceFile(fileName, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    files::ReplaceFile(fileName, text);
     return true;
   } catch (const std::exception& error) {
     ReportException(error, 0);

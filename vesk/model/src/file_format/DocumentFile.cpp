@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "files/reading_file.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/PlayGround.h"
@@ -190,7 +191,7 @@ bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName) {
 }
 
 bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
-  std::optional<FileInput> file;
+  std::optional<files::ReadingFile> file;
   try {
     file.emplace(fileName);
   } catch (const std::exception& exception) {
@@ -198,8 +199,9 @@ bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName) {
     return false;
   }
   try {
-    Archive ar(file->Size(), [&file](std::span<std::uint8_t> into) { return file->Read(into); },
-               ModelClassCatalog());
+    Archive ar(
+        file->Size(), [&file](std::span<std::uint8_t> into) { return file->Read(into.data(), into.size()); },
+        ModelClassCatalog());
     document.Serialize(ar);
   } catch (const std::exception& exception) {
     ReportMessage(FormatModelString(vesk_resources::IDS_NOT_A_DOCUMENT, {fileName, exception.what()}));

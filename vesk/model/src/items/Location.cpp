@@ -192,9 +192,9 @@ void Location::DrawTickLabel(DeviceContext& dc, int plane, double value, Place p
   dc.SelectFont(previousFont);
 }
 
-void Location::DrawHorzTickLabel(DeviceContext& dc, int plane) const {
-  DrawTickLabel(dc, plane, HorzComponent(plane), [](DevicePoint p, DevicePoint extent) {
-    return DevicePoint{p.x - extent.x / 4, p.y - extent.y};
+void Location::DrawHorzTickLabel(DeviceContext& dc, int plane, int yOffset) const {
+  DrawTickLabel(dc, plane, HorzComponent(plane), [yOffset](DevicePoint p, DevicePoint extent) {
+    return DevicePoint{p.x - extent.x / 4, p.y - yOffset - extent.y};
   });
 }
 

@@ -35,6 +35,9 @@ void CoordTabbedPage::BuildRow(int component, QGridLayout& layout) {
   edits_[i]->setMinimumWidth(edits_[i]->fontMetrics().horizontalAdvance(widest));
   layout.addWidget(labels_[i], component, 0);
   layout.addWidget(edits_[i], component, 1);
+  edits_[i]->setWhatsThis(
+      tr("The coordinate on this axis in the document's length unit; a station's rotations Xrot, "
+         "Yrot and Zrot in gon."));
   connect(edits_[i], &QLineEdit::textEdited, this, [this] { Changed(); });
   const char* names[] = {"Fix", "Wgt", "Unk"};
   for (int state = 0; state < 3; ++state) {
@@ -42,6 +45,9 @@ void CoordTabbedPage::BuildRow(int component, QGridLayout& layout) {
     // The page keeps each group exclusive itself: a group may be left
     // without a choice.
     radio->setAutoExclusive(false);
+    radio->setWhatsThis(
+        tr("How the calculation takes the coordinate: Fix holds it, Wgt weights it by its "
+           "standard deviation, Unk leaves it unknown."));
     radios_[i][Index(state)] = radio;
     layout.addWidget(radio, component, 2 + state);
     connect(radio, &QAbstractButton::clicked, this,

@@ -52,6 +52,16 @@ EllipsePage::EllipsePage(QWidget* parent)
   slider_->setTickInterval(10);
   slider_->setTickPosition(QSlider::TicksBothSides);
   grid_->setMinimumHeight(100);
+  picture_->setWhatsThis(
+      tr("The object's error ellipse in the plane of the plan view, at the ellipse scale."));
+  const QString scaleHelp =
+      tr("The ellipse scale: an ellipse axis of length a in the document's unit is drawn the scale "
+         "times a millimetres long, on screen and on paper.");
+  slider_->setWhatsThis(scaleHelp);
+  scaleEdit_->setWhatsThis(scaleHelp);
+  grid_->setWhatsThis(
+      tr("The error ellipse in each plane: its semi-axes Major and Minor in the document's unit and "
+         "the bearing Phi of the major axis in gon."));
   auto* layout = new QGridLayout(this);
   layout->addWidget(picture_, 0, 0);
   layout->addWidget(slider_, 0, 1, Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 #include "vesk/model/host/DumpTrace.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Observation.h"
+#include "vesk/ui/FieldHelp.h"
 #include "vesk/ui/properties/StdDevTabbedSheet.h"
 
 namespace vesk {
@@ -41,6 +42,14 @@ MeasurementPage::MeasurementPage(int kind, Observation& observation, QWidget* pa
       defaultButton_(new QPushButton(tr("&default std. dev."), this)) {
   epochEdit_->setObjectName("Epoch Index");
   epochEdit_->hide();
+  sourceEdit_->setWhatsThis(field_help::SourceObject());
+  targetEdit_->setWhatsThis(field_help::TargetObject());
+  valueEdit_->setWhatsThis(tr("The component's value computed from the coordinates of its ends."));
+  stdDevGroup_->setWhatsThis(
+      tr("The component's standard deviation: a fixed value, a ramp or a function of the distance, "
+         "each on its tab."));
+  originalButton_->setWhatsThis(field_help::OriginalStdDev());
+  defaultButton_->setWhatsThis(field_help::DefaultStdDev());
   auto* ends = new QFormLayout;
   ends->addRow(tr("Source"), sourceEdit_);
   ends->addRow(tr("Target"), targetEdit_);

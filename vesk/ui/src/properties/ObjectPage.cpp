@@ -28,6 +28,10 @@ ObjectPage::ObjectPage(Object& object, QWidget* parent)
       abbreviationEdit_(new QLineEdit(this)),
       coordinateGroup_(new QGroupBox(this)) {
   coordinateGroup_->setFlat(true);
+  nameEdit_->setWhatsThis(tr("The object's full name, which the views show when they show true names."));
+  abbreviationEdit_->setWhatsThis(
+      tr("The object's short name: at most eight characters, unique in the network. The calculation "
+         "and exported files name the object by it."));
   auto* names = new QFormLayout;
   names->addRow(tr("Name"), nameEdit_);
   names->addRow(tr("Abbrev"), abbreviationEdit_);

@@ -10,6 +10,7 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/ItemTexts.h"
 #include "vesk/model/items/ObservationClasses.h"
+#include "vesk/ui/FieldHelp.h"
 #include "vesk/ui/GridCtrl.h"
 
 namespace vesk {
@@ -28,6 +29,11 @@ RelationPage::RelationPage(Relation& relation, QWidget* parent)
   sourceEdit_->setReadOnly(true);
   targetEdit_->setReadOnly(true);
   grid_->setMinimumHeight(100);
+  sourceEdit_->setWhatsThis(field_help::SourceObject());
+  targetEdit_->setWhatsThis(field_help::TargetObject());
+  grid_->setWhatsThis(
+      tr("The standard deviation of the relative position of the two objects on each axis, from "
+         "the last calculation."));
   auto* ends = new QFormLayout;
   ends->addRow(tr("Source"), sourceEdit_);
   ends->addRow(tr("Target"), targetEdit_);

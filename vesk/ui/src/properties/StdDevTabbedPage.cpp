@@ -55,31 +55,46 @@ void StdDevTabbedPage::BuildFields() {
   auto* layout = new QFormLayout(this);
   switch (form_) {
     case Form::fixed:
-      layout->addRow(tr("Value"), AddField(editFixedValue, &StdDevModel::value));
+      layout->addRow(tr("Value"), AddField(editFixedValue, &StdDevModel::value,
+                                           tr("The standard deviation, the same at every distance: a "
+                                              "length in the document's unit, an angle in gon.")));
       break;
-    case Form::distanceFunction:
+    case Form::distanceFunction: {
+      const QString help = tr("The standard deviation is Constant1 plus Constant2 times the distance.");
       layout->addRow(new QLabel(tr("Value  ="), this));
-      layout->addRow(tr("Constant1"), AddField(editConstant, &StdDevModel::value));
-      layout->addRow(tr("+ Constant2"), AddField(editSlope, &StdDevModel::slope));
+      layout->addRow(tr("Constant1"), AddField(editConstant, &StdDevModel::value, help));
+      layout->addRow(tr("+ Constant2"), AddField(editSlope, &StdDevModel::slope, help));
       layout->addRow(new QLabel(tr("* value of distance"), this));
       break;
+    }
     case Form::angleFunction:
       layout->addRow(new QLabel(tr("Value  ="), this));
-      layout->addRow(tr("Constant"), AddField(editConstant, &StdDevModel::value));
+      layout->addRow(tr("Constant"), AddField(editConstant, &StdDevModel::value,
+                                              tr("The standard deviation is the Constant divided by "
+                                                 "the distance.")));
       layout->addRow(new QLabel(tr("/ value of distance"), this));
       break;
     case Form::weights:
-      layout->addRow(tr("Station Location "), AddField(editStationLocation, &StdDevModel::value));
+      layout->addRow(tr("Station Location "),
+                     AddField(editStationLocation, &StdDevModel::value,
+                              tr("The weight the calculation gives a station's position whose state "
+                                 "is Wgt.")));
       layout->addRow(tr("Station Rotation "),
-                     AddField(editStationRotation, &StdDevModel::thirdValue));
-      layout->addRow(tr("Point Location "), AddField(editPointLocation, &StdDevModel::highValue));
+                     AddField(editStationRotation, &StdDevModel::thirdValue,
+                              tr("The weight the calculation gives a station's rotation whose state "
+                                 "is Wgt.")));
+      layout->addRow(tr("Point Location "),
+                     AddField(editPointLocation, &StdDevModel::highValue,
+                              tr("The weight the calculation gives a point's position whose state is "
+                                 "Wgt.")));
       break;
     case Form::ramp: break;
   }
 }
 
-QLineEdit* StdDevTabbedPage::AddField(int id, double StdDevModel::*member) {
+QLineEdit* StdDevTabbedPage::AddField(int id, double StdDevModel::*member, const QString& help) {
   auto* edit = new QLineEdit(this);
+  edit->setWhatsThis(help);
   fields_.push_back({id, member, edit});
   connect(edit, &QLineEdit::textEdited, this, [this] { Notify(); });
   return edit;
@@ -89,6 +104,9 @@ void StdDevTabbedPage::BuildRamp() {
   grid_ = new GridCtrl(GridCtrl::elementDouble, 2, 2, rampFormat, this);
   grid_->Fill({"low", "high"}, {"Value", "Ramp"}, 1100, 650);
   grid_->setMinimumHeight(90);
+  grid_->setWhatsThis(
+      tr("Up to the Ramp's low distance the standard deviation is the low Value, from its high "
+         "distance on the high Value, and in between it runs straight from one to the other."));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_);
   layout->addWidget(new QLabel(tr("Double-click to change a value."), this));

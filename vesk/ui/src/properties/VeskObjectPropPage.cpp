@@ -22,6 +22,12 @@ VeskObjectPropPage::VeskObjectPropPage(const QString& caption, QWidget* parent)
       runPicker([](PickObjectDialog& picker) { return picker.exec() == QDialog::Accepted; }),
       calculationBox_(new QCheckBox(tr("&Calculation"), this)),
       pickButton_(new QPushButton(tr("Pick..."), this)) {
+  calculationBox_->setWhatsThis(
+      tr("Whether the item takes part in a calculation. An object takes part when this is on and "
+         "an observation that takes part ends at it."));
+  pickButton_->setWhatsThis(
+      tr("Shows another item of the network on this sheet; changes not applied yet are offered "
+         "first."));
   connect(calculationBox_, &QCheckBox::clicked, this, &PropPage::OnChange);
   connect(pickButton_, &QPushButton::clicked, this, [this] { OnPick(); });
 }

@@ -31,7 +31,8 @@ public:
   QAction* Action(unsigned id);
   // The first target of the route that handles the command; null for none.
   CommandTarget* Handler(unsigned id) const;
-  // The command's state as its handler sets it; disabled without a handler.
+  // The command's state as its handler sets it; disabled without a handler,
+  // and unchecked when its action has a check mark.
   CommandState Query(unsigned id) const;
   // Runs the command; false when nobody handles it or it is disabled.
   bool Execute(unsigned id);

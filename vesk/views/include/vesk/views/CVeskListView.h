@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,8 +149,9 @@ private:
   // summary and the station list.
   bool PrintsRotations() const;
   // The table's header lines (with the column rules) from y on; returns the
-  // number of lines when `dc` is null, drawing nothing.
-  int PrintHeader(DeviceContext* dc, int y);
+  // number of lines, drawing nothing when `dc` is null. The column edges of
+  // the last line go to `lastColumns` when given.
+  int PrintHeader(DeviceContext* dc, int y, std::span<const int>* lastColumns);
 
   CVeskDoc& document_;
   CommandTable commands_;

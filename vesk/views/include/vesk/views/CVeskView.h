@@ -214,6 +214,7 @@ public:
   void ResetSelection();
   // After asking: every selected item the filter shows leaves the model.
   void DeleteSelection();
+  bool HasSelection() const { return !selection_.empty(); }
 
   // --- Zoom (ViewZoom.cpp) ---
   // The whole drawing into the client area; undoable by "Undo zoom".

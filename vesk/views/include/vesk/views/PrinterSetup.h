@@ -11,6 +11,8 @@ namespace vesk {
 // The printer and the page that every print starts from: the application
 // keeps one, and File > Print Setup changes it. Prints start from the
 // setup that lives, or from Qt's default printer and page when none does.
+// It also keeps the file the print dialog last printed into, which the next
+// print dialog proposes.
 class PrinterSetup {
 public:
   PrinterSetup();
@@ -21,8 +23,12 @@ public:
   // Qt's page setup dialog on the printer as set up; what the user chose is
   // kept unless the dialog was cancelled.
   void Choose(QWidget* parent);
-  // The printer takes the printer and page of the living setup.
+  // The printer takes the printer and page of the living setup, and the
+  // file printed into last.
   static void ApplyTo(QPrinter& printer);
+  // After the print dialog was accepted: the file it printed into (none for
+  // a printer) is the one the next print proposes.
+  static void KeepOutputFile(const QPrinter& printer);
 
 private:
   void Apply(QPrinter& printer) const;
@@ -31,6 +37,7 @@ private:
   bool chosen_ = false;
   QString printerName_;
   QPageLayout page_;
+  QString outputFile_;
   PrinterSetup* previous_;
 };
 

@@ -67,6 +67,8 @@ protected:
 
 private:
   void BuildLayout();
+  // Every field's What's This text.
+  void DescribeFields();
   void ConnectControls();
   void FillControls();
   void SetupGrid();

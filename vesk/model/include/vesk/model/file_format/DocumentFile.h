@@ -24,12 +24,14 @@ bool ReadSnapshotFile(CVeskDoc& document, const std::string& fileName);
 
 // Opens the document file into the document, which then starts unmodified,
 // without undo history and with a new calculation object. A file that cannot
-// be read or holds a bad archive is reported with message 2006, changes
-// nothing and gives false.
+// be opened (it does not exist, it is a named pipe or no regular file) is
+// reported with message 2006, the file and the reason, one that holds a bad
+// archive with message 61414; either changes nothing and gives false.
 bool OpenDocumentFile(CVeskDoc& document, const std::string& fileName);
-// Saves the document file through a temporary file beside it, renamed at the
-// end. A failure is reported with message 2006, leaves any previous file as
-// it was and gives false.
+// Saves the document file through the one file writer (a temporary file
+// beside it, renamed at the end). A failure is reported with message 2006,
+// the file and the system's reason, leaves any previous file as it was and
+// gives false.
 bool SaveDocumentFile(CVeskDoc& document, const std::string& fileName);
 
 }  // namespace vesk

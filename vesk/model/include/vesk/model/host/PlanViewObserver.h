@@ -27,8 +27,9 @@ public:
   }
   // The model was replaced: the view keeps none of the old one's items.
   virtual void ForgetModelItems() { SetSelection({}); }
-  // Back to select mode (mouse mode 1), then the document's views refreshed
-  // with hint 10000, marking the document modified when asked.
+  // Back to select mode (mouse mode 1; a locked document keeps its mode),
+  // then the document's views refreshed with hint 10000, marking the
+  // document modified when asked.
   virtual void ReturnToSelectMode(bool modified) = 0;
   // Repaints the view, erasing its background.
   virtual void InvalidateView() = 0;

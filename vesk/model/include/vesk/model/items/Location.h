@@ -75,10 +75,10 @@ public:
   // through the current document's frame.
   void DrawLabel(DeviceContext& dc, int plane) const;
   // The frame's tick labels: the horizontal (vertical) component at 3
-  // decimals, centred a quarter of its width left of (right of by
-  // `xOffset`) the position and above it, placed through the owner's frame
-  // (the current document's without an owner).
-  void DrawHorzTickLabel(DeviceContext& dc, int plane) const;
+  // decimals, starting a quarter of its width left of the position and
+  // `yOffset` above it (right of it by `xOffset`, about its height), placed
+  // through the owner's frame (the current document's without an owner).
+  void DrawHorzTickLabel(DeviceContext& dc, int plane, int yOffset) const;
   void DrawVertTickLabel(DeviceContext& dc, int plane, int xOffset) const;
 
   // X, Y, Z, the owner reference (always null in stored items) and, from

@@ -63,7 +63,8 @@ private:
 
   void BuildFields();
   void BuildRamp();
-  QLineEdit* AddField(int id, double StdDevModel::*member);
+  // A field of the member, with its What's This text.
+  QLineEdit* AddField(int id, double StdDevModel::*member, const QString& help);
   void FillRamp();
   bool ReadRampCells();
   void EditRampCell(int row, int column);
