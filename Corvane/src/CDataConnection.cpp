@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "CorvaneText.h"
-#include "HandlerFactory.h"
+#include "handlers/HandlerFactory.h"
 #include "RecordFields.h"
 #include "com/com_bstr.h"
 #include "com/com_variant.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BerneseLayout.h"
+#include "handlers/BerneseLayout.h"
 
 namespace {
 

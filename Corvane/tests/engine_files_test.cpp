@@ -10,8 +10,8 @@
 #include "CorvaneTesting.h"
 #include "com/com_bstr.h"
 #include "ui/MessageBoxTypes.h"
-#include "EngineRecords.h"
-#include "EngineTemplates.h"
+#include "engine_files/EngineRecords.h"
+#include "engine_files/EngineTemplates.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ConnectionState.h"
 #include "CorvaneTesting.h"
-#include "HandleFile.h"
+#include "handlers/HandleFile.h"
 #include "com/com_bstr.h"
 #include "data_util/BrevicObjects.h"
 

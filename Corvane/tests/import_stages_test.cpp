@@ -1,4 +1,4 @@
-#include "ImportStages.h"
+#include "engine_files/ImportStages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HandleFile.h"
+#include "handlers/HandleFile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "EngineLines.h"
-#include "EngineLinePattern.h"
-#include "EngineRecords.h"
+#include "engine_files/EngineLines.h"
+#include "engine_files/EngineLinePattern.h"
+#include "engine_files/EngineRecords.h"
 #include "HandleFile.h"
 
 namespace corvane {
