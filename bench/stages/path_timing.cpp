@@ -41,12 +41,14 @@ void drop_page_cache_when_asked() {
   }
 }
 
-// Asked for by VESK_BENCH_MARK=1: the first operation's window on the
-// monotonic clock, on standard error, so that a profile of the whole process
-// (`perf record -k CLOCK_MONOTONIC`) can be cut to it (`perf report --time`).
-void mark_first_operation(double start, double end) {
+// Asked for by VESK_BENCH_MARK=1: each operation's window on the monotonic
+// clock, on standard error, so that a profile of the whole process
+// (`perf record -k CLOCK_MONOTONIC`) can be cut to the first or a repeated
+// one (`perf report --time`).
+void mark_operation(int number, double start, double end) {
   const char* asked = std::getenv("VESK_BENCH_MARK");
-  if (asked && std::string_view(asked) == "1") std::fprintf(stderr, "first operation: --time %.6f,%.6f\n", start, end);
+  if (asked && std::string_view(asked) == "1")
+    std::fprintf(stderr, "%s operation: --time %.6f,%.6f\n", number == 0 ? "first" : "repeated", start, end);
 }
 
 }  // namespace
@@ -106,18 +108,19 @@ path_figures time_path(int repeats, const std::function<void()>& operation,
     double wall, cpu;
     long faults, major_faults;
   };
-  const auto timed = [&operation] {
+  int number = 0;
+  const auto timed = [&operation, &number] {
     const double wall_start = wall_seconds(), cpu_start = cpu_seconds();
     const page_faults faults_start = faults_so_far();
     operation();
     const page_faults faults_end = faults_so_far();
-    return measured{wall_seconds() - wall_start, cpu_seconds() - cpu_start, faults_end.minor - faults_start.minor,
+    const double wall_end = wall_seconds();
+    mark_operation(number++, wall_start, wall_end);
+    return measured{wall_end - wall_start, cpu_seconds() - cpu_start, faults_end.minor - faults_start.minor,
                     faults_end.major - faults_start.major};
   };
   path_figures figures;
-  const double first_start = wall_seconds();
   const measured first = timed();
-  mark_first_operation(first_start, first_start + first.wall);
   figures.first = first.wall;
   figures.first_cpu = first.cpu;
   figures.first_faults = first.faults + first.major_faults;
