@@ -41,6 +41,16 @@ void drop_page_cache_when_asked() {
   }
 }
 
+// Asked for by VESK_BENCH_MARK=1: each operation's window on the monotonic
+// clock, on standard error, so that a profile of the whole process
+// (`perf record -k CLOCK_MONOTONIC`) can be cut to the first or a repeated
+// one (`perf report --time`).
+void mark_operation(int number, double start, double end) {
+  const char* asked = std::getenv("VESK_BENCH_MARK");
+  if (asked && std::string_view(asked) == "1")
+    std::fprintf(stderr, "%s operation: --time %.6f,%.6f\n", number == 0 ? "first" : "repeated", start, end);
+}
+
 }  // namespace
 
 bool parse_path_options(int argc, char** argv, int min_points, path_options& options) {
@@ -98,12 +108,15 @@ path_figures time_path(int repeats, const std::function<void()>& operation,
     double wall, cpu;
     long faults, major_faults;
   };
-  const auto timed = [&operation] {
+  int number = 0;
+  const auto timed = [&operation, &number] {
     const double wall_start = wall_seconds(), cpu_start = cpu_seconds();
     const page_faults faults_start = faults_so_far();
     operation();
     const page_faults faults_end = faults_so_far();
-    return measured{wall_seconds() - wall_start, cpu_seconds() - cpu_start, faults_end.minor - faults_start.minor,
+    const double wall_end = wall_seconds();
+    mark_operation(number++, wall_start, wall_end);
+    return measured{wall_end - wall_start, cpu_seconds() - cpu_start, faults_end.minor - faults_start.minor,
                     faults_end.major - faults_start.major};
   };
   path_figures figures;

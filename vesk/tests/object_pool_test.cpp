@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "threads/narrowed_cpus.h"
 #include "vesk/model/items/HugePageBlock.h"
 #include "vesk/model/items/ObjectPool.h"
-#include "vesk/model/items/PopulatedArray.h"
+#include "vesk/model/items/ArenaArray.h"
+#include "vesk/model/items/HugePageArena.h"
 #include "vesk/model/items/SlabSupply.h"
 
 namespace vesk::test {
@@ -138,41 +141,79 @@ TEST(SlabSupplyTest, PoolBlocksStayApartAcrossSlabsMadeAhead) {
   }
 }
 
-// Values written one by one stay what they were through every growth, past
-// the first mapping and the reservation beyond it; a cleared array keeps its
-// memory, yet resizing gives zeros, not the old values; a move hands the
-// values over.
-TEST(PopulatedArrayTest, KeepsItsValuesThroughGrowthAndClearsThem) {
-  struct Pair {
-    std::int64_t key;
-    std::int32_t value;
-  };
-  PopulatedArray<Pair> pairs;
-  // Past a first mapping of a quarter megabyte and a reservation of 64 MB.
-  constexpr std::int64_t count = (std::int64_t{80} << 20) / sizeof(Pair);
-  for (std::int64_t i = 0; i < count; ++i) pairs.push_back({i, static_cast<std::int32_t>(i % 977)});
-  ASSERT_EQ(pairs.size(), static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) {
-    const Pair& pair = pairs[static_cast<std::size_t>(i)];
-    ASSERT_EQ(pair.key, i);
-    ASSERT_EQ(pair.value, i % 977);
-  }
-  const Pair* memory = pairs.data();
-  pairs.clear();
-  EXPECT_TRUE(pairs.empty());
-  pairs.push_back({-1, -1});
-  pairs.resize(1000);
-  EXPECT_EQ(pairs.data(), memory);
-  EXPECT_EQ(pairs[0].key, -1);
-  for (std::size_t i = 1; i < pairs.size(); ++i) ASSERT_EQ(pairs[i].key, 0) << i;
+struct Pair {
+  std::int64_t key;
+  std::int32_t value;
+};
+using Pairs = ArenaArray<Pair, 1024>;
 
-  PopulatedArray<Pair> moved(std::move(pairs));
-  EXPECT_EQ(moved.size(), 1000u);
-  EXPECT_EQ(moved.data(), memory);
-  EXPECT_TRUE(pairs.empty());
-  pairs = std::move(moved);
-  EXPECT_EQ(pairs.size(), 1000u);
-  EXPECT_EQ(pairs[0].value, -1);
+// Fills `pairs` with `count` values, every seventh call a run of `run`
+// values in one piece: keys count up, values are the key modulo 977.
+void Fill(Pairs& pairs, std::int64_t count, std::size_t run) {
+  for (std::int64_t key = 0; key < count;) {
+    if (key % 7 == 0) {
+      Pair* piece = pairs.AppendRun(run);
+      for (std::size_t i = 0; i < run; ++i, ++key) piece[i] = {key, static_cast<std::int32_t>(key % 977)};
+      continue;
+    }
+    pairs.push_back({key, static_cast<std::int32_t>(key % 977)});
+    ++key;
+  }
+}
+
+// The keys of `pairs` in index order, skipping the places runs left unset
+// (a run that does not fit what is left of a chunk starts a new one).
+std::vector<std::int64_t> KeysIn(const Pairs& pairs, std::int64_t count) {
+  std::vector<std::int64_t> keys;
+  for (std::size_t i = 0; i < pairs.size() && static_cast<std::int64_t>(keys.size()) < count; ++i) {
+    const Pair& pair = pairs[i];
+    if (pair.key == static_cast<std::int64_t>(keys.size()) && pair.value == pair.key % 977) keys.push_back(pair.key);
+  }
+  return keys;
+}
+
+// Values stay what they were through every growth, past the arena's small
+// first region and its first huge one; a run lies in one piece, however
+// long; arrays filled at once on several threads from one arena keep apart.
+TEST(ArenaArrayTest, ValuesAndRunsStayWhatTheyWereOnEveryThread) {
+  HugePageArena arena;
+  constexpr std::int64_t count = (std::int64_t{24} << 20) / sizeof(Pair);
+  // Runs shorter than a chunk, of a chunk and a bit, and of three chunks.
+  const std::size_t runs[] = {50, 1100, 3000, 7};
+  std::vector<std::unique_ptr<Pairs>> arrays;
+  for (std::size_t i = 0; i < std::size(runs); ++i) arrays.push_back(std::make_unique<Pairs>(arena));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < std::size(runs); ++i)
+    threads.emplace_back([&, i] { Fill(*arrays[i], count, runs[i]); });
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < std::size(runs); ++i) {
+    SCOPED_TRACE(runs[i]);
+    const std::vector<std::int64_t> keys = KeysIn(*arrays[i], count);
+    ASSERT_EQ(static_cast<std::int64_t>(keys.size()), count) << "a value lost or overwritten";
+    EXPECT_LT(arrays[i]->size(), static_cast<std::size_t>(count) * 2) << "runs leave no more unused than they use";
+  }
+}
+
+// After a reset the arena hands out the same memory again, in the same order:
+// a recording made again touches no fresh pages.
+TEST(ArenaArrayTest, AResetArenaHandsOutTheSameMemoryAgain) {
+  HugePageArena arena;
+  Pairs pairs(arena);
+  std::vector<const Pair*> chunks;
+  for (int round = 0; round < 2; ++round) {
+    pairs.clear();
+    arena.Reset();
+    for (std::int64_t key = 0; key < 5000; ++key) pairs.push_back({key, 1});
+    std::vector<const Pair*> now;
+    for (std::size_t i = 0; i < pairs.size(); i += 1024) now.push_back(&pairs[i]);
+    if (round == 1) {
+      EXPECT_EQ(now, chunks);
+    }
+    chunks = now;
+  }
+  EXPECT_EQ(pairs[4999].key, 4999);
+  EXPECT_EQ(pairs.AppendRun(0), nullptr);
+  EXPECT_EQ(pairs.size(), 5000u);
 }
 
 }  // namespace

@@ -43,7 +43,16 @@ std::int16_t ToReach(int side) { return static_cast<std::int16_t>(std::clamp(sid
 }  // namespace
 
 PaintRecording::PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY)
-    : generation_(++lastGeneration), deviceSize_(deviceSize), dotsPerInchX_(dotsPerInchX), dotsPerInchY_(dotsPerInchY) {
+    : PaintRecording(deviceSize, dotsPerInchX, dotsPerInchY, nullptr) {}
+
+PaintRecording::PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY,
+                               std::shared_ptr<HugePageArena> wholeMemory)
+    : isPart_(wholeMemory != nullptr),
+      memory_(isPart_ ? std::move(wholeMemory) : std::make_shared<HugePageArena>()),
+      generation_(++lastGeneration),
+      deviceSize_(deviceSize),
+      dotsPerInchX_(dotsPerInchX),
+      dotsPerInchY_(dotsPerInchY) {
   StartIndex();
 }
 
@@ -52,6 +61,8 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   deviceSize_ = deviceSize;
   dotsPerInchX_ = dotsPerInchX;
   dotsPerInchY_ = dotsPerInchY;
+  // The parts restart after this one, before they record again.
+  if (!isPart_) memory_->Reset();
   entries_.clear();
   pens_.clear();
   recentPens_.Clear();
@@ -74,6 +85,9 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
 
 void PaintRecording::StartIndex() {
   rows_.made = false;
+  rows_.calls = nullptr;
+  rows_.reaches = nullptr;
+  rows_.room = 0;
   // The recording may reach a device height beyond each edge; calls further
   // out go to the outermost stripes.
   const int height = deviceSize_.height();
@@ -128,11 +142,11 @@ void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const Q
   Entry entry(kind);
   entry.pen = PenIndex(pen);
   if (brush) entry.brush = BrushIndex(*brush);
-  entry.first = static_cast<int>(points_.size());
   entry.count = static_cast<int>(points.size());
   // Bounded as they are copied: one pass over them.
   PointBox box;
   QPoint* to = MorePoints(entry.count);
+  entry.first = static_cast<int>(points_.size()) - entry.count;
   for (const QPoint& p : points) {
     *to++ = p;
     box.Add(p);
@@ -141,11 +155,7 @@ void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const Q
   Push(entry);
 }
 
-QPoint* PaintRecording::MorePoints(int count) {
-  const std::size_t first = points_.size();
-  points_.resize(first + static_cast<std::size_t>(count));
-  return points_.data() + first;
-}
+QPoint* PaintRecording::MorePoints(int count) { return points_.AppendRun(static_cast<std::size_t>(count)); }
 
 void PaintRecording::AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box) {
   Entry entry(kind);
@@ -166,11 +176,12 @@ void PaintRecording::AddLine(int penAt, QPoint from, QPoint to) {
   box.Add(to);
   Entry entry(Kind::polyline);
   entry.pen = penAt;
-  entry.first = static_cast<int>(points_.size());
+  QPoint* ends = MorePoints(2);
+  ends[0] = from;
+  ends[1] = to;
+  entry.first = static_cast<int>(points_.size()) - 2;
   entry.count = 2;
   entry.bounds = BoundsOf(2, box, penWidths_[static_cast<std::size_t>(penAt)]);
-  points_.push_back(from);
-  points_.push_back(to);
   Push(entry);
 }
 
@@ -255,7 +266,7 @@ void PaintRecording::Direct(const QRect& bounds, DirectPaint paint) {
 
 PaintRecording& PaintRecording::AddPart() {
   if (partsUsed_ == parts_.size())
-    parts_.push_back(std::make_unique<PaintRecording>(deviceSize_, dotsPerInchX_, dotsPerInchY_));
+    parts_.push_back(std::unique_ptr<PaintRecording>(new PaintRecording(deviceSize_, dotsPerInchX_, dotsPerInchY_, memory_)));
   PaintRecording& part = *parts_[partsUsed_];
   Entry entry(Kind::part);
   entry.first = static_cast<int>(partsUsed_++);
@@ -350,7 +361,7 @@ void PaintRecording::Player::Play(const Entry& entry, std::uint64_t segments) {
   const bool meets = b.left() <= area_.right() && area_.left() <= b.right() && b.top() <= area_.bottom() &&
                      area_.top() <= b.bottom();
   if (!meets && entry.kind != Kind::part) return;
-  const QPoint* points = recording_.points_.data() + entry.first;
+  const QPoint* points = recording_.PointsOf(entry);
   if (thin_ && entry.kind == Kind::polyline) {
     if (const QRgb colour = recording_.thinPens_[static_cast<std::size_t>(entry.pen)]) {
       DrawLines();
@@ -455,7 +466,7 @@ void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset,
     if (const std::optional<std::span<const int>> near = Near(area, merged)) {
       for (const int i : *near) player.Play(entries_[static_cast<std::size_t>(i)]);
     } else {
-      for (const Entry& entry : entries_) player.Play(entry);
+      for (std::size_t i = 0; i < entries_.size(); ++i) player.Play(entries_[i]);
     }
   }
   painter.restore();
@@ -480,7 +491,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
       return;
     }
     if (!markedMeet && !meets(entry.bounds)) return;
-    const QPoint* points = points_.data() + entry.first;
+    const QPoint* points = PointsOf(entry);
     std::uint64_t segments = 0;
     switch (entry.kind) {
       case Kind::polyline:
@@ -587,7 +598,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
     }
     if (k + pointsAhead < to) {
       const Entry& ahead = entries_[static_cast<std::size_t>(order[k + pointsAhead])];
-      if (ahead.kind == Kind::polyline) __builtin_prefetch(points_.data() + ahead.first);
+      if (ahead.kind == Kind::polyline) __builtin_prefetch(PointsOf(ahead));
     }
     consider(order[k]);
   }
@@ -652,13 +663,16 @@ void PaintRecording::MakeIndex() {
     starts[r + 1] = starts[r] + running;
   }
   const auto listed = static_cast<std::size_t>(starts.back());
-  rows_.calls.resize(listed);
-  rows_.reaches.resize(listed);
+  if (listed > rows_.room) {
+    rows_.calls = reinterpret_cast<int*>(memory_->Take(listed * sizeof(int)));
+    rows_.reaches = reinterpret_cast<Reach*>(memory_->Take(listed * sizeof(Reach)));
+    rows_.room = listed;
+  }
   // Filled in the recording's order, so each list is in it too.
   thread_local std::vector<int> next;
   next.assign(starts.begin(), starts.end() - 1);
-  int* const calls = rows_.calls.data();
-  Reach* const reaches = rows_.reaches.data();
+  int* const calls = rows_.calls;
+  Reach* const reaches = rows_.reaches;
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     const Placed& placed = placed_[i];
     for (int r = placed.first; r <= placed.last; ++r) {

@@ -19,7 +19,8 @@
 #include <QRect>
 #include <QString>
 
-#include "vesk/model/items/PopulatedArray.h"
+#include "vesk/model/items/ArenaArray.h"
+#include "vesk/model/items/HugePageArena.h"
 #include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/LogFont.h"
 
@@ -213,22 +214,25 @@ private:
   struct Reach {
     std::int16_t left, top, right, bottom;
   };
-  // The lists one after another in one array each (made anew at every
-  // recording: counted first, then filled, no list grown on its own).
+  // The lists one after another in one array each, from the recording's
+  // memory (made anew at every recording: counted first, then filled, no list
+  // grown on its own).
   struct Stripes {
     int origin = 0;
     // Where each stripe's list begins in `calls`, and where the last ends.
     std::vector<int> starts;
-    PopulatedArray<int> calls;
+    int* calls = nullptr;
     // Each listed call's box, beside it.
-    PopulatedArray<Reach> reaches;
+    Reach* reaches = nullptr;
+    // How many calls the two arrays have room for.
+    std::size_t room = 0;
     bool made = false;
     int Count() const { return static_cast<int>(starts.size()) - 1; }
     std::span<const int> List(int stripe) const {
       const auto at = static_cast<std::size_t>(stripe);
-      return {calls.data() + starts[at], static_cast<std::size_t>(starts[at + 1] - starts[at])};
+      return {calls + starts[at], static_cast<std::size_t>(starts[at + 1] - starts[at])};
     }
-    const Reach* Reaches(int stripe) const { return reaches.data() + starts[static_cast<std::size_t>(stripe)]; }
+    const Reach* Reaches(int stripe) const { return reaches + starts[static_cast<std::size_t>(stripe)]; }
     // The stripe holding row y; rows beyond the index in the outermost.
     int Of(int y) const { return Of(y, origin, Count()); }
     static int Of(int y, int origin, int count) { return std::clamp((y - origin) / stripeSize, 0, count - 1); }
@@ -246,8 +250,16 @@ private:
   std::optional<std::span<const int>> Near(const QRect& area, std::vector<int>& merged) const;
   // The stripes of the device's height, with no call placed yet.
   void StartIndex();
+  // A part of the recording whose memory is `wholeMemory`, recording into
+  // it; without, a recording of its own.
+  PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY, std::shared_ptr<HugePageArena> wholeMemory);
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
+  // The points of a polyline, polygon or ellipse call; none for other calls.
+  const QPoint* PointsOf(const Entry& entry) const {
+    const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::polygon || entry.kind == Kind::ellipse;
+    return shape && entry.count > 0 ? &points_[static_cast<std::size_t>(entry.first)] : nullptr;
+  }
   int PenIndex(const QPen& pen);
   int BrushIndex(const QBrush& brush);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
@@ -258,12 +270,18 @@ private:
   // A line in the pen at `penAt` in `pens_`.
   void AddLine(int penAt, QPoint from, QPoint to);
 
+  // The memory of every large list of this recording and its parts: the
+  // parts are recorded at once on several threads, and a picture's lists
+  // take some hundred megabytes at 100,000 points. The recording that is no
+  // part takes it all back when it restarts.
+  bool isPart_;
+  std::shared_ptr<HugePageArena> memory_;
   // This recording's number among all recordings made, anew at each restart.
   std::uint64_t generation_;
   QSize deviceSize_;
   int dotsPerInchX_;
   int dotsPerInchY_;
-  PopulatedArray<Entry> entries_;
+  ArenaArray<Entry, 2048> entries_{*memory_};
   std::vector<QPen> pens_;
   Recent recentPens_;
   // The colour of each pen that draws thin lines (`ThinLines`), 0 for the
@@ -273,7 +291,8 @@ private:
   std::vector<int> penWidths_;
   std::vector<QBrush> brushes_;
   std::vector<FontKey> fonts_;
-  PopulatedArray<QPoint> points_;
+  // Each call's points in one piece.
+  ArenaArray<QPoint, 8192> points_{*memory_};
   std::vector<TextCall> texts_;
   // The characters TextOf keeps, in blocks that stay in place until the
   // recording restarts (the texts refer to them), kept for the next one.
@@ -281,7 +300,7 @@ private:
   std::vector<std::unique_ptr<QChar[]>> textBlocks_;
   std::size_t textBlocksUsed_ = 0;
   std::size_t textBlockFill_ = textBlockSize;
-  std::vector<ImageCall> imageCalls_;
+  ArenaArray<ImageCall, 2048> imageCalls_{*memory_};
   std::vector<QImage> images_;
   // Each image's cache key, beside it: the recent images are looked for by
   // it, for every symbol twice.
@@ -294,7 +313,7 @@ private:
   std::size_t partsUsed_ = 0;
   Stripes rows_;
   // Beside `entries_`, each call's place in the index.
-  PopulatedArray<Placed> placed_;
+  ArenaArray<Placed, 4096> placed_{*memory_};
   // For each stripe, how many more calls meet it than the one above: a call
   // adds one at its first stripe and takes it off after its last.
   std::vector<int> stripeSteps_;
