@@ -24,7 +24,10 @@ void ChangeTracking::markChanged() {
   // that came to hold it since changed itself: a newer stamp would change no
   // answer, and the shared clock is taken on every thread that fills records.
   if (changedAt_ > savedAt_) return;
-  changedAt_ = now();
+  // Never saved nor loaded, it was held by no holder when that was saved:
+  // any stamp marks it changed. The records an import makes by the million,
+  // on several threads at once, leave the clock alone.
+  changedAt_ = savedAt_ == 0 ? 1 : now();
 }
 
 void ChangeTracking::markSaved() {

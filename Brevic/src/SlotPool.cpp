@@ -170,7 +170,7 @@ void SlotPool::prepareAhead(Shard& shard) {
   shard.ahead = ::operator new(bytes, std::nothrow);
   if (!shard.ahead) return;
   try {
-    shard.populating = std::thread([memory = shard.ahead, bytes] { PopulatePages(memory, bytes); });
+    shard.populating = std::thread([memory = shard.ahead, bytes] { PreparePages(memory, bytes); });
   } catch (const std::system_error&) {
     // No thread to be had: the slab's pages come in as it fills instead.
   }

@@ -20,6 +20,12 @@ private:
 // The C locale, for the conversions that take one.
 locale_t cLocale();
 
+// Whether the character is white space in the C locale, whatever the
+// process's locale.
+inline bool isCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // The C.UTF-8 character classes, for case mapping whole characters; null when
 // the system lacks that locale.
 locale_t utf8CharacterLocale();

@@ -13,6 +13,8 @@
 
 namespace {
 
+using shared_detail::isCSpace;
+
 const ResourceModule* defaultModule = nullptr;
 
 // Resource ids travel in pointer arguments; no real text lives this low.
@@ -23,10 +25,6 @@ bool isResourceId(const Char* text) {
 
 int resourceId(const void* text) {
   return static_cast<int>(reinterpret_cast<std::uintptr_t>(text));
-}
-
-bool isCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 int position(std::string::size_type found) {

@@ -12,11 +12,9 @@
 
 namespace {
 
-int idCounter = 0;
+using shared_detail::isCSpace;
 
-bool isCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+int idCounter = 0;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -21,11 +21,13 @@
 #include "files/reading_file.h"
 #include "files/replacing_file.h"
 #include "shared/ScopeExit.h"
+#include "shared/PagesAhead.h"
 #include "shared/Tokenizer.h"
 #include "shared/atlwfile.h"
 #include "shared/util_process.h"
 #include "shared/util_safearray.h"
 #include "shared/util_text.h"
+#include "threads/allowed_cpus.h"
 
 namespace corvane {
 namespace {
@@ -193,13 +195,25 @@ HandleFile::Text HandleFile::ReadRest() {
   // every page was written twice.
   std::size_t room = static_cast<std::size_t>(std::max<std::streamoff>(inputEnd_ - start, 0)) + 1;
   Text rest{std::make_unique_for_overwrite<char[]>(room), 0};
-  for (;;) {
-    rest.size += ReadBytes(rest.bytes.get() + rest.size, room - rest.size);
-    if (rest.size < room) break;
+  {
+    // Read a piece at a time into pages brought in ahead on the other allowed
+    // CPUs: the read's first writes to fresh pages took most of its time.
+    constexpr std::size_t piece = std::size_t{4} << 20;
+    PagesAhead ahead(rest.bytes.get(), room, piece, std::min(allowed_cpu_count() - 1, 3));
+    while (rest.size < room) {
+      const std::size_t wanted = std::min(piece, room - rest.size);
+      ahead.WaitFor(rest.size + wanted);
+      const std::size_t got = ReadBytes(rest.bytes.get() + rest.size, wanted);
+      rest.size += got;
+      if (got < wanted) break;
+    }
+  }
+  while (rest.size == room) {  // the file grew since it was opened
     room *= 2;
     auto larger = std::make_unique_for_overwrite<char[]>(room);
     std::copy_n(rest.bytes.get(), rest.size, larger.get());
     rest.bytes = std::move(larger);
+    rest.size += ReadBytes(rest.bytes.get() + rest.size, room - rest.size);
   }
   lineStart_ = start;
   return rest;

@@ -6,3 +6,9 @@
 // call, far cheaper than the fault per page a first write takes. False where
 // the system does not offer it; nothing is done then.
 bool PopulatePages(void* begin, std::size_t size) noexcept;
+
+// PopulatePages, then a read of every page: on these virtual machines a
+// populated page's first access still costs several microseconds, which a
+// thread that prepares memory ahead of its use pays here instead of the
+// threads that fill it.
+void PreparePages(void* begin, std::size_t size) noexcept;
