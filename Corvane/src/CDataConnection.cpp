@@ -80,7 +80,7 @@ HRESULT refusedWhileRunning() {
   return com::reportError(E_UNEXPECTED, IID_IDataConnection, CorvaneText(IDS_BUSY));
 }
 
-// Reports that a file specification matched no file to import; a name
+// Reports that a file name or pattern matched no file to import; a name
 // without wildcards that names something else than a regular file (a named
 // pipe, a folder) says what.
 HRESULT reportNoFile(const std::string& spec) {
