@@ -9,23 +9,11 @@
 #include "com/com_variant.h"
 #include "com/error.h"
 #include "data_util/PatternDocument.h"
+#include "data_util/XmlDocuments.h"
 #include "data_util/XPathBuilders.h"
 
 namespace corvane::engine {
 namespace {
-
-std::vector<com::ComPtr<IXMLDOMNode>> select(IXMLDOMNode* node, std::string_view query) {
-  com::ComPtr<IXMLDOMNodeList> list;
-  std::vector<com::ComPtr<IXMLDOMNode>> nodes;
-  if (FAILED(node->selectNodes(com::ComBSTR(query), list.put())) || !list) return nodes;
-  LONG length = 0;
-  com::check(list->get_length(&length), IID_IXMLDOMNodeList);
-  for (LONG i = 0; i < length; ++i) {
-    com::ComPtr<IXMLDOMNode> element;
-    if (list->get_item(i, element.put()) == S_OK) nodes.push_back(element);
-  }
-  return nodes;
-}
 
 std::string attribute(IXMLDOMNode* node, std::string_view name) {
   com::ComPtr<IXMLDOMElement> element = com::ComPtr<IXMLDOMNode>(node).as<IXMLDOMElement>();
@@ -43,7 +31,7 @@ std::string textOf(IXMLDOMNode* node) {
 
 PatternLine lineOf(IXMLDOMNode* node) {
   PatternLine line;
-  for (const auto& token : select(node, "token"))
+  for (const auto& token : SelectNodeList(node, "token"))
     line.tokens.push_back({attribute(token.get(), "Key"), attribute(token.get(), "dt:type"),
                            textOf(token.get())});
   return line;
@@ -51,8 +39,8 @@ PatternLine lineOf(IXMLDOMNode* node) {
 
 PatternList listOf(IXMLDOMNode* node) {
   PatternList list{attribute(node, "Key"), attribute(node, "Count"), {}, {}};
-  for (const auto& line : select(node, "line")) list.lines.push_back(lineOf(line.get()));
-  for (const auto& group : select(node, "lineGroup")) list.groups.push_back(listOf(group.get()));
+  for (const auto& line : SelectNodeList(node, "line")) list.lines.push_back(lineOf(line.get()));
+  for (const auto& group : SelectNodeList(node, "lineGroup")) list.groups.push_back(listOf(group.get()));
   return list;
 }
 
@@ -62,14 +50,14 @@ LinePattern readLinePattern(std::string_view formatKey) {
   com::ComPtr<IXMLDOMNode> linePattern;
   if (FAILED(LoadPatternDoc()->selectSingleNode(com::ComBSTR(query), linePattern.put())) || !linePattern)
     return pattern;
-  for (const auto& node : select(linePattern.get(), "item")) {
+  for (const auto& node : SelectNodeList(linePattern.get(), "item")) {
     PatternItem item{listOf(node.get()), attribute(node.get(), "search"), attribute(node.get(), "dt:type"),
                      {}};
     if (item.search.empty()) continue;
     const std::string noFind = attribute(node.get(), "noFind");
     if (!noFind.empty()) {
       const CStdString words = "list" + AttrPredicate("noFind", noFind, 0) + "/token";
-      for (const auto& word : select(linePattern.get(), words)) item.noFind.push_back(textOf(word.get()));
+      for (const auto& word : SelectNodeList(linePattern.get(), words)) item.noFind.push_back(textOf(word.get()));
     }
     pattern.items.push_back(std::move(item));
   }
