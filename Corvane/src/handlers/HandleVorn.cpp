@@ -17,6 +17,7 @@
 #include "data_util/FieldBatch.h"
 #include "data_util/KeyPaths.h"
 #include "data_util/MetaFields.h"
+#include "shared/MemoryPages.h"
 #include "vornserver_util/NetworkBuilder.h"
 
 namespace corvane {
@@ -114,7 +115,9 @@ bool HandleVorn::Read() {
   stages.make = [&maker](const RecordList& records, Items& items) {
     const std::vector<com::ComBSTR> keys = keysOf(records);
     std::vector<NetworkBuilder::ItemField> fields;  // one record's, its room reused
-    items.reserve(records.size());
+    // A batch's items are many large ones in memory its thread has not
+    // written yet: its pages brought in with one call, not a fault each.
+    ReservePopulated(items, records.size());
     for (std::size_t record = 0; record < records.size(); ++record) {
       if (records.Fields(record).empty() || isFixed(records.Type(record))) continue;
       if (records.Problems(record).empty()) {

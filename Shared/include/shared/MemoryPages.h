@@ -12,3 +12,11 @@ bool PopulatePages(void* begin, std::size_t size) noexcept;
 // thread that prepares memory ahead of its use pays here instead of the
 // threads that fill it.
 void PreparePages(void* begin, std::size_t size) noexcept;
+
+// Room for `count` elements in the vector, the pages of that room brought in
+// with PopulatePages: for a large list about to be filled.
+template <typename Vector>
+void ReservePopulated(Vector& vector, std::size_t count) {
+  vector.reserve(count);
+  PopulatePages(vector.data(), vector.capacity() * sizeof(typename Vector::value_type));
+}

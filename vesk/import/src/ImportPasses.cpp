@@ -8,6 +8,7 @@
 
 #include "files/reading_file.h"
 #include "files/replacing_file.h"
+#include "shared/MemoryPages.h"
 #include "shared/ScopeExit.h"
 #include "shared/util_text.h"
 #include "ui/UiService.h"
@@ -277,6 +278,9 @@ std::int64_t DataImportDialog::ReadRestOfFile(std::vector<char>& text) {
   // The length found at opening, then whatever the file has grown by since.
   constexpr std::size_t piece = std::size_t{1} << 16;
   std::size_t wanted = static_cast<std::size_t>(std::max<std::int64_t>(fileLength_ - start, 0));
+  // Room for the read that finds the end, so that it moves nothing, its
+  // pages brought in with one call rather than a fault each.
+  ReservePopulated(text, wanted + piece);
   for (std::size_t read = 0; *file_; wanted = piece) {
     text.resize(read + wanted);
     file_->read(text.data() + read, static_cast<std::streamsize>(wanted));

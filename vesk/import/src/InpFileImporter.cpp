@@ -73,6 +73,7 @@ int InpFileImporter::ReadPass(const std::vector<PassLine>& lines) {
     const std::vector<InpRecord>& records = lists.Of(list);
     found += static_cast<int>(records.size());
     std::vector<std::size_t> starts;
+    starts.reserve(records.size());
     for (const InpRecord& record : records) {
       starts.push_back(record.line);
       if (record.nextLine && !dryRun)

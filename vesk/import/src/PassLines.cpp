@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/MemoryPages.h"
 #include "shared/util_text.h"
 #include "vesk/import/ImportErrors.h"
 #include "vesk/import/TextFileImporter.h"
@@ -31,7 +32,9 @@ PassLines TextFileImporter::ListPassLines() const {
 int TextFileImporter::ReadFilePassLines(PassLines& pass) {
   const std::int64_t start = ReadRestOfFile(pass.fileText);
   const std::string_view text(pass.fileText.data(), pass.fileText.size());
-  pass.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // A large file's lines fill many pages; one call brings them in far more
+  // cheaply than a fault each.
+  ReservePopulated(pass.lines, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t fileLine = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());

@@ -1,5 +1,9 @@
 #include "TripletPairing.h"
 
+#include <algorithm>
+
+#include "shared/MemoryPages.h"
+
 namespace vesk {
 
 void TripletPairing::Reserve(std::size_t directions, std::size_t distances) {
@@ -25,6 +29,7 @@ void TripletPairing::Hold(std::unique_ptr<Observation> observation) {
 ItemList TripletPairing::AddUnpaired(bool joinPairs) {
   std::vector<bool> paired(held_.size());
   if (joinPairs) {
+    ReservePopulated(pairs_, pairs_.size() + std::min(directions_.Size(), distances_.Size()));
     for (std::size_t at = 0; at < held_.size(); ++at) {
       if (!held_[at]->IsDirection()) continue;
       if (const std::size_t* distance = distances_.Find({held_[at]->from, held_[at]->to})) {

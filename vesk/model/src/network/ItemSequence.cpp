@@ -48,8 +48,12 @@ void ItemSequence::Append(VeskItem* item) {
 }
 
 void ItemSequence::AppendNew(VeskItem* item, Block*& entry) {
-  if (blocks_.empty() || blocks_.back()->items.size() >= maxBlockSize / 2)
+  if (blocks_.empty() || blocks_.back()->items.size() >= maxBlockSize / 2) {
     blocks_.push_back(std::make_unique<Block>());
+    // A sequence past one block is a large one: its next blocks fill up
+    // without growing step by step (a copy and fresh memory each step).
+    if (blocks_.size() > 1) blocks_.back()->items.reserve(maxBlockSize / 2);
+  }
   blocks_.back()->items.push_back(item);
   entry = blocks_.back().get();
   ++size_;
