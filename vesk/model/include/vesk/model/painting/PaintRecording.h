@@ -18,6 +18,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringView>
 
 #include "vesk/model/items/ArenaArray.h"
 #include "vesk/model/items/HugePageArena.h"
@@ -84,15 +85,17 @@ public:
   // makes its own QFont from the description, since a font shared between
   // threads is not safe to draw with.
   int AddFont(const LogFont& font, int pixelHeight);
-  // Text whose baseline starts at `at`; `bounds` holds all its ink. It is
-  // laid out when first played (most texts of a large picture lie under
-  // others and are never played), on the playing thread, which keeps the
-  // layout for the next pictures.
-  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds);
-  // The UTF-8 text as a QString for Text: an ASCII one refers to characters
-  // kept by this recording until it restarts, instead of an allocation of
-  // its own (a picture records thousands of names at every change).
-  QString TextOf(std::string_view utf8);
+  // Text whose baseline starts at `at`; `bounds` holds all its ink. Its
+  // characters must stay where they are until the recording restarts, as
+  // TextOf's do. It is laid out when first played (most texts of a large
+  // picture lie under others and are never played), on the playing thread,
+  // which keeps the layout for the next pictures.
+  void Text(QPoint at, QStringView text, int font, const QPen& pen, const QRect& bounds);
+  // The UTF-8 text for Text, its characters kept in this recording's memory
+  // until it restarts: a picture records thousands of names at every change,
+  // and one allocation each, or a list of strings growing in fresh memory,
+  // cost the first picture more than drawing them.
+  QStringView TextOf(std::string_view utf8);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
@@ -169,7 +172,8 @@ private:
   };
   struct TextCall {
     QPoint at;
-    QString text;
+    const char16_t* characters;
+    qsizetype length;
   };
   struct ImageCall {
     QRect target;
@@ -293,12 +297,12 @@ private:
   std::vector<FontKey> fonts_;
   // Each call's points in one piece.
   ArenaArray<QPoint, 8192> points_{*memory_};
-  std::vector<TextCall> texts_;
-  // The characters TextOf keeps, in blocks that stay in place until the
-  // recording restarts (the texts refer to them), kept for the next one.
+  ArenaArray<TextCall, 2048> texts_{*memory_};
+  // Room for `count` characters that stay in place until the recording
+  // restarts: TextOf's, packed into blocks of the recording's memory.
+  char16_t* KeepCharacters(std::size_t count);
   static constexpr std::size_t textBlockSize = std::size_t{1} << 14;
-  std::vector<std::unique_ptr<QChar[]>> textBlocks_;
-  std::size_t textBlocksUsed_ = 0;
+  char16_t* textBlock_ = nullptr;
   std::size_t textBlockFill_ = textBlockSize;
   ArenaArray<ImageCall, 2048> imageCalls_{*memory_};
   std::vector<QImage> images_;
