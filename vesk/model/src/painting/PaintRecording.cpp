@@ -93,23 +93,24 @@ void PaintRecording::StartIndex() {
   const int height = deviceSize_.height();
   rows_.origin = -height - stripeSize;
   stripeCount_ = (3 * height + 2 * stripeSize) / stripeSize + 1;
-  placed_.clear();
   stripeSteps_.assign(static_cast<std::size_t>(stripeCount_) + 1, 0);
 }
 
 void PaintRecording::Push(const Entry& entry) {
   rows_.made = false;
   entries_.push_back(entry);
-  const QRect& b = entry.bounds;
-  const Placed placed = entry.kind == Kind::part
-                            ? Placed{{reachLow, reachLow, reachHigh, reachHigh}, 0, stripeCount_ - 1}
-                            : Placed{{ToReach(b.left()), ToReach(b.top()), ToReach(b.right()), ToReach(b.bottom())},
-                                     Stripes::Of(b.top(), rows_.origin, stripeCount_),
-                                     Stripes::Of(b.bottom(), rows_.origin, stripeCount_)};
-  placed_.push_back(placed);
+  const Placed placed = PlaceOf(entry);
   if (placed.first > placed.last) return;
   ++stripeSteps_[static_cast<std::size_t>(placed.first)];
   --stripeSteps_[static_cast<std::size_t>(placed.last) + 1];
+}
+
+PaintRecording::Placed PaintRecording::PlaceOf(const Entry& entry) const {
+  if (entry.kind == Kind::part) return {{reachLow, reachLow, reachHigh, reachHigh}, 0, stripeCount_ - 1};
+  const QRect& b = entry.bounds;
+  return {{ToReach(b.left()), ToReach(b.top()), ToReach(b.right()), ToReach(b.bottom())},
+          Stripes::Of(b.top(), rows_.origin, stripeCount_),
+          Stripes::Of(b.bottom(), rows_.origin, stripeCount_)};
 }
 
 int PaintRecording::PenIndex(const QPen& pen) {
@@ -684,8 +685,8 @@ void PaintRecording::MakeIndex() {
   next.assign(starts.begin(), starts.end() - 1);
   int* const calls = rows_.calls;
   Reach* const reaches = rows_.reaches;
-  for (std::size_t i = 0; i < placed_.size(); ++i) {
-    const Placed& placed = placed_[i];
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Placed placed = PlaceOf(entries_[i]);
     for (int r = placed.first; r <= placed.last; ++r) {
       const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(r)]++);
       calls[at] = static_cast<int>(i);

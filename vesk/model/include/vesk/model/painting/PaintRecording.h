@@ -241,9 +241,9 @@ private:
     int Of(int y) const { return Of(y, origin, Count()); }
     static int Of(int y, int origin, int count) { return std::clamp((y - origin) / stripeSize, 0, count - 1); }
   };
-  // Where a call goes in the index, found as it is pushed (its entry in
-  // hand): MakeIndex fills the lists from these alone, without a second
-  // pass over the entries.
+  // Where a call goes in the index: worked out from its entry when it is
+  // pushed and again when the index is made, not kept beside the entries (a
+  // list as long as theirs, written into fresh memory by a first picture).
   struct Placed {
     Reach reach;
     int first;
@@ -259,6 +259,7 @@ private:
   PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY, std::shared_ptr<HugePageArena> wholeMemory);
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
+  Placed PlaceOf(const Entry& entry) const;
   // The points of a polyline, polygon or ellipse call; none for other calls.
   const QPoint* PointsOf(const Entry& entry) const {
     const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::polygon || entry.kind == Kind::ellipse;
@@ -316,8 +317,6 @@ private:
   std::vector<std::unique_ptr<PaintRecording>> parts_;
   std::size_t partsUsed_ = 0;
   Stripes rows_;
-  // Beside `entries_`, each call's place in the index.
-  ArenaArray<Placed, 4096> placed_{*memory_};
   // For each stripe, how many more calls meet it than the one above: a call
   // adds one at its first stripe and takes it off after its last.
   std::vector<int> stripeSteps_;
