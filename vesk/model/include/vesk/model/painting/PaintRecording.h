@@ -160,8 +160,12 @@ private:
     explicit Entry(Kind k) : kind(k) {}
     Kind kind;
     int pen = -1;
-    int brush = -1;
-    int font = -1;
+    // A shape's brush or a text's font, never both: a first picture writes
+    // its hundreds of thousands of entries into fresh memory.
+    union {
+      int brush = -1;
+      int font;
+    };
     int first = 0;
     int count = 0;
     QRect bounds;
