@@ -273,6 +273,7 @@ void CVeskView::scrollContentsBy(int dx, int dy) {
 
 void CVeskView::DrawContents(DeviceContext& dc, std::optional<Rect> wanted) {
   const CurrentDocumentScope current(&document_);
+  replay_->WaitForText();
   PlanDrawingRequest request;
   request.plane = viewPlane_;
   request.selection = &selection_;

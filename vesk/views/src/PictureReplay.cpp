@@ -1,5 +1,7 @@
 #include "vesk/views/PictureReplay.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <vector>
@@ -57,9 +59,29 @@ std::shared_ptr<PictureReplay> PictureReplay::Shared() {
   return replay;
 }
 
+// Finds the program's fonts and makes the usual one's engine: the first
+// time, fontconfig reads every font's description, from a cold disk after a
+// start, and a picture's threads wait for it before they measure a name.
+void SetUpText() { QFontMetrics(QFont()).ascent(); }
+
 PictureReplay::PictureReplay(int threads) {
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  // The first worker sets up the fonts as it starts, while the caller goes
+  // on (a window shown meanwhile costs as long); alone, the caller does.
+  for (int i = 1; i < threads; ++i)
+    workers_.emplace_back([this, first = i == 1] {
+      if (first) {
+        SetUpText();
+        textReady_.count_down();
+      }
+      Work();
+    });
+  if (workers_.empty()) {
+    SetUpText();
+    textReady_.count_down();
+  }
 }
+
+void PictureReplay::WaitForText() { textReady_.wait(); }
 
 PictureReplay::~PictureReplay() {
   {

@@ -314,7 +314,7 @@ TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
   recording.Ellipse(QRect(10, 10, 30, 20), black, QBrush(Qt::red));
   LogFont font;
   font.height = -12;
-  recording.Text({20, 30}, QStringLiteral("P1"), recording.AddFont(font, 12), black, QRect(15, 15, 30, 20));
+  recording.Text({20, 30}, QStringView(u"P1"), recording.AddFont(font, 12), black, QRect(15, 15, 30, 20));
   recording.Polyline(across, blue);
   recording.Image(QRect(90, 10, 7, 7), dark, QPainter::RasterOp_SourceAndDestination);
   recording.Ellipse(QRect(50, 30, 30, 20), black, QBrush(Qt::yellow));  // half under the fill

@@ -247,14 +247,14 @@ void DeviceContext::TextOut(int x, int y, std::string_view text, const LogFont& 
     painter_->drawText(at.x, at.y + ascent, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     return;
   }
-  QString q = recording_->TextOf(text);
+  const QStringView q = recording_->TextOf(text);
   // No character reaches further than the font's widest or its line height
   // (a pixel of overhang or a fallback font's glyph stays within that).
   const int reach = fontReach_;
   const auto length = static_cast<int>(q.size());
   const QRect bounds(QPoint(at.x - reach, at.y - reach),
                      QPoint(at.x + (length + 1) * reach, at.y + 3 * reach));
-  recording_->Text({at.x, at.y + ascent}, std::move(q), recordedFont_, UsedPen(), bounds);
+  recording_->Text({at.x, at.y + ascent}, q, recordedFont_, UsedPen(), bounds);
 }
 
 void DeviceContext::DrawLine(DevicePoint from, DevicePoint to, Colour colour, int width) {

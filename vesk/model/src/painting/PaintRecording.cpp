@@ -72,7 +72,7 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   fonts_.clear();
   points_.clear();
   texts_.clear();
-  textBlocksUsed_ = 0;
+  textBlock_ = nullptr;
   textBlockFill_ = textBlockSize;
   imageCalls_.clear();
   images_.clear();
@@ -93,23 +93,24 @@ void PaintRecording::StartIndex() {
   const int height = deviceSize_.height();
   rows_.origin = -height - stripeSize;
   stripeCount_ = (3 * height + 2 * stripeSize) / stripeSize + 1;
-  placed_.clear();
   stripeSteps_.assign(static_cast<std::size_t>(stripeCount_) + 1, 0);
 }
 
 void PaintRecording::Push(const Entry& entry) {
   rows_.made = false;
   entries_.push_back(entry);
-  const QRect& b = entry.bounds;
-  const Placed placed = entry.kind == Kind::part
-                            ? Placed{{reachLow, reachLow, reachHigh, reachHigh}, 0, stripeCount_ - 1}
-                            : Placed{{ToReach(b.left()), ToReach(b.top()), ToReach(b.right()), ToReach(b.bottom())},
-                                     Stripes::Of(b.top(), rows_.origin, stripeCount_),
-                                     Stripes::Of(b.bottom(), rows_.origin, stripeCount_)};
-  placed_.push_back(placed);
+  const Placed placed = PlaceOf(entry);
   if (placed.first > placed.last) return;
   ++stripeSteps_[static_cast<std::size_t>(placed.first)];
   --stripeSteps_[static_cast<std::size_t>(placed.last) + 1];
+}
+
+PaintRecording::Placed PaintRecording::PlaceOf(const Entry& entry) const {
+  if (entry.kind == Kind::part) return {{reachLow, reachLow, reachHigh, reachHigh}, 0, stripeCount_ - 1};
+  const QRect& b = entry.bounds;
+  return {{ToReach(b.left()), ToReach(b.top()), ToReach(b.right()), ToReach(b.bottom())},
+          Stripes::Of(b.top(), rows_.origin, stripeCount_),
+          Stripes::Of(b.bottom(), rows_.origin, stripeCount_)};
 }
 
 int PaintRecording::PenIndex(const QPen& pen) {
@@ -214,30 +215,40 @@ int PaintRecording::AddFont(const LogFont& font, int pixelHeight) {
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-void PaintRecording::Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds) {
+void PaintRecording::Text(QPoint at, QStringView text, int font, const QPen& pen, const QRect& bounds) {
   Entry entry(Kind::text);
   entry.pen = PenIndex(pen);
   entry.font = font;
   entry.first = static_cast<int>(texts_.size());
   entry.bounds = bounds;
-  texts_.push_back({at, std::move(text)});
+  texts_.push_back({at, text.utf16(), text.size()});
   Push(entry);
 }
 
-QString PaintRecording::TextOf(std::string_view utf8) {
-  const std::size_t length = utf8.size();
-  if (length == 0) return {};
-  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii || length > textBlockSize) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(length));
-  if (textBlockFill_ + length > textBlockSize) {
-    if (textBlocksUsed_ == textBlocks_.size()) textBlocks_.push_back(std::make_unique<QChar[]>(textBlockSize));
-    ++textBlocksUsed_;
+char16_t* PaintRecording::KeepCharacters(std::size_t count) {
+  if (count > textBlockSize) return reinterpret_cast<char16_t*>(memory_->Take(count * sizeof(char16_t)));
+  if (textBlockFill_ + count > textBlockSize) {
+    textBlock_ = reinterpret_cast<char16_t*>(memory_->Take(textBlockSize * sizeof(char16_t)));
     textBlockFill_ = 0;
   }
-  QChar* const kept = textBlocks_[textBlocksUsed_ - 1].get() + textBlockFill_;
-  std::transform(utf8.begin(), utf8.end(), kept, [](char c) { return QChar(static_cast<char16_t>(c)); });
-  textBlockFill_ += length;
-  return QString::fromRawData(kept, static_cast<qsizetype>(length));
+  char16_t* const kept = textBlock_ + textBlockFill_;
+  textBlockFill_ += count;
+  return kept;
+}
+
+QStringView PaintRecording::TextOf(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  // UTF-16 takes no more units than UTF-8 takes bytes, a malformed byte's
+  // replacement character included.
+  char16_t* const kept = KeepCharacters(utf8.size());
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::transform(utf8.begin(), utf8.end(), kept, [](char c) { return static_cast<char16_t>(c); });
+    return {kept, static_cast<qsizetype>(utf8.size())};
+  }
+  const QString decoded = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), kept);
+  return {kept, decoded.size()};
 }
 
 void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {
@@ -440,8 +451,9 @@ void PaintRecording::Player::PlayText(const Entry& entry) {
   if (!made) made = &played_.For(recording_.fonts_[static_cast<std::size_t>(entry.font)]);
   UsePen(entry.pen);
   const TextCall& call = recording_.texts_[static_cast<std::size_t>(entry.first)];
+  const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(call.characters), call.length);
   if (const std::shared_ptr<const ShapedText> shaped =
-          played_.texts.Find(call.text, made->layoutFont, made->made, painter_.device())) {
+          played_.texts.Find(text, made->layoutFont, made->made, painter_.device())) {
     std::optional<QRawFont>& face = made->face;
     if (!face) face = QRawFont::fromFont(made->made);
     played_.runs.Draw(painter_, call.at + offset_, *face, *shaped);
@@ -449,7 +461,7 @@ void PaintRecording::Player::PlayText(const Entry& entry) {
   }
   if (entry.font != font_) painter_.setFont(made->made);
   font_ = entry.font;
-  painter_.drawText(call.at + offset_, call.text);
+  painter_.drawText(call.at + offset_, text);
 }
 
 void PaintRecording::Replay(QPainter& painter, const QRect& area, QPoint offset) const {
@@ -673,8 +685,8 @@ void PaintRecording::MakeIndex() {
   next.assign(starts.begin(), starts.end() - 1);
   int* const calls = rows_.calls;
   Reach* const reaches = rows_.reaches;
-  for (std::size_t i = 0; i < placed_.size(); ++i) {
-    const Placed& placed = placed_[i];
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Placed placed = PlaceOf(entries_[i]);
     for (int r = placed.first; r <= placed.last; ++r) {
       const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(r)]++);
       calls[at] = static_cast<int>(i);

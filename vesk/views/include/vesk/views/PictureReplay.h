@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,9 @@ public:
   PictureReplay& operator=(const PictureReplay&) = delete;
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+  // Returns once the fonts are set up: before the first text is measured or
+  // drawn, on any thread.
+  void WaitForText();
   // Plays the recording into `target` (32 bits a pixel) inside `area`
   // (target pixels), the recording's pixel p at target pixel p + `offset`,
   // over the `background` filling the area first if given.
@@ -57,6 +61,7 @@ private:
   int nextTask_ = 0;
   int running_ = 0;
   bool stopping_ = false;
+  std::latch textReady_{1};
   std::vector<std::thread> workers_;
 };
 

@@ -18,6 +18,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringView>
 
 #include "vesk/model/items/ArenaArray.h"
 #include "vesk/model/items/HugePageArena.h"
@@ -84,15 +85,17 @@ public:
   // makes its own QFont from the description, since a font shared between
   // threads is not safe to draw with.
   int AddFont(const LogFont& font, int pixelHeight);
-  // Text whose baseline starts at `at`; `bounds` holds all its ink. It is
-  // laid out when first played (most texts of a large picture lie under
-  // others and are never played), on the playing thread, which keeps the
-  // layout for the next pictures.
-  void Text(QPoint at, QString text, int font, const QPen& pen, const QRect& bounds);
-  // The UTF-8 text as a QString for Text: an ASCII one refers to characters
-  // kept by this recording until it restarts, instead of an allocation of
-  // its own (a picture records thousands of names at every change).
-  QString TextOf(std::string_view utf8);
+  // Text whose baseline starts at `at`; `bounds` holds all its ink. Its
+  // characters must stay where they are until the recording restarts, as
+  // TextOf's do. It is laid out when first played (most texts of a large
+  // picture lie under others and are never played), on the playing thread,
+  // which keeps the layout for the next pictures.
+  void Text(QPoint at, QStringView text, int font, const QPen& pen, const QRect& bounds);
+  // The UTF-8 text for Text, its characters kept in this recording's memory
+  // until it restarts: a picture records thousands of names at every change,
+  // and one allocation each, or a list of strings growing in fresh memory,
+  // cost the first picture more than drawing them.
+  QStringView TextOf(std::string_view utf8);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
@@ -157,8 +160,12 @@ private:
     explicit Entry(Kind k) : kind(k) {}
     Kind kind;
     int pen = -1;
-    int brush = -1;
-    int font = -1;
+    // A shape's brush or a text's font, never both: a first picture writes
+    // its hundreds of thousands of entries into fresh memory.
+    union {
+      int brush = -1;
+      int font;
+    };
     int first = 0;
     int count = 0;
     QRect bounds;
@@ -169,7 +176,8 @@ private:
   };
   struct TextCall {
     QPoint at;
-    QString text;
+    const char16_t* characters;
+    qsizetype length;
   };
   struct ImageCall {
     QRect target;
@@ -237,9 +245,9 @@ private:
     int Of(int y) const { return Of(y, origin, Count()); }
     static int Of(int y, int origin, int count) { return std::clamp((y - origin) / stripeSize, 0, count - 1); }
   };
-  // Where a call goes in the index, found as it is pushed (its entry in
-  // hand): MakeIndex fills the lists from these alone, without a second
-  // pass over the entries.
+  // Where a call goes in the index: worked out from its entry when it is
+  // pushed and again when the index is made, not kept beside the entries (a
+  // list as long as theirs, written into fresh memory by a first picture).
   struct Placed {
     Reach reach;
     int first;
@@ -255,6 +263,7 @@ private:
   PaintRecording(QSize deviceSize, int dotsPerInchX, int dotsPerInchY, std::shared_ptr<HugePageArena> wholeMemory);
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
+  Placed PlaceOf(const Entry& entry) const;
   // The points of a polyline, polygon or ellipse call; none for other calls.
   const QPoint* PointsOf(const Entry& entry) const {
     const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::polygon || entry.kind == Kind::ellipse;
@@ -293,12 +302,12 @@ private:
   std::vector<FontKey> fonts_;
   // Each call's points in one piece.
   ArenaArray<QPoint, 8192> points_{*memory_};
-  std::vector<TextCall> texts_;
-  // The characters TextOf keeps, in blocks that stay in place until the
-  // recording restarts (the texts refer to them), kept for the next one.
+  ArenaArray<TextCall, 2048> texts_{*memory_};
+  // Room for `count` characters that stay in place until the recording
+  // restarts: TextOf's, packed into blocks of the recording's memory.
+  char16_t* KeepCharacters(std::size_t count);
   static constexpr std::size_t textBlockSize = std::size_t{1} << 14;
-  std::vector<std::unique_ptr<QChar[]>> textBlocks_;
-  std::size_t textBlocksUsed_ = 0;
+  char16_t* textBlock_ = nullptr;
   std::size_t textBlockFill_ = textBlockSize;
   ArenaArray<ImageCall, 2048> imageCalls_{*memory_};
   std::vector<QImage> images_;
@@ -312,8 +321,6 @@ private:
   std::vector<std::unique_ptr<PaintRecording>> parts_;
   std::size_t partsUsed_ = 0;
   Stripes rows_;
-  // Beside `entries_`, each call's place in the index.
-  ArenaArray<Placed, 4096> placed_{*memory_};
   // For each stripe, how many more calls meet it than the one above: a call
   // adds one at its first stripe and takes it off after its last.
   std::vector<int> stripeSteps_;
