@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "FieldKey.h"
+#include "SlotPool.h"
 
 namespace brevic {
 
@@ -44,6 +46,11 @@ private:
     bool leaf = true;
   };
   struct Leaf : Node {
+    // A network's groups fill some hundred thousand leaves as it loads: taken
+    // from the heap, each cost the fault of a fresh page as the heap grew.
+    static void* operator new(std::size_t) { return leafPool().allocate(); }
+    static void operator delete(void* leaf) noexcept { leafPool().deallocate(leaf); }
+
     Leaf* prev = nullptr;
     Leaf* next = nullptr;
     std::array<Key, leafFields> keys;
@@ -383,6 +390,18 @@ private:
       root_ = child;
       root_->parent = nullptr;
     }
+  }
+
+  // Lives as long as the process, since a record may be released while
+  // statics are destroyed; keeps as much empty room for the next load as the
+  // records' pool does.
+  static SlotPool& leafPool() {
+    static SlotPool* const pool = [] {
+      auto* made = new SlotPool(sizeof(Leaf), std::size_t{8} << 20, std::size_t{64} << 20);
+      std::atexit([] { leafPool().finishAhead(); });
+      return made;
+    }();
+    return *pool;
   }
 
   static void deleteNode(Node* node) {
