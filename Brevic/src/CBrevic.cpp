@@ -1,6 +1,5 @@
 #include "CBrevic.h"
 
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -19,16 +18,10 @@ namespace brevic {
 namespace {
 
 // A calculation's records of a 20,000-point network take about 30 MiB: the
-// pool keeps that much and more for the next calculation. The pool lives as
-// long as the process, since a record may be released while statics are
-// destroyed.
+// pool keeps that much and more for the next calculation.
 SlotPool& recordPool() {
-  static SlotPool* const pool = [] {
-    auto* made = new SlotPool(sizeof(CBrevic), std::size_t{8} << 20, 64 * 1024 * 1024);
-    std::atexit([] { recordPool().finishAhead(); });
-    return made;
-  }();
-  return *pool;
+  static SlotPool& pool = SlotPool::lasting(sizeof(CBrevic), std::size_t{8} << 20, std::size_t{64} << 20);
+  return pool;
 }
 
 // These characters give a key its meaning inside a key path, so a field key

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -392,16 +391,10 @@ private:
     }
   }
 
-  // Lives as long as the process, since a record may be released while
-  // statics are destroyed; keeps as much empty room for the next load as the
-  // records' pool does.
+  // Keeps as much empty room for the next load as the records' pool does.
   static SlotPool& leafPool() {
-    static SlotPool* const pool = [] {
-      auto* made = new SlotPool(sizeof(Leaf), std::size_t{8} << 20, std::size_t{64} << 20);
-      std::atexit([] { leafPool().finishAhead(); });
-      return made;
-    }();
-    return *pool;
+    static SlotPool& pool = SlotPool::lasting(sizeof(Leaf), std::size_t{8} << 20, std::size_t{64} << 20);
+    return pool;
   }
 
   static void deleteNode(Node* node) {

@@ -1,6 +1,7 @@
 #include "SlotPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "shared/MemoryPages.h"
 #include "threads/allowed_cpus.h"
@@ -174,6 +176,19 @@ void SlotPool::prepareAhead(Shard& shard) {
   } catch (const std::system_error&) {
     // No thread to be had: the slab's pages come in as it fills instead.
   }
+}
+
+SlotPool& SlotPool::lasting(std::size_t objectSize, std::size_t slabBytes, std::size_t retainedBytes) {
+  static std::mutex guard;
+  static std::vector<SlotPool*> pools;
+  auto* made = new SlotPool(objectSize, slabBytes, retainedBytes);
+  const std::lock_guard lock(guard);
+  if (pools.empty())
+    std::atexit([] {
+      for (SlotPool* pool : pools) pool->finishAhead();
+    });
+  pools.push_back(made);
+  return *made;
 }
 
 void SlotPool::finishAhead() {

@@ -31,6 +31,10 @@ namespace brevic {
 class SlotPool {
 public:
   SlotPool(std::size_t objectSize, std::size_t slabBytes, std::size_t retainedBytes);
+  // A pool that lives as long as the process, since an object may be given
+  // back while statics are destroyed; its slab made ready ahead is waited
+  // for at exit.
+  static SlotPool& lasting(std::size_t objectSize, std::size_t slabBytes, std::size_t retainedBytes);
   // Gives back every slab: only when none of its slots is in use any more.
   ~SlotPool();
   SlotPool(const SlotPool&) = delete;
