@@ -76,7 +76,8 @@ public:
   }
   // A polyline of two points.
   void Line(QPoint from, QPoint to, const QPen& pen);
-  // Lines between the points taken two by two, each a polyline call of its own.
+  // Lines between the points taken two by two, in one call: they play as
+  // polylines of two points each would.
   void Lines(std::span<const QPoint> ends, const QPen& pen);
   void Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush);
   void Ellipse(const QRect& rect, const QPen& pen, const QBrush& brush);
@@ -97,6 +98,9 @@ public:
   // cost the first picture more than drawing them.
   QStringView TextOf(std::string_view utf8);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
+  // The mask ANDed on and then the image ORed on, in one call: a symbol,
+  // which a large picture holds one of for every object.
+  void MaskedImage(const QRect& target, const QImage& mask, const QImage& image);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
   // another thread, while this recording is left alone): it is played here,
@@ -126,8 +130,10 @@ public:
 
   // --- Playing only what shows ---
   // A call that changes what a picture shows: its recording, its place
-  // there, and for a thin polyline the segments that do (bit i the segment
-  // from point i to point i + 1, bit 63 every segment from the 63rd on).
+  // there, and what of it does: for a thin polyline its segments (bit i the
+  // segment from point i to point i + 1, bit 63 every segment from the 63rd
+  // on), for lines each line (bit i the line from point 2i), for a masked
+  // image its mask (bit 0) and its image (bit 1).
   struct ShownCall {
     const PaintRecording* recording;
     int index;
@@ -149,11 +155,13 @@ private:
   struct PlayedFonts;
   class Player;
   void Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& fonts) const;
-  // Whether `ThinLines` plays the image call (an opaque image of the
-  // target's size, ANDed or ORed on).
-  struct ImageCall;
-  bool Combines(const ImageCall& call) const;
-  enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct, part };
+  // Whether `ThinLines` plays the image (number `image`) at `target` (an
+  // opaque image of the target's size, ANDed or ORed on).
+  bool Combines(int image, const QRect& target, QPainter::CompositionMode mode) const;
+  // Whether the image changes a pixel of the cover's area that the cover
+  // does not hold; adds to the cover the pixels it sets whatever lay under.
+  bool ShowsImage(InkCover& cover, int image, const QRect& target, QPainter::CompositionMode mode) const;
+  enum class Kind : std::uint8_t { polyline, lines, polygon, ellipse, fillRect, text, image, direct, part };
   // One call: its kind, the pen, brush (or colour) and font it draws with,
   // and where its data lies in the lists of its kind.
   struct Entry {
@@ -182,6 +190,7 @@ private:
   struct ImageCall {
     QRect target;
     int image;  // its number in `images_`
+    int mask;   // the mask's ANDed on first, or -1
     QPainter::CompositionMode mode;
   };
   // Where the last few distinct pens (or images) went in their list: a
@@ -264,20 +273,21 @@ private:
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
   Placed PlaceOf(const Entry& entry) const;
-  // The points of a polyline, polygon or ellipse call; none for other calls.
+  // The points of a polyline, lines, polygon or ellipse call; none for other calls.
   const QPoint* PointsOf(const Entry& entry) const {
-    const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::polygon || entry.kind == Kind::ellipse;
+    const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::lines || entry.kind == Kind::polygon ||
+                       entry.kind == Kind::ellipse;
     return shape && entry.count > 0 ? &points_[static_cast<std::size_t>(entry.first)] : nullptr;
   }
   int PenIndex(const QPen& pen);
   int BrushIndex(const QBrush& brush);
+  int ImageIndex(const QImage& image);
+  void AddImage(const QRect& target, int image, int mask, QPainter::CompositionMode mode);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
   // Room for `count` more points at the end of `points_`, for the call that
   // AddWrittenShape then records.
   QPoint* MorePoints(int count);
   void AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box);
-  // A line in the pen at `penAt` in `pens_`.
-  void AddLine(int penAt, QPoint from, QPoint to);
 
   // The memory of every large list of this recording and its parts: the
   // parts are recorded at once on several threads, and a picture's lists
