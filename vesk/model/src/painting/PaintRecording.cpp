@@ -71,6 +71,7 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   brushes_.clear();
   fonts_.clear();
   points_.clear();
+  packedPoints_.clear();
   texts_.clear();
   textBlock_ = nullptr;
   textBlockFill_ = textBlockSize;
@@ -140,31 +141,57 @@ int PaintRecording::BrushIndex(const QBrush& brush) {
 
 void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen,
                               const QBrush* brush) {
+  PointBox box;
+  for (const QPoint& p : points) box.Add(p);
+  AddShape(kind, points, pen, brush, box);
+}
+
+void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush,
+                              const PointBox& box) {
   Entry entry(kind);
   entry.pen = PenIndex(pen);
   if (brush) entry.brush = BrushIndex(*brush);
   entry.count = static_cast<int>(points.size());
-  // Bounded as they are copied: one pass over them.
-  PointBox box;
-  QPoint* to = MorePoints(entry.count);
-  entry.first = static_cast<int>(points_.size()) - entry.count;
-  for (const QPoint& p : points) {
-    *to++ = p;
-    box.Add(p);
-  }
   entry.bounds = BoundsOf(entry.count, box, penWidths_[static_cast<std::size_t>(entry.pen)]);
+  const auto count = static_cast<std::size_t>(entry.count);
+  // A polygon's or an ellipse's points go straight to the painter.
+  entry.packed = (kind == Kind::polyline || kind == Kind::lines) && count > 0 &&
+                 entry.bounds.width() <= packedReach && entry.bounds.height() <= packedReach;
+  if (entry.packed) {
+    PackedPoint* to = packedPoints_.AppendRun(count);
+    entry.first = static_cast<int>(packedPoints_.size() - count);
+    const QPoint corner = entry.bounds.topLeft();
+    for (const QPoint& p : points)
+      *to++ = {static_cast<std::uint8_t>(p.x() - corner.x()), static_cast<std::uint8_t>(p.y() - corner.y())};
+  } else {
+    QPoint* const to = points_.AppendRun(count);
+    entry.first = static_cast<int>(points_.size() - count);
+    std::copy(points.begin(), points.end(), to);
+  }
   Push(entry);
 }
 
-QPoint* PaintRecording::MorePoints(int count) { return points_.AppendRun(static_cast<std::size_t>(count)); }
+const QPoint* PaintRecording::PointsOf(const Entry& entry) const {
+  const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::lines || entry.kind == Kind::polygon ||
+                     entry.kind == Kind::ellipse;
+  if (!shape || entry.count == 0) return nullptr;
+  const auto first = static_cast<std::size_t>(entry.first);
+  if (!entry.packed) return &points_[first];
+  thread_local std::vector<QPoint> unpacked;
+  unpacked.resize(static_cast<std::size_t>(entry.count));
+  const PackedPoint* from = &packedPoints_[first];
+  const QPoint corner = entry.bounds.topLeft();
+  for (QPoint& p : unpacked) {
+    p = corner + QPoint(from->x, from->y);
+    ++from;
+  }
+  return unpacked.data();
+}
 
-void PaintRecording::AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box) {
-  Entry entry(kind);
-  entry.pen = PenIndex(pen);
-  entry.first = static_cast<int>(points_.size()) - count;
-  entry.count = count;
-  entry.bounds = BoundsOf(count, box, penWidths_[static_cast<std::size_t>(entry.pen)]);
-  Push(entry);
+const void* PaintRecording::KeptPointsOf(const Entry& entry) const {
+  if (entry.count == 0) return nullptr;
+  const auto first = static_cast<std::size_t>(entry.first);
+  return entry.packed ? static_cast<const void*>(&packedPoints_[first]) : &points_[first];
 }
 
 void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
@@ -641,7 +668,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
     }
     if (k + pointsAhead < to) {
       const Entry& ahead = entries_[static_cast<std::size_t>(order[k + pointsAhead])];
-      if (ahead.kind == Kind::polyline || ahead.kind == Kind::lines) __builtin_prefetch(PointsOf(ahead));
+      if (ahead.kind == Kind::polyline || ahead.kind == Kind::lines) __builtin_prefetch(KeptPointsOf(ahead));
     }
     consider(order[k]);
   }

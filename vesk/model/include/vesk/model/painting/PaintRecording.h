@@ -66,13 +66,14 @@ public:
       bottom = std::max(bottom, p.y());
     }
   };
-  // A polyline of `count` points that `write(QPoint* points)` writes straight
-  // into the recording's storage, returning their PointBox: a caller that
-  // makes its points saves building, bounding and copying them apart.
+  // A polyline of `count` points that `write(QPoint* points)` writes into
+  // room the recording keeps for it, returning their PointBox: a caller that
+  // makes its points saves building and bounding them apart.
   template <class Write>
   void Polyline(int count, const QPen& pen, Write write) {
-    const PointBox box = write(MorePoints(count));
-    AddWrittenShape(Kind::polyline, count, pen, box);
+    written_.resize(static_cast<std::size_t>(count));
+    const PointBox box = write(written_.data());
+    AddShape(Kind::polyline, written_, pen, nullptr, box);
   }
   // A polyline of two points.
   void Line(QPoint from, QPoint to, const QPen& pen);
@@ -167,6 +168,8 @@ private:
   struct Entry {
     explicit Entry(Kind k) : kind(k) {}
     Kind kind;
+    // Its points lie in `packedPoints_`.
+    bool packed = false;
     int pen = -1;
     // A shape's brush or a text's font, never both: a first picture writes
     // its hundreds of thousands of entries into fresh memory.
@@ -187,6 +190,12 @@ private:
     const char16_t* characters;
     qsizetype length;
   };
+  // A point of a small shape, from its call's bounds' top left corner: an
+  // outline of an error ellipse takes a quarter of the memory.
+  struct PackedPoint {
+    std::uint8_t x, y;
+  };
+  static constexpr int packedReach = 256;
   struct ImageCall {
     QRect target;
     int image;  // its number in `images_`
@@ -273,21 +282,20 @@ private:
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
   Placed PlaceOf(const Entry& entry) const;
-  // The points of a polyline, lines, polygon or ellipse call; none for other calls.
-  const QPoint* PointsOf(const Entry& entry) const {
-    const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::lines || entry.kind == Kind::polygon ||
-                       entry.kind == Kind::ellipse;
-    return shape && entry.count > 0 ? &points_[static_cast<std::size_t>(entry.first)] : nullptr;
-  }
+  // The points of a polyline, lines, polygon or ellipse call, packed ones
+  // unpacked into memory of the calling thread's that the next call reuses;
+  // none for other calls.
+  const QPoint* PointsOf(const Entry& entry) const;
+  // Where they are kept, to be fetched ahead.
+  const void* KeptPointsOf(const Entry& entry) const;
   int PenIndex(const QPen& pen);
   int BrushIndex(const QBrush& brush);
   int ImageIndex(const QImage& image);
   void AddImage(const QRect& target, int image, int mask, QPainter::CompositionMode mode);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
-  // Room for `count` more points at the end of `points_`, for the call that
-  // AddWrittenShape then records.
-  QPoint* MorePoints(int count);
-  void AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box);
+  // The same, with the points' box known.
+  void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush,
+                const PointBox& box);
 
   // The memory of every large list of this recording and its parts: the
   // parts are recorded at once on several threads, and a picture's lists
@@ -310,8 +318,12 @@ private:
   std::vector<int> penWidths_;
   std::vector<QBrush> brushes_;
   std::vector<FontKey> fonts_;
-  // Each call's points in one piece.
+  // Each call's points in one piece, in one list or the other: a polyline
+  // whose bounds fit `packedReach` pixels each way is packed.
   ArenaArray<QPoint, 8192> points_{*memory_};
+  ArenaArray<PackedPoint, 32768> packedPoints_{*memory_};
+  // Where Polyline's caller writes.
+  std::vector<QPoint> written_;
   ArenaArray<TextCall, 2048> texts_{*memory_};
   // Room for `count` characters that stay in place until the recording
   // restarts: TextOf's, packed into blocks of the recording's memory.
