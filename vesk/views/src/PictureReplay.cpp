@@ -67,7 +67,7 @@ std::shared_ptr<PictureReplay> PictureReplay::Shared() {
 // and a picture's threads wait for it before they measure a name.
 void SetUpText() {
   QFontMetrics(QFont()).ascent();
-  QFontMetrics(ToQFont(ParameterBlock().textFont, 0)).ascent();
+  QFontMetrics(ToQFont(defaultTextFont, 0)).ascent();
 }
 
 PictureReplay::PictureReplay(int threads) {
