@@ -282,6 +282,8 @@ int main(int argc, char** argv) {
   options.points = 20'000;
   if (!vesk_bench::parse_path_options(argc, argv, 1, options)) return 2;
   vesk_bench::print_note(options, std::to_string(options.points) + " points, 1200 x 800 pixels");
+  // Started as the program starts them, before a document is read.
+  const std::shared_ptr<vesk::PictureReplay> replay = vesk::PictureReplay::Shared();
   MeasurePaths(options);
   return 0;
 }

@@ -29,6 +29,7 @@
 #include "vesk/ui/ConflictResolutionDialog.h"
 #include "vesk/ui/KeyboardContextMenus.h"
 #include "vesk/ui/RunningImportDialog.h"
+#include "vesk/views/PictureReplay.h"
 #include "vesk/views/PrinterSetup.h"
 #include "vesk_resources_strings.h"
 
@@ -64,6 +65,7 @@ CVeskApp::~CVeskApp() {
 
 bool CVeskApp::InitInstance(const std::vector<std::string>& arguments) {
   running_ = true;
+  pictureReplay_ = PictureReplay::Shared();
   if (options_.installUiService) {
     uiService_ = std::make_unique<ui::QtUiService>();
     ui::setService(uiService_.get());
@@ -158,6 +160,7 @@ int CVeskApp::ExitInstance(int exitCode) {
   if (CStdString::DefaultModule() == &ApplicationResources()) CStdString::SetDefaultModule(nullptr);
   if (uiService_) ui::setService(nullptr);
   uiService_.reset();
+  pictureReplay_.reset();
   return exitCode;
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "threads/allowed_cpus.h"
+#include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/painting/InkCover.h"
 #include "vesk/model/painting/PaintRecording.h"
+#include "vesk/model/painting/QtConversions.h"
 
 namespace vesk {
 namespace {
@@ -59,10 +61,14 @@ std::shared_ptr<PictureReplay> PictureReplay::Shared() {
   return replay;
 }
 
-// Finds the program's fonts and makes the usual one's engine: the first
-// time, fontconfig reads every font's description, from a cold disk after a
-// start, and a picture's threads wait for it before they measure a name.
-void SetUpText() { QFontMetrics(QFont()).ascent(); }
+// Finds the program's fonts and makes the engines of the usual one and of
+// names by default: the first time, fontconfig reads every font's
+// description and the font's file is read, from a cold disk after a start,
+// and a picture's threads wait for it before they measure a name.
+void SetUpText() {
+  QFontMetrics(QFont()).ascent();
+  QFontMetrics(ToQFont(defaultTextFont, 0)).ascent();
+}
 
 PictureReplay::PictureReplay(int threads) {
   // The first worker sets up the fonts as it starts, while the caller goes

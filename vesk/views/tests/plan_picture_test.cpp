@@ -176,7 +176,8 @@ TEST_F(PartedPlanPictureTest, RecordedInPartsItIsTheOneThreadDrawing) {
 }
 
 // A context switching between more pens and symbol images than a recording
-// keeps at hand: each call must still play with its own pen or image.
+// keeps at hand, symbols with masks among them: each call must still play
+// with its own pen or images.
 TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
   const QSize size(160, 120);
   std::vector<QImage> symbols;
@@ -193,6 +194,10 @@ TEST(PaintRecordingPens, ManyPensAndImagesInTurnPlayAsDrawn) {
       const DevicePoint line[] = {{(i * 37) % 160, 0}, {(i * 53) % 160, 119}, {(i * 29) % 160, 60}};
       dc.DrawPolyline(line, pen);
       const Rect box{(i * 41) % 150, (i * 23) % 110, (i * 41) % 150 + 7, (i * 23) % 110 + 7};
+      if (i % 3 == 0) {
+        dc.BlitMasked(symbols[static_cast<std::size_t>(i % 11)], symbols[static_cast<std::size_t>((i + 5) % 11)], box);
+        continue;
+      }
       dc.Blit(symbols[static_cast<std::size_t>(i % 11)], box,
               i % 2 ? DeviceContext::Combine::orDestination : DeviceContext::Combine::andDestination);
     }
@@ -297,9 +302,10 @@ TEST(PaintRecordingIndex, RestartedAtAnotherHeightAndIndexedAgainItPlaysAsDrawn)
 }
 
 // Calls whose ink later opaque calls cover are left out of the playing, and
-// the picture is the one all calls draw: a filled ellipse and a name under
-// a later fill, a thin line under a later line of another colour, an AND
-// symbol under an OR of white; a call partly uncovered is played.
+// the picture is the one all calls draw: a filled ellipse, a name, a masked
+// symbol and a line under a later fill, a thin line under a later line of
+// another colour, an AND symbol under an OR of white; a call partly
+// uncovered is played.
 TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
   const QSize size(120, 80);
   PaintRecording recording(size, 96, 96);
@@ -318,6 +324,10 @@ TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
   recording.Polyline(across, blue);
   recording.Image(QRect(90, 10, 7, 7), dark, QPainter::RasterOp_SourceAndDestination);
   recording.Ellipse(QRect(50, 30, 30, 20), black, QBrush(Qt::yellow));  // half under the fill
+  recording.MaskedImage(QRect(20, 5, 7, 7), dark, light);
+  recording.MaskedImage(QRect(100, 40, 7, 7), dark, dark);
+  const QPoint pairs[] = {{5, 35}, {25, 35}, {70, 60}, {110, 60}};  // the first pair under the fill
+  recording.Lines(pairs, blue);
   recording.FillRect(QRect(0, 0, 60, 40), QColor(Qt::green));
   recording.Polyline(across, red);
   recording.Image(QRect(90, 10, 7, 7), light, QPainter::RasterOp_SourceOrDestination);
@@ -327,8 +337,9 @@ TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
   cover.Reset(QRect({}, size));
   std::vector<PaintRecording::ShownCall> shown;
   recording.FindShown(cover, shown);
-  // The half-covered ellipse, the fill, the red line and the OR symbol.
-  EXPECT_EQ(shown.size(), 4u);
+  // The half-covered ellipse, the symbol in the open, the lines, the fill,
+  // the red line and the OR symbol.
+  EXPECT_EQ(shown.size(), 6u);
 
   QImage expected(size, QImage::Format_RGB32);
   expected.fill(white);

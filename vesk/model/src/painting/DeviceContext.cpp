@@ -368,6 +368,10 @@ void DeviceContext::Blit(const QImage& image, const Rect& r, Combine combine) {
 void DeviceContext::BlitMasked(const QImage& mask, const QImage& image, const Rect& r) {
   if (!CanDraw()) return;
   const QRect target = DeviceRect(r);
+  if (recording_) {
+    recording_->MaskedImage(target, mask, image);
+    return;
+  }
   BlitDevice(mask, target, Combine::andDestination);
   BlitDevice(image, target, Combine::orDestination);
 }

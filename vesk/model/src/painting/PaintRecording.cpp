@@ -71,6 +71,7 @@ void PaintRecording::Restart(QSize deviceSize, int dotsPerInchX, int dotsPerInch
   brushes_.clear();
   fonts_.clear();
   points_.clear();
+  packedPoints_.clear();
   texts_.clear();
   textBlock_ = nullptr;
   textBlockFill_ = textBlockSize;
@@ -140,58 +141,72 @@ int PaintRecording::BrushIndex(const QBrush& brush) {
 
 void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen,
                               const QBrush* brush) {
+  PointBox box;
+  for (const QPoint& p : points) box.Add(p);
+  AddShape(kind, points, pen, brush, box);
+}
+
+void PaintRecording::AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush,
+                              const PointBox& box) {
   Entry entry(kind);
   entry.pen = PenIndex(pen);
   if (brush) entry.brush = BrushIndex(*brush);
   entry.count = static_cast<int>(points.size());
-  // Bounded as they are copied: one pass over them.
-  PointBox box;
-  QPoint* to = MorePoints(entry.count);
-  entry.first = static_cast<int>(points_.size()) - entry.count;
-  for (const QPoint& p : points) {
-    *to++ = p;
-    box.Add(p);
-  }
   entry.bounds = BoundsOf(entry.count, box, penWidths_[static_cast<std::size_t>(entry.pen)]);
+  const auto count = static_cast<std::size_t>(entry.count);
+  // A polygon's or an ellipse's points go straight to the painter.
+  entry.packed = (kind == Kind::polyline || kind == Kind::lines) && count > 0 &&
+                 entry.bounds.width() <= packedReach && entry.bounds.height() <= packedReach;
+  if (entry.packed) {
+    PackedPoint* to = packedPoints_.AppendRun(count);
+    entry.first = static_cast<int>(packedPoints_.size() - count);
+    const QPoint corner = entry.bounds.topLeft();
+    for (const QPoint& p : points)
+      *to++ = {static_cast<std::uint8_t>(p.x() - corner.x()), static_cast<std::uint8_t>(p.y() - corner.y())};
+  } else {
+    QPoint* const to = points_.AppendRun(count);
+    entry.first = static_cast<int>(points_.size() - count);
+    std::copy(points.begin(), points.end(), to);
+  }
   Push(entry);
 }
 
-QPoint* PaintRecording::MorePoints(int count) { return points_.AppendRun(static_cast<std::size_t>(count)); }
+const QPoint* PaintRecording::PointsOf(const Entry& entry) const {
+  const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::lines || entry.kind == Kind::polygon ||
+                     entry.kind == Kind::ellipse;
+  if (!shape || entry.count == 0) return nullptr;
+  const auto first = static_cast<std::size_t>(entry.first);
+  if (!entry.packed) return &points_[first];
+  thread_local std::vector<QPoint> unpacked;
+  unpacked.resize(static_cast<std::size_t>(entry.count));
+  const PackedPoint* from = &packedPoints_[first];
+  const QPoint corner = entry.bounds.topLeft();
+  for (QPoint& p : unpacked) {
+    p = corner + QPoint(from->x, from->y);
+    ++from;
+  }
+  return unpacked.data();
+}
 
-void PaintRecording::AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box) {
-  Entry entry(kind);
-  entry.pen = PenIndex(pen);
-  entry.first = static_cast<int>(points_.size()) - count;
-  entry.count = count;
-  entry.bounds = BoundsOf(count, box, penWidths_[static_cast<std::size_t>(entry.pen)]);
-  Push(entry);
+const void* PaintRecording::KeptPointsOf(const Entry& entry) const {
+  if (entry.count == 0) return nullptr;
+  const auto first = static_cast<std::size_t>(entry.first);
+  return entry.packed ? static_cast<const void*>(&packedPoints_[first]) : &points_[first];
 }
 
 void PaintRecording::Polyline(std::span<const QPoint> points, const QPen& pen) {
   AddShape(Kind::polyline, points, pen, nullptr);
 }
 
-void PaintRecording::AddLine(int penAt, QPoint from, QPoint to) {
-  PointBox box;
-  box.Add(from);
-  box.Add(to);
-  Entry entry(Kind::polyline);
-  entry.pen = penAt;
-  QPoint* ends = MorePoints(2);
-  ends[0] = from;
-  ends[1] = to;
-  entry.first = static_cast<int>(points_.size()) - 2;
-  entry.count = 2;
-  entry.bounds = BoundsOf(2, box, penWidths_[static_cast<std::size_t>(penAt)]);
-  Push(entry);
+void PaintRecording::Line(QPoint from, QPoint to, const QPen& pen) {
+  const QPoint ends[] = {from, to};
+  AddShape(Kind::polyline, ends, pen, nullptr);
 }
 
-void PaintRecording::Line(QPoint from, QPoint to, const QPen& pen) { AddLine(PenIndex(pen), from, to); }
-
 void PaintRecording::Lines(std::span<const QPoint> ends, const QPen& pen) {
-  // The pen looked up once for all.
-  const int penAt = PenIndex(pen);
-  for (std::size_t i = 0; i + 1 < ends.size(); i += 2) AddLine(penAt, ends[i], ends[i + 1]);
+  // A point left over draws nothing.
+  const std::size_t count = ends.size() / 2 * 2;
+  if (count > 0) AddShape(Kind::lines, ends.first(count), pen, nullptr);
 }
 
 void PaintRecording::Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush) {
@@ -251,10 +266,7 @@ QStringView PaintRecording::TextOf(std::string_view utf8) {
   return {kept, decoded.size()};
 }
 
-void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {
-  Entry entry(Kind::image);
-  entry.first = static_cast<int>(imageCalls_.size());
-  entry.bounds = target.normalized();
+int PaintRecording::ImageIndex(const QImage& image) {
   const qint64 key = image.cacheKey();
   int at = recentImages_.Find([&](int i) { return imageKeys_[static_cast<std::size_t>(i)] == key; });
   if (at < 0) {
@@ -263,8 +275,24 @@ void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::C
     at = static_cast<int>(images_.size()) - 1;
     recentImages_.Add(at);
   }
-  imageCalls_.push_back({target, at, mode});
+  return at;
+}
+
+void PaintRecording::AddImage(const QRect& target, int image, int mask, QPainter::CompositionMode mode) {
+  Entry entry(Kind::image);
+  entry.first = static_cast<int>(imageCalls_.size());
+  entry.bounds = target.normalized();
+  imageCalls_.push_back({target, image, mask, mode});
   Push(entry);
+}
+
+void PaintRecording::Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode) {
+  AddImage(target, ImageIndex(image), -1, mode);
+}
+
+void PaintRecording::MaskedImage(const QRect& target, const QImage& mask, const QImage& image) {
+  const int maskAt = ImageIndex(mask);
+  AddImage(target, ImageIndex(image), maskAt, QPainter::RasterOp_SourceOrDestination);
 }
 
 void PaintRecording::Direct(const QRect& bounds, DirectPaint paint) {
@@ -330,10 +358,16 @@ public:
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // The call, of a thin polyline only the segments given.
+  // The call, only what `segments` says shows of it (see ShownCall).
   void Play(const Entry& entry, std::uint64_t segments = ~std::uint64_t{0});
 
 private:
+  // A polyline of `count` points in the pen `pen`, of a thin one only the
+  // segments given.
+  void PlayPolyline(int pen, const QPoint* points, int count, std::uint64_t segments);
+  void PlayImage(int image, const QRect& target, QPainter::CompositionMode mode);
+  // The points moved by the offset, in memory of the thread's.
+  const QPoint* Moved(const QPoint* points, int count);
   void UsePen(int index) {
     if (index != pen_) painter_.setPen(recording_.pens_[static_cast<std::size_t>(pen_ = index)]);
   }
@@ -367,29 +401,61 @@ private:
   int linesPen_ = -1;
 };
 
+const QPoint* PaintRecording::Player::Moved(const QPoint* points, int count) {
+  if (count == 0 || offset_.isNull()) return points;
+  thread_local std::vector<QPoint> moved;
+  moved.assign(points, points + count);
+  for (QPoint& p : moved) p += offset_;
+  return moved.data();
+}
+
+void PaintRecording::Player::PlayPolyline(int pen, const QPoint* points, int count, std::uint64_t segments) {
+  if (thin_) {
+    if (const QRgb colour = recording_.thinPens_[static_cast<std::size_t>(pen)]) {
+      DrawLines();
+      if (count == 1 || segments == ~std::uint64_t{0}) {
+        thin_->Polyline(points, count, colour, offset_);
+        return;
+      }
+      for (int i = 1; i < count; ++i)
+        if (segments >> std::min(i - 1, 63) & 1) thin_->Line(points[i - 1], points[i], colour, offset_);
+      return;
+    }
+  }
+  if (count == 2 && points[0] != points[1] && recording_.pens_[static_cast<std::size_t>(pen)].style() == Qt::SolidLine) {
+    if (pen != linesPen_) DrawLines();
+    linesPen_ = pen;
+    lines_.emplace_back(points[0] + offset_, points[1] + offset_);
+    return;
+  }
+  DrawLines();
+  UsePen(pen);
+  painter_.drawPolyline(Moved(points, count), count);
+}
+
+void PaintRecording::Player::PlayImage(int image, const QRect& target, QPainter::CompositionMode mode) {
+  const QImage& pixels = recording_.images_[static_cast<std::size_t>(image)];
+  if (thin_ && thin_->Combine(pixels, target, mode, offset_)) return;
+  const QPainter::CompositionMode previous = painter_.compositionMode();
+  painter_.setCompositionMode(mode);
+  painter_.drawImage(target.translated(offset_), pixels);
+  painter_.setCompositionMode(previous);
+}
+
 void PaintRecording::Player::Play(const Entry& entry, std::uint64_t segments) {
   const QRect& b = entry.bounds;
   const bool meets = b.left() <= area_.right() && area_.left() <= b.right() && b.top() <= area_.bottom() &&
                      area_.top() <= b.bottom();
   if (!meets && entry.kind != Kind::part) return;
   const QPoint* points = recording_.PointsOf(entry);
-  if (thin_ && entry.kind == Kind::polyline) {
-    if (const QRgb colour = recording_.thinPens_[static_cast<std::size_t>(entry.pen)]) {
-      DrawLines();
-      if (entry.count == 1 || segments == ~std::uint64_t{0}) {
-        thin_->Polyline(points, entry.count, colour, offset_);
-        return;
-      }
-      for (int i = 1; i < entry.count; ++i)
-        if (segments >> std::min(i - 1, 63) & 1) thin_->Line(points[i - 1], points[i], colour, offset_);
-      return;
-    }
+  if (entry.kind == Kind::polyline) {
+    PlayPolyline(entry.pen, points, entry.count, segments);
+    return;
   }
-  if (entry.kind == Kind::polyline && entry.count == 2 && points[0] != points[1] &&
-      recording_.pens_[static_cast<std::size_t>(entry.pen)].style() == Qt::SolidLine) {
-    if (entry.pen != linesPen_) DrawLines();
-    linesPen_ = entry.pen;
-    lines_.emplace_back(points[0] + offset_, points[1] + offset_);
+  if (entry.kind == Kind::lines) {
+    // Each as a polyline of its two points.
+    for (int i = 0; i + 1 < entry.count; i += 2)
+      if (segments >> std::min(i / 2, 63) & 1) PlayPolyline(entry.pen, points + i, 2, ~std::uint64_t{0});
     return;
   }
   DrawLines();
@@ -399,18 +465,10 @@ void PaintRecording::Player::Play(const Entry& entry, std::uint64_t segments) {
     recording_.parts_[static_cast<std::size_t>(entry.first)]->Replay(painter_, area_, offset_, played_);
     return;
   }
-  // The points of the call in hand, moved by the offset.
-  thread_local std::vector<QPoint> moved;
-  if (entry.count > 0 && !offset_.isNull()) {
-    moved.assign(points, points + entry.count);
-    for (QPoint& p : moved) p += offset_;
-    points = moved.data();
-  }
+  points = Moved(points, entry.count);
   switch (entry.kind) {
     case Kind::polyline:
-      UsePen(entry.pen);
-      painter_.drawPolyline(points, entry.count);
-      break;
+    case Kind::lines: break;
     case Kind::polygon:
       UsePen(entry.pen);
       UseBrush(entry.brush);
@@ -428,12 +486,9 @@ void PaintRecording::Player::Play(const Entry& entry, std::uint64_t segments) {
     case Kind::text: PlayText(entry); break;
     case Kind::image: {
       const ImageCall& call = recording_.imageCalls_[static_cast<std::size_t>(entry.first)];
-      const QImage& image = recording_.images_[static_cast<std::size_t>(call.image)];
-      if (thin_ && thin_->Combine(image, call.target, call.mode, offset_)) break;
-      const QPainter::CompositionMode previous = painter_.compositionMode();
-      painter_.setCompositionMode(call.mode);
-      painter_.drawImage(call.target.translated(offset_), image);
-      painter_.setCompositionMode(previous);
+      const bool masked = call.mask >= 0;
+      if (masked && (segments & 1)) PlayImage(call.mask, call.target, QPainter::RasterOp_SourceAndDestination);
+      if (!masked || (segments & 2)) PlayImage(call.image, call.target, call.mode);
       break;
     }
     case Kind::direct:
@@ -528,19 +583,22 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
           if (cover.CoverLine(points[i - 1], points[i]))
             segments |= std::uint64_t{1} << std::min(i - 1, 63);
         break;
-      case Kind::image: {
-        const ImageCall& call = imageCalls_[static_cast<std::size_t>(entry.first)];
-        if (!Combines(call)) {
-          segments = cover.Covers(entry.bounds) ? 0 : 1;
+      case Kind::lines:
+        if (cover.Covers(entry.bounds)) break;
+        if (!thinPens_[static_cast<std::size_t>(entry.pen)]) {
+          segments = ~std::uint64_t{0};
           break;
         }
-        const QImage& image = images_[static_cast<std::size_t>(call.image)];
-        const bool isAnd = call.mode == QPainter::RasterOp_SourceAndDestination;
-        // AND with white and OR with black leave a pixel as it was; AND with
-        // black and OR with white set it whatever it was.
-        if (cover.CoversImageUnlike(image, call.target.topLeft(), isAnd ? 0xFFFFFFu : 0u)) break;
-        segments = 1;
-        cover.AddImageLike(image, call.target.topLeft(), isAnd ? 0u : 0xFFFFFFu);
+        // Each line alone, the last first, as a polyline's segments.
+        for (int i = entry.count - 2; i >= 0; i -= 2)
+          if (cover.CoverLine(points[i], points[i + 1])) segments |= std::uint64_t{1} << std::min(i / 2, 63);
+        break;
+      case Kind::image: {
+        const ImageCall& call = imageCalls_[static_cast<std::size_t>(entry.first)];
+        // The image, ORed on after its mask, first.
+        if (ShowsImage(cover, call.image, call.target, call.mode)) segments |= call.mask >= 0 ? 2 : 1;
+        if (call.mask >= 0 && ShowsImage(cover, call.mask, call.target, QPainter::RasterOp_SourceAndDestination))
+          segments |= 1;
         break;
       }
       case Kind::fillRect:
@@ -610,7 +668,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
     }
     if (k + pointsAhead < to) {
       const Entry& ahead = entries_[static_cast<std::size_t>(order[k + pointsAhead])];
-      if (ahead.kind == Kind::polyline) __builtin_prefetch(PointsOf(ahead));
+      if (ahead.kind == Kind::polyline || ahead.kind == Kind::lines) __builtin_prefetch(KeptPointsOf(ahead));
     }
     consider(order[k]);
   }
@@ -634,10 +692,22 @@ void PaintRecording::ReplayShown(QPainter& painter, const QRect& area, QPoint of
   painter.restore();
 }
 
-bool PaintRecording::Combines(const ImageCall& call) const {
-  const QImage& image = images_[static_cast<std::size_t>(call.image)];
-  return image.format() == QImage::Format_RGB32 && call.target.size() == image.size() &&
-         (call.mode == QPainter::RasterOp_SourceAndDestination || call.mode == QPainter::RasterOp_SourceOrDestination);
+bool PaintRecording::Combines(int image, const QRect& target, QPainter::CompositionMode mode) const {
+  const QImage& pixels = images_[static_cast<std::size_t>(image)];
+  return pixels.format() == QImage::Format_RGB32 && target.size() == pixels.size() &&
+         (mode == QPainter::RasterOp_SourceAndDestination || mode == QPainter::RasterOp_SourceOrDestination);
+}
+
+bool PaintRecording::ShowsImage(InkCover& cover, int image, const QRect& target,
+                                QPainter::CompositionMode mode) const {
+  if (!Combines(image, target, mode)) return !cover.Covers(target.normalized());
+  const QImage& pixels = images_[static_cast<std::size_t>(image)];
+  const bool isAnd = mode == QPainter::RasterOp_SourceAndDestination;
+  // AND with white and OR with black leave a pixel as it was; AND with
+  // black and OR with white set it whatever it was.
+  if (cover.CoversImageUnlike(pixels, target.topLeft(), isAnd ? 0xFFFFFFu : 0u)) return false;
+  cover.AddImageLike(pixels, target.topLeft(), isAnd ? 0u : 0xFFFFFFu);
+  return true;
 }
 
 std::optional<std::span<const int>> PaintRecording::Near(const QRect& area, std::vector<int>& merged) const {

@@ -25,6 +25,7 @@ class CVeskDoc;
 class DetailsWindowHost;
 class DocumentFileShell;
 class DocumentTemplate;
+class PictureReplay;
 class PrinterSetup;
 class QtConflictChooser;
 class RecentFileList;
@@ -96,6 +97,9 @@ private:
   StartupOptions options_;
   VeskCommandLineInfo commandLine_;
   std::unique_ptr<ui::QtUiService> uiService_;
+  // The plan views' drawing threads, started with the program: they find
+  // the fonts while the first document is read, not when it is first shown.
+  std::shared_ptr<PictureReplay> pictureReplay_;
   std::unique_ptr<QtConflictChooser> conflictChooser_;
   std::unique_ptr<RecentFileList> recentFiles_;
   std::unique_ptr<PrinterSetup> printerSetup_;

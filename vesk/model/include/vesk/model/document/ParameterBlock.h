@@ -35,6 +35,10 @@ struct BoundaryRecord {
   double* Extent() { return values.data(); }
 };
 
+// The font of texts in drawings, names among them, where a document sets
+// none: its height in points, negated.
+inline const LogFont defaultTextFont{-8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0x22, "Arial"};
+
 // The display and calculation settings of a document. Each document's
 // coordinate frame holds one; the global default block stands in when there
 // is no current document. Lengths are in the block's length unit, angles in
@@ -132,7 +136,7 @@ public:
   Colour heightDiffColour = Rgb(0, 255, 0);
   Colour tripletColour = Rgb(128, 0, 128);
   // Font and colour of texts in drawings; the font holds points (negated).
-  LogFont textFont{-8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0x22, "Arial"};
+  LogFont textFont = defaultTextFont;
   Colour textColour = Rgb(9, 0, 0);
   // Display switches.
   int showBoundary = 1;

@@ -66,17 +66,19 @@ public:
       bottom = std::max(bottom, p.y());
     }
   };
-  // A polyline of `count` points that `write(QPoint* points)` writes straight
-  // into the recording's storage, returning their PointBox: a caller that
-  // makes its points saves building, bounding and copying them apart.
+  // A polyline of `count` points that `write(QPoint* points)` writes into
+  // room the recording keeps for it, returning their PointBox: a caller that
+  // makes its points saves building and bounding them apart.
   template <class Write>
   void Polyline(int count, const QPen& pen, Write write) {
-    const PointBox box = write(MorePoints(count));
-    AddWrittenShape(Kind::polyline, count, pen, box);
+    written_.resize(static_cast<std::size_t>(count));
+    const PointBox box = write(written_.data());
+    AddShape(Kind::polyline, written_, pen, nullptr, box);
   }
   // A polyline of two points.
   void Line(QPoint from, QPoint to, const QPen& pen);
-  // Lines between the points taken two by two, each a polyline call of its own.
+  // Lines between the points taken two by two, in one call: they play as
+  // polylines of two points each would.
   void Lines(std::span<const QPoint> ends, const QPen& pen);
   void Polygon(std::span<const QPoint> points, const QPen& pen, const QBrush& brush);
   void Ellipse(const QRect& rect, const QPen& pen, const QBrush& brush);
@@ -97,6 +99,9 @@ public:
   // cost the first picture more than drawing them.
   QStringView TextOf(std::string_view utf8);
   void Image(const QRect& target, const QImage& image, QPainter::CompositionMode mode);
+  // The mask ANDed on and then the image ORed on, in one call: a symbol,
+  // which a large picture holds one of for every object.
+  void MaskedImage(const QRect& target, const QImage& mask, const QImage& image);
   void Direct(const QRect& bounds, DirectPaint paint);
   // A recording of its own for a part of the picture recorded apart (on
   // another thread, while this recording is left alone): it is played here,
@@ -126,8 +131,10 @@ public:
 
   // --- Playing only what shows ---
   // A call that changes what a picture shows: its recording, its place
-  // there, and for a thin polyline the segments that do (bit i the segment
-  // from point i to point i + 1, bit 63 every segment from the 63rd on).
+  // there, and what of it does: for a thin polyline its segments (bit i the
+  // segment from point i to point i + 1, bit 63 every segment from the 63rd
+  // on), for lines each line (bit i the line from point 2i), for a masked
+  // image its mask (bit 0) and its image (bit 1).
   struct ShownCall {
     const PaintRecording* recording;
     int index;
@@ -149,16 +156,20 @@ private:
   struct PlayedFonts;
   class Player;
   void Replay(QPainter& painter, const QRect& area, QPoint offset, PlayedFonts& fonts) const;
-  // Whether `ThinLines` plays the image call (an opaque image of the
-  // target's size, ANDed or ORed on).
-  struct ImageCall;
-  bool Combines(const ImageCall& call) const;
-  enum class Kind : std::uint8_t { polyline, polygon, ellipse, fillRect, text, image, direct, part };
+  // Whether `ThinLines` plays the image (number `image`) at `target` (an
+  // opaque image of the target's size, ANDed or ORed on).
+  bool Combines(int image, const QRect& target, QPainter::CompositionMode mode) const;
+  // Whether the image changes a pixel of the cover's area that the cover
+  // does not hold; adds to the cover the pixels it sets whatever lay under.
+  bool ShowsImage(InkCover& cover, int image, const QRect& target, QPainter::CompositionMode mode) const;
+  enum class Kind : std::uint8_t { polyline, lines, polygon, ellipse, fillRect, text, image, direct, part };
   // One call: its kind, the pen, brush (or colour) and font it draws with,
   // and where its data lies in the lists of its kind.
   struct Entry {
     explicit Entry(Kind k) : kind(k) {}
     Kind kind;
+    // Its points lie in `packedPoints_`.
+    bool packed = false;
     int pen = -1;
     // A shape's brush or a text's font, never both: a first picture writes
     // its hundreds of thousands of entries into fresh memory.
@@ -179,9 +190,16 @@ private:
     const char16_t* characters;
     qsizetype length;
   };
+  // A point of a small shape, from its call's bounds' top left corner: an
+  // outline of an error ellipse takes a quarter of the memory.
+  struct PackedPoint {
+    std::uint8_t x, y;
+  };
+  static constexpr int packedReach = 256;
   struct ImageCall {
     QRect target;
     int image;  // its number in `images_`
+    int mask;   // the mask's ANDed on first, or -1
     QPainter::CompositionMode mode;
   };
   // Where the last few distinct pens (or images) went in their list: a
@@ -264,20 +282,20 @@ private:
   // Appends the call; the index no longer holds every one.
   void Push(const Entry& entry);
   Placed PlaceOf(const Entry& entry) const;
-  // The points of a polyline, polygon or ellipse call; none for other calls.
-  const QPoint* PointsOf(const Entry& entry) const {
-    const bool shape = entry.kind == Kind::polyline || entry.kind == Kind::polygon || entry.kind == Kind::ellipse;
-    return shape && entry.count > 0 ? &points_[static_cast<std::size_t>(entry.first)] : nullptr;
-  }
+  // The points of a polyline, lines, polygon or ellipse call, packed ones
+  // unpacked into memory of the calling thread's that the next call reuses;
+  // none for other calls.
+  const QPoint* PointsOf(const Entry& entry) const;
+  // Where they are kept, to be fetched ahead.
+  const void* KeptPointsOf(const Entry& entry) const;
   int PenIndex(const QPen& pen);
   int BrushIndex(const QBrush& brush);
+  int ImageIndex(const QImage& image);
+  void AddImage(const QRect& target, int image, int mask, QPainter::CompositionMode mode);
   void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush);
-  // Room for `count` more points at the end of `points_`, for the call that
-  // AddWrittenShape then records.
-  QPoint* MorePoints(int count);
-  void AddWrittenShape(Kind kind, int count, const QPen& pen, const PointBox& box);
-  // A line in the pen at `penAt` in `pens_`.
-  void AddLine(int penAt, QPoint from, QPoint to);
+  // The same, with the points' box known.
+  void AddShape(Kind kind, std::span<const QPoint> points, const QPen& pen, const QBrush* brush,
+                const PointBox& box);
 
   // The memory of every large list of this recording and its parts: the
   // parts are recorded at once on several threads, and a picture's lists
@@ -300,8 +318,12 @@ private:
   std::vector<int> penWidths_;
   std::vector<QBrush> brushes_;
   std::vector<FontKey> fonts_;
-  // Each call's points in one piece.
+  // Each call's points in one piece, in one list or the other: a polyline
+  // whose bounds fit `packedReach` pixels each way is packed.
   ArenaArray<QPoint, 8192> points_{*memory_};
+  ArenaArray<PackedPoint, 32768> packedPoints_{*memory_};
+  // Where Polyline's caller writes.
+  std::vector<QPoint> written_;
   ArenaArray<TextCall, 2048> texts_{*memory_};
   // Room for `count` characters that stay in place until the recording
   // restarts: TextOf's, packed into blocks of the recording's memory.
