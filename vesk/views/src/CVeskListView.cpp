@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ListRowModel.h"
+#include "shared/MemoryPages.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfVocabulary.h"
@@ -200,7 +201,7 @@ void CVeskListView::FillRootSummary() {
                                            ? document_.GetNetwork().GetAllObjectsList()
                                            : document_.GetDrawing().GetElementArray();
   std::vector<ListRow> rows;
-  rows.reserve(items.size());
+  ReservePopulated(rows, items.size());
   for (VeskItem* item : items) rows.push_back(MakeListRow(*item, document_, false));
   const CurrentDocumentScope current(&document_);
   model_->Reset(SummaryColumns(), std::move(rows), false);
@@ -257,7 +258,7 @@ void CVeskListView::FillCategoryList() {
     columns = ObservationColumns(kind);
   std::vector<ListRow> rows;
   if (subText_.empty()) {
-    rows.reserve(items->size());
+    ReservePopulated(rows, items->size());
     for (VeskItem* item : *items) rows.push_back(MakeListRow(*item, document_, ellipses));
   } else {
     for (VeskItem* item : *items) {
