@@ -558,8 +558,8 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
       return;
     }
     if (!markedMeet && !meets(entry.bounds)) return;
-    const QPoint* points = PointsOf(entry);
     std::uint64_t segments = 0;
+    const QPoint* points = nullptr;
     switch (entry.kind) {
       case Kind::polyline:
         if (!thinPens_[static_cast<std::size_t>(entry.pen)]) {
@@ -569,6 +569,8 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
         // An outline of many short segments (an ellipse) is mostly hidden
         // whole: one look at its box instead of a walk of each segment.
         if (entry.count > 2 && cover.Covers(entry.bounds)) break;
+        // Only now, packed points unpacked: most outlines were hidden whole.
+        points = PointsOf(entry);
         if (entry.count == 1) {
           segments = cover.CoverLine(points[0], points[0]) ? 1 : 0;
           break;
@@ -589,6 +591,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
           segments = ~std::uint64_t{0};
           break;
         }
+        points = PointsOf(entry);
         // Each line alone, the last first, as a polyline's segments.
         for (int i = entry.count - 2; i >= 0; i -= 2)
           if (cover.CoverLine(points[i], points[i + 1])) segments |= std::uint64_t{1} << std::min(i / 2, 63);
