@@ -1,4 +1,5 @@
-# Warnings, determinism, sanitizers and batching for every target of the project.
+# Warnings, determinism, sanitizers, batching, linker and archives for every
+# target of the project.
 
 # Most of a source's compile time is the headers it shares with the other
 # sources of its target, so each target's sources are compiled in batches of
@@ -41,6 +42,32 @@ if(VESK_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# lld links in a fraction of GNU ld's time, most of all the sanitized
+# programs; where the compiler cannot use it, its default linker serves. Unlike
+# GNU ld, lld also takes a symbol from a static library named before the one
+# that needs it; --warn-backrefs reports that, so that the order stays right
+# for GNU ld.
+option(VESK_LLD "Link with lld where the compiler can" ON)
+if(VESK_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VESK_HAVE_LLD)
+  if(VESK_HAVE_LLD)
+    add_link_options(-fuse-ld=lld LINKER:--warn-backrefs)
+    if(VESK_WARNINGS_AS_ERRORS)
+      add_link_options(LINKER:--fatal-warnings)
+    endif()
+  else()
+    message(STATUS "lld not found: linking with the compiler's default linker")
+  endif()
+endif()
+
+# Static libraries never leave the build tree, so they are thin archives: an
+# archive names its objects instead of holding a copy of them.
+foreach(language C CXX)
+  set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> --thin qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> --thin q <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 # A shared library must resolve all of its own symbols (under clang's
 # sanitizers the runtime lives in the program, so not there).
