@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <thread>
+#include <vector>
 
 #include "threads/narrowed_cpus.h"
 
@@ -17,6 +18,13 @@ TEST(AllowedCpus, CountsTheCpusOfTheAffinityMaskNotTheMachines) {
   EXPECT_EQ(allowed_cpu_count(), CPU_COUNT(&all));
   OnThreadAllowed(1, [] { EXPECT_EQ(allowed_cpu_count(), 1); });
   if (CPU_COUNT(&all) >= 2) {
+    OnThreadAllowed(2, [] {
+      const std::vector<int> cpus = allowed_cpus();
+      ASSERT_EQ(cpus.size(), 2u);
+      // Kept on the second, the thread may run there alone.
+      ASSERT_TRUE(keep_thread_on_cpu(cpus[1]));
+      EXPECT_EQ(allowed_cpus(), std::vector<int>{cpus[1]});
+    });
     OnThreadAllowed(2, [] {
       EXPECT_EQ(allowed_cpu_count(), 2);
       // Threads started from there inherit the mask.

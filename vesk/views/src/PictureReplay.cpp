@@ -71,20 +71,28 @@ void SetUpText() {
 }
 
 PictureReplay::PictureReplay(int threads) {
-  // The first worker sets up the fonts as it starts, while the caller goes
-  // on (a window shown meanwhile costs as long); alone, the caller does.
-  for (int i = 1; i < threads; ++i)
-    workers_.emplace_back([this, first = i == 1] {
-      if (first) {
+  if (threads < 2) {
+    SetUpText();
+    textReady_.count_down();
+    return;
+  }
+  // Each thread kept on a CPU of its own, the caller waiting while they
+  // play: where the machine does not say which CPUs share a cache, threads
+  // woken together were seen to land two on one CPU, the others idle, for
+  // tens of milliseconds of a picture.
+  const std::vector<int> cpus = allowed_cpus();
+  const bool ownCpus = cpus.size() >= static_cast<std::size_t>(threads);
+  for (int i = 0; i < threads; ++i)
+    workers_.emplace_back([this, i, cpu = ownCpus ? cpus[static_cast<std::size_t>(i)] : -1] {
+      keep_thread_on_cpu(cpu);
+      // The first sets up the fonts as it starts, while the caller goes on
+      // (a window shown meanwhile costs as long).
+      if (i == 0) {
         SetUpText();
         textReady_.count_down();
       }
       Work();
     });
-  if (workers_.empty()) {
-    SetUpText();
-    textReady_.count_down();
-  }
 }
 
 void PictureReplay::WaitForText() { textReady_.wait(); }
@@ -125,9 +133,12 @@ void PictureReplay::RunAll(int count, const std::function<void(int)>& task) {
   task_ = &task;
   taskCount_ = count;
   nextTask_ = 0;
-  wake_.notify_all();
-  DrainBatch(lock);
-  finished_.wait(lock, [this] { return running_ == 0; });
+  if (workers_.empty()) {
+    DrainBatch(lock);
+  } else {
+    wake_.notify_all();
+    finished_.wait(lock, [this] { return nextTask_ >= taskCount_ && running_ == 0; });
+  }
   task_ = nullptr;
   taskCount_ = 0;
   nextTask_ = 0;

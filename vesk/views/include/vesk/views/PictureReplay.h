@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <latch>
@@ -29,13 +30,14 @@ class PictureReplay {
 public:
   // The replay of the program, made for the first user.
   static std::shared_ptr<PictureReplay> Shared();
-  // `threads` playing at once, the calling one among them (at least 1).
+  // `threads` playing at once (at least 1): the calling one alone, or as
+  // many of their own while the caller waits.
   explicit PictureReplay(int threads);
   ~PictureReplay();
   PictureReplay(const PictureReplay&) = delete;
   PictureReplay& operator=(const PictureReplay&) = delete;
 
-  int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+  int Threads() const { return std::max(static_cast<int>(workers_.size()), 1); }
   // Returns once the fonts are set up: before the first text is measured or
   // drawn, on any thread.
   void WaitForText();
@@ -44,8 +46,8 @@ public:
   // over the `background` filling the area first if given.
   void Play(const PaintRecording& recording, QImage& target, const QRect& area, QPoint offset,
             std::optional<QColor> background = std::nullopt);
-  // Runs task(0) to task(count - 1) on the workers and the calling thread;
-  // returns once all have run. One caller at a time.
+  // Runs task(0) to task(count - 1) on the threads; returns once all have
+  // run. One caller at a time.
   void RunAll(int count, const std::function<void(int)>& task);
 
 private:
