@@ -9,11 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolBar>
+#include <QWidget>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -55,14 +59,35 @@ public:
   bool RunObservationDialog(int, vesk::VeskItem*) override { return false; }
 };
 
+// Counts the paints of the widget it watches: a view shown inside a window
+// on the screen is painted at the window's next update, not at once.
+struct PaintCounter : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
 // A plan view of the network sized to 1200 x 800 pixels, the whole network
 // in it; shown unless told not to (its first picture then waits for Show).
+// It opens inside a main window with a tool bar already on the screen, as
+// the program's views do: the window's buffer, and the threads Qt paints
+// large areas with (started by the tool bar's first paint), are there
+// before the view's first picture.
 struct PlanViewFixture {
   explicit PlanViewFixture(int pointCount, bool shown = true) {
     vesk::SetAppHost(&host);
     vesk_bench::BuildPlanNetwork(document, pointCount);
-    view = std::make_unique<vesk::CVeskView>(document, nullptr);
+    QToolBar* tools = window.addToolBar("Plan");
+    tools->addAction("Zoom total");
+    window.setCentralWidget(new QWidget);
+    view = std::make_unique<vesk::CVeskView>(document, window.centralWidget());
     view->resize(clientWidth + 2 * view->frameWidth(), clientHeight + 2 * view->frameWidth());
+    view->hide();
+    window.resize(view->width(), view->height() + tools->sizeHint().height());
+    window.show();
+    QApplication::processEvents();
     vesk::PlayGround& frame = *document.GetPlayGround();
     const vesk::DevicePoint whole = frame.GetLogicalExtent(0);
     const double fit = std::min(clientWidth / std::abs(double(whole.x)),
@@ -79,11 +104,17 @@ struct PlanViewFixture {
   }
   // Shows the view and waits until it is painted.
   void Show() {
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
     view->show();
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (counter.paints == 0 && std::chrono::steady_clock::now() < patience) QApplication::processEvents();
+    view->viewport()->removeEventFilter(&counter);
     QApplication::processEvents();
   }
   BenchHost host;
   vesk::CVeskDoc document;
+  QMainWindow window;
   std::unique_ptr<vesk::CVeskView> view;
 };
 
