@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "threads/allowed_cpus.h"
@@ -15,11 +16,13 @@
 namespace vesk {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Bands of at least this many pixels, a few for each thread, handed out in
-// turn as threads come free. Each band holds about as many of the
-// recording's calls as the next (a network mostly lies in the middle of its
-// picture): every call crossing a band is visited again in it, so more bands
-// cost more in all.
+// turn as threads come free. Each band takes about as long to play as the
+// next (`BandBalance`; a network mostly lies in the middle of its picture):
+// every call crossing a band is visited again in it, so more bands cost more
+// in all.
 constexpr int smallestBand = 16;
 constexpr int bandsPerThread = 1;
 constexpr int mostThreads = 8;
@@ -28,24 +31,6 @@ constexpr int mostThreads = 8;
 // strip scrolled in costs more than its share of the playing, but a view's
 // width (its scroll bar taken off) still gives a column to each of six threads.
 constexpr int narrowestColumn = 192;
-
-// Where `bands` bands of rows about equal in `weights` begin: bands + 1
-// offsets into the rows, from 0 to their count.
-std::vector<int> BalancedCuts(const std::vector<int>& weights, int bands) {
-  std::vector<long long> sums(weights.size() + 1, 0);
-  for (std::size_t i = 0; i < weights.size(); ++i) sums[i + 1] = sums[i] + std::max(weights[i], 1);
-  std::vector<int> cuts{0};
-  const int rows = static_cast<int>(weights.size());
-  for (int k = 1; k < bands; ++k) {
-    const long long share = sums.back() * k / bands;
-    int row = static_cast<int>(std::lower_bound(sums.begin(), sums.end(), share) - sums.begin());
-    // No thinner than the smallest band, leaving room for the bands to come.
-    row = std::clamp(row, cuts.back() + smallestBand, rows - (bands - k) * smallestBand);
-    cuts.push_back(row);
-  }
-  cuts.push_back(rows);
-  return cuts;
-}
 
 }  // namespace
 
@@ -148,15 +133,18 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
                          QPoint offset, std::optional<QColor> background) {
   const QRect bounded = area & target.rect();
   if (bounded.isEmpty()) return;
-  // Cut into rows, balanced by the recording's index, unless that leaves a
-  // thread without a band: then across the longer side (a strip that
-  // scrolls in is long and thin), evenly.
+  // Cut into rows, balanced by the recording's index and by how long the
+  // bands over this area took the time before, unless that leaves a thread
+  // without a band: then across the longer side (a strip that scrolls in is
+  // long and thin), evenly.
   const bool byRows = bounded.height() >= smallestBand * Threads() || bounded.height() >= bounded.width();
   const int length = byRows ? bounded.height() : bounded.width();
   const int bands = std::clamp(length / (byRows ? smallestBand : narrowestColumn), 1, bandsPerThread * Threads());
+  BandBalance* const balance = byRows ? &BalanceOf(recording, bounded.translated(-offset)) : nullptr;
   const std::vector<int> cuts =
-      byRows ? BalancedCuts(recording.CallsByRow(bounded.top() - offset.y(), length), bands)
-             : BalancedCuts(std::vector<int>(static_cast<std::size_t>(length), 1), bands);
+      balance ? balance->Cuts(recording.CallsByRow(bounded.top() - offset.y(), length), bands, smallestBand)
+              : BandBalance().Cuts(std::vector<int>(static_cast<std::size_t>(length), 1), bands, smallestBand);
+  std::vector<double> durations(static_cast<std::size_t>(bands), 0.0);
   uchar* const bits = target.bits();  // the target's own pixels, unshared now
   // Into opaque pixels, where thin lines and symbols are set straight, a
   // call whose ink later calls cover is not played: at a network's whole
@@ -168,7 +156,7 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
     return byRows ? QRect(bounded.left(), bounded.top() + from, bounded.width(), to - from)
                   : QRect(bounded.left() + from, bounded.top(), to - from, bounded.height());
   };
-  RunAll(bands, [&](int i) {
+  const auto playBand = [&](int i) {
     // The whole target under every painter, so that lines meet a band's edge
     // exactly as they would cross it in one drawing.
     QImage pixels(bits, target.width(), target.height(), target.bytesPerLine(), target.format());
@@ -187,7 +175,26 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
     shown.clear();
     recording.FindShown(cover, shown);
     recording.ReplayShown(painter, band.translated(-offset), offset, shown);
+  };
+  RunAll(bands, [&](int i) {
+    const Clock::time_point start = Clock::now();
+    playBand(i);
+    durations[static_cast<std::size_t>(i)] = std::chrono::duration<double>(Clock::now() - start).count();
   });
+  if (balance) balance->Played(durations);
+}
+
+BandBalance& PictureReplay::BalanceOf(const PaintRecording& recording, const QRect& area) {
+  const auto same = [&](const Balanced& b) { return b.recording == &recording && b.area == area; };
+  auto found = std::find_if(balances_.begin(), balances_.end(), same);
+  if (found == balances_.end()) {
+    if (balances_.size() == mostBalances) balances_.erase(balances_.begin());
+    balances_.push_back({&recording, area, {}});
+    return balances_.back().balance;
+  }
+  // The most recent last.
+  std::rotate(found, found + 1, balances_.end());
+  return balances_.back().balance;
 }
 
 }  // namespace vesk

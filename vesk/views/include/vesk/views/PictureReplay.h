@@ -15,6 +15,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include "vesk/views/BandBalance.h"
+
 namespace vesk {
 
 class PaintRecording;
@@ -51,6 +53,9 @@ public:
   void RunAll(int count, const std::function<void(int)>& task);
 
 private:
+  // The balance of the bands of the recording over the area (its pixels),
+  // kept for the few last played.
+  BandBalance& BalanceOf(const PaintRecording& recording, const QRect& area);
   void Work();
   // Takes and runs the tasks of the current batch until none is left.
   void DrainBatch(std::unique_lock<std::mutex>& lock);
@@ -64,6 +69,14 @@ private:
   int running_ = 0;
   bool stopping_ = false;
   std::latch textReady_{1};
+  // As Play, used by one caller at a time.
+  struct Balanced {
+    const PaintRecording* recording;
+    QRect area;
+    BandBalance balance;
+  };
+  static constexpr std::size_t mostBalances = 4;
+  std::vector<Balanced> balances_;  // the most recent last
   std::vector<std::thread> workers_;
 };
 
