@@ -145,6 +145,7 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
       balance ? balance->Cuts(recording.CallsByRow(bounded.top() - offset.y(), length), bands, smallestBand)
               : BandBalance().Cuts(std::vector<int>(static_cast<std::size_t>(length), 1), bands, smallestBand);
   std::vector<double> durations(static_cast<std::size_t>(bands), 0.0);
+  const std::unique_ptr<BandTexts[]> texts(new BandTexts[static_cast<std::size_t>(bands)]);
   uchar* const bits = target.bits();  // the target's own pixels, unshared now
   // Into opaque pixels, where thin lines and symbols are set straight, a
   // call whose ink later calls cover is not played: at a network's whole
@@ -174,14 +175,52 @@ void PictureReplay::Play(const PaintRecording& recording, QImage& target, const 
     cover.Reset(band.translated(-offset));
     shown.clear();
     recording.FindShown(cover, shown);
-    recording.ReplayShown(painter, band.translated(-offset), offset, shown);
+    // Kept as they are until every band is played: others lay out its
+    // texts ahead.
+    BandTexts& own = texts[static_cast<std::size_t>(i)];
+    own.unplayed.store(shown.size(), std::memory_order_relaxed);
+    own.shown.store(&shown, std::memory_order_release);
+    recording.ReplayShown(painter, band.translated(-offset), offset, shown, &own.unplayed);
+    own.unplayed.store(0, std::memory_order_relaxed);
   };
   RunAll(bands, [&](int i) {
     const Clock::time_point start = Clock::now();
     playBand(i);
     durations[static_cast<std::size_t>(i)] = std::chrono::duration<double>(Clock::now() - start).count();
+    if (onlyShown) LayOutTextsAhead(recording, std::span(texts.get(), static_cast<std::size_t>(bands)), target);
   });
   if (balance) balance->Played(durations);
+}
+
+void PictureReplay::LayOutTextsAhead(const PaintRecording& recording, std::span<BandTexts> bands,
+                                     const QImage& target) {
+  // A few calls at a time, taken from the start of the band with the most
+  // left to play (the calls it plays last), so that its own thread seldom
+  // meets a text laid out meanwhile.
+  constexpr std::size_t callsTaken = 16;
+  // Texts are laid out for the target's resolution, as on its painters.
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(target.dotsPerMeterX());
+  device.setDotsPerMeterY(target.dotsPerMeterY());
+  while (true) {
+    BandTexts* most = nullptr;
+    std::size_t mostLeft = 0;
+    for (BandTexts& band : bands) {
+      if (!band.shown.load(std::memory_order_acquire)) continue;
+      const std::size_t unplayed = band.unplayed.load(std::memory_order_relaxed);
+      const std::size_t taken = band.next.load(std::memory_order_relaxed);
+      if (unplayed > taken && unplayed - taken > mostLeft) {
+        most = &band;
+        mostLeft = unplayed - taken;
+      }
+    }
+    if (!most) return;
+    const std::size_t first = most->next.fetch_add(callsTaken, std::memory_order_relaxed);
+    const std::size_t unplayed = most->unplayed.load(std::memory_order_relaxed);
+    if (first >= unplayed) continue;
+    const std::vector<PaintRecording::ShownCall>& shown = *most->shown.load(std::memory_order_acquire);
+    recording.LayOutTexts(std::span(shown).subspan(first, std::min(callsTaken, unplayed - first)), &device);
+  }
 }
 
 BandBalance& PictureReplay::BalanceOf(const PaintRecording& recording, const QRect& area) {

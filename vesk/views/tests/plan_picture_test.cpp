@@ -4,6 +4,9 @@
 #include <sched.h>
 
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "ViewTesting.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
@@ -40,6 +43,15 @@ QImage PlayedInBands(const PaintRecording& recording, int threads) {
   played.fill(white);
   PictureReplay(threads).Play(recording, played, played.rect(), {});
   return played;
+}
+
+// The calls that show of the recording over its whole device.
+std::vector<PaintRecording::ShownCall> ShownCalls(const PaintRecording& recording) {
+  InkCover cover;
+  cover.Reset(QRect({}, recording.DeviceSize()));
+  std::vector<PaintRecording::ShownCall> shown;
+  recording.FindShown(cover, shown);
+  return shown;
 }
 
 // What `draw` gives over white with a painter that sets thin lines as playing
@@ -260,6 +272,37 @@ TEST(PaintRecordingTexts, NamesOfARestartedRecordingPlayAsDrawn) {
   }
 }
 
+// Names laid out on another thread while the picture is played (as threads
+// done with their bands lay out another band's names ahead): the picture is
+// the one drawn, names never laid out before among them.
+TEST(PaintRecordingTexts, NamesLaidOutOnAnotherThreadPlayAsDrawn) {
+  const QSize size(240, 60);
+  PaintRecording recording(size, 96, 96);
+  const auto draw = [](DeviceContext& dc) {
+    LogFont font;
+    font.height = -11;
+    for (int i = 0; i < 600; ++i)
+      dc.TextOut((i * 53) % 220, (i * 7) % 50, "Ahead " + std::to_string(i), font, Rgb(0, 20 * (i % 9), 0));
+  };
+  const QImage expected = DrawnAndRecorded(recording, draw);
+  ASSERT_GT(Inked(expected), size.width() * size.height() / 4);
+  const std::vector<PaintRecording::ShownCall> shown = ShownCalls(recording);
+  ASSERT_GT(shown.size(), 100u);
+
+  QImage played(size, QImage::Format_RGB32);
+  played.fill(white);
+  std::thread ahead([&] {
+    const QImage device(1, 1, QImage::Format_RGB32);
+    recording.LayOutTexts(shown, &device);
+  });
+  {
+    QPainter painter(&played);
+    recording.ReplayShown(painter, played.rect(), {}, shown);
+  }
+  ahead.join();
+  EXPECT_EQ(DifferingPixels(played, expected), 0);
+}
+
 // The index follows the recording's calls as they come: a recording indexed
 // at one height, restarted at another with calls in every stripe of it (and
 // beyond its edges), then given more calls and indexed again, plays each
@@ -333,10 +376,7 @@ TEST(PaintRecordingShown, CallsUnderLaterInkAreLeftOutAndThePictureStays) {
   recording.Image(QRect(90, 10, 7, 7), light, QPainter::RasterOp_SourceOrDestination);
   recording.MakeIndex();
 
-  InkCover cover;
-  cover.Reset(QRect({}, size));
-  std::vector<PaintRecording::ShownCall> shown;
-  recording.FindShown(cover, shown);
+  const std::vector<PaintRecording::ShownCall> shown = ShownCalls(recording);
   // The half-covered ellipse, the symbol in the open, the lines, the fill,
   // the red line and the OR symbol.
   EXPECT_EQ(shown.size(), 6u);

@@ -679,7 +679,7 @@ void PaintRecording::FindShown(InkCover& cover, std::vector<ShownCall>& shown) c
 }
 
 void PaintRecording::ReplayShown(QPainter& painter, const QRect& area, QPoint offset,
-                                 std::span<const ShownCall> shown) const {
+                                 std::span<const ShownCall> shown, std::atomic<std::size_t>* unplayed) const {
   PlayedFonts played(generation_);
   painter.save();
   painter.setClipRect(area.translated(offset));
@@ -688,11 +688,27 @@ void PaintRecording::ReplayShown(QPainter& painter, const QRect& area, QPoint of
     const PaintRecording& recording = *shown[end - 1].recording;
     Player player(recording, painter, area, offset, played);
     for (; end > 0 && shown[end - 1].recording == &recording; --end) {
+      if (unplayed) unplayed->store(end - 1, std::memory_order_relaxed);
       const ShownCall& call = shown[end - 1];
       player.Play(recording.entries_[static_cast<std::size_t>(call.index)], call.segments);
     }
   }
   painter.restore();
+}
+
+void PaintRecording::LayOutTexts(std::span<const ShownCall> shown, const QPaintDevice* device) const {
+  // Made only for a text: most calls are none.
+  std::optional<PlayedFonts> played;
+  for (const ShownCall& call : shown) {
+    const PaintRecording& recording = *call.recording;
+    const Entry& entry = recording.entries_[static_cast<std::size_t>(call.index)];
+    if (entry.kind != Kind::text) continue;
+    if (!played) played.emplace(generation_);
+    const PlayedFonts::Made& made = played->For(recording.fonts_[static_cast<std::size_t>(entry.font)]);
+    const TextCall& text = recording.texts_[static_cast<std::size_t>(entry.first)];
+    played->texts.Find(QString::fromRawData(reinterpret_cast<const QChar*>(text.characters), text.length),
+                       made.layoutFont, made.made, device);
+  }
 }
 
 bool PaintRecording::Combines(int image, const QRect& target, QPainter::CompositionMode mode) const {

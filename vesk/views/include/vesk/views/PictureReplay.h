@@ -1,12 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -15,11 +17,10 @@
 #include <QPoint>
 #include <QRect>
 
+#include "vesk/model/painting/PaintRecording.h"
 #include "vesk/views/BandBalance.h"
 
 namespace vesk {
-
-class PaintRecording;
 
 // Plays recorded pictures back on several threads: the target is cut into
 // bands, and each band is played by one thread into the target's own pixels
@@ -53,6 +54,16 @@ public:
   void RunAll(int count, const std::function<void(int)>& task);
 
 private:
+  // What the threads done with their bands need of a band still playing to
+  // lay out its texts ahead: its shown calls once found, how many of them
+  // its thread has not played yet, and the next for another to take.
+  struct BandTexts {
+    std::atomic<const std::vector<PaintRecording::ShownCall>*> shown{nullptr};
+    std::atomic<std::size_t> unplayed{0};
+    std::atomic<std::size_t> next{0};
+  };
+  // Lays out texts of the bands still playing until none is left to take.
+  static void LayOutTextsAhead(const PaintRecording& recording, std::span<BandTexts> bands, const QImage& target);
   // The balance of the bands of the recording over the area (its pixels),
   // kept for the few last played.
   BandBalance& BalanceOf(const PaintRecording& recording, const QRect& area);

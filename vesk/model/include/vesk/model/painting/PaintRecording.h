@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -149,8 +150,17 @@ public:
   // `ThinLines` sets, the shown calls give the picture all calls give.
   void FindShown(InkCover& cover, std::vector<ShownCall>& shown) const;
   // Plays the shown calls, as FindShown found them in this recording (last
-  // first), as Replay plays calls.
-  void ReplayShown(QPainter& painter, const QRect& area, QPoint offset, std::span<const ShownCall> shown) const;
+  // first), as Replay plays calls. With `unplayed`, keeps it at the number
+  // of the shown calls not played yet (the first ones, played last), for
+  // LayOutTexts on other threads.
+  void ReplayShown(QPainter& painter, const QRect& area, QPoint offset, std::span<const ShownCall> shown,
+                   std::atomic<std::size_t>* unplayed = nullptr) const;
+  // Lays out the texts among shown calls of this recording, as ReplayShown
+  // would on `device`, into the layouts every playing thread shares: a
+  // thread done with its part of a picture lays out the names another is
+  // yet to play (laid out the first time, a name costs more than drawing
+  // it, and most names that show may lie in one band).
+  void LayOutTexts(std::span<const ShownCall> shown, const QPaintDevice* device) const;
 
 private:
   struct PlayedFonts;
