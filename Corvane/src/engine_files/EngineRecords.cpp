@@ -5,22 +5,6 @@
 
 namespace corvane::engine {
 
-void Record::Put(std::string_view key, Value value) {
-  for (auto& [existing, stored] : fields) {
-    if (existing == key) {
-      stored = std::move(value);
-      return;
-    }
-  }
-  fields.emplace_back(std::string(key), std::move(value));
-}
-
-const Value* Record::Find(std::string_view key) const {
-  for (const auto& [existing, stored] : fields)
-    if (existing == key) return &stored;
-  return nullptr;
-}
-
 std::uint16_t RecordList::Names::IdOf(std::string_view name) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<std::uint16_t>(i);

@@ -18,16 +18,6 @@ namespace corvane::engine {
 // A value read from an engine text file: text, a number, or a 16-bit status.
 using Value = std::variant<std::string, double, int16_t>;
 
-// One record of an engine text file, as read, in file order.
-struct Record {
-  std::string type;  // the item type, or a type path "group|type"
-  std::vector<std::pair<std::string, Value>> fields;
-  std::vector<std::string> problems;
-
-  void Put(std::string_view key, Value value);
-  const Value* Find(std::string_view key) const;
-};
-
 // The records of one file, kept flat: one store of fields for all records,
 // keys and types named once, and text values as views. A file of a million
 // records would otherwise make a record, a field vector and a key string per
