@@ -47,6 +47,16 @@ bool MayFollow(const struct stat& folder, const struct stat& link) {
   return !IsSharedFolder(folder) || link.st_uid == FileSystemUser() || link.st_uid == folder.st_uid;
 }
 
+// The refusal of `link`, which the path is or passes through; EACCES, as
+// the system's own refusal would be.
+FileError ForeignLink(const std::string& path, const std::string& link) {
+  const std::string which =
+      link == path ? "it is a symbolic link" : "the symbolic link '" + link + "' on its way is one";
+  return FileError(path, FileError::Action::writing, FileError::Cause::foreignLink,
+                   which + " another user made in a folder shared with others, and such a link is not followed",
+                   EACCES);
+}
+
 // The folder a path starts from: the root or the current folder.
 OwnedDescriptor OpenStart(const std::string& path, bool absolute) {
   OwnedDescriptor start(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -94,11 +104,7 @@ TargetPlace LocateTarget(const std::string& path) {
     if (S_ISLNK(status.st_mode)) {
       struct stat holder {};
       if (::fstat(folder.Get(), &holder) != 0) throw Unwritable(path, errno);
-      if (!MayFollow(holder, status))
-        throw FileError(path, FileError::Action::writing, FileError::Cause::foreignLink,
-                        "the symbolic link '" + Joined(where, part) +
-                            "' was made by another user in a folder shared with others, and is not followed",
-                        EACCES);
+      if (!MayFollow(holder, status)) throw ForeignLink(path, Joined(where, part));
       if (++links > maxLinks) throw Unwritable(path, ELOOP);
       const std::string target = LinkText(at.Get(), path);
       const std::deque<std::string> led = PartsOf(target);

@@ -274,8 +274,10 @@ TEST_F(ReplacingFileTest, InASharedFolderOnlyLinksOfTheUserOrTheFoldersOwnerAreF
     } catch (const FileError& error) {
       EXPECT_FALSE(c.followed) << error.what();
       EXPECT_EQ(error.cause(), FileError::Cause::foreignLink);
-      EXPECT_EQ(error.what(), "'" + path.string() + "' cannot be written: the symbolic link '" + link.string() +
-                                  "' was made by another user in a folder shared with others, and is not followed");
+      const std::string which =
+          c.linkOnTheWay ? "the symbolic link '" + link.string() + "' on its way is one" : "it is a symbolic link";
+      EXPECT_EQ(error.what(), "'" + path.string() + "' cannot be written: " + which +
+                                  " another user made in a folder shared with others, and such a link is not followed");
       EXPECT_EQ(Read(secret), oldText);
     }
     EXPECT_TRUE(fs::is_symlink(link));

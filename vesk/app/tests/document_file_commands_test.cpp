@@ -241,8 +241,8 @@ TEST_F(FileChooserTest, InASharedFolderNoLinkOrFileOfAnotherUserTakesTheSave) {
   FileMenu(command::fileSaveAs)->trigger();
   ASSERT_FALSE(boxes.said.empty());
   EXPECT_EQ(boxes.said.back(), "Error while reading/storing data: '" + planted +
-                                   "' cannot be written: the symbolic link '" + planted +
-                                   "' was made by another user in a folder shared with others, and is not followed");
+                                   "' cannot be written: it is a symbolic link another user made in a folder "
+                                   "shared with others, and such a link is not followed");
   EXPECT_EQ(ReadWhole(secret), "the user's private file\n");
   EXPECT_EQ(document.GetPathName(), "");
 
