@@ -5,6 +5,8 @@
 // by line, so the peak is the import's.
 //
 //   vesk_engine_file_bench --blank MB      a points file of MB megabytes of blank lines
+//   vesk_engine_file_bench --line MB       a points file of one line of MB megabytes: one long
+//                                          word, then short words, and no record
 //   vesk_engine_file_bench --points N      a points file of N points
 //   vesk_engine_file_bench --input N       an input file of N points
 
@@ -25,7 +27,7 @@
 
 namespace {
 
-const char* const usage = "usage: vesk_engine_file_bench --blank MB | --points N | --input N\n";
+const char* const usage = "usage: vesk_engine_file_bench --blank MB | --line MB | --points N | --input N\n";
 
 struct Generated {
   std::filesystem::path path;
@@ -40,6 +42,12 @@ bool generate(std::string_view option, long count, const std::filesystem::path& 
   if (option == "--blank") {
     const std::string megabyte(1 << 20, '\n');
     for (long i = 0; i < count; ++i) out << megabyte;
+  } else if (option == "--line") {
+    const std::string word(1 << 19, 'x');
+    std::string words;
+    while (words.size() < (1 << 20)) words += " ab";
+    for (long i = 0; i < count; ++i) out << (i < count / 2 ? word + word : words);
+    out << '\n';
   } else if (option == "--points" || input) {
     if (input) out << "Object Points\n";
     for (long i = 0; i < count; ++i)

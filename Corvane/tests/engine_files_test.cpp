@@ -16,15 +16,26 @@
 namespace {
 
 using namespace corvane::testing;
-using corvane::engine::Record;
+using corvane::engine::Value;
 
-// The records as the template readers give them, one Record each.
+// One record as the template readers give it, in file order.
+struct Record {
+  std::string type;
+  std::map<std::string, Value, std::less<>> fields;
+  std::vector<std::string> problems;
+
+  const Value* Find(std::string_view key) const {
+    const auto found = fields.find(key);
+    return found == fields.end() ? nullptr : &found->second;
+  }
+};
+
 std::vector<Record> recordsOf(const corvane::engine::RecordList& list) {
   std::vector<Record> records;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Record& record = records.emplace_back();
     record.type = std::string(list.Type(i));
-    for (const auto& field : list.Fields(i)) record.Put(list.KeyOf(field), list.ValueOf(field));
+    for (const auto& field : list.Fields(i)) record.fields.emplace(list.KeyOf(field), list.ValueOf(field));
     for (const std::string& problem : list.Problems(i)) record.problems.push_back(problem);
   }
   return records;

@@ -101,6 +101,17 @@ std::vector<Word> SplitWords(std::string_view line) {
   return words;
 }
 
+std::string_view LeadingWords(std::string_view line, std::size_t count) {
+  std::size_t at = 0, end = 0;
+  for (; count > 0; --count) {
+    while (at < line.size() && isDelimiter(line[at])) ++at;
+    if (at == line.size()) break;
+    while (at < line.size() && !isDelimiter(line[at])) ++at;
+    end = at;
+  }
+  return line.substr(0, end);
+}
+
 LineWords::LineWords(std::string_view line) {
   forEachWord(line, [this](const Word& word) {
     if (size_ < inlineWords) {

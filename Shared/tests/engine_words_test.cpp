@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -48,6 +49,14 @@ TEST(EngineWords, WordsAndTheirPositionsWhateverTheDelimiters) {
     const LineWords held(c.line);
     EXPECT_EQ(c.words.empty(), held.empty());
     ExpectWords(c.line, held.View(), c.words);
+    // The leading words end where their last one does, whatever follows.
+    for (std::size_t count = 0; count <= c.words.size() + 1; ++count) {
+      const std::size_t last = std::min(count, c.words.size());
+      const std::size_t end = last == 0 ? 0 : c.words[last - 1].at + c.words[last - 1].text.size();
+      const std::string_view leading = LeadingWords(c.line, count);
+      EXPECT_EQ(leading.data(), c.line.data()) << count;
+      EXPECT_EQ(leading.size(), end) << count;
+    }
   }
 }
 

@@ -322,6 +322,55 @@ TEST(ArchiveErrors, CountsAndLengthsPastTheEndAreRefusedBeforeAllocating) {
   }
 }
 
+// A file may be as large as a text's length says (a sparse file costs no
+// disk): a length past any text of a document is refused before the text is
+// read or room is made for it, and such a text is never written.
+TEST(ArchiveErrors, ATextLongerThanADocumentHoldsIsRefusedBeforeItIsRead) {
+  const std::size_t declared = std::size_t{3} << 30;
+  const struct {
+    const char* name;
+    Bytes prefix;
+  } cases[] = {
+      {"one-byte characters, 2^31 of them", {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80}},
+      {"two-byte characters, 2^30 of them", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40}},
+      {"one character too many", {0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x10, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t handedOut = 0;
+    // The prefix, then zeros for as long as the archive asks.
+    Archive in(declared,
+               [&](std::span<std::uint8_t> into) {
+                 std::fill(into.begin(), into.end(), 0);
+                 for (std::size_t i = handedOut; i < c.prefix.size() && i - handedOut < into.size(); ++i)
+                   into[i - handedOut] = c.prefix[i];
+                 handedOut += into.size();
+                 return into.size();
+               },
+               TestCatalog());
+    try {
+      in.ReadString();
+      ADD_FAILURE() << "read";
+    } catch (const ArchiveError& error) {
+      EXPECT_EQ(error.cause(), Cause::badFormat);
+      EXPECT_NE(std::string(error.what()).find("longer than a document holds"), std::string::npos) << error.what();
+    }
+    EXPECT_LT(handedOut, std::size_t{1} << 20) << "read on";
+  }
+
+  Archive longest;
+  longest.WriteString(std::string(Archive::maxTextLength, 'x'));
+  Archive back = Reader(longest.Bytes());
+  EXPECT_EQ(back.ReadString().size(), Archive::maxTextLength);
+  for (const std::string& text : {std::string(Archive::maxTextLength + 1, 'x'),
+                                  std::string(Archive::maxTextLength / 2 + 1, 'x') + "\u03A9" +
+                                      std::string(Archive::maxTextLength / 2, 'x')}) {
+    Archive out;
+    EXPECT_THROW(out.WriteString(text), ArchiveError);
+    EXPECT_TRUE(out.Bytes().empty());
+  }
+}
+
 TEST(ArchiveErrors, WrongTypesAndSecondOwnersAreRefused) {
   TestItem item;
   OtherItem other;

@@ -296,6 +296,8 @@ TEST_F(OpenSaveTest, BadFilesAreRefusedAsNoDocumentByNameAndChangeNothing) {
       {"an unknown class", unknownClass},
       {"a cut file", Slice(goodBytes, 0, goodBytes.size() - 3)},
       {"an empty file", {}},
+      {"a font name of 2^31 characters",
+       Concat({Bytes(28, 0), {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80}}), "longer than a document holds"},
       {"data after the drawing", Concat({goodBytes, Bytes(4, 0)}), "after the end"},
       {"the document twice", Concat({goodBytes, goodBytes}), "after the end"},
       {"a frame of schema 0", WithFrameSchema(0), "of no version"},

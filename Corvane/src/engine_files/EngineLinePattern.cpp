@@ -68,14 +68,15 @@ private:
       return;
     }
     if (item.type == "struct") return;
-    const std::vector<Word> words = SplitWords(line);
+    // A key and its value, or a count: a line's first words.
+    const LineWords words(LeadingWords(line, 2));
     if (item.list.key.empty()) {
       // The count follows its title; a remark after it does not hide it.
       if (item.list.count.empty()) return;
       const std::size_t after = line.find(item.search) + item.search.size();
-      const std::vector<Word> rest = SplitWords(line.substr(after));
+      const LineWords rest(LeadingWords(line.substr(after), 1));
       if (rest.empty()) return;
-      if (std::optional<int> count = leadingInteger(rest.front().text))
+      if (std::optional<int> count = leadingInteger(rest[0].text))
         result_.counts[item.list.count] = *count;
       return;
     }
@@ -94,7 +95,7 @@ private:
     if (listEnd_ == ListEnd::ByCount) {
       if (record >= count_) return true;
       while (lines_.Next(line_))
-        if (!LineWords(line_).empty()) return false;
+        if (!LeadingWords(line_, 1).empty()) return false;
       return true;
     }
     if (!lines_.Next(line_)) return true;
@@ -152,11 +153,17 @@ private:
     // A line that is skipped holds nothing; anything on it was meant to be
     // read, so the record is marked with what was passed over.
     if (line.tokens.empty()) {
-      if (!LineWords(rest).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
+      if (!LeadingWords(rest, 1).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
       return;
     }
-    // Words held inline: a line of a file of millions makes no vector.
-    LineWords words(rest);
+    // Words held inline: a line of a file of millions makes no vector. The
+    // fields take a word each, a joined name one more, and a name is joined
+    // only on a line of one word more than the fields: the words after those
+    // tell nothing, and a line that goes on and on is not split.
+    const auto leading = [&keys](std::string_view text) {
+      return LineWords(LeadingWords(text, keys.fieldCount + 2));
+    };
+    LineWords words = leading(rest);
     std::size_t next = 0;
     // The fields of a line that ends too soon are missing, and each is marked.
     const auto markMissing = [&](auto from) {
@@ -168,7 +175,7 @@ private:
         const std::size_t at = rest.find(token->text);
         if (at == std::string_view::npos) return markMissing(token);
         rest.remove_prefix(at + token->text.size());
-        words = LineWords(rest);
+        words = leading(rest);
         next = 0;
         continue;
       }

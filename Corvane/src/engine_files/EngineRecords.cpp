@@ -5,22 +5,6 @@
 
 namespace corvane::engine {
 
-void Record::Put(std::string_view key, Value value) {
-  for (auto& [existing, stored] : fields) {
-    if (existing == key) {
-      stored = std::move(value);
-      return;
-    }
-  }
-  fields.emplace_back(std::string(key), std::move(value));
-}
-
-const Value* Record::Find(std::string_view key) const {
-  for (const auto& [existing, stored] : fields)
-    if (existing == key) return &stored;
-  return nullptr;
-}
-
 std::uint16_t RecordList::Names::IdOf(std::string_view name) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<std::uint16_t>(i);
@@ -30,7 +14,15 @@ std::uint16_t RecordList::Names::IdOf(std::string_view name) {
 
 void RecordList::Begin(std::string_view type) {
   records_.push_back({types_.IdOf(type), static_cast<std::uint32_t>(fields_.size()),
-                      static_cast<std::uint32_t>(problems_.size())});
+                      static_cast<std::uint32_t>(problems_.size()), static_cast<std::uint32_t>(texts_.size())});
+}
+
+void RecordList::DropLast() {
+  const Entry last = records_.back();
+  records_.pop_back();
+  fields_.resize(last.firstField);
+  problems_.resize(last.firstProblem);
+  texts_.resize(last.firstText);
 }
 
 RecordList::Field& RecordList::Slot(std::uint16_t key) {
@@ -64,20 +56,7 @@ void RecordList::Status(std::uint16_t key, std::int16_t status) {
   field.status = status;
 }
 
-void RecordList::Put(std::string_view name, const Value& value) {
-  const std::uint16_t key = KeyId(name);
-  if (const auto* text = std::get_if<std::string>(&value)) return TextCopy(key, *text);
-  if (const auto* number = std::get_if<double>(&value)) return Number(key, *number);
-  Status(key, std::get<std::int16_t>(value));
-}
-
 void RecordList::AddProblem(std::string problem) { problems_.push_back(std::move(problem)); }
-
-void RecordList::Append(const Record& record) {
-  Begin(record.type);
-  for (const auto& [key, value] : record.fields) Put(key, value);
-  for (const std::string& problem : record.problems) AddProblem(problem);
-}
 
 void RecordList::Clear() {
   records_.clear();
@@ -123,11 +102,6 @@ Value RecordList::ValueOf(const Field& field) {
       break;
   }
   return std::string(field.Text());
-}
-
-void RecordBatches::Append(const Record& record, std::size_t linesRead) {
-  records_.Append(record);
-  HandOn(linesRead);
 }
 
 void RecordBatches::HandOn(std::size_t linesRead, std::size_t batch) {

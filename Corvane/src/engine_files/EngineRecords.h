@@ -18,16 +18,6 @@ namespace corvane::engine {
 // A value read from an engine text file: text, a number, or a 16-bit status.
 using Value = std::variant<std::string, double, int16_t>;
 
-// One record of an engine text file, as read, in file order.
-struct Record {
-  std::string type;  // the item type, or a type path "group|type"
-  std::vector<std::pair<std::string, Value>> fields;
-  std::vector<std::string> problems;
-
-  void Put(std::string_view key, Value value);
-  const Value* Find(std::string_view key) const;
-};
-
 // The records of one file, kept flat: one store of fields for all records,
 // keys and types named once, and text values as views. A file of a million
 // records would otherwise make a record, a field vector and a key string per
@@ -62,10 +52,10 @@ public:
   void TextCopy(std::uint16_t key, std::string text);
   void Number(std::uint16_t key, double number);
   void Status(std::uint16_t key, std::int16_t status);
-  void Put(std::string_view key, const Value& value);
   void AddProblem(std::string problem);
-  // Appends a record as the template readers make it, its texts copied.
-  void Append(const Record& record);
+  // Forgets the record begun last, with its fields, problems and copied
+  // texts: a record that turned out not to be one.
+  void DropLast();
   // Lets go of the records but keeps the keys' and types' numbers, and the
   // room, for the next records.
   void Clear();
@@ -94,6 +84,7 @@ private:
     std::uint32_t type;
     std::uint32_t firstField;
     std::uint32_t firstProblem;
+    std::uint32_t firstText;
   };
   Field& Slot(std::uint16_t key);
 
@@ -117,8 +108,6 @@ public:
 
   // The list the reader fills; the record it began last may be unfinished.
   RecordList& Records() { return records_; }
-  // Appends a record as the template readers make it, its texts copied.
-  void Append(const Record& record, std::size_t linesRead);
   // Hands the records on to the sink once there are `batch` of them; the last
   // one must be whole.
   void HandOn(std::size_t linesRead, std::size_t batch = kBatch);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -115,12 +114,16 @@ const ParsedTemplate& templateOfType(const std::vector<ParsedTemplate>& table, i
 
 enum class LineMatch { GoOn, Ended, Failed };
 
-// Matches the line `lines` read last against one template line, storing the
-// fields that match into `record`. A number too large or not finite is no
-// mismatch: the record keeps a problem that says so in its place.
+// Matches the line `lines` read last against one template line, putting the
+// fields that match into the record begun last; its texts stay views of the
+// line. A number too large or not finite is no mismatch: the record keeps a
+// problem that says so in its place.
 LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view line, const TextLines& lines,
-                    Record& record, bool tolerant) {
-  const LineWords words(line);
+                    RecordList& record, bool tolerant) {
+  // The tokens take a word each, a joined name one more, and whether a name
+  // is joined depends on whether the line holds one word more than the
+  // tokens: the words after those tell nothing.
+  const LineWords words(LeadingWords(line, tokens.size() + 2));
   std::size_t next = 0;
   for (const TemplateToken& token : tokens) {
     const std::string_view data = next < words.size() ? words[next].text : std::string_view();
@@ -130,10 +133,10 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
         matched = !data.empty();
         if (!matched) break;
         if (JoinsName(token.key, words.View(), next, tokens.size())) {
-          record.Put(token.key, JoinedName(words.View(), next));
+          record.TextCopy(record.KeyId(token.key), JoinedName(words.View(), next));
           ++next;
         } else {
-          record.Put(token.key, std::string(data));
+          record.Text(record.KeyId(token.key), data);
         }
         break;
       case TemplateToken::Kind::Number: {
@@ -141,9 +144,9 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
         const NumberWord read = ReadNumberWord(data, number);
         matched = read != NumberWord::NoNumber;
         if (read == NumberWord::Number)
-          record.Put(token.key, number);
+          record.Number(record.KeyId(token.key), number);
         else if (matched)
-          record.problems.push_back(NumberProblem(read, lines, token.key, data));
+          record.AddProblem(NumberProblem(read, lines, token.key, data));
         break;
       }
       case TemplateToken::Kind::Skipped: matched = !data.empty(); break;
@@ -154,30 +157,34 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
     if (matched) continue;
     if (!tolerant) return LineMatch::Failed;
     if (token.optional || token.kind == TemplateToken::Kind::Skipped) return LineMatch::Ended;
-    record.problems.push_back(CorvaneText(IDS_PROBLEM_MATCHING, token.key));
+    record.AddProblem(CorvaneText(IDS_PROBLEM_MATCHING, token.key));
   }
   return LineMatch::GoOn;
 }
 
-// Reads the record of `row` from the next line of `lines` on, and moves
-// `lines` past it. A strict record fails on the first word that does not fit
-// and when the file ends inside it; `lines` stays where it was then.
-std::optional<Record> readRecord(const ParsedTemplate& row, TextLines& lines, bool tolerant) {
+// Reads the record of `row` from the next line of `lines` on into `records`,
+// and moves `lines` past it. A strict record fails on the first word that
+// does not fit and when the file ends inside it: `records` and `lines` are
+// then as they were.
+bool readRecord(const ParsedTemplate& row, TextLines& lines, RecordList& records, bool tolerant) {
   TextLines at = lines;
-  Record record;
+  records.Begin(row.typeName);
   for (std::size_t t = 0; t < row.lines.size(); ++t) {
     std::string_view line;
     if (!at.Next(line)) {
-      if (!tolerant) return std::nullopt;
-      break;
+      if (tolerant) break;
+      records.DropLast();
+      return false;
     }
-    const LineMatch match = matchLine(row.lines[t], line, at, record, tolerant);
-    if (match == LineMatch::Failed) return std::nullopt;
+    const LineMatch match = matchLine(row.lines[t], line, at, records, tolerant);
+    if (match == LineMatch::Failed) {
+      records.DropLast();
+      return false;
+    }
     if (match == LineMatch::Ended) break;
   }
-  record.type = row.typeName;
   lines = at;
-  return record;
+  return true;
 }
 
 bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
@@ -189,13 +196,10 @@ RecordList ReadPointsFile(TextLines lines, const RecordSink& sink) {
   const ParsedTemplate& station = templateOfType(pointsTemplates(), IDS_STATION);
   const ParsedTemplate& point = templateOfType(pointsTemplates(), IDS_POINT);
   while (!lines.AtEnd()) {
-    std::optional<Record> read;
-    if (!isBlank(lines.Peek())) {
-      read = readRecord(station, lines, false);
-      if (!read) read = readRecord(point, lines, false);
-    }
-    if (read) {
-      batches.Append(*read, lines.Read());
+    RecordList& records = batches.Records();
+    if (!isBlank(lines.Peek()) &&
+        (readRecord(station, lines, records, false) || readRecord(point, lines, records, false))) {
+      batches.HandOn(lines.Read());
     } else {
       std::string_view skipped;
       lines.Next(skipped);
@@ -207,7 +211,7 @@ RecordList ReadPointsFile(TextLines lines, const RecordSink& sink) {
 RecordList ReadTargetFile(TextLines lines, const RecordSink& sink) {
   RecordBatches batches(sink);
   while (!lines.AtEnd()) {
-    const LineWords words(lines.Peek());
+    const LineWords words(LeadingWords(lines.Peek(), 1));
     // The row is chosen by its own first word, so that PDIR and SDIR (or DIST
     // and PTDST) each read with their own template.
     const std::vector<ParsedTemplate>& rows = targetTemplates();
@@ -215,7 +219,8 @@ RecordList ReadTargetFile(TextLines lines, const RecordSink& sink) {
       return r.keyword == words[0].text;
     });
     if (row != rows.end() && row->type != kComment) {
-      batches.Append(*readRecord(*row, lines, true), lines.Read());
+      readRecord(*row, lines, batches.Records(), true);
+      batches.HandOn(lines.Read());
     } else {
       std::string_view skipped;
       lines.Next(skipped);

@@ -5,8 +5,11 @@
 
 namespace corvane::engine {
 
-// Both readers give the records in file order, their texts copied; with a
-// sink they go to it in batches (RecordBatches) and the result holds none.
+// Both readers give the records in file order, their texts views of the
+// lines (a name joined from two words excepted), so the text must outlive the
+// records; with a sink they go to it in batches (RecordBatches) and the
+// result holds none. Only a record's first words are split, so a line of any
+// length takes no room beyond the text.
 
 // The engine's points file: stations of three lines (name, "RxRyRz :" and
 // rotations, "xyz :" and coordinates) and points of one line (name and

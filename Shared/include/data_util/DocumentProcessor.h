@@ -48,8 +48,10 @@ private:
 // error with its reason (WriteTextFile) and throws com::ComError.
 void SaveObjectToFile(const VARIANT& object, std::string_view fileName, bool nameGiven);
 // Reads an XML file as a record or collection (or, for a table or DIV
-// document, the document). A file that cannot be loaded gives a new empty
-// record when the name was given, else an empty value.
+// document, the document). A file that does not exist gives a new empty
+// record when the name was given, else an empty value. A file that cannot
+// be read or is no XML document is reported as a data error naming it, the
+// line and why, and throws com::ComError.
 com::ComVariant LoadObjectFromFile(std::string_view fileName, bool nameGiven);
 // Writes the record or collection into a new document and transforms it with
 // the processor; null when the transform fails.

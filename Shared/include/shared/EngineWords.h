@@ -20,6 +20,11 @@ struct Word {
 // returns. The words point into the line.
 std::vector<Word> SplitWords(std::string_view line);
 
+// The start of `line` up to the end of its `count`-th word, or of its last
+// word when it holds fewer (empty when it holds none): a reader that needs
+// only a record's first words need not split a line that goes on and on.
+std::string_view LeadingWords(std::string_view line, std::size_t count);
+
 // The words of a line as SplitWords gives them, held inline up to the fields
 // of a long record so that a reader splitting line after line allocates
 // nothing; a line of more words keeps them on the heap.

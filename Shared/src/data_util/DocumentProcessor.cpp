@@ -4,6 +4,7 @@
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/BrevicXml.h"
+#include "data_util/DataErrors.h"
 #include "data_util/DataFormats.h"
 #include "data_util/Environment.h"
 #include "data_util/ImageItem.h"
@@ -143,8 +144,13 @@ void SaveObjectToFile(const VARIANT& object, std::string_view fileName, bool nam
 
 com::ComVariant LoadObjectFromFile(std::string_view fileName, bool nameGiven) {
   const CStdString path = SettleFileName(fileName, nameGiven, 1);
-  const auto document = path.empty() ? nullptr : Load_XML(0, path.c_str());
-  if (!document) return nameGiven ? VariantFromObject(CreateBrevic().get()) : com::ComVariant();
+  if (path.empty() || !FileExists(path)) return nameGiven ? VariantFromObject(CreateBrevic().get()) : com::ComVariant();
+  com::ComPtr<IXMLDOMDocument> document;
+  if (!LoadXMLFile(document, path)) {
+    // A damaged file is no new record: the servers' form reports and returns.
+    ThrowDataError(DATA_ERROR_FILE, ParseErrorMessage(document.get(), path));
+    throw com::ComError(DISP_E_EXCEPTION);
+  }
   return DocumentProcessor().Process(document.get(), false, 0, com::ComVariant());
 }
 

@@ -335,9 +335,20 @@ TEST_F(Stylesheets, SavedObjectsLoadBackAndTheBitmapFolderIsAlwaysReset) {
   EXPECT_EQ(before, ReferenceFolder());
   setField(record.get(), "self", ComVariant());
 
-  // A missing file with a given name gives a new empty record.
+  // A missing file with a given name gives a new empty record; a damaged
+  // one says which file, where and why.
   EXPECT_TRUE(ObjectFromVariant<IUnknown>(LoadObjectFromFile((folder.path() / "none.xml").string(), true))
                   .as<IBrevic>());
+  const std::string damaged = (folder.path() / "damaged.xml").string();
+  std::ofstream(damaged) << "<Brevic>\n<Value Key=\"name\">S1</Value>\n";
+  for (const bool nameGiven : {true, false}) {
+    try {
+      LoadObjectFromFile(damaged, nameGiven);
+      ADD_FAILURE() << "a damaged file loaded";
+    } catch (const com::ComError& error) {
+      EXPECT_EQ(error.description().rfind("'" + damaged + "' is not read: line ", 0), 0u) << error.description();
+    }
+  }
 }
 
 }  // namespace

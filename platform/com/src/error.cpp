@@ -52,7 +52,8 @@ HRESULT hresultOf(const files::FileError& error) {
   const bool reading = error.action() == files::FileError::Action::reading;
   switch (error.cause()) {
     case Cause::writeProtected:
-    case Cause::notRegular: return STG_E_ACCESSDENIED;
+    case Cause::notRegular:
+    case Cause::foreignLink: return STG_E_ACCESSDENIED;
     case Cause::busy: return STG_E_SHAREVIOLATION;
     case Cause::system: break;
   }

@@ -1,11 +1,14 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -216,26 +219,135 @@ TEST_F(ReplacingFileTest, AnInterruptedOrConcurrentSaveLeavesTheFileAlone) {
     EXPECT_EQ(error.cause(), FileError::Cause::busy);
     EXPECT_EQ(error.reason(), "another program is saving it");
   }
+  {
+    // Files whose long names begin alike are saved side by side.
+    const std::string common(247, 'n');
+    ReplacingFile running((folder_ / (common + "aaaaaaaa")).string());
+    ReplaceFile((folder_ / (common + "bbbbbbbb")).string(), newText);
+    EXPECT_EQ(Read(folder_ / (common + "bbbbbbbb")), newText);
+    fs::remove(folder_ / (common + "bbbbbbbb"));
+  }
   first.Commit();
   EXPECT_EQ(Read(path), "first");
   EXPECT_EQ(Listing(folder_), std::set<std::string>{"net.vsk"});
 }
 
-// The temporary name fits wherever the file's own name does, cut inside
-// neither a character nor the folder.
-TEST(TemporaryName, FitsTheFoldersLimit) {
+// In a folder shared with others, a link is followed only when the saving
+// user or the folder's owner made it, as the system's own rule for such
+// folders says, whatever the machine's setting: no other user can lead a
+// save onto a private file elsewhere.
+TEST_F(ReplacingFileTest, InASharedFolderOnlyLinksOfTheUserOrTheFoldersOwnerAreFollowed) {
+  if (!testing::CanMakeFilesOfAnotherUser()) GTEST_SKIP() << testing::anotherUserMissing;
+  const uid_t me = geteuid();
+  const uid_t anotherUser = testing::anotherUser;
+  const struct Case {
+    const char* name;
+    uid_t folderOwner;
+    mode_t folderMode;
+    uid_t linkOwner;
+    bool linkOnTheWay;  // the link leads to the private folder, not to the file
+    bool followed;
+  } cases[] = {
+      {"another user's link", me, 01777, anotherUser, false, false},
+      {"another user's link to a folder on the way", me, 01777, anotherUser, true, false},
+      {"the user's own link", anotherUser, 01777, me, false, true},
+      {"the folder owner's link", anotherUser, 01777, anotherUser, false, true},
+      {"a folder others may not write", me, 01755, anotherUser, false, true},
+      {"a folder others may write that is not sticky", me, 0777, anotherUser, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "private");
+    const fs::path secret = folder_ / "private" / "net.vsk";
+    Put(secret, oldText);
+    const fs::path shared = folder_ / "shared";
+    testing::MakeSharedFolder(shared, c.folderOwner, c.folderMode);
+    const fs::path link = shared / (c.linkOnTheWay ? "work" : "net.vsk");
+    fs::create_symlink(c.linkOnTheWay ? secret.parent_path() : secret, link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const fs::path path = c.linkOnTheWay ? link / "net.vsk" : link;
+    try {
+      ReplaceFile(path.string(), newText);
+      EXPECT_TRUE(c.followed) << "written through the link";
+      EXPECT_EQ(Read(secret), newText);
+    } catch (const FileError& error) {
+      EXPECT_FALSE(c.followed) << error.what();
+      EXPECT_EQ(error.cause(), FileError::Cause::foreignLink);
+      const std::string which =
+          c.linkOnTheWay ? "the symbolic link '" + link.string() + "' on its way is one" : "it is a symbolic link";
+      EXPECT_EQ(error.what(), "'" + path.string() + "' cannot be written: " + which +
+                                  " another user made in a folder shared with others, and such a link is not followed");
+      EXPECT_EQ(Read(secret), oldText);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Listing(shared), std::set<std::string>{link.filename().string()});
+  }
+}
+
+// Whatever another user leaves beside a file in a shared folder, at the
+// temporary name saves once used or at one of the names they use now (a
+// file, a folder, a link, a pipe, the leftover of a save of theirs, one they
+// still hold), the file is saved, and what they left stays theirs.
+TEST_F(ReplacingFileTest, NothingAnotherUserLeavesBesideAFileBlocksItsSave) {
+  if (!testing::CanMakeFilesOfAnotherUser()) GTEST_SKIP() << testing::anotherUserMissing;
+  const fs::path shared = folder_ / "shared";
+  testing::MakeSharedFolder(shared, geteuid());
+  const fs::path path = shared / "net.vsk";
+  Put(path, oldText);
+  Put(folder_ / "private.txt", oldText);
+  fs::create_directory(shared / ".net.vsk.saving");
+  testing::MadeByAnotherUser(shared / ".net.vsk.saving");
+  const std::string leftover = TemporaryNameOf(path.string()), held = TemporaryNameOf(path.string()),
+                    link = TemporaryNameOf(path.string()), pipe = TemporaryNameOf(path.string()),
+                    folder = TemporaryNameOf(path.string());
+  Put(leftover, "left by a save of theirs that was stopped");
+  Put(held, "being written by a save of theirs");
+  fs::create_symlink(folder_ / "private.txt", link);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  fs::create_directory(folder);
+  for (const std::string& theirs : {leftover, held, link, pipe, folder}) testing::MadeByAnotherUser(theirs);
+  const int holding = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holding, LOCK_EX), 0);
+  const std::set<std::string> theirs = Listing(shared);
+
+  ReplaceFile(path.string(), newText);
+  close(holding);
+  EXPECT_EQ(Read(path), newText);
+  EXPECT_EQ(Read(folder_ / "private.txt"), oldText);
+  EXPECT_EQ(Listing(shared), theirs);
+}
+
+// A temporary name is made afresh each time, fits wherever the file's own
+// name does, and is cut inside neither a character nor the folder; two long
+// names that begin alike keep temporary names of their own.
+TEST(TemporaryName, IsFreshAndFitsTheFoldersLimit) {
   const std::string umlauts = "\xC3\xBC";  // one character, two bytes
   std::string longName;
   while (longName.size() < 254) longName += umlauts;
+  const std::string common(247, 'n');
   const struct {
     std::string path;
-    std::string expected;
+    std::string pattern;
   } cases[] = {
-      {"/tmp/net.vsk", "/tmp/.net.vsk.saving"},
-      {"net.vsk", ".net.vsk.saving"},
-      {"/tmp/" + longName, "/tmp/." + longName.substr(0, 246) + ".saving"},
+      {"/tmp/net.vsk", R"(/tmp/\.net\.vsk\.[A-Za-z0-9]{12}\.saving)"},
+      {"net.vsk", R"(\.net\.vsk\.[A-Za-z0-9]{12}\.saving)"},
+      {"/tmp/" + longName, "/tmp/\\." + longName.substr(0, 224) + "~[0-9a-f]{8}\\.[A-Za-z0-9]{12}\\.saving"},
+      {"/tmp/" + common + "aaaaaaaa", "/tmp/\\." + common.substr(0, 225) + "~[0-9a-f]{8}\\.[A-Za-z0-9]{12}\\.saving"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TemporaryNameOf(c.path), c.expected) << c.path;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string name = TemporaryNameOf(c.path);
+    EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << name;
+    EXPECT_LE(fs::path(name).filename().string().size(), 255u);
+    EXPECT_NE(TemporaryNameOf(c.path), name);
+  }
+  // The random word is the last 20 bytes: what comes before it tells the two files apart.
+  const auto stem = [](const std::string& path) {
+    const std::string name = TemporaryNameOf(path);
+    return name.substr(0, name.size() - 20);
+  };
+  EXPECT_NE(stem("/tmp/" + common + "aaaaaaaa"), stem("/tmp/" + common + "bbbbbbbb"));
 }
 
 // A stream keeps the first failure for its Commit.

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "AppTesting.h"
 #include "EndToEnd.h"
 #include "files/file_faults.h"
+#include "files/replacing_file.h"
 #include "ui/QtUiService.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentFileCommands.h"
@@ -28,6 +31,7 @@
 #include "vesk/app/RecentFileList.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/PlanViewObserver.h"
 #include "vesk/model/items/Point.h"
@@ -211,6 +215,46 @@ TEST_F(FileChooserTest, ASaveAsThatCannotWriteSaysWhyAndKeepsTheDocument) {
             "locked.vsk|shut");
   EXPECT_TRUE(std::filesystem::is_empty(shut));
   document.SetModifiedFlag(false);  // closing asks no more
+}
+
+// In a folder shared with others, a Save As onto a link another user made
+// there writes nothing and says why, and nothing another user left beside a
+// file stands in the way of saving it.
+TEST_F(FileChooserTest, InASharedFolderNoLinkOrFileOfAnotherUserTakesTheSave) {
+  if (!files::testing::CanMakeFilesOfAnotherUser()) GTEST_SKIP() << files::testing::anotherUserMissing;
+  CVeskDoc& document = app->GetMainFrame()->ActiveFrame()->Document();
+  const std::string shared = File("shared");
+  files::testing::MakeSharedFolder(shared, geteuid());
+  const std::string secret = File("private.vsk");
+  Write(secret, "the user's private file\n");
+  const std::string planted = shared + "/out.vsk";
+  std::filesystem::create_symlink(secret, planted);
+  files::testing::MadeByAnotherUser(planted);
+  const std::string left = shared + "/.net.vsk.saving", theirs = files::TemporaryNameOf(shared + "/net.vsk");
+  std::filesystem::create_directory(left);
+  Write(theirs, "left by a save of theirs\n");
+  files::testing::MadeByAnotherUser(left);
+  files::testing::MadeByAnotherUser(theirs);
+
+  MessageBoxesSeen boxes;
+  TypeWhenTheFileDialogShows(folder.path(), "shared/out.vsk");
+  FileMenu(command::fileSaveAs)->trigger();
+  ASSERT_FALSE(boxes.said.empty());
+  EXPECT_EQ(boxes.said.back(), "Error while reading/storing data: '" + planted +
+                                   "' cannot be written: it is a symbolic link another user made in a folder "
+                                   "shared with others, and such a link is not followed");
+  EXPECT_EQ(ReadWhole(secret), "the user's private file\n");
+  EXPECT_EQ(document.GetPathName(), "");
+
+  boxes.said.clear();
+  TypeWhenTheFileDialogShows(folder.path(), "shared/net.vsk");
+  FileMenu(command::fileSaveAs)->trigger();
+  EXPECT_EQ(boxes.said, std::vector<std::string>());
+  EXPECT_EQ(document.GetPathName(), shared + "/net.vsk");
+  EXPECT_TRUE(std::filesystem::is_directory(left));
+  EXPECT_EQ(ReadWhole(theirs), "left by a save of theirs\n");
+  CVeskDoc read;
+  EXPECT_TRUE(OpenDocumentFile(read, shared + "/net.vsk"));
 }
 
 // The temporary file is no longer than a name the folder takes.

@@ -8,7 +8,8 @@ namespace files {
 // A file that could not be read or written, and why, in words for the user:
 // what() is "'<path>' cannot be <read or written>: <reason>". The reason is
 // the system's (errno's) in plain words, or a refusal of this library's own
-// (a write-protected file, a named pipe opened as a document).
+// (a write-protected file, a named pipe opened as a document, a link another
+// user planted).
 class FileError : public std::runtime_error {
 public:
   enum class Action { reading, writing };
@@ -18,6 +19,7 @@ public:
     writeProtected,   // the file's permissions forbid writing
     notRegular,       // a named pipe, socket or device
     busy,             // another program is saving the same file
+    foreignLink,      // a link another user made in a folder shared with others
   };
 
   // A failure the system reported with errno `systemError`.

@@ -15,14 +15,18 @@
 // target, so that the target holds either its old contents or all of the
 // new ones, whatever fails and whenever the program stops.
 //
-// - A symbolic link stays: the file it leads to is replaced.
+// - A symbolic link stays: the file it leads to is replaced. In a folder
+//   shared with others (sticky and writable by all, as /tmp) only a link
+//   this user or the folder's owner made is followed; one another user made
+//   is refused and named.
 // - The replaced file's permissions (and, where the system allows, its
 //   group) are kept; a new file gets the usual ones (0666 less the umask).
 // - A target whose permissions forbid writing is refused as write-protected;
 //   a folder, named pipe or device as no regular file.
-// - The temporary file is removed on every failure. Its name is the
-//   target's own, hidden and marked (TemporaryNameOf), never longer than the
-//   folder allows: the next save of the same file removes one a crash left.
+// - The temporary file's name is made afresh and the file created where no
+//   file was (TemporaryNameOf), so nothing another program put beside the
+//   target stands in the way. It is removed on every failure; the next save
+//   of the same file removes one of this user's that a stopped save left.
 // - Every failure throws FileError naming the target as given and the
 //   system's reason; the target is then as it was.
 namespace files {
@@ -31,15 +35,18 @@ namespace files {
 // (read again only by this process, as an undo snapshot) need not.
 enum class Keeping { durable, scratch };
 
-// The temporary file's name for `path`, in the same folder: "." + the file's
-// name + ".saving", the file's name cut so that it fits the folder's limit.
+// A temporary file's name for `path`, made afresh, in the same folder: "." +
+// the file's name + "." + twelve random letters and digits + ".saving". A
+// name too long for that keeps what fits and a mark of the whole name, so
+// that two long names never share their temporary names.
 std::string TemporaryNameOf(const std::string& path);
 
 // A file being replaced. Nothing is visible at the target until Commit.
 class ReplacingFile {
 public:
-  // Resolves links, checks the target and creates the temporary file.
-  // Throws FileError when the target cannot be written.
+  // Follows links, checks the target, removes what this user's stopped saves
+  // of it left and creates the temporary file. Throws FileError when the
+  // target cannot be written, or while another save of it runs.
   explicit ReplacingFile(const std::string& path, Keeping keeping = Keeping::durable);
   // Removes the temporary file unless Commit succeeded.
   ~ReplacingFile();
@@ -64,8 +71,9 @@ public:
 
 private:
   std::string path_;
-  std::string target_;     // the file written: the path with its links followed
-  std::string temporary_;  // the temporary file beside the target
+  int folder_ = -1;        // the target's folder, the path's links followed
+  std::string name_;       // the target's name there
+  std::string temporary_;  // the temporary file's name there
   Keeping keeping_;
   int descriptor_ = -1;
   bool committed_ = false;

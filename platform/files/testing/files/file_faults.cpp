@@ -45,6 +45,18 @@ OrdinaryUser::~OrdinaryUser() {
   if (changed_) setfsuid(0);
 }
 
+bool CanMakeFilesOfAnotherUser() { return geteuid() == 0; }
+
+void MadeByAnotherUser(const std::string& path) {
+  EXPECT_EQ(lchown(path.c_str(), anotherUser, anotherUser), 0) << path;
+}
+
+void MakeSharedFolder(const std::string& path, uid_t owner, mode_t mode) {
+  EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+  EXPECT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+  EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
 NamedPipe::NamedPipe(std::string path) : path_(std::move(path)) {
   EXPECT_EQ(mkfifo(path_.c_str(), 0666), 0) << path_;
   releaser_ = std::thread([this] {

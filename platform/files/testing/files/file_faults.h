@@ -38,6 +38,17 @@ private:
   bool changed_ = false;
 };
 
+// Another user, as whom a test makes files: only root can, so a test that
+// needs one skips itself otherwise (GTEST_SKIP) with `anotherUserMissing`.
+inline constexpr uid_t anotherUser = 4242;
+inline constexpr const char* anotherUserMissing = "only root can make a file of another user";
+bool CanMakeFilesOfAnotherUser();
+// Makes `path` (a link itself, not what it leads to) the file of anotherUser.
+void MadeByAnotherUser(const std::string& path);
+// Makes a folder such as /tmp at `path`, of `owner`: anyone may add to it,
+// only owners remove from it (with the default mode).
+void MakeSharedFolder(const std::string& path, uid_t owner, mode_t mode = 01777);
+
 // A named pipe no program writes to, made at `path`: a reader that opens it
 // waits for a writer. One comes every fifth of a second, only so that such a
 // reader ends (with nothing read) rather than holding the test for good.

@@ -43,6 +43,12 @@ private:
   int& depth_;
 };
 
+void CheckTextLength(std::size_t length) {
+  if (length > Archive::maxTextLength)
+    throw ArchiveError(Cause::badFormat,
+                       "a text of " + std::to_string(length) + " characters, longer than a document holds");
+}
+
 }  // namespace
 
 Archive::Archive() : storing_(true) {}
@@ -218,8 +224,6 @@ void Archive::WriteLength(std::size_t length) {
     WriteWord(static_cast<std::uint16_t>(length));
     return;
   }
-  if (length > std::numeric_limits<std::uint32_t>::max())
-    throw ArchiveError(Cause::badFormat, "text too long for the archive");
   WriteWord(0xFFFF);
   WriteDword(static_cast<std::uint32_t>(length));
 }
@@ -234,11 +238,13 @@ std::size_t Archive::ReadLength() {
 
 void Archive::WriteString(std::string_view utf8) {
   if (const auto bytes = Utf8ToWindows1252(utf8)) {
+    CheckTextLength(bytes->size());
     WriteLength(bytes->size());
     WriteRaw({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
     return;
   }
   const std::u16string units = com::toUtf16(utf8);
+  CheckTextLength(units.size());
   WriteByte(0xFF);
   WriteWord(wideTextTag);
   WriteLength(units.size());
@@ -257,6 +263,8 @@ std::string Archive::ReadString() {
       length = word == 0xFFFF ? ReadDword() : word;
     }
   }
+  // A damaged or forged length, in a file that may be as large as it says.
+  CheckTextLength(length);
   if (wide) {
     if (length > Remaining() / 2)
       throw ArchiveError(Cause::endOfFile, "unexpected end of the archive");

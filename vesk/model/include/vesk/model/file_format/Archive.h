@@ -59,6 +59,10 @@ public:
   static constexpr unsigned currentSchema = 14;
   // Objects nested inside objects deeper than this are refused on reading.
   static constexpr int maxNesting = 64;
+  // No counted text is longer, in characters (or two-byte units): a reader
+  // refuses a longer length before it reads or allocates anything for it,
+  // whatever the file's size, and a writer refuses to write such a text.
+  static constexpr std::size_t maxTextLength = std::size_t{1} << 20;
 
   // A storing archive.
   Archive();
@@ -132,7 +136,8 @@ public:
 
   // Counted text. A text with a character outside Windows-1252 is stored in
   // the two-byte form (prefix 255, word 65534, then the prefix of its UTF-16
-  // length and the units), so nothing is lost; readers take both forms.
+  // length and the units), so nothing is lost; readers take both forms. A
+  // length past maxTextLength is refused (badFormat) by both.
   void WriteString(std::string_view utf8);
   std::string ReadString();
 
