@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,8 +22,6 @@
 #include "AppTesting.h"
 #include "EndToEnd.h"
 #include "vesk/app/ChildFrame.h"
-#include "vesk/app/CommandRouter.h"
-#include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/calc/CalculationDetails.h"
 #include "vesk/model/calculation/ErrorEllipses.h"
