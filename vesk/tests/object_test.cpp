@@ -36,9 +36,13 @@ TEST_F(ObjectTest, NewStationHasTheClassDefaults) {
     EXPECT_EQ(station.GetComponentFlag(i), 1) << i;
     EXPECT_EQ(station.FixStateRef(i), Location::stateUnknown) << i;
   }
-  EXPECT_EQ(station.rotation.x, 7.0);
-  EXPECT_EQ(station.rotation.y, 8.0);
-  EXPECT_EQ(station.rotation.z, 9.0);
+  // Its position takes the default coordinates, its rotations do not: they
+  // are angles, and a new instrument stands level.
+  EXPECT_EQ(station.position.x, 7.0);
+  EXPECT_EQ(station.position.z, 9.0);
+  EXPECT_EQ(station.rotation.x, 0.0);
+  EXPECT_EQ(station.rotation.y, 0.0);
+  EXPECT_EQ(station.rotation.z, 0.0);
   EXPECT_EQ(station.symbolStyle, 0x80);
   EXPECT_EQ(station.addCursor, 24009);
 
@@ -82,17 +86,28 @@ TEST_F(ObjectTest, SymbolRectanglesComeFromTheBitmapSizes) {
   EXPECT_EQ(ScaleBar().symbolRect, (Rect{10, 4, 19, 9}));
 }
 
-TEST_F(ObjectTest, OnlyAStationWithFixedTiltsIsLevel) {
+TEST_F(ObjectTest, OnlyAStationWithBothTiltsFixedAtZeroIsLevel) {
   struct Case {
     int x1rot;
     int x2rot;
+    double x1rotValue;
+    double x2rotValue;
     const char* text;
   };
-  for (const Case& c : std::vector<Case>{{0, 0, "level"}, {0, 1, ""}, {2, 0, ""}, {2, 2, ""}}) {
+  for (const Case& c : std::vector<Case>{{0, 0, 0.0, 0.0, "level"},
+                                         {0, 1, 0.0, 0.0, ""},
+                                         {2, 0, 0.0, 0.0, ""},
+                                         {2, 2, 0.0, 0.0, ""},
+                                         {0, 0, 100.0, 0.0, ""},
+                                         {0, 0, 0.0, 0.003, ""}}) {
     Station station;
     station.FixStateRef(3) = c.x1rot;
     station.FixStateRef(4) = c.x2rot;
-    EXPECT_EQ(station.GetLevelText(), c.text) << c.x1rot << " " << c.x2rot;
+    station.rotation.x = c.x1rotValue;
+    station.rotation.y = c.x2rotValue;
+    station.rotation.z = 250.0;
+    EXPECT_EQ(station.GetLevelText(), c.text)
+        << c.x1rot << " " << c.x2rot << " " << c.x1rotValue << " " << c.x2rotValue;
   }
   Point point;
   point.FixStateRef(0) = point.FixStateRef(1) = 0;

@@ -24,6 +24,7 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/items/Object.h"
 #include "vesk/model/network/Network.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 #include "vesk/ui/CommandIds.h"
 
 namespace vesk {
@@ -37,14 +38,17 @@ constexpr int failureLookMs = 20;
 // height only its upright interval in the side plane.
 double HeightStdDev(const ErrorEllipses& e, int dimension) { return dimension == 1 ? e.major[1] : e.sx[2]; }
 
-void PrintSemiAxes(const Network& network, int dimension) {
+// The lengths in millimetres, from the document's unit `lengthUnit`.
+void PrintSemiAxes(const Network& network, int dimension, int lengthUnit) {
+  constexpr int millimetres = 1;
+  const double mm = UnitFactor(lengthUnit, millimetres);
   std::printf("\nError ellipses (mm): plan semi-axes a and b, phi of a (gon), height sz\n");
   std::printf("%-8s %9s %9s %9s %9s\n", "object", "a", "b", "phi", "sz");
   for (const ItemList* list : {&network.GetStations(), &network.GetPoints()})
     for (const VeskItem* item : *list) {
       const ErrorEllipses& e = static_cast<const Object*>(item)->ellipses;
-      std::printf("%-8s %9.4f %9.4f %9.2f %9.4f\n", item->GetName(0).c_str(), 1000.0 * e.major[0],
-                  1000.0 * e.minor[0], e.phi[0], 1000.0 * HeightStdDev(e, dimension));
+      std::printf("%-8s %9.4f %9.4f %9.2f %9.4f\n", item->GetName(0).c_str(), mm * e.major[0],
+                  mm * e.minor[0], e.phi[0], mm * HeightStdDev(e, dimension));
     }
   std::fflush(stdout);
 }
@@ -127,7 +131,7 @@ private:
     const std::string failure = SavePicture(app_.GetMainFrame()->grab(), path_);
     std::printf("Screenshot: %s\n", path_.c_str());
     const ParameterBlock* block = GetParameterBlock(&document_);
-    PrintSemiAxes(document_.GetNetwork(), block ? block->dim : 3);
+    PrintSemiAxes(document_.GetNetwork(), block ? block->dim : 3, block ? block->lengthUnit : 0);
     // The notes after the end's own sentence, as the status line's tooltip
     // gives them, for whoever calls the program to see.
     const std::vector<std::string> sentences = CurrentCalculationDetails().report.sentences;

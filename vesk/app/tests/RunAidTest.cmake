@@ -42,6 +42,14 @@ if(NOT code EQUAL 0 OR NOT EXISTS ${OUT}/calculating.png OR NOT output MATCHES "
   message(FATAL_ERROR "a document calculating already must be calculated")
 endif()
 
+# A document in millimetres prints the same millimetres as one in metres.
+string(REGEX MATCH "\nP05 [^\n]*" metres_row "${output}")
+run_aid(millimetres)
+string(REGEX MATCH "\nP05 [^\n]*" millimetres_row "${output}")
+if(NOT code EQUAL 0 OR metres_row STREQUAL "" OR NOT millimetres_row STREQUAL metres_row)
+  message(FATAL_ERROR "a document in millimetres must print '${metres_row}', not '${millimetres_row}'")
+endif()
+
 # In one dimension the sz column holds the heights' standard deviations.
 run_aid(heights)
 if(NOT code EQUAL 0 OR NOT output MATCHES "\nB +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+)\n")

@@ -143,6 +143,13 @@ TEST_F(CalculationDetailsTest, EachEndIsToldInTheStatusLineItsTooltipAndTheDetai
        {"Calculation failed: distance 0 from S1 to P1: the distance is -7.1; it must be positive "
         "(engine code -1)."},
        {"    fill_vorn: Stop in chk_input"}},
+      {"stations and a point without observations",
+       heldStations + "Object Points\nP1 5 5 1\n\nEND\n",
+       "Calculation failed: no observations: the calculation holds no distance, height difference "
+       "or direction between its stations and points (engine code -1).",
+       {"Calculation failed: no observations: the calculation holds no distance, height difference "
+        "or direction between its stations and points (engine code -1)."},
+       {"    fill_vorn: Stop in verif"}},
       {"a point sighted from both stations along their line",
        heldStations + "Object Points\nP1 20 0 0\n\nEND\n\n"
                       "Observations\nS1 P1 0 100 3e-04 3e-04\nS2 P1 0 100 3e-04 3e-04\nEND\n",
@@ -163,10 +170,10 @@ TEST_F(CalculationDetailsTest, EachEndIsToldInTheStatusLineItsTooltipAndTheDetai
                       "S1 UP 0 0 3e-04 3e-04\nS2 UP 200 50 3e-04 3e-04\nEND\n",
        "2 standard deviations below 1e-7 weighted as 1e-8; 3 error ellipses; 2 more in the details.",
        {"Calculation finished: 3 error ellipses.",
-        "2 standard deviations are below 1e-7 m or rad and are weighted as 1e-8.",
+        "2 standard deviations are below 1e-7 m or rad and are weighted as 1e-8 m or rad.",
         "Point P7 has no observation and was left out.",
         "2 readings of vertical sights were left out."},
-       {"Weighted as 1e-8, below 1e-7 m or rad:",
+       {"Weighted as 1e-8 m or rad, below 1e-7 m or rad:",
         "    distance S1 -> P1: 0 m, below 1e-7 m, weighted as 1e-8 m",
         "    vertical angle S2 -> P1: 0 gon, below 1e-7 rad, weighted as 1e-8 rad",
         "Left out, without observations:", "    Point P7", "Left out by the engine:",
@@ -213,7 +220,7 @@ TEST_F(CalculationDetailsTest, StandardDeviationsTheEngineReplacesAreNamedWithTh
   Calculate();
   EXPECT_EQ(StatusText(), "2 standard deviations below 1e-7 weighted as 1e-8; 2 error ellipses.");
   const std::vector<std::string> lines = ShowDetails();
-  EXPECT_TRUE(Holds(lines, "2 standard deviations are below 1e-7 m or rad and are weighted as 1e-8."));
+  EXPECT_TRUE(Holds(lines, "2 standard deviations are below 1e-7 m or rad and are weighted as 1e-8 m or rad."));
   EXPECT_TRUE(Holds(lines, "    distance S1 -> P1: 0.00000002 m, below 1e-7 m, weighted as 1e-8 m"));
   EXPECT_TRUE(Holds(lines, "    horizontal angle S1 -> P1: 0.000003 gon, below 1e-7 rad, weighted as 1e-8 rad"));
   EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
@@ -228,6 +235,25 @@ TEST_F(CalculationDetailsTest, StandardDeviationsTheEngineReplacesAreNamedWithTh
   EXPECT_EQ(StatusText(), "1 standard deviation below 1e-7 weighted as 1e-8; 1 error ellipse.");
   EXPECT_TRUE(Contains(StatusTip(), "The vertical angle S1 -> P1 has standard deviation 0.000003 gon, below "
                                     "1e-7 rad: it is weighted as 1e-8 rad."));
+}
+
+TEST_F(CalculationDetailsTest, WeightsTheEngineReplacesAreNamedWithTheCoordinatesTheyWeigh) {
+  Import(freeNetwork);
+  // The weight of weighted coordinates, as the Standard deviations page's
+  // Weights set it: below what the engine divides by.
+  GetParameterBlock(&Doc())->weightStationLocApx = 5e-8;
+  Calculate();
+  EXPECT_EQ(StatusText(), "Free network datum: ellipses not those of the datum set; 6 error ellipses; 1 more in "
+                          "the details.");
+  const std::vector<std::string> lines = ShowDetails();
+  EXPECT_TRUE(Holds(lines, "6 standard deviations are below 1e-7 m and are weighted as 1e-8 m."))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Holds(lines, "Weighted as 1e-8 m, below 1e-7 m:"));
+  for (const char* point : {"P1", "P2"})
+    for (const char* axis : {"X", "Y", "Z"})
+      EXPECT_TRUE(Holds(lines, std::string("    weighted ") + axis + " of Point " + point +
+                                   ": 0.00000005 m, below 1e-7 m, weighted as 1e-8 m"))
+          << axis << " " << point;
 }
 
 TEST_F(CalculationDetailsTest, TheWarningLeadsTheStatusLineAndFitsAWindowOf1024Pixels) {

@@ -12,7 +12,8 @@
 //                    which the sightings do not fix;
 //   notes.vsk        a datum completed as a free network, a standard
 //                    deviation the engine replaces and a point sighted
-//                    straight up, whose readings the engine leaves out.
+//                    straight up, whose readings the engine leaves out;
+//   millimetres.vsk  the example in millimetres.
 
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace vesk;
+
+constexpr int millimetres = 1;
 
 constexpr const char* seenOnce =
     "Theodolite Stations\nS1 0f 0f 0f 0f 0f 0f\n\nS2 10f 0f 0f 0f 0f 0f\n\nEND\n\n"
@@ -105,7 +108,9 @@ int main(int argc, char** argv) {
       WriteInput(folder + "/singular.inp", singular) &&
       WriteDocument(folder + "/singular.inp", folder + "/singular.vsk", [](ParameterBlock&) {}) &&
       WriteInput(folder + "/notes.inp", notes) &&
-      WriteDocument(folder + "/notes.inp", folder + "/notes.vsk", [](ParameterBlock&) {});
+      WriteDocument(folder + "/notes.inp", folder + "/notes.vsk", [](ParameterBlock&) {}) &&
+      WriteDocument(argv[1], folder + "/millimetres.vsk",
+                    [](ParameterBlock&) { GetCurrentDocument()->ChangeUnits(millimetres); });
   if (!done) std::fputs("vesk-run-aid-documents: a document could not be written\n", stderr);
   return done ? 0 : 1;
 }

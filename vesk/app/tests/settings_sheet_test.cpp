@@ -36,6 +36,8 @@
 #include "vesk/app/settings/PlanePreview.h"
 #include "vesk/app/settings/TestPage.h"
 #include "vesk/app/sheets/VeskItemPage.h"
+#include "vesk/ui/properties/StdDevTabbedPage.h"
+#include "vesk/ui/properties/StdDevTabbedSheet.h"
 #include "vesk/app/settings/ProjectPage.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/ParameterBlock.h"
@@ -320,6 +322,44 @@ TEST_F(SettingsSheetTest, CancelAfterAUnitRadioConvertsTheDocumentBack) {
   }));
   EXPECT_EQ(document.GetPlayGround()->lengthUnit, 0);
   EXPECT_EQ(Positions(document), before);
+}
+
+TEST_F(SettingsSheetTest, TheStandardDeviationsPageReadsInTheUnitItNamesAndOkAppliesWhatItShows) {
+  CVeskDoc& document = DocumentWithPoints({{1.5, 2, -3}});
+  const ParameterBlock before = *document.GetPlayGround();
+  ASSERT_EQ(before.lengthUnit, 0);
+  EXPECT_TRUE(RunSettings([&](ParamPropSheet& sheet) {
+    VeskItemPage& page = *sheet.Items();
+    ShowPage(sheet, &page);
+    ASSERT_EQ(page.CurrentRadio(), VeskItemPage::radioDistance);
+    // A distance's standard deviation typed in metres, not applied yet.
+    QLineEdit* value = page.StdDevChild()->Page(0)->Edit(StdDevTabbedPage::editFixedValue);
+    value->selectAll();
+    QTest::keyClicks(value, "0.002");
+    ShowPage(sheet, sheet.Display());
+    QTest::mouseClick(sheet.Display()->UnitRadio(millimetres), Qt::LeftButton);
+
+    ShowPage(sheet, &page);
+    EXPECT_EQ(page.UnitEdit()->text(), "mm , gon");
+    EXPECT_DOUBLE_EQ(page.StdDevChild()->Page(0)->Edit(StdDevTabbedPage::editFixedValue)->text().toDouble(), 2.0);
+    QTest::mouseClick(page.Radio(VeskItemPage::radioHeightDiff), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(page.StdDevChild()->Copy().value, 1000.0 * before.stdDevHeightDiff.value);
+    // Of the weights the locations are lengths, the rotation an angle.
+    QTest::mouseClick(page.Radio(VeskItemPage::radioWeights), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(page.StdDevChild()->Copy().value, 1000.0 * before.weightStationLocApx);
+    EXPECT_DOUBLE_EQ(page.StdDevChild()->Copy().thirdValue, before.weightStationRotApx);
+    QTest::mouseClick(page.Radio(VeskItemPage::radioHorzAngle), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(page.StdDevChild()->Copy().value, before.stdDevHorzAngle.value);
+    QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+  }));
+  const ParameterBlock& after = *document.GetPlayGround();
+  EXPECT_EQ(after.lengthUnit, millimetres);
+  EXPECT_DOUBLE_EQ(after.stdDevDistance.value, 2.0);
+  EXPECT_DOUBLE_EQ(after.stdDevHeightDiff.value, 1000.0 * before.stdDevHeightDiff.value);
+  EXPECT_DOUBLE_EQ(after.weightStationLocApx, 1000.0 * before.weightStationLocApx);
+  EXPECT_DOUBLE_EQ(after.weightTargetLocApx, 1000.0 * before.weightTargetLocApx);
+  EXPECT_DOUBLE_EQ(after.weightStationRotApx, before.weightStationRotApx);
+  EXPECT_DOUBLE_EQ(after.stdDevHorzAngle.value, before.stdDevHorzAngle.value);
 }
 
 TEST_F(SettingsSheetTest, CancelLeavesTheSavedDocumentByteForByteAndUnitsGoThereAndBackWhole) {

@@ -127,23 +127,59 @@ std::string Replaced(int id, const ReplacedStdDev& one) {
   return FormatModelString(id, {one.reading, one.value, FloorText(), one.engineUnit, ReplacingText(), one.engineUnit});
 }
 
+// The engine's units the replaced values were tested in: "m", "rad" or
+// "m or rad".
+std::string EngineUnits(const std::vector<ReplacedStdDev>& replaced) {
+  std::vector<std::string> units;
+  for (const ReplacedStdDev& one : replaced)
+    if (std::find(units.begin(), units.end(), one.engineUnit) == units.end()) units.push_back(one.engineUnit);
+  // Lengths first, as the document names its units.
+  std::stable_partition(units.begin(), units.end(), [](const std::string& unit) { return unit != "rad"; });
+  std::string text;
+  for (const std::string& unit : units) text += (text.empty() ? "" : " or ") + unit;
+  return text;
+}
+
 Note ReplacedStdDevsNote(const InputNotes& input) {
   const std::vector<ReplacedStdDev>& replaced = input.replacedStdDevs;
   if (replaced.size() == 1)
     return {Replaced(IDS_TINY_STD_DEV_ONE, replaced.front()),
             FormatModelString(IDS_TINY_STD_DEV_BRIEF, {FloorText(), ReplacingText()})};
   const std::string count = std::to_string(replaced.size());
-  return {FormatModelString(IDS_TINY_STD_DEVS, {count, FloorText(), input.lengthUnit, ReplacingText()}),
+  const std::string units = EngineUnits(replaced);
+  return {FormatModelString(IDS_TINY_STD_DEVS, {count, FloorText(), units, ReplacingText(), units}),
           FormatModelString(IDS_TINY_STD_DEVS_BRIEF, {count, FloorText(), ReplacingText()})};
+}
+
+// The ellipses the engine could not tell the minor axis of, each as "P20 in
+// the plan view".
+std::vector<std::string> UntoldMinorAxes(const std::vector<std::string>& engineLines) {
+  static constexpr std::string_view planes[] = {"12", "13", "23"};
+  std::vector<std::string> entries;
+  for (const std::string& rest : LinesAfter(engineLines, feedback::untoldMinorAxisLine)) {
+    const std::size_t in = rest.rfind(feedback::untoldMinorAxisPlane);
+    if (in == std::string::npos) continue;
+    const std::string_view plane = std::string_view(rest).substr(in + feedback::untoldMinorAxisPlane.size());
+    const auto found = std::find(std::begin(planes), std::end(planes), plane);
+    if (found == std::end(planes)) continue;
+    entries.push_back(FormatModelString(
+        IDS_UNTOLD_MINOR_AXIS_ENTRY, {rest.substr(0, in), ViewPlaneName(static_cast<int>(found - std::begin(planes)))}));
+  }
+  return entries;
 }
 
 // The notes of a successful run, the one that matters most first: a datum
 // the engine made up changes what every ellipse means.
 std::vector<Note> SuccessNotes(const InputNotes& input, const std::vector<std::string>& engineLines,
-                               const std::vector<std::string>& readingsLeftOut) {
+                               const std::vector<std::string>& readingsLeftOut,
+                               const std::vector<std::string>& untoldMinorAxes) {
   std::vector<Note> notes;
   if (const auto why = LineAfter(engineLines, feedback::freeNetworkLine))
     notes.push_back({FormatModelString(IDS_FREE_NETWORK_DATUM, {*why}), ModelString(IDS_FREE_NETWORK_BRIEF)});
+  // An ellipse shown without its minor axis misleads whoever reads it.
+  if (!untoldMinorAxes.empty())
+    notes.push_back(Counted(untoldMinorAxes, IDS_MINOR_AXIS_UNTOLD, IDS_MINOR_AXES_UNTOLD,
+                            IDS_MINOR_AXIS_UNTOLD_BRIEF, IDS_MINOR_AXES_UNTOLD_BRIEF));
   if (!input.replacedStdDevs.empty()) notes.push_back(ReplacedStdDevsNote(input));
   if (!input.objectsLeftOut.empty())
     notes.push_back(Counted(input.objectsLeftOut, IDS_OBJECT_LEFT_OUT, IDS_OBJECTS_LEFT_OUT,
@@ -183,11 +219,39 @@ std::vector<std::string> ReplacedStdDevEntries(const std::vector<ReplacedStdDev>
   return entries;
 }
 
+// Whether a run of dimension `dim` weighs component 0-5 of an object (X, Y,
+// Z, Xrot, Yrot, Zrot) when its state says so: a levelling holds all but the
+// heights, a plane network the heights and tilts.
+bool WeighedInDimension(int component, int dim) {
+  if (dim == 1) return component == 2;
+  if (dim == 2) return component == 0 || component == 1 || component == 5;
+  return true;
+}
+
+// The object's weighted coordinates and rotations whose weight, a standard
+// deviation in the engine's units (the document's length unit, radians), the
+// engine replaces.
+void NoteWeightedComponents(const Object& object, const ParameterBlock& block, const std::string& lengthUnit,
+                            std::vector<ReplacedStdDev>& replaced) {
+  for (int component = 0; component < object.ComponentCount(); ++component) {
+    const int state = component < 3 ? object.position.state[component] : object.rotation.state[component - 3];
+    if (state != Location::stateWeighted || !WeighedInDimension(component, block.dim)) continue;
+    const bool length = component < 3;
+    const double weight = length ? block.weightStationLocApx : block.weightStationRotApx;
+    if (!sigma_replaced(weight)) continue;
+    const std::string unit = length ? lengthUnit : "rad";
+    replaced.push_back({FormatModelString(IDS_WEIGHTED_COMPONENT,
+                                          {AxisLabel(component, false, block.axisOrder),
+                                           ModelString(object.GetTypeId()) + " " + object.GetName(0)}),
+                        FixedText(weight) + " " + unit, unit});
+  }
+}
+
 }  // namespace
 
 InputNotes NoteInput(const Network& network, const ParameterBlock& block) {
   InputNotes notes;
-  notes.lengthUnit = LengthUnitName(block.lengthUnit);
+  const std::string lengthUnit = LengthUnitName(block.lengthUnit);
   for (const VeskItem* item : network.GetAllObservations()) {
     if (item->IsRelation() || !network.IsInCalculation(*item)) continue;
     const auto& observation = static_cast<const Observation&>(*item);
@@ -199,14 +263,19 @@ InputNotes NoteInput(const Network& network, const ParameterBlock& block) {
       const bool length = component->IsLengthKind();
       if (!sigma_replaced(length ? stdDev : gon_sigma_in_radians(stdDev))) continue;
       notes.replacedStdDevs.push_back({Measurement::KindName(component->kind) + " " + observation.GetDisplayName(0),
-                                       FixedText(stdDev) + " " + (length ? notes.lengthUnit : "gon"),
-                                       length ? notes.lengthUnit : "rad"});
+                                       FixedText(stdDev) + " " + (length ? lengthUnit : "gon"),
+                                       length ? lengthUnit : "rad"});
     }
   }
   for (const ItemList* objects : {&network.GetStations(), &network.GetPoints()})
-    for (const VeskItem* object : *objects)
-      if (object->IsInCalculation() && !network.IsInCalculation(*object))
-        notes.objectsLeftOut.push_back(ModelString(object->GetTypeId()) + " " + object->GetName(0));
+    for (const VeskItem* item : *objects) {
+      if (!item->IsInCalculation()) continue;
+      if (!network.IsInCalculation(*item)) {
+        notes.objectsLeftOut.push_back(ModelString(item->GetTypeId()) + " " + item->GetName(0));
+        continue;
+      }
+      NoteWeightedComponents(static_cast<const Object&>(*item), block, lengthUnit, notes.replacedStdDevs);
+    }
   return notes;
 }
 
@@ -223,11 +292,14 @@ CalculationReport EngineRunReport(const InputNotes& input, int code, int ellipse
     return report;
   }
   const std::vector<std::string> readingsLeftOut = LinesAfter(engineLines, feedback::leftOutLine);
-  const std::vector<Note> notes = SuccessNotes(input, engineLines, readingsLeftOut);
+  const std::vector<std::string> untoldMinorAxes = UntoldMinorAxes(engineLines);
+  const std::vector<Note> notes = SuccessNotes(input, engineLines, readingsLeftOut, untoldMinorAxes);
   report.summary = SuccessSummary(notes, ellipses);
   report.sentences.push_back(FormatModelString(IDS_CALCULATION_DONE, {EllipseCount(ellipses)}));
   for (const Note& note : notes) report.sentences.push_back(note.whole);
-  AddList(report.lists, FormatModelString(IDS_DETAILS_TINY_STD_DEVS, {ReplacingText(), FloorText(), input.lengthUnit}),
+  AddList(report.lists, ModelString(IDS_DETAILS_MINOR_AXES_UNTOLD), untoldMinorAxes);
+  const std::string units = EngineUnits(input.replacedStdDevs);
+  AddList(report.lists, FormatModelString(IDS_DETAILS_TINY_STD_DEVS, {ReplacingText(), units, FloorText(), units}),
           ReplacedStdDevEntries(input.replacedStdDevs));
   AddList(report.lists, ModelString(IDS_DETAILS_OBJECTS_LEFT_OUT), input.objectsLeftOut);
   AddList(report.lists, ModelString(IDS_DETAILS_READINGS_LEFT_OUT), readingsLeftOut);

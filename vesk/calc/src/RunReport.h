@@ -23,9 +23,8 @@ struct ReplacedStdDev {
 // What a calculation's input holds that the engine takes in its own way,
 // named for the user.
 struct InputNotes {
+  // Of readings, then of weighted coordinates and rotations.
   std::vector<ReplacedStdDev> replacedStdDevs;
-  // The engine's unit of lengths, the document's ("m").
-  std::string lengthUnit;
   // Stations and points in the calculation that no observation ties in, and
   // so are left out like control points ("Point P7").
   std::vector<std::string> objectsLeftOut;

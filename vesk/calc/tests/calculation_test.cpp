@@ -248,6 +248,41 @@ TEST_F(CalculationTest, ARunTheEngineRefusesPutsItsReasonInTheStatusBarAndKeepsT
   }
 }
 
+TEST_F(CalculationTest, EllipsesTooThinForTheirMinorAxisAreNamedWithTheViewTheyAreDrawnIn) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string said;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {{"minor axis untold: P1 in plane 12"},
+       "1 ellipse too thin to tell its minor axis; 3 error ellipses.",
+       {"Calculation finished: 3 error ellipses.",
+        "The error ellipse of P1 in the plan view is too thin for the calculation to tell its minor "
+        "axis: it is shown as 0."}},
+      {{"minor axis untold: P1 in plane 13", "minor axis untold: relation S1 -> P1 in plane 23"},
+       "2 ellipses too thin to tell their minor axes; 3 error ellipses.",
+       {"Calculation finished: 3 error ellipses.",
+        "2 error ellipses are too thin for the calculation to tell their minor axes: they are shown as "
+        "0."}},
+  };
+  for (const auto& c : cases) {
+    project->onCalculate = [&]() -> SHORT {
+      for (const std::string& line : c.lines) project->Fire(line);
+      return 0;
+    };
+    VornAXCalcul calcul = Calcul();
+    ASSERT_TRUE(Calculate(calcul));
+    const CalculationReport report = CurrentCalculationDetails().report;
+    EXPECT_EQ(report.summary, c.said);
+    EXPECT_EQ(report.sentences, c.sentences);
+    EXPECT_EQ(report.lists.front(), "Too thin to tell the minor axis, shown as 0:");
+  }
+  const CalculationReport report = CurrentCalculationDetails().report;
+  EXPECT_EQ(report.lists, (std::vector<std::string>{"Too thin to tell the minor axis, shown as 0:",
+                                                    "    P1 in the side view",
+                                                    "    relation S1 -> P1 in the end view"}));
+}
+
 TEST_F(CalculationTest, ResultsThatDoNotMatchTheItemsFailTheRunWithAMessage) {
   // The server drops the point's record, as a refusal would.
   project->onCalculate = [this]() -> SHORT {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,29 @@ TEST_F(WorkerTest, TwoQuickStartsEndTheFirstAsAbortedAtTheLowestPriorityAndTheSe
   EXPECT_EQ(worker.point->ellipses.major[0], 0.004);
   EXPECT_EQ(secondNice, belowNormal);
   EXPECT_EQ(NiceOf(static_cast<int>(gettid())), normal) << "the user interface keeps its priority";
+}
+
+TEST_F(WorkerTest, ARunThatEndsAfterTheDocumentChangedItsUnitGivesItsEllipsesInTheNewUnit) {
+  const com::ComPtr<ScriptedProject> project = MakeScriptedProject();
+  std::atomic<bool> calculating{false};
+  std::atomic<bool> release{false};
+  project->onCalculate = [&]() -> SHORT {
+    calculating = true;
+    while (!release) std::this_thread::yield();
+    return 0;
+  };
+  WorkerDocument worker;
+  const ScriptedServer server({project});
+  ASSERT_EQ(worker.document.CalculateDocument(false), 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return calculating.load(); }));
+  constexpr int millimetres = 1;
+  worker.document.ChangeUnits(millimetres);
+  release = true;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return worker.view.Collected() == 1; }));
+  // The run calculated in metres: 0.004 m, 0.5 gon and 0.0013 m.
+  EXPECT_DOUBLE_EQ(worker.point->ellipses.major[0], 4.0);
+  EXPECT_DOUBLE_EQ(worker.point->ellipses.phi[0], 0.5 * 200.0 / std::numbers::pi);
+  EXPECT_DOUBLE_EQ(worker.point->ellipses.sx[2], 1.3);
 }
 
 TEST_F(WorkerTest, StopAllReturnsOnceEveryWorkerFinishedAlsoUnderAFloodOfFeedback) {

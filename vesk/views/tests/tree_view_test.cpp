@@ -1,5 +1,7 @@
 // The tree view driven through its widget, the document's hints and drags
 // from the plan view.
+#include <cmath>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -296,6 +298,12 @@ TEST_F(TreeViewTest, ItemsDroppedOnAnObjectBecomeObservationsWithIt) {
     for (VeskItem* item : document.GetNetwork().GetDistances()) {
       const auto* observation = static_cast<Observation*>(item);
       ends.emplace_back(given.at(observation->GetSource()), given.at(observation->GetTarget()));
+      // Made, not read: it holds the distance its ends give.
+      const Location& from = observation->GetSource()->position;
+      const Location& to = observation->GetTarget()->position;
+      EXPECT_DOUBLE_EQ(observation->GetComponent(Measurement::kindDistance)->GetValue(),
+                       std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
+                                 (to.z - from.z) * (to.z - from.z)));
     }
     EXPECT_EQ(ends, c.ends) << c.node;
     EXPECT_FALSE(view->DataHelper().HasPending()) << "the clones are gone";

@@ -1,6 +1,7 @@
 #include "project/rotation.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 void rotation_matrix(double a1, double a2, double a3, double m[3][3]) {
@@ -41,13 +42,33 @@ int matrix_to_angles(const double m[3][3], double& a1, double& a2, double& a3) {
   return 0;
 }
 
-void ellipse_axes(double a, double b, double c, double& major, double& minor, double& phi) {
+namespace {
+
+// a b - c c with one rounding: the products' own rounding errors are taken
+// back, so that two nearly equal products do not cancel into noise.
+double determinant(double a, double b, double c) {
+  const double cc = c * c;
+  const double cc_error = std::fma(-c, c, cc);
+  return std::fma(a, b, -cc) + cc_error;
+}
+
+}  // namespace
+
+bool ellipse_axes(double a, double b, double c, double& major, double& minor, double& phi) {
   phi = std::atan2(2.0 * c, a - b) / 2.0;
   phi = phi >= 0.0 ? std::numbers::pi - phi : -phi;
-  const double square = (a - b) * (a - b) + 4.0 * c * c;
-  const double root = square > 0.0 ? std::sqrt(square) : 0.0;
+  const double root = std::hypot(a - b, 2.0 * c);
+  // The sum of two non-negative values: no digits cancel here. The minor
+  // half-axis squared, (a + b - root) / 2, would lose them all on a thin
+  // ellipse; it is the determinant over this one instead.
   const double major_half = (a + b + root) / 2.0;
-  const double minor_half = (a + b - root) / 2.0;
+  const double det = determinant(a, b, c);
+  // How far the determinant may move when each entry moves by its last
+  // digit alone.
+  const double det_rounding = std::numeric_limits<double>::epsilon() * (std::fabs(a * b) + c * c);
+  const bool told = !(a > 0.0 && b > 0.0 && det <= det_rounding);
+  const double minor_half = told && major_half > 0.0 ? det / major_half : 0.0;
   major = major_half > 1e-14 ? std::sqrt(major_half) : 0.0;
   minor = minor_half > 1e-14 ? std::sqrt(minor_half) : 0.0;
+  return told;
 }

@@ -27,6 +27,11 @@ inline constexpr std::string_view leftOutLine = "left out: ";
 // The run failed because the normal equations are singular: the datum or
 // some unknown is not determined. The rest is the solver's own account.
 inline constexpr std::string_view singularLine = "singular normal equations: ";
+// An error ellipse too thin for the inverse to tell its minor axis, which is
+// given as 0; the rest names the point (or "relation A -> B") and ends with
+// " in plane " and the plane's axes ("12", "13" or "23").
+inline constexpr std::string_view untoldMinorAxisLine = "minor axis untold: ";
+inline constexpr std::string_view untoldMinorAxisPlane = " in plane ";
 
 }  // namespace feedback
 

@@ -232,8 +232,10 @@ void DisplayPage::OnCancel() {
 }
 
 void DisplayPage::Reset() {
+  const int unitBefore = block_.lengthUnit;
   if (document_) document_->ChangeUnits(snapshot_.lengthUnit);
   block_ = snapshot_;
+  TellUnitChange(unitBefore);
   Refresh();
   FillGrid();
   PlaneChanged();
@@ -371,11 +373,17 @@ void DisplayPage::SliderMoved(QSlider* slider) {
 
 void DisplayPage::UnitClicked() {
   DoDataExchange(Exchange::fromControls);
+  const int unitBefore = block_.lengthUnit;
   if (document_)
     document_->ChangeUnits(unit_);
   else
     block_.ChangeUnit(unit_, false);
+  TellUnitChange(unitBefore);
   Changed();
+}
+
+void DisplayPage::TellUnitChange(int before) const {
+  if (onUnitChange && block_.lengthUnit != before) onUnitChange(before, block_.lengthUnit);
 }
 
 void DisplayPage::EditCell(int row, int column) {

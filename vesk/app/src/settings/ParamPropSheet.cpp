@@ -33,6 +33,7 @@ ParamPropSheet::ParamPropSheet(QWidget* parent)
       display_(new DisplayPage(document_, block_)),
       items_(new VeskItemPage(document_, block_)),
       miscell_(new MiscellPage(block_)) {
+  display_->onUnitChange = [this](int from, int to) { items_->FollowUnitChange(from, to); };
   AddPage(project_);
   AddPage(display_);
   AddPage(items_);

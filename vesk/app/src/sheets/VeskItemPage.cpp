@@ -20,6 +20,7 @@
 #include "vesk/model/items/Observation.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 #include "vesk/ui/FieldHelp.h"
 #include "vesk/ui/PropSheet.h"
 #include "vesk/ui/properties/CoordTabbedSheet.h"
@@ -196,6 +197,19 @@ void VeskItemPage::OnInitDialog() {
                                                   : vesk_resources::IDS_LIST_STD_DEVIATIONS;
     Sheet()->SetPageTitle(*this, QString::fromStdString(ModelString(text)));
   }
+}
+
+void VeskItemPage::FollowUnitChange(int from, int to) {
+  // Before the first Refresh there is nothing to convert: it reads the block.
+  if (HasItems() || models_.empty()) return;
+  ChildFromPage();
+  const double factor = UnitFactor(from, to);
+  // The weights record's lengths are the two location weights; the rotation
+  // weight is an angle.
+  for (const int radio : {radioDistance, radioHeightDiff, radioScaleBar, radioWeights})
+    models_.at(radio).ScaleLengths(factor);
+  if (stdDevChild_) stdDevChild_->ToSheet();
+  unitEdit_->setText(QString::fromStdString(UnitName(to)));
 }
 
 void VeskItemPage::InitFromItems() {

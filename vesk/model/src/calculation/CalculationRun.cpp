@@ -17,6 +17,7 @@
 #include "vesk/model/calculation/Calculation.h"
 #include "vesk/model/document/PlayGround.h"
 #include "vesk/model/network/Network.h"
+#include "vesk/model/painting/InterfaceHelpers.h"
 
 namespace vesk {
 namespace {
@@ -104,6 +105,7 @@ CalculationRun::CalculationRun(const Network& network, const PlayGround& frame, 
     : source_(&network),
       frame_(&frame),
       document_(document),
+      lengthUnit_(frame.lengthUnit),
       itemCount_(network.GetAllObjects().size() + network.GetAllObservations().size()),
       onEnd_(std::move(onEnd)) {}
 
@@ -237,6 +239,15 @@ void CalculationRun::EndWork() {
 
 std::shared_ptr<Calculation> CalculationRun::TakeCalculation() { return std::move(calculation_); }
 
-void CalculationRun::ApplyResults(Network& network) const { ApplyCalculationResults(network, results_); }
+void CalculationRun::ApplyResults(Network& network, int lengthUnit) const {
+  if (lengthUnit == lengthUnit_) {
+    ApplyCalculationResults(network, results_);
+    return;
+  }
+  std::vector<CalculationResult> converted = results_;
+  const double factor = UnitFactor(lengthUnit_, lengthUnit);
+  for (CalculationResult& result : converted) result.ellipses.ScaleLengths(factor);
+  ApplyCalculationResults(network, converted);
+}
 
 }  // namespace vesk

@@ -42,6 +42,14 @@ void Raise(std::atomic<double>& maximum, double value) {
 // no value and cost every point of every outline a sequence of its own.
 int Truncate(double v) { return static_cast<int>(v); }
 
+// A semi-axis as drawn: at most 2^28 device units, which no window comes
+// near, so that every point of a long thin ellipse stays a number of device
+// units the drawing can take; the part in sight is drawn as it is.
+double DrawnLength(double length, DPoint scale) {
+  const double reach = 0x1p28 / std::max(std::fabs(scale.x), std::fabs(scale.y));
+  return std::min(length, reach);
+}
+
 // Device pixels per millimetre that ellipses and their legend are magnified
 // to: the paper's when printing, since a printed drawing is laid out in screen
 // pixels and only its positions are fitted to the page; else the current
@@ -137,6 +145,11 @@ void ErrorEllipses::Clear() {
   for (double* values : {major, minor, phi, sx}) std::fill(values, values + 3, 0.0);
 }
 
+void ErrorEllipses::ScaleLengths(double factor) {
+  for (double* values : {major, minor, sx})
+    for (int plane = 0; plane < 3; ++plane) values[plane] *= factor;
+}
+
 bool ErrorEllipses::IsEmpty() const {
   const auto zero = [](const double (&values)[3]) {
     return std::all_of(std::begin(values), std::end(values), [](double value) { return value == 0.0; });
@@ -180,12 +193,14 @@ bool ErrorEllipses::ReadFromItem(IBrevic* record) {
 
 ErrorEllipses::Outline ErrorEllipses::OutlineAt(int x, int y, int plane, DPoint scale) const {
   const double angle = phi[plane] * std::numbers::pi / 200.0;
-  return OutlineOf(x, y, major[plane], minor[plane], std::cos(angle), std::sin(angle), scale);
+  return OutlineOf(x, y, DrawnLength(major[plane], scale), DrawnLength(minor[plane], scale), std::cos(angle),
+                   std::sin(angle), scale);
 }
 
 ErrorEllipses::AxisEnds ErrorEllipses::AxisEndsAt(int x, int y, int plane, DPoint scale) const {
   const double angle = phi[plane] * std::numbers::pi / 200.0;
-  return AxisEndsOf(x, y, major[plane], minor[plane], angle, std::cos(angle), std::sin(angle), scale);
+  return AxisEndsOf(x, y, DrawnLength(major[plane], scale), DrawnLength(minor[plane], scale), angle,
+                    std::cos(angle), std::sin(angle), scale);
 }
 
 const ErrorEllipses::Turn& ErrorEllipses::TurnOf(double bearing) const {
@@ -208,16 +223,18 @@ void ErrorEllipses::Draw(DeviceContext& dc, int x, int y, int plane, Colour colo
   const double magnification = CurrentParameterBlock().ellipseScale;
   const DPoint perMm = EllipsePixelsPerMm(dc);
   const DPoint scale{magnification * perMm.x, magnification * perMm.y};
+  const double drawnA = DrawnLength(a, scale);
+  const double drawnB = DrawnLength(b, scale);
   const double angle = phi[plane] * std::numbers::pi / 200.0;
   // The bearing's sine and cosine serve the axes' ends and the outline alike.
   const Turn& turn = TurnOf(phi[plane]);
   const double c = turn.cosine;
   const double s = turn.sine;
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
-  dc.DrawLines(AxisEndsOf(x, y, a, b, angle, c, s, scale), pen);
+  dc.DrawLines(AxisEndsOf(x, y, drawnA, drawnB, angle, c, s, scale), pen);
   // Made straight into the recording, not built apart and copied.
   const Outline::size_type points = std::tuple_size_v<Outline>;
-  const OutlinePoints point(x, y, a, b, c, s, scale);
+  const OutlinePoints point(x, y, drawnA, drawnB, c, s, scale);
   dc.DrawPolylineOf(static_cast<int>(points), pen, [&point](int i) { return point(static_cast<std::size_t>(i)); });
 }
 
@@ -232,7 +249,7 @@ void ErrorEllipses::DrawLegend(DeviceContext& dc, int& x, int y, Colour colour) 
   const int h = dc.GetTextExtent(text).y;
   const Pen pen{PrintColour(dc, 0, 0, 0, colour)};
   // The bar is as long as the longest axis is drawn.
-  const int end = x + Truncate(EllipsePixelsPerMm(dc).x * block.ellipseScale * longest);
+  const int end = x + Truncate(std::min(EllipsePixelsPerMm(dc).x * block.ellipseScale * longest, 0x1p28));
   for (const int tick : {x, end}) dc.DrawLine({tick, y + h / 4}, {tick, y + 3 * h / 4}, pen);
   dc.DrawLine({x, y + h / 2}, {end, y + h / 2}, pen);
   dc.TextOut(end, y, text);

@@ -108,7 +108,7 @@ bool CVeskDoc::CollectCalculationResults() {
     if (!run->collected) {
       run->collected = true;
       if (state == CalculationRun::State::succeeded && !run->IsAbortRequested()) {
-        run->ApplyResults(*network_);
+        run->ApplyResults(*network_, playGround_->lengthUnit);
         applied = true;
       }
       // An aborted run's object goes at once: a newer run replaces it.

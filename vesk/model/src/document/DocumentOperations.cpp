@@ -6,7 +6,8 @@
 #include "vesk/model/drawing/Drawing.h"
 #include "vesk/model/drawing/DxfElement.h"
 #include "vesk/model/host/UserMessages.h"
-#include "vesk/model/items/Observation.h"
+#include "vesk/model/items/Object.h"
+#include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/model/painting/InterfaceHelpers.h"
@@ -16,10 +17,19 @@ namespace vesk {
 void CVeskDoc::ChangeUnits(int unit) {
   if (!playGround_ || unit == playGround_->lengthUnit) return;
   const UnitConversion conversion(playGround_->lengthUnit, unit);
+  // The measured lengths and the last calculation's ellipses are lengths as
+  // much as the coordinates are: they stay true in the new unit.
   for (VeskItem* object : network_->GetAllObjects()) {
     Location& position = object->position;
     for (int axis = 0; axis < 3; ++axis)
       position.SetComponent(axis, conversion.Convert(position.GetComponent(axis)));
+    static_cast<Object*>(object)->ellipses.ScaleLengths(conversion.Factor());
+  }
+  for (VeskItem* item : network_->GetAllObservations()) {
+    auto& observation = static_cast<Observation&>(*item);
+    observation.ScaleLengthValues(conversion.Factor());
+    if (observation.IsRelation())
+      static_cast<Relation&>(observation).relativeEllipse.ScaleLengths(conversion.Factor());
   }
   for (VeskItem* element : drawing_->GetElements()) static_cast<DxfElement*>(element)->ScaleBy(conversion);
   // The block converts the observations' models of the current document.

@@ -45,7 +45,12 @@ double RecordUnitsPerModelUnit(int component) {
 
 const RuntimeClass Object::classInfo{"Object", &VeskItem::classInfo};
 
-Object::Object() : VeskItem(nameWidth) { Object::SetDefaults(); }
+Object::Object() : VeskItem(nameWidth) {
+  // A new object stands level and unturned: the frame's default coordinates
+  // are lengths, which read as angles would lay an instrument on its side.
+  rotation.x = rotation.y = rotation.z = 0.0;
+  Object::SetDefaults();
+}
 
 bool Object::AssertValid() const {
   if (!shortName_.Text().empty()) return true;

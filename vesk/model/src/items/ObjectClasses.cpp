@@ -32,9 +32,11 @@ void Station::Assign(const Object& source) {
 }
 
 std::string Station::GetLevelText() const {
-  return rotation.state[0] == Location::stateFixed && rotation.state[1] == Location::stateFixed
-             ? "level"
-             : "";
+  // Held level: both tilts fixed, and at 0.
+  const auto level = [this](int axis) {
+    return rotation.state[axis] == Location::stateFixed && rotation.GetComponent(axis) == 0.0;
+  };
+  return level(0) && level(1) ? "level" : "";
 }
 
 Point::Point() { Point::SetDefaults(); }

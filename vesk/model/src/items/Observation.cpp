@@ -100,6 +100,11 @@ void Observation::ApplyToStdDevModels(double factor) {
     if (component->IsLengthKind()) component->ScaleModelLengths(factor);
 }
 
+void Observation::ScaleLengthValues(double factor) {
+  for (const auto& component : components)
+    if (component->IsLengthKind()) component->SetValue(component->GetValue() * factor);
+}
+
 void Observation::MoveComponents(Observation& source, int kind) {
   ComponentList& taken = source.components;
   std::vector<std::size_t> positions;
@@ -185,6 +190,10 @@ double Observation::ComputeValue(int kind) const {
     case Measurement::kindHeightDifference: return ComputeHeightDifference();
     default: return 0.0;
   }
+}
+
+void Observation::TakeValuesFromEnds() {
+  for (const auto& component : components) component->SetValue(ComputeValue(component->kind));
 }
 
 double Observation::ComputeDistance() const {

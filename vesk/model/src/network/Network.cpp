@@ -219,7 +219,11 @@ VeskItem* Network::CreateObservationOfType(int typeId, bool add) {
 Observation* Network::CreateObservation(int typeId, VeskItem* source, VeskItem* target) {
   try {
     std::unique_ptr<Observation> observation = NewObservation(typeId, source, target);
-    return observation ? AddObservation(std::move(observation), 0) : nullptr;
+    if (!observation) return nullptr;
+    // Nothing was read for it: it holds what its ends give, as the lists and
+    // sheets show it, and so reaches a calculation and an export.
+    observation->TakeValuesFromEnds();
+    return AddObservation(std::move(observation), 0);
   } catch (const VeskException& exception) {
     ReportException(exception, 0);
     return nullptr;

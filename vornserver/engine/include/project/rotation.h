@@ -20,5 +20,9 @@ void rotation_matrix(double a1, double a2, double a3, double m[3][3]);
 int matrix_to_angles(const double m[3][3], double& a1, double& a2, double& a3);
 
 // Semi-axes and orientation (radians, in [0, pi]) of the error ellipse of the
-// covariance block [a c; c b]; a non-positive half-sum gives a zero axis.
-void ellipse_axes(double a, double b, double c, double& major, double& minor, double& phi);
+// covariance block [a c; c b]; a squared semi-axis of 1e-14 or below gives a
+// zero axis. The minor axis comes from the determinant over the squared major
+// one, so that a long thin ellipse keeps it. Returns false when both variances
+// are positive but the determinant lies within the rounding of the block's
+// own entries: the block cannot tell the minor axis, which is then 0.
+bool ellipse_axes(double a, double b, double c, double& major, double& minor, double& phi);

@@ -54,6 +54,9 @@ struct confidence_ellipse {
   double major = 0.0;  // semi-axes, scaled by s
   double minor = 0.0;
   double phi = 0.0;
+  // False when the ellipse is too thin for the block to tell its minor axis,
+  // which is then 0.
+  bool minor_told = true;
 };
 
 // Ellipse of the 2x2 block [qkk qkl; qkl qll] scaled by s. With qkk = qll and
@@ -72,6 +75,8 @@ struct point_precision {
   // third standard deviation); 2 dimensions: plane 12 as listed; 3 dimensions:
   // every plane recomputed, a plane with one fixed axis getting phi pi.
   std::array<double, 9> ell{};
+  // Per plane of `ell`: whether its minor axis could be told.
+  std::array<bool, 3> minor_told{true, true, true};
 };
 point_precision point_ellipses(const cofactor_matrix& q, const int unknowns[3], int dim, double s);
 

@@ -214,6 +214,9 @@ protected:
   int relation_point(const name_index& names, const char* point_name) const;
   // Relative precision of relation row `row` between engine points i and j.
   void relative_ellipse(int row, int i, int j, double s);
+  // Tells the listing and the feedback channel of the planes (0 12, 1 13,
+  // 2 23) of the ellipse of `what` whose minor axis could not be told.
+  void report_untold_minor_axes(const std::string& what, const std::array<bool, 3>& told) const;
 
   // Connection export: the selected rows marked for export (targets first)
   // whose coordinates are consecutive unknowns give their first unknown to

@@ -71,13 +71,31 @@ TEST_F(SelectionChecks, LevellingKeepsOnlyHeightsAsUnknowns) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(-1, engine.points[0].n1[k]);
 }
 
-TEST_F(SelectionChecks, LevellingWithoutHeightDifferencesIsRefused) {
-  run_.dim = 1;
-  run_.edit_difh[0].sel = 0;
+// A run of each dimension left without the observations it takes.
+class RunWithoutObservations : public SelectionChecks, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RunWithoutObservations, SaysWhatIsMissing) {
+  const int dim = GetParam();
+  run_.dim = dim;
+  const std::string why[] = {
+      "verif: no observations for a levelling: it takes height differences only, and the "
+      "calculation holds none between its stations and points",
+      "verif: no observations for a plane network: it takes distances and horizontal directions "
+      "only, and the calculation holds none between its stations and points",
+      "verif: no observations: the calculation holds no distance, height difference or direction "
+      "between its stations and points"};
+  // What the dimension takes is deselected; the rest it leaves out itself.
+  run_.edit_difh[0].sel = dim == 2 ? 1 : 0;
+  for (struct edit_mes* row : {&run_.edit_dist[0], &run_.edit_dir1[0], &run_.edit_dir1[1]})
+    row->sel = dim == 1 ? 1 : 0;
+  run_.edit_dir2[0].sel = dim == 3 ? 0 : 1;
   vorn engine(&run_);
   EXPECT_EQ(-2, engine.fill_vorn());
+  EXPECT_TRUE(feedback_.saw(why[dim - 1]));
   EXPECT_TRUE(feedback_.saw("fill_vorn: Stop in verif"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDimension, RunWithoutObservations, ::testing::Values(1, 2, 3));
 
 TEST_F(SelectionChecks, DirectionFromATargetIsDeselectedOnce) {
   // T1 to S starts at a target and names a deselected point: one message, one count.

@@ -77,4 +77,49 @@ TEST(EllipseAxes, AxesAreRootsOfTheEigenvaluesAlongTheirDirection) {
   EXPECT_EQ(0.0, minor);
 }
 
+// The eigenvalues of the block as its double entries hold it, computed apart:
+// the determinant exactly in quadruple precision (each product of two doubles
+// fits its 113 bits), the larger root in long double.
+struct ReferenceAxes {
+  long double major, minor;
+};
+ReferenceAxes reference_axes(double a, double b, double c) {
+  const __float128 det = static_cast<__float128>(a) * b - static_cast<__float128>(c) * c;
+  const long double half_sum = (static_cast<long double>(a) + b) / 2;
+  const long double root = std::sqrt(static_cast<long double>(a - b) * (a - b) / 4 +
+                                     static_cast<long double>(c) * c);
+  const long double larger = half_sum + root;
+  return {std::sqrt(larger), std::sqrt(static_cast<long double>(det) / larger)};
+}
+
+TEST(EllipseAxes, ALongThinEllipseKeepsItsMinorAxisOrSaysItCannotTellIt) {
+  // Semi-axes a and b of ratios up to 1e9 (b fixed at 0.08 m), turned by t.
+  struct Case {
+    double ratio, turn;
+    bool told;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {{1.0, 0.0, true},      {1e3, pi / 6, true},  {3.5e6, 0.0, true},
+                        {3.5e6, pi / 6, true}, {3.5e7, 0.0, true},   {3.5e7, 1e-9, true},
+                        {3.5e8, 0.0, true},    {1e9, pi / 2, true},  {3.5e8, pi / 6, false},
+                        {1e9, 2.0, false}};
+  for (const Case& c : cases) {
+    const double minor_axis = 0.08, major_axis = minor_axis * c.ratio;
+    const double cs = std::cos(c.turn), sn = std::sin(c.turn);
+    const double q11 = major_axis * major_axis * cs * cs + minor_axis * minor_axis * sn * sn;
+    const double q22 = major_axis * major_axis * sn * sn + minor_axis * minor_axis * cs * cs;
+    const double q12 = (major_axis * major_axis - minor_axis * minor_axis) * sn * cs;
+    double major, minor, phi;
+    const bool told = ellipse_axes(q11, q22, q12, major, minor, phi);
+    const ReferenceAxes expected = reference_axes(q11, q22, q12);
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " turn " << c.turn);
+    EXPECT_EQ(c.told, told);
+    EXPECT_NEAR(expected.major, major, 1e-14 * expected.major);
+    if (c.told)
+      EXPECT_NEAR(expected.minor, minor, 1e-14 * expected.minor);
+    else
+      EXPECT_EQ(0.0, minor);
+  }
+}
+
 }  // namespace

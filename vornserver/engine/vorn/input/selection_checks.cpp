@@ -211,7 +211,10 @@ int vorn::verif() {
     if (ndir1 != 0) deselall(obs_horizontal_direction);
     if (ndir2 != 0) deselall(obs_zenith_angle);
     if (ndifh > 0) ndifh -= checkm(obs_height_difference);
-    return ndifh < 1 ? -1 : 0;
+    if (ndifh >= 1) return 0;
+    report("verif: no observations for a levelling: it takes height differences only, and the "
+           "calculation holds none between its stations and points");
+    return -1;
   }
   if (dim == 2) {
     for (int i = 0; i < n_sta; ++i) {
@@ -225,14 +228,21 @@ int vorn::verif() {
     if (ndir2 != 0) deselall(obs_zenith_angle);
     if (ndist > 0) ndist = std::max(0, ndist - checkm(obs_distance));
     if (ndir1 > 0) ndir1 = std::max(0, ndir1 - checkm(obs_horizontal_direction));
-    return ndist == 0 && ndir1 == 0 ? -2 : 0;
+    if (ndist != 0 || ndir1 != 0) return 0;
+    report("verif: no observations for a plane network: it takes distances and horizontal "
+           "directions only, and the calculation holds none between its stations and points");
+    return -2;
   }
   for (int kind : {obs_distance, obs_height_difference, obs_horizontal_direction,
                    obs_zenith_angle}) {
     int& count = count_of(kind);
     if (count > 0) count = std::max(0, count - checkm(kind));
   }
-  if (ndist == 0 && ndifh == 0 && ndir1 == 0 && ndir2 == 0 && pproject->photo == 0) return -3;
+  if (ndist == 0 && ndifh == 0 && ndir1 == 0 && ndir2 == 0 && pproject->photo == 0) {
+    report("verif: no observations: the calculation holds no distance, height difference or "
+           "direction between its stations and points");
+    return -3;
+  }
   return 0;
 }
 

@@ -11,10 +11,11 @@ constexpr int plane_axes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 double root_or_zero(double q) { return q > 0.0 ? std::sqrt(q) : 0.0; }
 
-void store_plane(std::array<double, 9>& ell, int plane, const confidence_ellipse& e) {
-  ell[plane] = e.major;
-  ell[3 + plane] = e.minor;
-  ell[6 + plane] = e.phi;
+void store_plane(point_precision& p, int plane, const confidence_ellipse& e) {
+  p.ell[plane] = e.major;
+  p.ell[3 + plane] = e.minor;
+  p.ell[6 + plane] = e.phi;
+  p.minor_told[plane] = e.minor_told;
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ double standard_deviation(const cofactor_matrix& q, int unknown, double s) {
 
 confidence_ellipse block_ellipse(double qkk, double qll, double qkl, double s) {
   confidence_ellipse e;
-  ellipse_axes(qkk, qll, qkl, e.major, e.minor, e.phi);
+  e.minor_told = ellipse_axes(qkk, qll, qkl, e.major, e.minor, e.phi);
   e.major *= s;
   e.minor *= s;
   return e;
@@ -46,14 +47,14 @@ point_precision point_ellipses(const cofactor_matrix& q, const int unknowns[3], 
   } else {
     p.listed12 = {root_or_zero(q11) * s, root_or_zero(q22) * s, 0.0};
   }
-  store_plane(p.ell, 0, p.listed12);
+  store_plane(p, 0, p.listed12);
   if (dim != 3) return p;
   for (int plane = 0; plane < 3; ++plane) {
     const int k = unknowns[plane_axes[plane][0]], l = unknowns[plane_axes[plane][1]];
     const double qkk = q(k, k), qll = q(l, l);
     confidence_ellipse e{root_or_zero(qkk) * s, root_or_zero(qll) * s, 0.0};
     if (qkk != 0.0 || qll != 0.0) e = block_ellipse(qkk, qll, q(k, l), s);
-    store_plane(p.ell, plane, e);
+    store_plane(p, plane, e);
   }
   return p;
 }

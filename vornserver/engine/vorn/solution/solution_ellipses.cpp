@@ -1,6 +1,7 @@
 // Standard deviations and confidence ellipses of points, station parameters,
 // lump transformations and relations, listed and stored in the records.
 
+#include "feedback/Feedback.h"
 #include "input/name_index.h"
 #include "project/listing.h"
 #include "vorn/precision.h"
@@ -34,6 +35,7 @@ void solution::standard_deviations(double s) {
     const confidence_ellipse& e = precision.listed12;
     listing_printf(listing, "%8s%15.6lf%15.6lf%10.1lf\n\n", "", e.major, e.minor,
                    pproject->htoraw(0, e.phi));
+    report_untold_minor_axes(point.name, precision.minor_told);
   }
 
   if (istat != -2 && dim == 3 && nsta > 0) {
@@ -109,10 +111,26 @@ void solution::relative_ellipse(int row, int i, int j, double s) {
     *planes[plane][1] = e.minor;
     *planes[plane][2] = e.phi;
   }
+  report_untold_minor_axes(
+      format_text("relation %s -> %s", relation.source, relation.target),
+      {precision->planes[0].minor_told, precision->planes[1].minor_told,
+       precision->planes[2].minor_told});
   relation.sx1 = precision->sd[0];
   relation.sx2 = precision->sd[1];
   relation.sx3 = precision->sd[2];
   listing_printf(listing, "%15.6lf%15.6lf%15.6lf\n", relation.sx1, relation.sx2, relation.sx3);
   listing_printf(listing, "%17s%15.6lf%15.6lf%10.1lf\n", "", relation.Major12, relation.Minor12,
                  pproject->htoraw(0, relation.Phi12));
+}
+
+void solution::report_untold_minor_axes(const std::string& what,
+                                        const std::array<bool, 3>& told) const {
+  static constexpr const char* planes[3] = {"12", "13", "23"};
+  for (int plane = 0; plane < 3; ++plane) {
+    if (told[plane]) continue;
+    const std::string line = std::string(feedback::untoldMinorAxisLine) + what +
+                             std::string(feedback::untoldMinorAxisPlane) + planes[plane];
+    listing_printf(listing, "%s\n", line.c_str());
+    if (feedback) feedback->feedback(line.c_str());
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "vesk/app/settings/PlanePreview.h"
 #include "vesk/model/document/ParameterBlock.h"
@@ -43,6 +44,10 @@ public:
   void OnCancel() override;
   // The block as it stands becomes what Reset and Cancel return to.
   void TakeSnapshot() { snapshot_ = block_; }
+  // Told the unit before and after whenever the page changed the block's
+  // length unit (a unit radio, Reset), so that other pages convert what
+  // they show.
+  std::function<void(int, int)> onUnitChange;
 
   // The block (with a document also its unit) as the snapshot holds it.
   void Reset();
@@ -78,6 +83,7 @@ private:
   void ResetSliders();
   void SliderMoved(QSlider* slider);
   void UnitClicked();
+  void TellUnitChange(int before) const;
   void EditCell(int row, int column);
   void SetReasonableBoundary();
   void EditOffset();

@@ -57,6 +57,10 @@ public:
   // with `load` the first observation's components become the page's
   // settings when it first shows.
   void Refresh(bool load);
+  // The block's length unit changed while the sheet is open: the lengths the
+  // page holds for the block (typed ones too) are converted, so that they
+  // read in the unit the page names and apply as they read.
+  void FollowUnitChange(int from, int to);
   bool OnSetActive() override;
   bool OnApply() override;
 

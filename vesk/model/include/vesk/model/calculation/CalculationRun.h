@@ -63,8 +63,9 @@ public:
   bool HasFinished() const { return finished_; }
   // User-interface thread, after a successful end: the error ellipses go to
   // the network's objects and relations that carry the ids they were
-  // calculated for, where they still exist.
-  void ApplyResults(Network& network) const;
+  // calculated for, where they still exist, converted into `lengthUnit`
+  // when the document changed its unit while the run was calculating.
+  void ApplyResults(Network& network, int lengthUnit) const;
   // After the end: the calculation object the worker ran (null for none),
   // which keeps what its run left, such as its files, while it lives. The
   // worker may still be releasing its run then; it keeps the object until
@@ -92,6 +93,8 @@ private:
   const Network* source_;
   const PlayGround* frame_;
   const CVeskDoc* document_;
+  // The length unit of the input, and so of the results.
+  int lengthUnit_;
   // The network's objects and observations: what memory is made ready by.
   std::size_t itemCount_;
   // Made on the user-interface thread, then run by the worker; kept after

@@ -28,6 +28,9 @@ struct ErrorEllipses {
 
   // Everything but `reserved`.
   void Clear();
+  // The semi-axes and standard deviations times `factor` (a change of the
+  // length unit); the bearings stay.
+  void ScaleLengths(double factor);
   // Whether no axis and no standard deviation is set: a fixed point's, or
   // one never calculated.
   bool IsEmpty() const;

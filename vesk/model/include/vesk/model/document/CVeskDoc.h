@@ -282,7 +282,8 @@ public:
 
   // Converts network, drawing and parameter block to the length unit: every
   // coordinate times the factor, kept to a thousandth of the smaller unit;
-  // the zoom factors follow, so that the picture stays as it was.
+  // measured distances and height differences and the error ellipses times
+  // the factor; the zoom factors follow, so that the picture stays as it was.
   void ChangeUnits(int unit);
   // A parameter file's settings, as one undo step: the model is converted to
   // their length unit first (ChangeUnits), then the block takes them; the

@@ -59,6 +59,9 @@ class Observation : public VeskItem {
   // own; those models' lengths times `factor` (angles keep theirs).
   bool HasLengthModels() const;
   void ApplyToStdDevModels(double factor);
+  // The values of distance and height-difference components times `factor`
+  // (a change of the length unit).
+  void ScaleLengthValues(double factor);
   // Ends, marks, epoch, parallel number, the components' values and models
   // (kind by kind) and the item's long name, flags and locate mark.
   void AssignBase(const Observation& source);
@@ -71,6 +74,10 @@ class Observation : public VeskItem {
   double ComputeHeightDifference() const;
   double ComputeHorizontalAngle() const;
   double ComputeVerticalAngle() const;
+  // Every component's value becomes the one its ends give now: an
+  // observation made between two objects, with no reading of its own,
+  // stands for what its ends show.
+  void TakeValuesFromEnds();
   // The point halfway between the ends' positions (the observation's own
   // position while an end is missing), where a relation's relative ellipse
   // is drawn.

@@ -122,9 +122,9 @@ class Network : public VeskObject, private ItemWatcher {
   VeskItem* CreateItem(int typeId, bool add);
   VeskItem* CreateObject(int typeId, bool add);
   VeskItem* CreateObservationOfType(int typeId, bool add);
-  // A new observation between the items, added; a refusal (a duplicate, or a
-  // direction or triplet with no station at either end) is shown to the user
-  // and gives null.
+  // A new observation between the items, added, its values those its ends
+  // give; a refusal (a duplicate, or a direction or triplet with no station
+  // at either end) is shown to the user and gives null.
   Observation* CreateObservation(int typeId, VeskItem* source, VeskItem* target);
   // Null for other type ids. Between two items a direction or triplet starts
   // at its station, and one with no station at either end throws
