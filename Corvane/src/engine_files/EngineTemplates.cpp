@@ -10,6 +10,7 @@
 #include "CorvaneText.h"
 #include "corvane_strings.h"
 #include "shared/ItemTypes.h"
+#include "vornserver_util/ItemFields.h"
 
 namespace corvane::engine {
 namespace {
@@ -51,7 +52,7 @@ constexpr RecordTemplate kTargetFile[] = {
 };
 
 struct TemplateToken {
-  enum class Kind { Text, Number, Skipped, Placeholder, Literal };
+  enum class Kind { Text, Number, Status, Skipped, Placeholder, Literal };
   Kind kind = Kind::Literal;
   bool optional = false;
   std::string key;  // the field's key, or the literal's text
@@ -65,7 +66,12 @@ TemplateToken parseToken(std::string_view token) {
   const bool optional = token.front() == '[';
   const std::string_view key = token.substr(1, token.size() - 2);
   if (key == "~xxx") return {TemplateToken::Kind::Skipped, optional, std::string(key)};
-  if (key.starts_with('$')) return {TemplateToken::Kind::Text, optional, std::string(key.substr(1))};
+  if (key.starts_with('$')) {
+    // The status words are text in the template; they are read as statuses.
+    const std::string_view name = key.substr(1);
+    return {StatusIndex(name) >= 0 ? TemplateToken::Kind::Status : TemplateToken::Kind::Text, optional,
+            std::string(name)};
+  }
   return {TemplateToken::Kind::Number, optional, std::string(key)};
 }
 
@@ -116,8 +122,9 @@ const ParsedTemplate& templateOfType(const std::vector<ParsedTemplate>& table, i
 enum class LineMatch { GoOn, Ended, Failed };
 
 // Matches the line `lines` read last against one template line, storing the
-// fields that match into `record`. A number too large or not finite is no
-// mismatch: the record keeps a problem that says so in its place.
+// fields that match into `record`. A number too large or not finite, or a
+// status word that stands for no status, is no mismatch: the record keeps a
+// problem that says so in its place. Every problem names the file and line.
 LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view line, const TextLines& lines,
                     Record& record, bool tolerant) {
   const LineWords words(line);
@@ -146,6 +153,15 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
           record.problems.push_back(NumberProblem(read, lines, token.key, data));
         break;
       }
+      case TemplateToken::Kind::Status: {
+        matched = !data.empty();
+        if (!matched) break;
+        if (const std::optional<std::int16_t> status = StatusOfWord(data))
+          record.Put(token.key, *status);
+        else
+          record.problems.push_back(StatusProblem(lines, token.key, data));
+        break;
+      }
       case TemplateToken::Kind::Skipped: matched = !data.empty(); break;
       case TemplateToken::Kind::Placeholder: matched = true; break;
       case TemplateToken::Kind::Literal: matched = data == token.key; break;
@@ -154,7 +170,7 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
     if (matched) continue;
     if (!tolerant) return LineMatch::Failed;
     if (token.optional || token.kind == TemplateToken::Kind::Skipped) return LineMatch::Ended;
-    record.problems.push_back(CorvaneText(IDS_PROBLEM_MATCHING, token.key));
+    record.problems.push_back(LineProblem(lines, CorvaneText(IDS_PROBLEM_MATCHING, token.key)));
   }
   return LineMatch::GoOn;
 }
