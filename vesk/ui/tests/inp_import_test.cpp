@@ -206,5 +206,31 @@ TEST_F(InpImportTest, SelectAllSelectsTheStationAndPointLines) {
   EXPECT_EQ(selected, (std::vector<int>{3, 6, 7}));
 }
 
+// A line of megabytes is listed as much as a row shows, with its length
+// said, and read whole by the import.
+TEST_F(InpImportTest, ALineLongerThanARowShowsIsShownCutWithItsLengthAndReadWhole) {
+  std::string tail;
+  for (int i = 0; i < 500000; ++i) tail += " ignored";
+  const std::string longLine = "P2 0 10 0" + tail;
+  const std::string path = WriteFile("long.inp", "Object Points\nP1 10 0 0\n\n" + longLine + "\n\nEND\n");
+  InpFileImporter importer(path, false);
+  std::vector<std::string> rows;
+  Run(importer, [&rows](ImportDialogWindow& window) {
+    window.Lines()->scrollToBottom();
+    window.Lines()->viewport()->repaint();
+    rows = Texts(*window.Lines());
+    QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+  });
+
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], "P1 10 0 0");
+  const std::string shown = rows[2];
+  const std::string said = " ... (the line holds " + std::to_string(longLine.size()) +
+                           " characters; the rest is not shown)";
+  EXPECT_EQ(shown, longLine.substr(0, 4096) + said);
+  EXPECT_EQ(messages, (std::vector<std::string>{"2 Point(s) imported"}));
+  EXPECT_EQ(ObjectNamed(document, "P2").position.y, 10.0);
+}
+
 }  // namespace
 }  // namespace vesk
