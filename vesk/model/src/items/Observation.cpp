@@ -268,8 +268,14 @@ int Observation::ExportToItem(IBrevic* item, const ParameterBlock& block, int ty
 
 bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {
   if (!network) return false;
-  VeskItem* source = network->FindByName("", GetFieldText(item, "source"), nameShort);
-  VeskItem* target = network->FindByName("", GetFieldText(item, "target"), nameShort);
+  // An end named as its file names it: by its long name, which a name too
+  // long for a short name keeps whole, else by its short name.
+  const auto end = [network](const std::string& name) {
+    VeskItem* found = network->FindByName("", name, nameLong);
+    return found ? found : network->FindByName("", name, nameShort);
+  };
+  VeskItem* source = end(GetFieldText(item, "source"));
+  VeskItem* target = end(GetFieldText(item, "target"));
   if (!source || !target) return false;
   // The components first: a field that does not convert throws before the
   // ends change, and so does a negative standard deviation, which the engine
