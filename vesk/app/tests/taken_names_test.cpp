@@ -29,6 +29,8 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/Observation.h"
 #include "vesk/model/items/VeskItem.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
@@ -229,6 +231,41 @@ TEST_F(TakenNamesTest, ASecondImportGivesNewNamesSaysWhichAndExportsEachNameOnce
   EXPECT_EQ(distances.size(), 32u) << "each between its own two ends";
   EXPECT_TRUE(distances.contains({"TRK3", "P9"}));
   EXPECT_TRUE(distances.contains({"TRK4", "P16"}));
+}
+
+// The example imported twice, its points dropped and its stations numbered
+// anew: the second import's observations join the document's own points,
+// and the messages say how many of each kind did.
+TEST_F(TakenNamesTest, ObservationsJoinedToTheDocumentsOwnPointsAreCountedByKind) {
+  ASSERT_TRUE(Import(example).kept);
+  ConflictAnswers answers([](ConflictResolutionDialog& dialog) {
+    QRadioButton* choice = dialog.ChoiceButton(dialog.PrefixEdit()->text() == "P" ? choiceDrop : choiceAppendNumber);
+    // On its round button: a row wider than its text takes no click beyond it.
+    QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(choice->height() / 2, choice->height() / 2));
+    ASSERT_TRUE(choice->isChecked());
+    QTest::mouseClick(dialog.ApplyToAllButton(), Qt::LeftButton);
+  });
+  const ImportResult second = Import(example);
+  EXPECT_TRUE(second.kept);
+  EXPECT_EQ(answers.asked, (Names{"TRK1", "THEO", "P01"}));
+  // Counted apart: each observation at a station of the second import ends
+  // at one of the first import's points; a triplet holds a distance and a
+  // direction.
+  std::map<std::string, int> joined;
+  for (const VeskItem* item : Document().GetNetwork().GetAllObservations()) {
+    const auto* observation = static_cast<const Observation*>(item);
+    const std::string station = observation->from->GetShortName();
+    if (station != "TRK3" && station != "TRK4" && station != "THEO1") continue;
+    if (observation->GetComponent(Measurement::kindDistance)) ++joined["Distance"];
+    if (observation->GetComponent(Measurement::kindHorizontalAngle)) ++joined["Direction"];
+  }
+  EXPECT_EQ(Document().GetNetwork().GetPoints().size(), 8u);
+  for (const auto& [kind, name] : {std::pair{"Distance", "Distance"}, std::pair{"Direction", "Direction"}}) {
+    const std::string said = std::to_string(joined[kind]) + " " + name +
+                             "(s) joined to stations or points the document already had";
+    EXPECT_GT(joined[kind], 0) << kind;
+    EXPECT_TRUE(Holds(second.messages, said)) << said << "\n among: " << ::testing::PrintToString(second.messages);
+  }
 }
 
 // Cancel in Conflict Resolution cancels the whole import: it asks once,
