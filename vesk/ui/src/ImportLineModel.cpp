@@ -34,7 +34,7 @@ QString ImportLineModel::Shown(int row) const {
   const std::string shown = cut->second.utf8 ? std::string(CutToCharacters(text, shownCharacters))
                                              : Windows1252ToUtf8(std::string_view(text).substr(0, shownCharacters));
   return QString::fromStdString(
-      FormatModelString(vesk_resources::IDS_LINE_SHOWN_CUT, {shown, std::to_string(cut->second.characters)}));
+      FormatModelString(vesk_resources::IDS_LINE_SHOWN_CUT, {std::to_string(cut->second.characters), shown}));
 }
 
 void ImportLineModel::Clear() {

@@ -15,8 +15,9 @@ namespace vesk {
 // read and the importer's data of each, kept in one array. A line's text for
 // the screen is made only when the list asks for it, so a file of many lines
 // costs one entry a line, not an item object with its variants. A line longer
-// than a row can show is shown cut, followed by its length: laying out the
-// whole of a line of a gigabyte would take many times its size.
+// than a row can show is shown cut, led by its length (the row's end may be
+// out of sight): laying out the whole of a line of a gigabyte would take
+// many times its size.
 class ImportLineModel : public QAbstractListModel {
 public:
   // The characters of a line shown at most.
