@@ -1,7 +1,7 @@
 // A file read into a document's network through the data connection, as the
-// engine-files import does: an engine input, parameter or output file (the
-// first byte chooses which, the rest is the file) imported into a network of
-// a station and a point. Any content must end in items added, an origin
+// engine-files and target-file imports do: an engine input, parameter,
+// output or target file (the first byte chooses which, the rest is the file)
+// imported into a network of a station and a point. Any content must end in items added, an origin
 // applied, or a clear error; the connection's classes come from the build
 // tree's class registry.
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "com/error.h"
 #include "vesk/calc/DataFile.h"
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* key;
     const char* file;
   };
-  static constexpr Format formats[] = {{3, "inp", "in.inp"}, {9, "par", "in.par"}, {4, "out", "in.out"}};
+  static constexpr Format formats[] = {
+      {3, "inp", "in.inp"}, {9, "par", "in.par"}, {4, "out", "in.out"}, {5, "trg", "in.trg"}};
   const Format& format = formats[size == 0 ? 0 : data[0] % std::size(formats)];
   const std::string path = (folder / format.file).string();
   std::ofstream(path, std::ios::binary)
@@ -51,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AddObject(network, std::make_unique<vesk::Station>(), "S1");
   AddObject(network, std::make_unique<vesk::Point>(), "P1");
   vesk::DataFile file(format.index, format.key, path);
+  std::vector<std::string> leftOut;
   try {
-    vesk::ImportDataFile(network, file);
+    vesk::ImportDataFile(network, file, &leftOut);
   } catch (const com::ComError&) {
   } catch (const vesk::VeskException&) {
   }

@@ -46,7 +46,7 @@ std::vector<Record> pointsFile(const std::string& text) {
 }
 
 std::vector<Record> targetFile(const std::string& text) {
-  return recordsOf(corvane::engine::ReadTargetFile(corvane::engine::TextLines(text)));
+  return recordsOf(corvane::engine::ReadTargetFile(corvane::engine::TextLines(text, "net.trg")));
 }
 
 std::map<std::string, int> typeCounts(const std::vector<Record>& records) {
@@ -63,6 +63,11 @@ std::string text(const Record& record, const std::string& key) {
 double number(const Record& record, const std::string& key) {
   const auto* value = record.Find(key);
   return value && std::holds_alternative<double>(*value) ? std::get<double>(*value) : -999;
+}
+
+int status(const Record& record, const std::string& key) {
+  const auto* value = record.Find(key);
+  return value && std::holds_alternative<int16_t>(*value) ? std::get<int16_t>(*value) : -999;
 }
 
 const std::string kStation = "S%\nRxRyRz : 0.1 0.2 0.3\n xyz   : 10 20 30\n";
@@ -109,18 +114,43 @@ TEST(TargetFile, EveryKeywordGivesItsType) {
     EXPECT_EQ(expected[i], records[i].type);
     EXPECT_TRUE(records[i].problems.empty()) << expected[i];
   }
-  EXPECT_EQ("w", text(records[0], "statX3"));
+  EXPECT_EQ(1, status(records[0], "statX3"));
+  EXPECT_EQ(0, status(records[1], "statX1"));
   EXPECT_DOUBLE_EQ(0.3, number(records[0], "X3rot"));
   EXPECT_EQ("P2", text(records[4], "target"));
   EXPECT_DOUBLE_EQ(0.002, number(records[4], "stdV"));
 }
 
-TEST(TargetFile, AWordInPlaceOfANumberIsAProblemOfTheRecord) {
-  const std::vector<Record> records = targetFile("POINT\tP1\tabc f\t2 f\t3 f");
+TEST(TargetFile, AWordInPlaceOfANumberIsAProblemOfTheRecordOnItsLine) {
+  const std::vector<Record> records = targetFile("# c\nPOINT\tP1\tabc f\t2 f\t3 f");
   ASSERT_EQ(1u, records.size());
-  EXPECT_EQ(std::vector<std::string>{"Problem matching token 'X1'"}, records[0].problems);
+  EXPECT_EQ(std::vector<std::string>{"'net.trg' line 2: Problem matching token 'X1'"}, records[0].problems);
   EXPECT_EQ("P1", text(records[0], "name"));
   EXPECT_DOUBLE_EQ(3, number(records[0], "X3"));
+}
+
+// The engine's letters, the texts of the records and the numbers themselves;
+// any other word is a problem that names it, and no status is kept for it.
+TEST(TargetFile, StatusWordsAreReadAsStatuses) {
+  const struct {
+    const char* word;
+    int status;
+  } known[] = {{"f", 0}, {"w", 1}, {"FIX", 0}, {"FLT", 1}, {"UNK", 2}, {"0", 0}, {"1", 1}, {"2", 2}};
+  for (const auto& k : known) {
+    const std::vector<Record> records = targetFile(std::string("POINT\tP1\t1 ") + k.word + "\t2 f\t3 f");
+    ASSERT_EQ(1u, records.size()) << k.word;
+    EXPECT_EQ(k.status, status(records[0], "statX1")) << k.word;
+    EXPECT_TRUE(records[0].problems.empty()) << k.word;
+  }
+  for (const char* word : {"F", "fix", "3", "-1", "x", "0f"}) {
+    const std::vector<Record> records = targetFile(std::string("\nPOINT\tP1\t1 f\t2 ") + word + "\t3 f");
+    ASSERT_EQ(1u, records.size()) << word;
+    EXPECT_EQ(-999, status(records[0], "statX2")) << word;
+    EXPECT_EQ(std::vector<std::string>{std::string("'net.trg' line 2: the status '") + word +
+                                       "' of X2 is none of f, w, FIX, FLT, UNK, 0, 1 and 2"},
+              records[0].problems);
+    EXPECT_DOUBLE_EQ(2, number(records[0], "X2")) << word;
+  }
 }
 
 TEST(EngineNames, TwoDigitWordsJoinOnlyWhenTheLineHasAWordTooMany) {
@@ -226,15 +256,16 @@ TEST_F(EngineFiles, AnInputRecordReadInPartIsMarked) {
   com::ComPtr<IBrevic> s1 = subItem(subItem(network.get(), "Station").get(), "S1");
   EXPECT_EQ("3.0F", field(s1.get(), "X2").toString());
   EXPECT_EQ(VT_BSTR, field(s1.get(), "X2").vt);
-  EXPECT_EQ("The line after the record, which is skipped, is not empty: 'S2 1 1 1 0 0 0'",
+  const std::string at = "'" + pathOf("marked.inp") + "' line ";
+  EXPECT_EQ(at + "3: The line after the record, which is skipped, is not empty: 'S2 1 1 1 0 0 0'",
             field(s1.get(), "~problem1").toString());
   // The direction cut short cannot be split: it is filed whole, marked.
   com::ComPtr<IBrevic> cut =
       subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P1").get(), "Direction");
   ASSERT_TRUE(cut);
   EXPECT_EQ(3, field(cut.get(), "problems").iVal);
-  EXPECT_EQ("Problem matching token 'realV'", field(cut.get(), "~problem1").toString());
-  EXPECT_EQ("Problem matching token 'stdV'", field(cut.get(), "~problem3").toString());
+  EXPECT_EQ(at + "7: Problem matching token 'realV'", field(cut.get(), "~problem1").toString());
+  EXPECT_EQ(at + "7: Problem matching token 'stdV'", field(cut.get(), "~problem3").toString());
   com::ComPtr<IBrevic> whole =
       subItem(subItem(subItem(network.get(), "Direction").get(), "S1 -> P2").get(), "Horizontal Angle");
   ASSERT_TRUE(whole);

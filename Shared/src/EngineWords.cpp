@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
+#include "CLocale.h"
 #include "shared/util_text.h"
 
 namespace {
@@ -85,9 +88,16 @@ bool equalsNoCase(std::string_view text, std::string_view lower) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// A word the C library reads as an infinity or not-a-number.
+// A word the C library reads as an infinity or not-a-number: "nan" may carry
+// a sequence of letters, digits and underscores in parentheses ("NaN(123)",
+// "nan()").
 bool isNonFiniteWord(std::string_view word) {
   if (word.starts_with('+') || word.starts_with('-')) word.remove_prefix(1);
+  if (word.size() >= 5 && equalsNoCase(word.substr(0, 4), "nan(") && word.ends_with(')')) {
+    const std::string_view inside = word.substr(4, word.size() - 5);
+    return std::all_of(inside.begin(), inside.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  }
   return equalsNoCase(word, "nan") || equalsNoCase(word, "inf") || equalsNoCase(word, "infinity");
 }
 
@@ -149,3 +159,13 @@ NumberWord ReadNumberWord(std::string_view word, double& value) {
 }
 
 bool ReadNumber(std::string_view word, double& value) { return ReadNumberWord(word, value) == NumberWord::Number; }
+
+std::optional<double> CLibraryNumber(std::string_view word) {
+  // strtod skips leading white space, which a word never holds.
+  if (word.empty() || shared_detail::isCSpace(word.front())) return std::nullopt;
+  const std::string terminated(word);
+  char* end = nullptr;
+  const double value = strtod_l(terminated.c_str(), &end, shared_detail::cLocale());
+  if (end != terminated.c_str() + terminated.size()) return std::nullopt;
+  return value;
+}

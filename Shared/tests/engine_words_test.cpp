@@ -111,7 +111,9 @@ TEST(EngineWords, WordsThatAreNoUsableNumberSayWhy) {
       {"99999999999999999999e300", NumberWord::OutOfRange}, {"nan", NumberWord::NotFinite},
       {"-NaN", NumberWord::NotFinite}, {"inf", NumberWord::NotFinite}, {"+Infinity", NumberWord::NotFinite},
       {"1e-400", NumberWord::Number}, {"2.5", NumberWord::Number}, {"infinite", NumberWord::NoNumber},
-      {"nan(1)", NumberWord::NoNumber}, {"x", NumberWord::NoNumber}, {"", NumberWord::NoNumber}};
+      {"nan(1)", NumberWord::NotFinite}, {"-NaN(123_x)", NumberWord::NotFinite}, {"nan()", NumberWord::NotFinite},
+      {"nan(1", NumberWord::NoNumber}, {"nan(a-b)", NumberWord::NoNumber}, {"0x1p3", NumberWord::NoNumber},
+      {"x", NumberWord::NoNumber}, {"", NumberWord::NoNumber}};
   for (const auto& [word, expected] : cases) {
     double value = -1.0;
     EXPECT_EQ(expected, ReadNumberWord(word, value)) << word;

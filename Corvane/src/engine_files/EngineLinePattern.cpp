@@ -153,7 +153,7 @@ private:
     // A line that is skipped holds nothing; anything on it was meant to be
     // read, so the record is marked with what was passed over.
     if (line.tokens.empty()) {
-      if (!LeadingWords(rest, 1).empty()) record.AddProblem(CorvaneText(IDS_SKIPPED_LINE, Trim(rest)));
+      if (!LeadingWords(rest, 1).empty()) record.AddProblem(LineProblem(lines_, CorvaneText(IDS_SKIPPED_LINE, Trim(rest))));
       return;
     }
     // Words held inline: a line of a file of millions makes no vector. The
@@ -168,7 +168,7 @@ private:
     // The fields of a line that ends too soon are missing, and each is marked.
     const auto markMissing = [&](auto from) {
       for (auto token = from; token != line.tokens.end(); ++token)
-        if (!token->key.empty()) record.AddProblem(CorvaneText(IDS_PROBLEM_MATCHING, token->key));
+        if (!token->key.empty()) record.AddProblem(LineProblem(lines_, CorvaneText(IDS_PROBLEM_MATCHING, token->key)));
     };
     for (auto token = line.tokens.begin(); token != line.tokens.end(); ++token) {
       if (token->key.empty()) {

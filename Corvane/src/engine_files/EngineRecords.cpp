@@ -120,6 +120,24 @@ std::string NumberProblem(NumberWord why, const TextLines& lines, std::string_vi
                      {lines.Name(), std::to_string(lines.Read()), key, word});
 }
 
+std::string LineProblem(const TextLines& lines, std::string_view problem) {
+  return CorvaneText(IDS_LINE_PROBLEM, {lines.Name(), std::to_string(lines.Read()), problem});
+}
+
+std::optional<std::int16_t> StatusOfWord(std::string_view word) {
+  constexpr std::pair<std::string_view, std::int16_t> words[] = {
+      {"f", 0}, {"w", 1}, {"FIX", 0}, {"FLT", 1}, {"UNK", 2}, {"0", 0}, {"1", 1}, {"2", 2}};
+  for (const auto& [text, status] : words)
+    if (word == text) return status;
+  return std::nullopt;
+}
+
+std::string StatusProblem(const TextLines& lines, std::string_view key, std::string_view word) {
+  // "statX1" is the status of X1.
+  const std::string_view component = key.starts_with("stat") ? key.substr(4) : key;
+  return CorvaneText(IDS_STATUS_UNKNOWN, {lines.Name(), std::to_string(lines.Read()), word, component});
+}
+
 bool JoinsName(std::string_view key, std::span<const Word> words, std::size_t i,
                std::size_t fieldCount) {
   return (key == "name" || key == "source" || key == "target") &&

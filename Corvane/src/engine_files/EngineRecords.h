@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -137,6 +138,16 @@ using ::Word;
 // used (`why` OutOfRange or NotFinite): it names the file of `lines`, the
 // line read last, the field's key and the word.
 std::string NumberProblem(NumberWord why, const TextLines& lines, std::string_view key, std::string_view word);
+// A problem of the line read last, led by the file of `lines` and the line's
+// number, as NumberProblem names them.
+std::string LineProblem(const TextLines& lines, std::string_view problem);
+
+// The status a word of an engine file stands for: the engine's letters "f"
+// (fixed) and "w" (weighted), the texts "FIX", "FLT" and "UNK", or the
+// numbers 0, 1 and 2 themselves; nothing for any other word.
+std::optional<std::int16_t> StatusOfWord(std::string_view word);
+// The problem text of a status field whose word is none of those.
+std::string StatusProblem(const TextLines& lines, std::string_view key, std::string_view word);
 
 // Whether a name field (key "name", "source" or "target") takes the two
 // words words[i] and words[i + 1] as one name (JoinsNameWords).

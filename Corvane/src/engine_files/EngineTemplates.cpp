@@ -9,6 +9,7 @@
 #include "CorvaneText.h"
 #include "corvane_strings.h"
 #include "shared/ItemTypes.h"
+#include "vornserver_util/ItemFields.h"
 
 namespace corvane::engine {
 namespace {
@@ -50,7 +51,7 @@ constexpr RecordTemplate kTargetFile[] = {
 };
 
 struct TemplateToken {
-  enum class Kind { Text, Number, Skipped, Placeholder, Literal };
+  enum class Kind { Text, Number, Status, Skipped, Placeholder, Literal };
   Kind kind = Kind::Literal;
   bool optional = false;
   std::string key;  // the field's key, or the literal's text
@@ -64,7 +65,12 @@ TemplateToken parseToken(std::string_view token) {
   const bool optional = token.front() == '[';
   const std::string_view key = token.substr(1, token.size() - 2);
   if (key == "~xxx") return {TemplateToken::Kind::Skipped, optional, std::string(key)};
-  if (key.starts_with('$')) return {TemplateToken::Kind::Text, optional, std::string(key.substr(1))};
+  if (key.starts_with('$')) {
+    // The status words are text in the template; they are read as statuses.
+    const std::string_view name = key.substr(1);
+    return {StatusIndex(name) >= 0 ? TemplateToken::Kind::Status : TemplateToken::Kind::Text, optional,
+            std::string(name)};
+  }
   return {TemplateToken::Kind::Number, optional, std::string(key)};
 }
 
@@ -116,8 +122,9 @@ enum class LineMatch { GoOn, Ended, Failed };
 
 // Matches the line `lines` read last against one template line, putting the
 // fields that match into the record begun last; its texts stay views of the
-// line. A number too large or not finite is no mismatch: the record keeps a
-// problem that says so in its place.
+// line. A number too large or not finite, or a status word that stands for no
+// status, is no mismatch: the record keeps a problem that says so in its
+// place. Every problem names the file and line.
 LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view line, const TextLines& lines,
                     RecordList& record, bool tolerant) {
   // The tokens take a word each, a joined name one more, and whether a name
@@ -149,6 +156,15 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
           record.AddProblem(NumberProblem(read, lines, token.key, data));
         break;
       }
+      case TemplateToken::Kind::Status: {
+        matched = !data.empty();
+        if (!matched) break;
+        if (const std::optional<std::int16_t> status = StatusOfWord(data))
+          record.Status(record.KeyId(token.key), *status);
+        else
+          record.AddProblem(StatusProblem(lines, token.key, data));
+        break;
+      }
       case TemplateToken::Kind::Skipped: matched = !data.empty(); break;
       case TemplateToken::Kind::Placeholder: matched = true; break;
       case TemplateToken::Kind::Literal: matched = data == token.key; break;
@@ -157,7 +173,7 @@ LineMatch matchLine(const std::vector<TemplateToken>& tokens, std::string_view l
     if (matched) continue;
     if (!tolerant) return LineMatch::Failed;
     if (token.optional || token.kind == TemplateToken::Kind::Skipped) return LineMatch::Ended;
-    record.AddProblem(CorvaneText(IDS_PROBLEM_MATCHING, token.key));
+    record.AddProblem(LineProblem(lines, CorvaneText(IDS_PROBLEM_MATCHING, token.key)));
   }
   return LineMatch::GoOn;
 }

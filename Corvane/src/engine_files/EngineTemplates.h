@@ -19,7 +19,8 @@ RecordList ReadPointsFile(TextLines lines, const RecordSink& sink = {});
 // The engine's target file: one record per line, chosen by its first word
 // (THEO, POINT, SCALE, PDIR, SDIR, DIST, PTDST, PTHDIF, RELAT; "#" comments).
 // Records are tolerant: a word that does not fit its field is kept as a
-// problem text of the record.
+// problem text of the record, naming the file and the line. Status words are
+// read as statuses (StatusOfWord).
 RecordList ReadTargetFile(TextLines lines, const RecordSink& sink = {});
 
 }  // namespace corvane::engine

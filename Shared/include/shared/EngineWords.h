@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,10 +61,14 @@ enum class NumberWord {
   Number,      // a finite number
   NoNumber,    // no number at all
   OutOfRange,  // a number too large for a double ("1e400")
-  NotFinite,   // "nan", "inf" or "infinity", in any case, with or without a sign
+  NotFinite,   // "nan" (also "nan(...)"), "inf" or "infinity", in any case, with or without a sign
 };
 // The word as a number as the engine's files write it (C locale, the whole
 // word: IsNumber); `value` receives it when it is a finite one.
 NumberWord ReadNumberWord(std::string_view word, double& value);
 // Whether the word is a finite number (ReadNumberWord), `value` receiving it.
 bool ReadNumber(std::string_view word, double& value);
+// The number the C library reads from the whole word (C locale), also where
+// the engine's files see none: a hexadecimal number ("0x1p3"), say. Nothing
+// when the C library does not read the whole word as a number.
+std::optional<double> CLibraryNumber(std::string_view word);

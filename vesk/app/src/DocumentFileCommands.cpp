@@ -25,9 +25,12 @@ bool ImportTargetFile(CVeskDoc& document, const std::string& formatName, const s
   if (format == formatDxfFile) return true;
   ImportSnapshot snapshot(document);
   DataFile file(format, FormatKeyOfIndex(format), fileName);
+  std::vector<std::string> leftOut;
   const ExchangeResult result = RunExchange(
-      [&document, &file] { return ImportDataFile(document.GetNetwork(), file); }, reportFailures);
+      [&document, &file, &leftOut] { return ImportDataFile(document.GetNetwork(), file, &leftOut); },
+      reportFailures);
   snapshot.End(result);
+  if (reportFailures && result != ExchangeResult::failed) ReportLeftOut(leftOut);
   const bool imported = result == ExchangeResult::done;
   if (imported && document.GetExtent(3, !modelWasEmpty))
     document.UpdateViews(true, CVeskDoc::hintRefresh, nullptr);

@@ -1,14 +1,17 @@
 #include "vesk/app/ImportSnapshot.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "com/error.h"
 #include "vesk/model/document/Action.h"
 #include "vesk/model/document/ActionStack.h"
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/host/ApplicationResources.h"
 #include "vesk/model/host/UserMessages.h"
 #include "vesk/model/items/VeskException.h"
 #include "vesk/model/network/NameConflicts.h"
+#include "vesk_resources_strings.h"
 
 namespace vesk {
 
@@ -25,6 +28,17 @@ ExchangeResult RunExchange(const std::function<bool()>& exchange, bool reportFai
   } catch (const ConflictCancelled&) {
   }
   return ExchangeResult::failed;
+}
+
+void ReportLeftOut(const std::vector<std::string>& leftOut) {
+  if (leftOut.empty()) return;
+  // A box has room for a screenful.
+  constexpr std::size_t listed = 15;
+  std::string text = ModelString(vesk_resources::IDS_RECORDS_LEFT_OUT);
+  for (std::size_t i = 0; i < std::min(leftOut.size(), listed); ++i) text += "\n" + leftOut[i];
+  if (leftOut.size() > listed)
+    text += "\n" + FormatModelString(vesk_resources::IDS_MORE_LEFT_OUT, {std::to_string(leftOut.size() - listed)});
+  ReportMessage(text);
 }
 
 ImportSnapshot::ImportSnapshot(CVeskDoc& document) : document_(document) {

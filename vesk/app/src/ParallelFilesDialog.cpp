@@ -111,6 +111,7 @@ bool ParallelFilesDialog::ImportFiles() {
   // Declared after the snapshot: what the user drops of it outlives it.
   Network incoming(&document_);
   bool imported = false;
+  std::vector<std::string> leftOut;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     const std::string path = FieldText(*combos_[row]);
     if (path.empty()) continue;
@@ -120,7 +121,8 @@ bool ParallelFilesDialog::ImportFiles() {
       return false;
     }
     DataFile file(rows[row].format, FormatKeyOfIndex(rows[row].format), path);
-    const ExchangeResult result = RunExchange([&incoming, &file] { return ImportDataFile(incoming, file); });
+    const ExchangeResult result =
+        RunExchange([&incoming, &file, &leftOut] { return ImportDataFile(incoming, file, &leftOut); });
     if (result == ExchangeResult::failed) {
       snapshot.End(ExchangeResult::nothing);
       return false;
@@ -137,6 +139,7 @@ bool ParallelFilesDialog::ImportFiles() {
                                         : ExchangeResult::nothing;
   snapshot.End(moved);
   if (moved == ExchangeResult::failed) return false;
+  ReportLeftOut(leftOut);
   if (imported && document_.GetExtent(3, !modelWasEmpty))
     document_.UpdateViews(true, CVeskDoc::hintRefresh, nullptr);
   return true;

@@ -1,9 +1,12 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <optional>
 
@@ -24,6 +27,7 @@
 #include "EndToEnd.h"
 #include "files/file_faults.h"
 #include "files/replacing_file.h"
+#include "shared/ScopeExit.h"
 #include "ui/QtUiService.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentFileCommands.h"
@@ -34,6 +38,9 @@
 #include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/PlanViewObserver.h"
+#include "vesk/model/file_format/RuntimeClass.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/Observation.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
@@ -143,6 +150,13 @@ void TypeWhenTheFileDialogShows(const QString& folder, const std::string& name) 
     if (edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
     QTest::keyClick(edit, Qt::Key_Return);
   });
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // Clicks away each message box that shows while it lives, with Yes where it
@@ -305,6 +319,99 @@ TEST_F(DocumentFileCommandsTest, ANamedPipeOnTheCommandLineIsRefusedAtOnce) {
                                            "' cannot be read: it is a named pipe, not a regular file");
   EXPECT_TRUE(app->GetDocTemplate().Documents().empty());
   Quit(app);
+}
+
+// A target file laid out as the engine's target records are, every kind of
+// record in it, imports whole; lines it cannot read are left out and named.
+TEST_F(FileChooserTest, ATargetFileImportsAndItsUnreadableLinesAreNamed) {
+  CVeskDoc& document = app->GetMainFrame()->ActiveFrame()->Document();
+  // Closing asks no more, whatever the case met.
+  const ScopeExit closes([&document] { document.SetModifiedFlag(false); });
+  const Network& network = document.GetNetwork();
+  Write(File("net.trg"),
+        "# stations, points and the observations planned between them\n"
+        "THEO\tS1  TRK 1\t0 f\t0 f\t0 f\t0 f\t0 f\t1.5707963267948966 w\n"
+        "THEO\tS2  THEO 2\t10 f\t0 w\t0 f\t0 f\t0 f\t0 UNK\n"
+        "POINT\tP1\t5 FIX\t8 FLT\t1 UNK\n"
+        "POINT\tP2\t6 0\t-2 1\t0.5 2\n"
+        "SCALE\tB1  1  2  3 1.5 100 0\n"
+        "PDIR\tS1  P1   0.0003   0.0004\n"
+        "DIST\tS1  P1   0.0001\n"
+        "SDIR\tS2  P2   0.0005   0.0006\n"
+        "PTDST\tP1  P2   0.0002\n"
+        "PTHDIF\tP1  P2   0.0007\n"
+        "RELAT\tP1  P2\n");
+  MessageBoxesSeen boxes;
+  TypeWhenTheFileDialogShows(folder.path(), "net.trg");
+  FileMenu(command::importTrgFile)->trigger();
+  EXPECT_EQ(boxes.said, std::vector<std::string>());
+
+  const auto object = [&network](const char* name) {
+    return static_cast<Object*>(network.FindByName("", name, VeskItem::nameShort));
+  };
+  const struct {
+    const char* name;
+    const char* type;
+    double x, y, z;
+    int states[3];
+  } objects[] = {{"S1", "Station", 0, 0, 0, {0, 0, 0}},
+                 {"S2", "Station", 10, 0, 0, {0, 1, 0}},
+                 {"P1", "Point", 5, 8, 1, {0, 1, 2}},
+                 {"P2", "Point", 6, -2, 0.5, {0, 1, 2}},
+                 {"B1", "Scale", 1, 2, 3, {2, 2, 2}}};
+  for (const auto& o : objects) {
+    Object* read = object(o.name);
+    ASSERT_NE(read, nullptr) << o.name;
+    EXPECT_EQ(read->GetTypeName(), o.type);
+    const Location& at = read->GetLocation();
+    EXPECT_EQ((std::vector<double>{at.x, at.y, at.z}), (std::vector<double>{o.x, o.y, o.z})) << o.name;
+    EXPECT_EQ((std::vector<int>{at.state[0], at.state[1], at.state[2]}),
+              (std::vector<int>(std::begin(o.states), std::end(o.states))))
+        << o.name;
+  }
+  const Location& rotation = object("S1")->GetRotationBlock();
+  EXPECT_NEAR(rotation.z, 100.0, 1e-12);
+  EXPECT_EQ(rotation.state[2], Location::stateWeighted);
+
+  // Each observation with the standard deviations the file plans for it.
+  std::map<std::string, std::vector<double>> deviations;
+  for (VeskItem* item : network.GetAllObservations()) {
+    auto* observation = static_cast<Observation*>(item);
+    std::vector<double>& of = deviations[observation->GetDisplayName(VeskItem::nameShort) + " " +
+                                         std::string(item->GetRuntimeClass().name)];
+    for (const auto& component : observation->GetComponentList())
+      of.push_back(component->GetStdDev(observation, &document));
+  }
+  EXPECT_EQ(deviations, (std::map<std::string, std::vector<double>>{
+                            {"S1 -> P1 Triplet", {0.0001, 0.0003, 0.0004}},
+                            {"S2 -> P2 Direction", {0.0005, 0.0006}},
+                            {"P1 -> P2 Distance", {0.0002}},
+                            {"P1 -> P2 HeightDifference", {0.0007}},
+                            {"P1 -> P2 Relation", {}}}));
+  EXPECT_EQ(document.GetUndoStack().GetCount(), 1u);
+
+  // Lines whose words do not fit: the rest is imported, they are named.
+  Write(File("worn.trg"),
+        "POINT\tP3\t1 f\t2 x\t3 f\n"
+        "POINT\tP4\t4 f\t5 f\t6 f\n"
+        "POINT\tP5\tabc f\t8 f\t9 f\n"
+        "POINT\tP6\t1 f\t2 f\n");
+  TypeWhenTheFileDialogShows(folder.path(), "worn.trg");
+  FileMenu(command::importTrgFile)->trigger();
+  const std::string at = "'" + File("worn.trg") + "' line ";
+  ASSERT_EQ(boxes.said.size(), 1u);
+  std::vector<std::string> said = SplitLines(boxes.said[0]);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said[0], "These records of the file cannot be read whole and were left out of the import:");
+  said.erase(said.begin());
+  std::sort(said.begin(), said.end());
+  EXPECT_EQ(said, (std::vector<std::string>{at + "1: the status 'x' of X2 is none of f, w, FIX, FLT, UNK, 0, 1 and 2",
+                                            at + "3: Problem matching token 'X1'",
+                                            at + "4: Problem matching token 'X3'",
+                                            at + "4: Problem matching token 'statX3'"}));
+  EXPECT_NE(object("P4"), nullptr);
+  for (const char* left : {"P3", "P5", "P6"}) EXPECT_EQ(object(left), nullptr) << left;
+  EXPECT_EQ(document.GetUndoStack().GetCount(), 2u);
 }
 
 TEST_F(FileChooserTest, ImportAndExportChoosersSayWhatTheyAreFor) {

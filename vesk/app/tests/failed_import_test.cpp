@@ -70,11 +70,15 @@ TEST_F(FailedImportTest, EveryRefusalSaysWhyAndNamesTheFileAndLineAndCancelEndsT
         "Line 15: 'S1 P1 2.5 x...' Expected 'std. dev.' value not found"}},
       {"numbers.inp",
        "Theodolite Stations\nS1 0 0 0 0 0 0\n\nS2 0 0 0 0 0 1e400\n\nEND\nObject Points\nP1 1 2 3\n\n"
-       "P2 1e400 2 3\n\nP3 1 NaN 3\n\nEND\nDistances\nS1 P1 2.5 -inf\nEND\n",
+       "P2 1e400 2 3\n\nP3 1 NaN 3\n\nP4 0x1p3 2 3\n\nP5 1 2 inf\n\nP6 1 NaN(123) 3\n\nEND\n"
+       "Distances\nS1 P1 2.5 -inf\nEND\n",
        {"Line 4: 'S2 0 0 0 0 0 1e400...' The z-Rot value '1e400' is out of range",
         "Line 10: 'P2 1e400 2 3...' The x value '1e400' is out of range",
         "Line 12: 'P3 1 NaN 3...' The y value 'NaN' is not a finite number",
-        "Line 16: 'S1 P1 2.5 -inf...' The std. dev. value '-inf' is not a finite number"}},
+        "Line 14: 'P4 0x1p3 2 3...' The x value '0x1p3' is not a decimal number",
+        "Line 16: 'P5 1 2 inf...' The z value 'inf' is not a finite number",
+        "Line 18: 'P6 1 NaN(123) 3...' The y value 'NaN(123)' is not a finite number",
+        "Line 22: 'S1 P1 2.5 -inf...' The std. dev. value '-inf' is not a finite number"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

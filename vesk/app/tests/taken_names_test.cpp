@@ -29,6 +29,9 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/DocumentTemplate.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/model/items/Measurement.h"
+#include "vesk/model/items/Observation.h"
+#include "vesk/model/items/VeskItem.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/network/NameConflicts.h"
@@ -36,6 +39,8 @@
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ConflictResolutionDialog.h"
 #include "vesk/ui/ImportDialogWindow.h"
+#include "vesk/views/CVeskListView.h"
+#include "vesk/views/CVeskTreeView.h"
 #include "vesk/views/CVeskView.h"
 
 namespace vesk::test {
@@ -228,6 +233,41 @@ TEST_F(TakenNamesTest, ASecondImportGivesNewNamesSaysWhichAndExportsEachNameOnce
   EXPECT_TRUE(distances.contains({"TRK4", "P16"}));
 }
 
+// The example imported twice, its points dropped and its stations numbered
+// anew: the second import's observations join the document's own points,
+// and the messages say how many of each kind did.
+TEST_F(TakenNamesTest, ObservationsJoinedToTheDocumentsOwnPointsAreCountedByKind) {
+  ASSERT_TRUE(Import(example).kept);
+  ConflictAnswers answers([](ConflictResolutionDialog& dialog) {
+    QRadioButton* choice = dialog.ChoiceButton(dialog.PrefixEdit()->text() == "P" ? choiceDrop : choiceAppendNumber);
+    // On its round button: a row wider than its text takes no click beyond it.
+    QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(choice->height() / 2, choice->height() / 2));
+    ASSERT_TRUE(choice->isChecked());
+    QTest::mouseClick(dialog.ApplyToAllButton(), Qt::LeftButton);
+  });
+  const ImportResult second = Import(example);
+  EXPECT_TRUE(second.kept);
+  EXPECT_EQ(answers.asked, (Names{"TRK1", "THEO", "P01"}));
+  // Counted apart: each observation at a station of the second import ends
+  // at one of the first import's points; a triplet holds a distance and a
+  // direction.
+  std::map<std::string, int> joined;
+  for (const VeskItem* item : Document().GetNetwork().GetAllObservations()) {
+    const auto* observation = static_cast<const Observation*>(item);
+    const std::string station = observation->from->GetShortName();
+    if (station != "TRK3" && station != "TRK4" && station != "THEO1") continue;
+    if (observation->GetComponent(Measurement::kindDistance)) ++joined["Distance"];
+    if (observation->GetComponent(Measurement::kindHorizontalAngle)) ++joined["Direction"];
+  }
+  EXPECT_EQ(Document().GetNetwork().GetPoints().size(), 8u);
+  for (const auto& [kind, name] : {std::pair{"Distance", "Distance"}, std::pair{"Direction", "Direction"}}) {
+    const std::string said = std::to_string(joined[kind]) + " " + name +
+                             "(s) joined to stations or points the document already had";
+    EXPECT_GT(joined[kind], 0) << kind;
+    EXPECT_TRUE(Holds(second.messages, said)) << said << "\n among: " << ::testing::PrintToString(second.messages);
+  }
+}
+
 // Cancel in Conflict Resolution cancels the whole import: it asks once,
 // adds nothing and says nothing of the objects already there.
 TEST_F(TakenNamesTest, CancelInConflictResolutionCancelsTheWholeImport) {
@@ -256,6 +296,77 @@ TEST_F(TakenNamesTest, ATakenNameThatCannotBeNumberedRefusesTheWholeImport) {
   EXPECT_EQ(second.messages,
             (Names{"Line 4: No free name with the prefix 'ABCDEFGH' fits into 8 characters", "Import canceled"}));
   EXPECT_EQ(NetworkText(Document().GetNetwork()), before);
+}
+
+// Names longer than a short name holds are cut, and each cut is told on its
+// line; two names cut alike are both named in Conflict Resolution, the
+// second numbered within eight characters keeps its name as the file gives
+// it, its observations reach it, and the tree and the list tell the short
+// name the engine and its listing use.
+TEST_F(TakenNamesTest, NamesTooLongAreCutWithAWordAndTwoCutAlikeBothImport) {
+  const std::string path = File("long.inp");
+  std::ofstream(path) << "Theodolite Stations\nS1 0 0 0 0 0 0\n\nEND\nObject Points\nMesspunkt1 1 2 3\n\n"
+                         "Messpunkt2 4 5 6\n\nPr\xc3\xbc" "fpunktLang 7 8 9\n\nEND\nDistances\n"
+                         "S1 Messpunkt1 5.2 0.001\nS1 Messpunkt2 6.2 0.001\nS1 Pr\xc3\xbc" "fpunktLang 7.2 0.001\nEND\n";
+  Names notes;
+  ConflictAnswers answers([&notes](ConflictResolutionDialog& dialog) {
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->wordWrap()) notes.push_back(label->text().toStdString());
+    Append(dialog);
+  });
+  const ImportResult imported = Import(path);
+  EXPECT_TRUE(imported.kept);
+  EXPECT_EQ(answers.asked, Names{"Messpunk"});
+  EXPECT_EQ(notes, Names{"'Messpunkt2' is cut to the short name 'Messpunk', which 'Messpunkt1' has."});
+  for (const char* said :
+       {"Line 6: 'Messpunkt1' is cut to the short name 'Messpunk'",
+        "Line 8: 'Messpunkt2' is cut to the short name 'Messpunk', which 'Messpunkt1' has: added as 'Messpun1'",
+        "Line 10: 'Pr\xc3\xbc" "fpunktLang' is cut to the short name 'Pr\xc3\xbc" "fpunk'",
+        "3 Point(s) imported", "3 Distance(s) imported"})
+    EXPECT_TRUE(Holds(imported.messages, said)) << said << "\n among: " << ::testing::PrintToString(imported.messages);
+
+  const Network& network = Document().GetNetwork();
+  const auto named = [&network](const char* name) {
+    return network.FindByName("Point", name, VeskItem::nameLong);
+  };
+  ASSERT_NE(named("Messpunkt2"), nullptr);
+  EXPECT_EQ(named("Messpunkt2")->GetShortName(), "Messpun1");
+  EXPECT_EQ(named("Messpunkt2")->position.x, 4.0);
+  EXPECT_EQ(named("Messpunkt1")->GetShortName(), "Messpunk");
+  std::set<std::pair<std::string, std::string>> distances;
+  for (const Names& row : SectionRows(Export("long-out.inp"), "Distances")) distances.emplace(row.at(0), row.at(1));
+  // The export writes the names as they were given.
+  EXPECT_EQ(distances, (std::set<std::pair<std::string, std::string>>{
+                           {"S1", "Messpunkt1"}, {"S1", "Messpunkt2"}, {"S1", "Pr\xc3\xbc" "fpunktLang"}}));
+
+  // Shown by its long name, each object tells its short name.
+  CVeskTreeView* tree = nullptr;
+  CVeskListView* list = nullptr;
+  for (AppView* view : app->GetMainFrame()->ActiveFrame()->Views()) {
+    if (auto* found = dynamic_cast<CVeskTreeView*>(view)) tree = found;
+    if (auto* found = dynamic_cast<CVeskListView*>(view)) list = found;
+  }
+  ASSERT_TRUE(tree && list);
+  std::map<std::string, std::string> treeTips;
+  for (int i = 0; i < tree->NetworkRoot()->childCount(); ++i) {
+    QTreeWidgetItem* category = tree->NetworkRoot()->child(i);
+    category->setExpanded(true);
+    for (int j = 0; j < category->childCount(); ++j)
+      treeTips[category->child(j)->text(0).toStdString()] = category->child(j)->toolTip(0).toStdString();
+  }
+  const std::string tip = "Short name, as the engine and its listing use it: ";
+  EXPECT_EQ(treeTips["Messpunkt2"], tip + "Messpun1");
+  EXPECT_EQ(treeTips["S1 -> Messpunkt2"], tip + "S1 -> Messpun1");
+  EXPECT_EQ(treeTips["S1"], "") << "a name that is its short name says nothing more";
+  list->Fill("Network\\Point");
+  std::map<std::string, std::string> listTips;
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    const QModelIndex name = list->model()->index(row, 0);
+    listTips[name.data().toString().toStdString()] = name.data(Qt::ToolTipRole).toString().toStdString();
+  }
+  EXPECT_EQ(listTips, (std::map<std::string, std::string>{{"Messpunkt1", tip + "Messpunk"},
+                                                          {"Messpunkt2", tip + "Messpun1"},
+                                                          {"Pr\xc3\xbc" "fpunktLang", tip + "Pr\xc3\xbc" "fpunk"}}));
 }
 
 // P05 copied by Edit > Copy and pasted with Ctrl+V beside itself: the copy

@@ -12,6 +12,7 @@
 #include "com/error.h"
 #include "data_util/BrevicObjects.h"
 #include "data_util/FieldAccess.h"
+#include "data_util/MetaFields.h"
 #include "data_util/Viewing.h"
 #include "shared/ItemTypes.h"
 #include "shared/util_text.h"
@@ -127,6 +128,35 @@ void AverageImportedStdDevs(Network& network) {
   }
 }
 
+// The type id of a component record's key: a component type name, or
+// "Direction" for a direction the connection filed whole (both angles);
+// 0 for any other key.
+int ComponentTypeOf(std::string_view key) {
+  for (const int type : {IDS_DISTANCE, IDS_HORIZONTAL, IDS_VERTICAL, IDS_HEIGHT, IDS_RELATION, IDS_DIRECTION})
+    if (key == ModelString(type)) return type;
+  return 0;
+}
+
+// The problem texts the connection marked the record with, and those of the
+// component records it holds: what it could not read of the record's line.
+std::vector<std::string> ProblemsOf(IBrevic* record) {
+  std::vector<std::string> problems;
+  const auto collect = [&problems](IBrevic* marked) {
+    const int count = ProblemCount(marked);
+    for (int n = 1; n <= count; ++n) {
+      com::ComVariant text;
+      com::check(marked->get_Field(com::ComBSTR(ProblemKey(n)), text.put()), IID_IBrevic);
+      if (!text.isMissing()) problems.push_back(text.toString());
+    }
+  };
+  collect(record);
+  ForEachField(record, [&collect](const com::ComBSTR&, com::ComVariant& value) {
+    if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN)
+      if (const com::ComPtr<IBrevic> component = RecordOf(value)) collect(component.get());
+  });
+  return problems;
+}
+
 // Lets the item read its record; an observation whose record names no ends
 // reads each component record it holds under a component type name.
 bool ReadItem(Network& network, VeskItem& item, int typeId, IBrevic* record) {
@@ -134,7 +164,7 @@ bool ReadItem(Network& network, VeskItem& item, int typeId, IBrevic* record) {
   if (ItemKind(record) == ITEM_KIND_LINK) return item.ImportFromItem(record, &network, typeId);
   std::vector<std::pair<int, com::ComPtr<IBrevic>>> components;
   ForEachField(record, [&components](const com::ComBSTR& key, com::ComVariant& value) {
-    const int componentType = CollectionStringIdFromName(key.str());
+    const int componentType = ComponentTypeOf(key.str());
     if (com::ComPtr<IBrevic> component = RecordOf(value); componentType != 0 && component)
       components.emplace_back(componentType, std::move(component));
   });
@@ -145,7 +175,7 @@ bool ReadItem(Network& network, VeskItem& item, int typeId, IBrevic* record) {
 
 }  // namespace
 
-bool ImportDataFile(Network& network, DataFile& file) {
+bool ImportDataFile(Network& network, DataFile& file, std::vector<std::string>* leftOut) {
   const CurrentDataFileScope current(network, file);
   const com::ComPtr<IBrevics> items = file.Import();
   LONG count = 0;
@@ -155,13 +185,13 @@ bool ImportDataFile(Network& network, DataFile& file) {
   if (file.formatIndex == parameterFileFormat) {
     ShiftByOrigins(network, *items, count);
   } else {
-    ImportItems(network, 0, items.get());
+    ImportItems(network, 0, items.get(), leftOut);
     AverageImportedStdDevs(network);
   }
   return true;
 }
 
-int ImportItems(Network& network, int typeId, IUnknown* container) {
+int ImportItems(Network& network, int typeId, IUnknown* container, std::vector<std::string>* leftOut) {
   if (typeId == 0) {
     const com::ComPtr<IBrevics> elements = com::ComPtr<IUnknown>(container).as<IBrevics>();
     if (!elements) throw com::ComError(E_NOINTERFACE, IID_IBrevics);
@@ -171,7 +201,7 @@ int ImportItems(Network& network, int typeId, IUnknown* container) {
     for (LONG i = 0; i < count; ++i) {
       com::ComPtr<IDispatch> element;
       com::check(elements->Item(i, element.put()), IID_IBrevics);
-      for (const int type : importOrder) added += ImportItems(network, type, element.get());
+      for (const int type : importOrder) added += ImportItems(network, type, element.get(), leftOut);
     }
     return added;
   }
@@ -188,6 +218,11 @@ int ImportItems(Network& network, int typeId, IUnknown* container) {
     const com::ComPtr<IBrevic> itemRecord = RecordOf(value);
     std::unique_ptr<VeskItem> item(network.CreateItem(typeId, false));
     if (!itemRecord || !item) continue;
+    // Read in part, it would enter with what it lacks taken for 0.
+    if (std::vector<std::string> problems = ProblemsOf(itemRecord.get()); !problems.empty()) {
+      if (leftOut) leftOut->insert(leftOut->end(), problems.begin(), problems.end());
+      continue;
+    }
     if (!ReadItem(network, *item, typeId, itemRecord.get())) continue;
     try {
       if (network.AddItem(std::move(item), 1)) ++added;

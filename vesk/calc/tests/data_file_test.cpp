@@ -25,6 +25,7 @@
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
 
 namespace vesk::test {
@@ -230,6 +231,34 @@ TEST_F(DataFileTest, AnInputFilesItemsJoinTheNetworkAndRecordsItRefusesAreDroppe
   EXPECT_NEAR(document.GetPlayGround()->stdDevDistance.Evaluate(nullptr),
               (0.002 + 0.004 + 0.9) / 3, 1e-15);
   EXPECT_EQ(document.GetPlayGround()->stdDevVertAngle.Evaluate(nullptr), 0.0042);
+}
+
+// Names too long for a short name are cut, and the import says so; two cut
+// alike are both kept, the second numbered, and observations name their
+// ends as the file does.
+TEST_F(DataFileTest, NamesCutToTheirShortNamesAreToldAndObservationsFindThem) {
+  file = DataFile(5, "trg", "run.trg");
+  file.SetConnection(com::ComPtr<IDataConnection>(connection));
+  const com::ComPtr<IBrevic> element = AddElement(*connection->script);
+  for (const char* name : {"Messpunkt1", "Messpunkt2"})
+    PutText(AddItemRecord(element.get(), "Point", name).get(), "name", name);
+  const com::ComPtr<IBrevic> record = AddItemRecord(element.get(), "Distance", "S1 -> Messpunkt2");
+  PutText(record.get(), "source", "S1");
+  PutText(record.get(), "target", "Messpunkt2");
+  PutFieldDouble(record.get(), "std", 0.002);
+  ClearObservationRegistries();
+
+  EXPECT_TRUE(ImportDataFile(network, file));
+  EXPECT_EQ(Conflicts().nameChanges,
+            (std::vector<NameChange>{{"Messpunkt1", "Messpunk", "Messpunk"},
+                                     {"Messpunkt2", "Messpun1", "Messpunk", "Messpunkt1"}}));
+  VeskItem* second = network.FindByName("Point", "Messpunkt2", VeskItem::nameLong);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetShortName(), "Messpun1");
+  ASSERT_EQ(network.GetDistances().size(), 1u);
+  EXPECT_EQ(static_cast<Observation*>(network.GetDistances()[0])->to, second);
+  EXPECT_EQ(DescribeNameChange(Conflicts().nameChanges[1]),
+            "'Messpunkt2' is cut to the short name 'Messpunk', which 'Messpunkt1' has: added as 'Messpun1'");
 }
 
 TEST_F(DataFileTest, ANegativeStandardDeviationIsRefusedNamingItsObservation) {

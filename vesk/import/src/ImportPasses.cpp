@@ -239,7 +239,7 @@ void DataImportDialog::SetProgressText(std::string_view text, int line) {
 }
 
 int DataImportDialog::AddLine(std::string_view text, ItemData data) {
-  if (Trim(text).empty()) return goOn;
+  if (TrimmedView(text).empty()) return goOn;
   currentLineIndex = view_->AppendLine(text, data);
   return UpdateFileProgress();
 }

@@ -196,7 +196,7 @@ int InpFileImporter::ReadObservationList(InpList list, const std::vector<PassLin
   }
   if (step == abortPass) return step;
   if (block.averageOnImport) averages.ApplyTo(block);
-  ReportCount(ModelString(type));
+  ReportObservationCount(SectionIndex(type), ModelString(type));
   return step;
 }
 

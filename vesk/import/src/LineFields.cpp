@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "shared/util_text.h"
 #include "vesk/import/EngineNumbers.h"
@@ -16,17 +17,34 @@ namespace {
 
 constexpr std::size_t excerptCharacters = 20;
 
-// The message of a field that did not read as the named value: a number out
-// of range or not finite says so, anything else is no value.
-std::string ValueError(std::string_view line, std::optional<std::string_view> word, int nameId) {
+// Why a word that holds a value is no number of a field: too large, not
+// finite, or a number only the C library reads ("0x1p3"); 0 for a number of
+// a field and for a word that holds no value at all.
+int WhyNoFieldNumber(std::string_view word) {
   double ignored = 0.0;
-  const NumberWord read = word ? ReadNumberWord(*word, ignored) : NumberWord::NoNumber;
-  if (read != NumberWord::OutOfRange && read != NumberWord::NotFinite)
-    return FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line, nameId);
+  switch (ReadNumberWord(word, ignored)) {
+    case NumberWord::Number: return 0;
+    case NumberWord::OutOfRange: return vesk_resources::IDS_VALUE_OUT_OF_RANGE;
+    case NumberWord::NotFinite: return vesk_resources::IDS_VALUE_NOT_FINITE;
+    default: break;
+  }
+  // The C library also reads hexadecimal numbers, which the engine's files
+  // never write. Its infinities and not-a-numbers are NotFinite already: what
+  // else it reads as infinite was too large.
+  const std::string_view digits = word.starts_with('+') || word.starts_with('-') ? word.substr(1) : word;
+  const bool hexadecimal = digits.starts_with("0x") || digits.starts_with("0X");
+  const std::optional<double> read = hexadecimal ? CLibraryNumber(word) : std::nullopt;
+  if (!read) return 0;
+  return std::isfinite(*read) ? vesk_resources::IDS_VALUE_NOT_DECIMAL : vesk_resources::IDS_VALUE_OUT_OF_RANGE;
+}
+
+// The message of a field that did not read as the named value: a value that
+// is there says why it cannot be used, anything else is no value.
+std::string ValueError(std::string_view line, std::optional<std::string_view> word, int nameId) {
+  const int why = word ? WhyNoFieldNumber(*word) : 0;
+  if (why == 0) return FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line, nameId);
   const std::string name = nameId < 0 ? std::string() : ModelString(nameId) + " ";
-  return FormatModelString(read == NumberWord::OutOfRange ? vesk_resources::IDS_VALUE_OUT_OF_RANGE
-                                                          : vesk_resources::IDS_VALUE_NOT_FINITE,
-                           {LineExcerpt(line), name, *word});
+  return FormatModelString(why, {LineExcerpt(line), name, *word});
 }
 
 }  // namespace
@@ -105,7 +123,9 @@ void LineFields::ReadTriple(Location& location, const int (&nameIds)[3], bool st
   for (int axis = 0; axis < 3; ++axis) {
     const std::optional<std::string_view> word = NextWord();
     std::string_view number = word.value_or("");
-    states[axis] = stated ? TakeStateLetter(number) : location.state[axis];
+    states[axis] = location.state[axis];
+    // A word that holds a value whole ("inf") carries no state letter.
+    if (stated) states[axis] = WhyNoFieldNumber(number) == 0 ? TakeStateLetter(number) : Location::stateUnknown;
     if (!word || !read(number, values[axis]))
       throw ImportTextError(ValueError(line_, word ? std::optional(number) : std::nullopt, nameIds[axis]));
   }

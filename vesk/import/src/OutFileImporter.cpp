@@ -264,7 +264,7 @@ int OutFileImporter::ReadTable(const std::vector<PassLine>& lines, const Table& 
         if (!ends) continue;
         readNumbers(fields);
         pending.Take(*ends, table.kind, value, index);
-        IncrementImportCounter(SectionIndex(table.type));
+        CountObservation(SectionIndex(table.type), *ends);
       } else {
         const bool added = AddObservationFromLine(
             table.type, fields, residualFields, [&](Observation& observation, LineFields& rest) {
@@ -283,7 +283,7 @@ int OutFileImporter::ReadTable(const std::vector<PassLine>& lines, const Table& 
   }
   if (step == abortPass) return step;
   if (averaging) averages.ApplyTo(*GetParameterBlock(TargetDocument()));
-  ReportCount(table.word);
+  ReportObservationCount(SectionIndex(table.type), table.word);
   return step;
 }
 

@@ -23,7 +23,7 @@ PassLines TextFileImporter::ListPassLines() const {
   PassLines pass;
   pass.lines.reserve(static_cast<std::size_t>(list.LineCount()));
   for (int index = 0; index < list.LineCount(); ++index) {
-    const std::string& text = pass.ownTexts.emplace_back(FileTextToUtf8(Trim(list.LineText(index))));
+    const std::string& text = pass.ownTexts.emplace_back(FileTextToUtf8(TrimmedView(list.LineText(index))));
     pass.lines.push_back({text, index, static_cast<std::size_t>(list.LineData(index))});
   }
   return pass;

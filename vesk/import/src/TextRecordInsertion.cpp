@@ -103,7 +103,7 @@ bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std:
     if (Observation* existing = pairing_ ? pairing_->FindDirection(*observation)
                                          : FindDirectionWithEnds(network, *observation)) {
       readRest(*existing, fields);
-      IncrementImportCounter(SectionIndex(kind));
+      CountObservation(SectionIndex(kind), *ends);
       return true;
     }
   }
@@ -113,13 +113,13 @@ bool TextFileImporter::AddObservationFromLine(int kind, LineFields& fields, std:
   if (pairing_ && kind != vesk_resources::IDS_HEIGHT && !conflicts.IsDropped(observation->from) &&
       !conflicts.IsDropped(observation->to)) {
     pairing_->Hold(std::move(observation));
-    IncrementImportCounter(SectionIndex(kind));
+    CountObservation(SectionIndex(kind), *ends);
     return true;
   }
   Observation* added = network.AddObservation(std::move(observation), 1);
   if (!added) return false;
   addedObservations_.push_back(added);
-  IncrementImportCounter(SectionIndex(kind));
+  CountObservation(SectionIndex(kind), *ends);
   return true;
 }
 
@@ -138,7 +138,23 @@ void TextFileImporter::ReserveForAdding(std::initializer_list<std::pair<int, std
 
 void TextFileImporter::BeginImportCount() {
   ResetPassCount();
-  for (SectionState& section : sections_) section.imported = 0;
+  for (SectionState& section : sections_) section.imported = section.joined = 0;
+}
+
+void TextFileImporter::CountObservation(int section, const ObservationEnds& ends) {
+  IncrementImportCounter(section);
+  // Say so: the user may have dropped the file's own objects of those names.
+  if (section >= 0 && (!addedObjects_.Find(ends.from) || !addedObjects_.Find(ends.to)))
+    ++sections_.at(section).joined;
+}
+
+void TextFileImporter::ReportObservationCount(int section, std::string_view typeName) {
+  ReportCount(typeName);
+  const int joined = section >= 0 ? sections_.at(section).joined : 0;
+  if (joined == 0) return;
+  CStdString text;
+  text.Format(ModelString(vesk_resources::IDS_JOINED_TO_EARLIER).c_str(), joined, std::string(typeName).c_str());
+  AddMessage(text, -1);
 }
 
 void TextFileImporter::IncrementImportCounter(int section) {

@@ -26,7 +26,9 @@ std::string MessageOf(Read&& read) {
 
 TEST(LineFields, AMissingOrMalformedValueNamesTheLineAndTheValue) {
   // The z missing, not a number, a number with text behind it, a number the
-  // C library would take in part, one no double holds and ones not finite.
+  // C library would take in part, one no double holds, ones not finite and
+  // one only the C library reads; each the same where a state letter may
+  // follow the number ("inf" ends in one).
   const std::pair<std::string, std::string> cases[] = {
       {"", "Expected 'z' value not found"},
       {"abc", "Expected 'z' value not found"},
@@ -38,16 +40,21 @@ TEST(LineFields, AMissingOrMalformedValueNamesTheLineAndTheValue) {
       {"nan", "The z value 'nan' is not a finite number"},
       {"-Inf", "The z value '-Inf' is not a finite number"},
       {"infinity", "The z value 'infinity' is not a finite number"},
+      {"inf", "The z value 'inf' is not a finite number"},
+      {"NaN(123)", "The z value 'NaN(123)' is not a finite number"},
+      {"0x1p3", "The z value '0x1p3' is not a decimal number"},
+      {"-0X1P99999", "The z value '-0X1P99999' is out of range"},
   };
-  for (const auto& [z, why] : cases) {
-    SCOPED_TRACE("z = " + z);
-    LineFields fields("Pillar17 1000.25 2000.5 " + z);
-    fields.SetNextIndex(1);
-    Location location;
-    location.x = 7;
-    EXPECT_EQ(MessageOf([&] { fields.ReadCoordinates(location); }), "'Pillar17 1000.25 200...' " + why);
-    EXPECT_EQ(location.x, 7) << "a record that fails changes nothing";
-  }
+  for (const bool stated : {false, true})
+    for (const auto& [z, why] : cases) {
+      SCOPED_TRACE("z = " + z + (stated ? ", stated" : ""));
+      LineFields fields("Pillar17 1000.25 2000.5 " + z);
+      fields.SetNextIndex(1);
+      Location location;
+      location.x = 7;
+      EXPECT_EQ(MessageOf([&] { fields.ReadCoordinates(location, stated); }), "'Pillar17 1000.25 200...' " + why);
+      EXPECT_EQ(location.x, 7) << "a record that fails changes nothing";
+    }
   LineFields rotation("S1 0 0 0 0 0 1e400");
   rotation.SetNextIndex(4);
   Location rotations;

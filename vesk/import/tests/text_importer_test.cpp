@@ -142,8 +142,9 @@ TEST_F(TextImportTest, TheGenericPassReadsRunsOfStationsAndPoints) {
   EXPECT_EQ(joined.position.z, 3);
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "Expected text 'RxRyRz' not found.", "2 Station(s) imported",
-                            "'P5 1 2 abc...' Expected 'z' value not found", "4 Point(s) imported"}));
-  EXPECT_EQ(MessageLines(), (std::vector<int>{5, 1, 13, 11}));
+                            "'P5 1 2 abc...' Expected 'z' value not found",
+                            "'LongPointName7' is cut to the short name 'LongPoin'", "4 Point(s) imported"}));
+  EXPECT_EQ(MessageLines(), (std::vector<int>{5, 1, 13, 15, 11}));
   EXPECT_TRUE(view.doneEnabled);
 }
 
@@ -157,15 +158,16 @@ TEST_F(TextImportTest, SelectAllSelectsTheLinesOfRecordsThatReadWhole) {
 }
 
 // Cut to eight characters, two long names meet one short name: the later
-// one takes the next free number of the prefix and is shown by it, and its
-// line says so. Where no number fits, the whole import is refused.
+// one takes the next free number, its prefix giving way as a cut name's
+// does; it keeps its long name, and its line names both. A name given whole
+// that no number fits after refuses the whole import.
 TEST_F(TextImportTest, ANameTakenAlreadyIsSettledByTheConflictHandling) {
   auto existing = std::make_unique<Point>();
   existing->SetShortName("P1");
   document.GetNetwork().AddObject(std::move(existing), 1);
   const std::string numbered = "P1 1 2 3\nPillarA1 4 5 6\nPillarA12 7 8 9\nPillarNo 1 1 1\n";
   {
-    OpenImporter importer(WriteFile("points.txt", numbered + "PillarNo12 2 2 2\n"), false);
+    OpenImporter importer(WriteFile("points.txt", numbered + "PillarNo 2 2 2\n"), false);
     Open(importer);
     importer.Command(Command::commandImport);
     EXPECT_EQ(Names(document.GetNetwork().GetPoints()), std::vector<std::string>{"P1"});
@@ -173,18 +175,22 @@ TEST_F(TextImportTest, ANameTakenAlreadyIsSettledByTheConflictHandling) {
                                                     "Import canceled"}));
     EXPECT_EQ(MessageLines()[0], 4);
   }
-  OpenImporter importer(WriteFile("points.txt", numbered), false);
+  OpenImporter importer(WriteFile("points.txt", numbered + "PillarNo12 2 2 2\n"), false);
   Open(importer);
   importer.Command(Command::commandImport);
-  const std::vector<std::string> shortNames = Names(document.GetNetwork().GetPoints());
   // PillarA3: the number after the greatest of every prefix that agrees over
   // the shorter length, P2's too.
-  EXPECT_EQ(shortNames, (std::vector<std::string>{"P1", "P2", "PillarA1", "PillarA3", "PillarNo"}));
-  EXPECT_EQ(Names(document.GetNetwork().GetPoints(), VeskItem::nameLong), shortNames);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"The name 'P1' is taken: added as 'P2'",
-                                                  "The name 'PillarA12' is taken: added as 'PillarA3'",
-                                                  "4 Point(s) imported"}));
-  EXPECT_EQ(MessageLines(), (std::vector<int>{0, 2, 0}));
+  EXPECT_EQ(Names(document.GetNetwork().GetPoints()),
+            (std::vector<std::string>{"P1", "P2", "PillarA1", "PillarA3", "PillarNo", "PillarN3"}));
+  EXPECT_EQ(Names(document.GetNetwork().GetPoints(), VeskItem::nameLong),
+            (std::vector<std::string>{"P1", "P2", "PillarA1", "PillarA12", "PillarNo", "PillarNo12"}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{
+                "The name 'P1' is taken: added as 'P2'",
+                "'PillarA12' is cut to the short name 'PillarA1', which 'PillarA1' has: added as 'PillarA3'",
+                "'PillarNo12' is cut to the short name 'PillarNo', which 'PillarNo' has: added as 'PillarN3'",
+                "5 Point(s) imported"}));
+  EXPECT_EQ(MessageLines(), (std::vector<int>{0, 2, 4, 0}));
 }
 
 TEST_F(TextImportTest, AnImportThatAddsNothingKeepsTheEarlierPassAndSaysWhy) {

@@ -41,6 +41,11 @@ ConflictResolutionDialog::ConflictResolutionDialog(ConflictDialog& state, QWidge
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(nameRow);
+  if (!state.Note().empty()) {
+    auto* note = new QLabel(QString::fromStdString(state.Note()), this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+  }
   layout->addLayout(choices);
   layout->addLayout(buttons);
 

@@ -162,6 +162,13 @@ int CompareItemsByName(const VeskItem* a, const VeskItem* b) {
   return CompareItemNames(a->GetDisplayName(0), b->GetDisplayName(0));
 }
 
+std::string ShortNameTip(const VeskItem& item, std::string_view shown) {
+  if (!item.IsObject() && !item.IsObservation()) return {};
+  const std::string shortName = item.GetDisplayName(VeskItem::nameShort);
+  if (shortName == shown) return {};
+  return FormatModelString(vesk_resources::IDS_SHORT_NAME_TIP, {shortName});
+}
+
 bool HintIs(int hint, std::initializer_list<int> values) {
   constexpr int refresh = 10000;
   for (const int value : values)
@@ -176,6 +183,10 @@ QVariant ItemLeaf::data(int column, int role) const {
   if (column == 0 && role == Qt::DecorationRole) {
     QVariant icon = QTreeWidgetItem::data(column, role);
     return icon.isValid() ? icon : QVariant(TreeImage(image_));
+  }
+  if (column == 0 && role == Qt::ToolTipRole && item_) {
+    const CurrentDocumentScope current(document_);
+    return QString::fromStdString(ShortNameTip(*item_, item_->GetDisplayName(0)));
   }
   if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
     return QTreeWidgetItem::data(column, role);

@@ -206,5 +206,38 @@ TEST_F(InpImportTest, SelectAllSelectsTheStationAndPointLines) {
   EXPECT_EQ(selected, (std::vector<int>{3, 6, 7}));
 }
 
+// A line of megabytes is listed as much as a row shows, with its length
+// said, and read whole by the import; in UTF-8 (its characters counted, a
+// character never split) or in the engine's single-byte code page.
+TEST_F(InpImportTest, ALineLongerThanARowShowsIsShownCutWithItsLengthAndReadWhole) {
+  std::string tail;
+  for (int i = 0; i < 500000; ++i) tail += " ignored";
+  const std::string longLine = "P2 0 10 0" + tail;
+  const std::string utf8Line = "P3 0 20 0" + std::string(4086, ' ') + "\xc3\xa9\xc3\xa9" + tail;
+  const std::string singleByteLine = "P4 0 30 0 caf\xe9" + tail;
+  const std::string path = WriteFile("long.inp", "Object Points\nP1 10 0 0\n\n" + longLine + "\n\n" + utf8Line +
+                                                     "\n\n" + singleByteLine + "\n\nEND\n");
+  InpFileImporter importer(path, false);
+  std::vector<std::string> rows;
+  Run(importer, [&rows](ImportDialogWindow& window) {
+    window.Lines()->scrollToBottom();
+    window.Lines()->viewport()->repaint();
+    rows = Texts(*window.Lines());
+    QTest::mouseClick(window.ImportButton(), Qt::LeftButton);
+  });
+
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1], "P1 10 0 0");
+  const auto inPart = [](std::size_t characters, const std::string& shown) {
+    return "[a line of " + std::to_string(characters) + " characters, shown in part] " + shown;
+  };
+  EXPECT_EQ(rows[2], inPart(longLine.size(), longLine.substr(0, 4096)));
+  // 4096 characters end after the first of the two: 4097 bytes.
+  EXPECT_EQ(rows[3], inPart(utf8Line.size() - 2, utf8Line.substr(0, 4097)));
+  EXPECT_EQ(rows[4], inPart(singleByteLine.size(), "P4 0 30 0 caf\xc3\xa9" + singleByteLine.substr(14, 4096 - 14)));
+  EXPECT_EQ(messages, (std::vector<std::string>{"4 Point(s) imported"}));
+  EXPECT_EQ(ObjectNamed(document, "P2").position.y, 10.0);
+}
+
 }  // namespace
 }  // namespace vesk

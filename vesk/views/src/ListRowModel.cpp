@@ -54,6 +54,9 @@ QVariant ListRowModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       if (index.column() != 0) return {};
       return TreeImage(row.vertex >= 0 ? imageBlank : row.BaseKind());
+    case Qt::ToolTipRole:
+      if (column.cell != 0 || !row.item || row.vertex >= 0) return {};
+      return QString::fromStdString(ShortNameTip(*row.item, row.name));
     default:
       return {};
   }

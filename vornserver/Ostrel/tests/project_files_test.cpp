@@ -308,17 +308,22 @@ TEST_F(ProjectFiles, AMalformedFileIsRefusedWithADescriptionAndChangesNothing) {
   };
   const std::string infinite = edited(point, "P1 inf "), notANumber = edited(point, "P1 nan "),
                     tooLarge = edited(point, "P1 1e400 ");
+  const std::string cutDirection = "S1 P1 " + std::to_string(all[0].h),
+                    cutDistance = "S1 P1 " + std::to_string(all[0].distance);
+  const std::string shortDirection = edited(direction.str(), cutDirection),
+                    shortDistance = edited(distance.str(), cutDistance),
+                    joinedStation = edited("0.01\r\n\r\nS2", "0.01\r\nS2");
   struct Case {
     std::string name, text, description;
   };
   const Case cases[] = {
-      {"a direction list cut short", edited(direction.str(), "S1 P1 " + std::to_string(all[0].h)),
-       "Triplet 'S1 -> P1': Direction: Problem matching token 'realV'"},
-      {"a sigma missing", edited(distance.str(), "S1 P1 " + std::to_string(all[0].distance)),
-       "Triplet 'S1 -> P1': Distance: Problem matching token 'std'"},
-      {"a station without the empty line after it", edited("0.01\r\n\r\nS2", "0.01\r\nS2"),
-       "Station 'S1': The line after the record, which is skipped, is not empty: 'S2 120f 5f 12f 0f 0f "
-       "0.01'"},
+      {"a direction list cut short", shortDirection,
+       "Triplet 'S1 -> P1': Direction: " + lineOf(shortDirection, cutDirection) + "Problem matching token 'realV'"},
+      {"a sigma missing", shortDistance,
+       "Triplet 'S1 -> P1': Distance: " + lineOf(shortDistance, cutDistance) + "Problem matching token 'std'"},
+      {"a station without the empty line after it", joinedStation,
+       "Station 'S1': " + lineOf(joinedStation, "S2 120f") +
+           "The line after the record, which is skipped, is not empty: 'S2 120f 5f 12f 0f 0f 0.01'"},
       {"an upper-case status suffix", edited("S1 0f", "S1 0F"),
        "Station 'S1': field 'X1' holds '0F', which is not a finite number"},
       {"inf", infinite, "Point 'P1': " + lineOf(infinite, "P1 inf") + "the X1 value 'inf' is not a finite number"},

@@ -15,9 +15,11 @@
 namespace vesk {
 namespace {
 
-// The data-format index of the engine's input files: their standard
-// deviations come as import models.
+// The data-format indexes of the engine's input and target files, whose
+// standard deviations are their own: they come in as import models, never
+// folded into a default that the import's mean may change.
 constexpr int engineInputFormat = 3;
+constexpr int targetFileFormat = 5;
 
 std::unique_ptr<StdDevModel> CopyOf(const StdDevModel* model) {
   return model ? std::make_unique<StdDevModel>(*model) : nullptr;
@@ -175,16 +177,17 @@ bool Measurement::IsKindShown(CVeskDoc* document) const {
   }
 }
 
-bool Measurement::ImportFromItem(IBrevic* item, Network* network) {
+bool Measurement::ImportFromItem(IBrevic* item, Network* network, std::string_view realKey,
+                                 std::string_view stdKey) {
   const DataFileSpec* dataFile = network ? network->GetCurrentDataFile() : nullptr;
   double stdDev = 0.0;
-  if (!GetFieldDouble(item, "std", stdDev)) return false;
+  if (!GetFieldDouble(item, stdKey, stdDev)) return false;
   double real = value;
-  GetFieldDouble(item, "real", real);
+  GetFieldDouble(item, realKey, real);
   if (dataFile) {
     if (RunningStats* statistics = network->GetImportStatistics(kind)) statistics->Add(stdDev);
   }
-  if (dataFile && dataFile->formatIndex == engineInputFormat) {
+  if (dataFile && (dataFile->formatIndex == engineInputFormat || dataFile->formatIndex == targetFileFormat)) {
     SetImportModel(std::make_unique<StdDevModel>(FixedStdDevModel(stdDev)), false);
     RestoreImportModel();
   } else {

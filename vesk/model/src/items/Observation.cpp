@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 #include <iterator>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ItemFields.h"
 #include "com/com_bstr.h"
@@ -31,6 +33,24 @@ constexpr double gonPerRadian = 200.0 / std::numbers::pi;
 struct Vector3 {
   double x, y, z;
 };
+
+// A component a record holds and the keys of its value and deviation.
+struct RecordComponent {
+  int kind;
+  std::string_view realKey;
+  std::string_view stdKey;
+};
+
+// What a record of the type id holds: one component under "real" and "std",
+// or for a direction filed whole (as a target file gives it, with or
+// without readings) both angles, under "realH", "stdH", "realV" and "stdV".
+std::vector<RecordComponent> RecordComponents(int typeId) {
+  if (typeId == IDS_DIRECTION)
+    return {{Measurement::kindHorizontalAngle, "realH", "stdH"}, {Measurement::kindVerticalAngle, "realV", "stdV"}};
+  const int kind = Measurement::KindOfTypeId(typeId);
+  if (kind == 0) return {};
+  return {{kind, "real", "std"}};
+}
 
 Vector3 Difference(const VeskItem* from, const VeskItem* to) {
   if (!from || !to) return {0.0, 0.0, 0.0};
@@ -257,23 +277,31 @@ int Observation::ExportToItem(IBrevic* item, const ParameterBlock& block, int ty
 
 bool Observation::ImportFromItem(IBrevic* item, Network* network, int typeId) {
   if (!network) return false;
-  VeskItem* source = network->FindByName("", GetFieldText(item, "source"), nameShort);
-  VeskItem* target = network->FindByName("", GetFieldText(item, "target"), nameShort);
+  // An end named as its file names it: by its long name, which a name too
+  // long for a short name keeps whole, else by its short name.
+  const auto end = [network](const std::string& name) {
+    VeskItem* found = network->FindByName("", name, nameLong);
+    return found ? found : network->FindByName("", name, nameShort);
+  };
+  VeskItem* source = end(GetFieldText(item, "source"));
+  VeskItem* target = end(GetFieldText(item, "target"));
   if (!source || !target) return false;
-  // The component first: a field that does not convert throws before the ends
-  // change, and so does a negative standard deviation, which the engine would
-  // weigh as the most precise reading of all.
-  const int kind = Measurement::KindOfTypeId(typeId);
-  if (Measurement* component = kind != 0 ? GetComponent(kind) : nullptr) {
+  // The components first: a field that does not convert throws before the
+  // ends change, and so does a negative standard deviation, which the engine
+  // would weigh as the most precise reading of all.
+  const std::vector<RecordComponent> read = RecordComponents(typeId);
+  for (const RecordComponent& component : read) {
     double stdDev = 0.0;
-    if (GetFieldDouble(item, "std", stdDev) && stdDev < 0.0)
+    if (GetComponent(component.kind) && GetFieldDouble(item, component.stdKey, stdDev) && stdDev < 0.0)
       throw com::ComError(E_INVALIDARG, GUID_NULL,
                           FormatModelString(vesk_resources::IDS_NEGATIVE_STD_DEV_RECORD,
-                                            {Measurement::KindName(kind),
+                                            {Measurement::KindName(component.kind),
                                              RelationName(source->GetName(0), target->GetName(0)),
                                              com::ComVariant(stdDev).toString()}));
-    component->ImportFromItem(item, network);
   }
+  for (const RecordComponent& component : read)
+    if (Measurement* measurement = GetComponent(component.kind))
+      measurement->ImportFromItem(item, network, component.realKey, component.stdKey);
   SetEndItems(source, target);
   return true;
 }

@@ -185,6 +185,13 @@ bool FitsWidth(const std::string& name, std::size_t width) {
 
 }  // namespace
 
+bool IsShortNameCut(const VeskItem& item) {
+  const std::size_t width = item.ShortNameWidth();
+  if (width == 0) return false;
+  const std::string shortName = item.GetShortName();
+  return item.name.size() > shortName.size() && CutToCharacters(item.name, width) == shortName;
+}
+
 int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly) {
   const std::string name = ShortNameOf(item);
   if (checkOnly) {
@@ -201,10 +208,10 @@ int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly) {
     SetNameNumber(item, number);
     return 1;
   }
-  // The kind's own prefix is the program's choice: it gives way to the
-  // number. The number is above every one whose prefix agrees with it over
-  // the shorter length, so the shortened name is free.
-  if (!prefix.empty() && prefix == item.GetTypeName() && next.size() <= width) {
+  // The kind's own prefix and a cut name are the program's choice: they give
+  // way to the number. The number is above every one whose prefix agrees with
+  // it over the shorter length, so the shortened name is free.
+  if (!prefix.empty() && (prefix == item.GetTypeName() || IsShortNameCut(item)) && next.size() <= width) {
     SetNameNumber(item, next);
     return 1;
   }

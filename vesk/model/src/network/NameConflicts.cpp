@@ -24,6 +24,21 @@ std::string ShownBefore(const VeskItem& item, const std::string& shortName) {
   return shown.empty() || shown == item.GetShortName() ? shortName : shown;
 }
 
+// The name an item was given, as its file gives it: its long name, or its
+// short name without one.
+std::string GivenName(const VeskItem& item) { return item.name.empty() ? item.GetShortName() : item.name; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+
+void NoteChange(NameChange change) {
+  std::vector<NameChange>& changes = Conflicts().nameChanges;
+  // Moved on into the document, the parallel import's objects are added twice.
+  if (change.IsCut() && change.after == change.cutTo &&
+      std::find(changes.begin(), changes.end(), change) != changes.end())
+    return;
+  changes.push_back(std::move(change));
+}
+
 // Runs the dialog; a dialog ended unshown by a remembered answer counts as OK.
 bool RunDialog(ConflictDialog& dialog) {
   if (!dialog.OnInitDialog()) return true;
@@ -52,8 +67,10 @@ ConflictRegistry& Conflicts() {
 
 void SetConflictChooser(ConflictChooser* chooser) { installedChooser = chooser; }
 
-ConflictDialog::ConflictDialog(const std::string& conflictingName)
-    : name_(conflictingName), prefix_(NamePrefix(conflictingName).substr(0, conflictPrefixWidth)) {}
+ConflictDialog::ConflictDialog(const std::string& conflictingName, std::string note)
+    : name_(conflictingName),
+      note_(std::move(note)),
+      prefix_(NamePrefix(conflictingName).substr(0, conflictPrefixWidth)) {}
 
 bool ConflictDialog::OnInitDialog() {
   ConflictRegistry& registry = Conflicts();
@@ -104,9 +121,20 @@ void ConflictDialog::StoreChoice() {
 
 bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet& names, bool ask) {
   const std::string shortName = item->GetShortName();
+  // An import says so when it cuts a name; a cut name stays as given.
+  const std::string cutFrom = ask && IsShortNameCut(*item) ? item->name : std::string();
+  const auto change = [&](std::string after, std::string heldBy) {
+    if (cutFrom.empty()) return NameChange{ShownBefore(*item, shortName), std::move(after)};
+    return NameChange{cutFrom, std::move(after), shortName, std::move(heldBy)};
+  };
   bool free = NextFreeName(*item, names, ask) != 0;
+  std::string heldBy;
   if (!free && ask) {
-    ConflictDialog dialog(shortName);
+    const VeskItem* holder = names.Holder(shortName, item.get());
+    heldBy = holder ? GivenName(*holder) : std::string();
+    ConflictDialog dialog(shortName, cutFrom.empty() ? std::string()
+                                                     : FormatModelString(vesk_resources::IDS_CUT_NAME_HELD,
+                                                                         {cutFrom, shortName, heldBy}));
     const bool accepted = RunDialog(dialog);
     ConflictRegistry& registry = Conflicts();
     const ConflictChoice* answer = registry.AnswerFor(PrefixOf(*item));
@@ -115,7 +143,7 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet
       throw ConflictCancelled();
     }
     if (answer->choice == choiceDrop) {
-      registry.nameChanges.push_back({ShownBefore(*item, shortName), {}});
+      NoteChange(change({}, heldBy));
       registry.droppedItems.push_back(std::move(item));
       return false;
     }
@@ -128,10 +156,13 @@ bool AddObjectsResolvingConflicts(std::unique_ptr<VeskItem>& item, const NameSet
     free = true;
   }
   if (item->GetShortName() != shortName) {
-    Conflicts().nameChanges.push_back({ShownBefore(*item, shortName), item->GetShortName()});
+    NoteChange(change(item->GetShortName(), heldBy));
     // Shown by the long name it came with, an imported object would still
-    // look like the one whose name it could not have.
-    if (ask) item->name = item->GetShortName();
+    // look like the one whose name it could not have; a long name that only
+    // shares its cut with another is its own.
+    if (ask && (cutFrom.empty() || EqualIgnoringCase(cutFrom, heldBy))) item->name = item->GetShortName();
+  } else if (!cutFrom.empty()) {
+    NoteChange(change(shortName, {}));
   }
   if (free && item->name.empty()) item->name = item->GetShortName();
   return free;
@@ -151,6 +182,14 @@ void ClearObservationRegistries() {
 void DeletePendingObservations() { Conflicts().droppedItems.clear(); }
 
 std::string DescribeNameChange(const NameChange& change) {
+  if (change.IsCut()) {
+    if (change.after == change.cutTo)
+      return FormatModelString(vesk_resources::IDS_NAME_CUT, {change.before, change.cutTo});
+    if (change.after.empty())
+      return FormatModelString(vesk_resources::IDS_CUT_NAME_HELD_LEFT_OUT, {change.before, change.cutTo, change.heldBy});
+    return FormatModelString(vesk_resources::IDS_CUT_NAME_HELD_RENAMED,
+                             {change.before, change.cutTo, change.heldBy, change.after});
+  }
   if (change.after.empty()) return FormatModelString(vesk_resources::IDS_NAME_TAKEN_LEFT_OUT, {change.before});
   return FormatModelString(vesk_resources::IDS_NAME_TAKEN_RENAMED, {change.before, change.after});
 }
@@ -161,15 +200,18 @@ void ShowNameChanges() {
   const std::vector<NameChange>& changes = Conflicts().nameChanges;
   if (changes.empty()) return;
   std::string list;
+  bool cut = false;
   for (std::size_t i = 0; i < std::min(changes.size(), named); ++i) {
     if (!list.empty()) list += ", ";
     const NameChange& change = changes[i];
-    list += change.after.empty() ? FormatModelString(vesk_resources::IDS_NAME_LEFT_OUT, {change.before})
-                                 : FormatModelString(vesk_resources::IDS_NAME_NOW, {change.before, change.after});
+    cut = cut || change.IsCut();
+    list += change.after.empty()            ? FormatModelString(vesk_resources::IDS_NAME_LEFT_OUT, {change.before})
+            : change.after == change.cutTo ? FormatModelString(vesk_resources::IDS_NAME_CUT_BRIEF, {change.before, change.after})
+                                           : FormatModelString(vesk_resources::IDS_NAME_NOW, {change.before, change.after});
   }
   if (changes.size() > named)
     list += FormatModelString(vesk_resources::IDS_NAMES_MORE, {std::to_string(changes.size() - named)});
-  ShowStatusMessage(vesk_resources::IDS_NAMES_TAKEN, list);
+  ShowStatusMessage(cut ? vesk_resources::IDS_NAMES_CUT_OR_TAKEN : vesk_resources::IDS_NAMES_TAKEN, list);
 }
 
 }  // namespace vesk

@@ -49,11 +49,12 @@ std::string NameSet::LowestFreeNumber(std::string_view prefix, const VeskItem* e
   return number;
 }
 
-bool ListNames::IsTaken(std::string_view name, const VeskItem* except) const {
-  return std::any_of(list_.begin(), list_.end(), [&](const VeskItem* other) {
+const VeskItem* ListNames::Holder(std::string_view name, const VeskItem* except) const {
+  const auto found = std::find_if(list_.begin(), list_.end(), [&](const VeskItem* other) {
     return other && other != except && CompareNamesNumeric(ShortNameOf(*other), name) == 0 &&
            TrailingNumber(ShortNameOf(*other)) == TrailingNumber(name);
   });
+  return found == list_.end() ? nullptr : *found;
 }
 
 std::optional<std::string> ListNames::GreatestNumberSharing(std::string_view prefix,
@@ -138,18 +139,21 @@ void NameIndex::Numbers::Merge() {
   recent_.clear();
 }
 
-bool NameIndex::Numbers::IsTaken(std::uint64_t number, const VeskItem* except) const {
+const VeskItem* NameIndex::Numbers::Holder(std::uint64_t number, const VeskItem* except) const {
   const auto [first, last] = std::equal_range(sorted_.begin(), sorted_.end(), Entry{number, nullptr}, byNumber);
   const auto other = [&](const Entry& entry) { return entry.number == number && IsOther(entry.item, except); };
-  return std::any_of(first, last, other) || std::any_of(recent_.begin(), recent_.end(), other);
+  if (const auto found = std::find_if(first, last, other); found != last) return found->item;
+  const auto recent = std::find_if(recent_.begin(), recent_.end(), other);
+  return recent == recent_.end() ? nullptr : recent->item;
 }
 
-bool NameIndex::Numbers::IsTaken(std::string_view digits, const VeskItem* except) const {
-  if (const std::optional<std::uint64_t> number = SmallNumber(digits)) return IsTaken(*number, except);
+const VeskItem* NameIndex::Numbers::Holder(std::string_view digits, const VeskItem* except) const {
+  if (const std::optional<std::uint64_t> number = SmallNumber(digits)) return Holder(*number, except);
   const auto found = long_.find(NumberKey(digits));
-  return found != long_.end() &&
-         std::any_of(found->second.begin(), found->second.end(),
-                     [except](const VeskItem* item) { return item != except; });
+  if (found == long_.end()) return nullptr;
+  const auto item = std::find_if(found->second.begin(), found->second.end(),
+                                 [except](const VeskItem* held) { return held != except; });
+  return item == found->second.end() ? nullptr : *item;
 }
 
 std::optional<std::uint64_t> NameIndex::Numbers::GreatestSmall(const VeskItem* except) const {
@@ -213,9 +217,9 @@ void NameIndex::Clear() {
   count_ = 0;
 }
 
-bool NameIndex::IsTaken(std::string_view name, const VeskItem* except) const {
+const VeskItem* NameIndex::Holder(std::string_view name, const VeskItem* except) const {
   const auto prefix = byPrefix_.find(FoldCase(PrefixPart(name)));
-  return prefix != byPrefix_.end() && prefix->second.IsTaken(NumberPart(name), except);
+  return prefix == byPrefix_.end() ? nullptr : prefix->second.Holder(NumberPart(name), except);
 }
 
 std::optional<std::string> NameIndex::GreatestNumberSharing(std::string_view prefix,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -16,6 +18,11 @@ enum class ExchangeResult { done, nothing, failed };
 // VeskException) and, like a name conflict the user cancelled, gives
 // `failed`: part of the file may have been taken already.
 ExchangeResult RunExchange(const std::function<bool()>& exchange, bool reportFailures = true);
+
+// Tells the user which records of an import were left out as unreadable
+// (the problem texts ImportDataFile gives, each naming its line): the first
+// few, then how many more. Nothing for none.
+void ReportLeftOut(const std::vector<std::string>& leftOut);
 
 // The snapshot bracket around an import into the document through the data
 // connection. It starts the import with no remembered conflict answers and

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "brevic/IBrevic.h"
 #include "com/unknown.h"
@@ -25,8 +27,10 @@ class Network;
 // are added (ImportItems) and, when the document's block says so
 // (`averageOnImport`), the mean imported standard deviation of each kind
 // becomes the document's default model of that kind. True when the file gave
-// at least one element; a file that gives none changes nothing.
-bool ImportDataFile(Network& network, DataFile& file);
+// at least one element; a file that gives none changes nothing. A record the
+// connection could not read whole (one it marked with problems) is left out,
+// and its problem texts, which name its line, go to `leftOut`.
+bool ImportDataFile(Network& network, DataFile& file, std::vector<std::string>* leftOut = nullptr);
 
 // Creates and adds the items of one type id held by a record (a field named
 // by the type name holding one record per item), or for 0 those of every
@@ -34,8 +38,10 @@ bool ImportDataFile(Network& network, DataFile& file);
 // distances, directions, triplets, height differences, relations. An item
 // whose record it refuses (no name, an end not in the network) and a
 // duplicate observation are dropped; conflicts of names are settled with the
-// user. Returns the number of items added.
-int ImportItems(Network& network, int typeId, IUnknown* container);
+// user. A record marked with problems is left out, its problem texts going
+// to `leftOut`. Returns the number of items added.
+int ImportItems(Network& network, int typeId, IUnknown* container,
+                std::vector<std::string>* leftOut = nullptr);
 
 // What an export shows of the record it writes before writing it: the
 // viewer's page of the record, which the user closes to go on.

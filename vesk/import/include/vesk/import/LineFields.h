@@ -17,8 +17,9 @@ class Location;
 // the C locale and keywords. A field that is missing or does not convert
 // throws ImportTextError with the whole message the user sees on the line,
 // and what was to receive it stays unchanged; a number that is too large or
-// not finite ("1e400", "nan", "inf") is said to be so (62590, 62591) in place
-// of 61235. Any line length.
+// not finite ("1e400", "nan", "inf", "NaN(1)"), or one the engine's files do
+// not write ("0x1p3"), is said to be so (62590, 62591, 62573) in place of
+// 61235. Any line length.
 class LineFields {
 public:
   explicit LineFields(std::string line);

@@ -246,11 +246,20 @@ protected:
   void BeginImportCount();
   void IncrementImportCounter(int section);
   void ReportAllCounts();
+  // Counts an observation taken between the ends, as IncrementImportCounter
+  // does; one of whose ends the pass did not add is joined to an object the
+  // document had before, and counted so as well.
+  void CountObservation(int section, const ObservationEnds& ends);
+  // "%d %s(s) imported" for the section, then, when some of them were joined
+  // to objects the document had before, how many.
+  void ReportObservationCount(int section, std::string_view typeName);
 
 private:
   struct SectionState {
     int countInFile = 0;
     int imported = 0;
+    // Of the observations imported, those joined to objects from before.
+    int joined = 0;
     std::string countKeyword;
   };
   struct QueuedRecord {

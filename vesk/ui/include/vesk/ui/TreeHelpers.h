@@ -61,13 +61,20 @@ void TreeDeleteChildren(QTreeWidgetItem& node);
 // b's (CompareItemNames); 0 when either is null.
 int CompareItemsByName(const VeskItem* a, const VeskItem* b);
 
+// What a name shown in the tree or a list does not say: the short name by
+// which the engine and its listing know the station, point or observation,
+// where the name shown is another (a long name shown with True Names). Empty
+// where they agree.
+std::string ShortNameTip(const VeskItem& item, std::string_view shown);
+
 // Whether one of the values matches the hint: 10000 only the hint 10000
 // itself, any other value the hint's remainder modulo 10000 (with the sign
 // of the hint), so 10002 matches 2.
 bool HintIs(int hint, std::initializer_list<int> values);
 
 // A leaf of an item tree: its text is asked of the item each time it is
-// shown (the display name, read with the document current), and its image is
+// shown (the display name, read with the document current), its tooltip is
+// the ShortNameTip of that name, and its image is
 // the strip's unless one was set: a category of many leaves stores no data
 // per leaf. The item is borrowed; once Forget() ran the leaf keeps the last
 // text it showed.

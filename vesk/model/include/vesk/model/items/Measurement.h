@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "vesk/model/items/StdDevModel.h"
 #include "vesk/model/items/VeskObject.h"
@@ -96,10 +97,12 @@ class Measurement : public VeskObject {
   // The block's display switch of the kind.
   bool IsKindShown(CVeskDoc* document) const;
 
-  // Reads "std" (refused when absent) and "real" (kept when absent); a field
-  // that does not convert throws com::ComError and changes nothing. The
-  // default model compared with is that of the network's document.
-  bool ImportFromItem(IBrevic* item, Network* network);
+  // Reads "std" (refused when absent) and "real" (kept when absent), or the
+  // fields of the keys given; a field that does not convert throws
+  // com::ComError and changes nothing. The default model compared with is
+  // that of the network's document.
+  bool ImportFromItem(IBrevic* item, Network* network, std::string_view realKey = "real",
+                      std::string_view stdKey = "std");
   // Writes "real" and "std", the default model taken from `block`.
   void ExportToItem(FieldBatch& fields, const Observation* observation,
                     const ParameterBlock& block) const;

@@ -117,6 +117,7 @@ class Observation : public VeskItem {
   int ExportToItem(IBrevic* item, const ParameterBlock& block, int typeId) override;
   // Refused (false, nothing changed) when an end is not in the network; a
   // field that does not convert throws com::ComError and changes nothing.
+  // A Direction record (a direction filed whole) gives both angles.
   bool ImportFromItem(IBrevic* item, Network* network, int typeId) override;
   // Ends, parallel number, marks, epoch, one record per component, the item
   // part; older files as their version holds them.

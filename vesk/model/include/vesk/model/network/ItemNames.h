@@ -78,15 +78,20 @@ private:
 };
 int CompareItemNames(const ItemNameKey& a, const ItemNameKey& b);
 
+// Whether the item's short name is its long name cut to the short name's
+// width: the short name is then the program's choice, not a name given.
+bool IsShortNameCut(const VeskItem& item);
+
 // Check mode: 1 when no other item of the list carries the item's name
 // (numbers compared as numbers), else 0. Otherwise the item takes the number
 // after the greatest one in use among the items sharing its prefix (its own
 // number plus 1 when none does) and the result is 1; when that number does
 // not fit the name's width with the whole prefix, the lowest free number that
-// does. When none does, the kind's default prefix (its type name) is cut so
-// that the number after the greatest fits ("Statio10"); any other prefix is
-// never cut: a free name then stays as it is, and a taken one throws
-// VeskException IDS_NO_FREE_NAME, the name unchanged.
+// does. When none does, a prefix the program chose (the kind's default prefix,
+// its type name, or a short name cut from the long name) is cut so that the
+// number after the greatest fits ("Statio10", "Messpun1" for "Messpunkt2");
+// a name given is never cut: a free name then stays as it is, and a taken one
+// throws VeskException IDS_NO_FREE_NAME, the name unchanged.
 int NextFreeName(VeskItem& item, const NameSet& names, bool checkOnly);
 int NextFreeName(VeskItem& item, const std::vector<VeskItem*>& list, bool checkOnly);
 // Orders the items by their display names (CompareItemNames); items whose

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -26,10 +27,21 @@ struct ConflictChoice {
 // A name the conflict handling gave an object in place of the one it came
 // with: the name it was shown by before (its long name, or its short name
 // without one) and the new one. An empty `after`: the user dropped it.
+// Where the short name the object came with was its long name cut to the
+// short name's width, `before` is the long name, `cutTo` that short name
+// and `heldBy` the name (long, as its file gives it) of the item that holds
+// it already, if any; an imported object cut without conflict is a change
+// of its own, `after` then equal to `cutTo`.
 struct NameChange {
+  NameChange(std::string before, std::string after, std::string cutTo = {}, std::string heldBy = {})
+      : before(std::move(before)), after(std::move(after)), cutTo(std::move(cutTo)), heldBy(std::move(heldBy)) {}
+
   std::string before;
   std::string after;
+  std::string cutTo;
+  std::string heldBy;
 
+  bool IsCut() const { return !cutTo.empty(); }
   bool operator==(const NameChange&) const = default;
 };
 
@@ -61,7 +73,9 @@ ConflictRegistry& Conflicts();
 // checked, the prefix edit, and whether the two apply buttons are enabled.
 class ConflictDialog {
  public:
-  explicit ConflictDialog(const std::string& conflictingName);
+  // `note`: what the dialog says beyond the name, such as the long names of
+  // two objects whose names were cut to the same short name.
+  explicit ConflictDialog(const std::string& conflictingName, std::string note = {});
 
   // False when a remembered "apply to all" answer ends the dialog unshown.
   bool OnInitDialog();
@@ -72,6 +86,7 @@ class ConflictDialog {
   void OnCancel();
 
   const std::string& Name() const { return name_; }
+  const std::string& Note() const { return note_; }
   const std::string& Prefix() const { return prefix_; }
   int CheckedChoice() const { return Conflicts().lastChoice; }
   bool ApplyEnabled() const { return applyEnabled_; }
@@ -81,6 +96,7 @@ class ConflictDialog {
   void StoreChoice();
 
   std::string name_;
+  std::string note_;
   std::string prefix_;
   bool applyEnabled_ = true;
 };
@@ -100,8 +116,10 @@ void SetConflictChooser(ConflictChooser* chooser);
 // prefix chosen by the user is followed by the next free number of that
 // prefix when the name it gives is taken, so the name found is always free.
 // Asked about, a renamed item's long name becomes its new short name, so the
-// name it is shown by is new as well. Every change joins the registry's
-// name changes.
+// name it is shown by is new as well, unless its short name was cut from a
+// long name that differs from the long name of the item holding it: that
+// long name stays. Every change joins the registry's name changes; asked
+// about (an import), so does a short name cut from the long name.
 // A dropped item moves into the registry's dropped items (a name change
 // without a new name); Cancel deletes it and throws ConflictCancelled; no
 // free name that fits throws VeskException noFreeName (the item stays with
@@ -116,7 +134,8 @@ void ClearObservationRegistries();
 void DeletePendingObservations();
 
 // A name change as the user reads it: "The name 'P05' is taken: added as
-// 'P10'", or that the object was left out.
+// 'P10'", or that the object was left out; for a cut name, to which short
+// name it was cut and who holds that.
 std::string DescribeNameChange(const NameChange& change);
 // The name changes of the running import or paste in the status bar, in
 // one line: the first few, then how many more. Nothing without any.

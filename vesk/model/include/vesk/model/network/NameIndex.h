@@ -19,8 +19,10 @@ class NameSet {
 public:
   virtual ~NameSet() = default;
   virtual bool Empty() const = 0;
+  // An item other than `except` that carries the name; null for none.
+  virtual const VeskItem* Holder(std::string_view name, const VeskItem* except) const = 0;
   // Whether an item other than `except` carries the name.
-  virtual bool IsTaken(std::string_view name, const VeskItem* except) const = 0;
+  bool IsTaken(std::string_view name, const VeskItem* except) const { return Holder(name, except) != nullptr; }
   // The greatest trailing number among the items other than `except` whose
   // prefix agrees with `prefix` over the shorter of the two; none when no item
   // shares it. Digits without leading zeros ("" for 0).
@@ -36,7 +38,7 @@ class ListNames : public NameSet {
 public:
   explicit ListNames(const std::vector<VeskItem*>& list) : list_(list) {}
   bool Empty() const override { return list_.empty(); }
-  bool IsTaken(std::string_view name, const VeskItem* except) const override;
+  const VeskItem* Holder(std::string_view name, const VeskItem* except) const override;
   std::optional<std::string> GreatestNumberSharing(std::string_view prefix,
                                                    const VeskItem* except) const override;
 
@@ -57,7 +59,7 @@ public:
   void Clear();
 
   bool Empty() const override { return count_ == 0; }
-  bool IsTaken(std::string_view name, const VeskItem* except) const override;
+  const VeskItem* Holder(std::string_view name, const VeskItem* except) const override;
   std::optional<std::string> GreatestNumberSharing(std::string_view prefix,
                                                    const VeskItem* except) const override;
   std::string LowestFreeNumber(std::string_view prefix, const VeskItem* except) const override;
@@ -78,12 +80,12 @@ private:
     bool Empty() const { return count_ == 0; }
     void Add(std::string_view digits, const VeskItem& item);
     bool Remove(std::string_view digits, const VeskItem& item);
-    bool IsTaken(std::string_view digits, const VeskItem* except) const;
+    const VeskItem* Holder(std::string_view digits, const VeskItem* except) const;
     std::optional<std::string> Greatest(const VeskItem* except) const;
     std::string LowestFree(const VeskItem* except) const;
 
   private:
-    bool IsTaken(std::uint64_t number, const VeskItem* except) const;
+    const VeskItem* Holder(std::uint64_t number, const VeskItem* except) const;
     std::optional<std::uint64_t> GreatestSmall(const VeskItem* except) const;
     void Merge();
     void Compact();
