@@ -43,7 +43,9 @@ int WhyNoFieldNumber(std::string_view word) {
 std::string ValueError(std::string_view line, std::optional<std::string_view> word, int nameId) {
   const int why = word ? WhyNoFieldNumber(*word) : 0;
   if (why == 0) return FormatLineError(vesk_resources::IDS_EXPECTED_VALUE, line, nameId);
-  const std::string name = nameId < 0 ? std::string() : ModelString(nameId) + " ";
+  // A reading named only "value" would read "The value value".
+  const bool named = nameId >= 0 && nameId != vesk_resources::IDS_NAME_VALUE;
+  const std::string name = named ? ModelString(nameId) + " " : std::string();
   return FormatModelString(why, {LineExcerpt(line), name, *word});
 }
 

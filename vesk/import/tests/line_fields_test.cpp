@@ -63,6 +63,10 @@ TEST(LineFields, AMissingOrMalformedValueNamesTheLineAndTheValue) {
   LineFields unnamed("S1 P1 nan 0.001");
   unnamed.SetNextIndex(2);
   EXPECT_EQ(MessageOf([&] { unnamed.ExpectDouble(-1); }), "'S1 P1 nan 0.001...' The value 'nan' is not a finite number");
+  LineFields distance("S1 P1 inf 0.001");
+  distance.SetNextIndex(2);
+  EXPECT_EQ(MessageOf([&] { distance.ExpectDouble(vesk_resources::IDS_NAME_VALUE); }),
+            "'S1 P1 inf 0.001...' The value 'inf' is not a finite number");
   LineFields good("Pillar17 1000.25 2000.5 -3e-2");
   good.SetNextIndex(1);
   Location location;
