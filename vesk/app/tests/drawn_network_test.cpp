@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ const Drawn drawnObservations[] = {
     {newTriplet, "Station1", "Point3"},        {newDirection, "Station2", "Point2"},
     {newDirection, "Station2", "Point3"},      {newTriplet, "Station2", "Point1"},
     {newDistance, "Station1", "Station2"},     {newHeightDifference, "Point1", "Point2"}};
+
+// A triplet from each station to each point: with the stations' tilts free
+// too, the calculation's datum is fixed by the tilts as well as the rest.
+const Drawn tripletsToEveryPoint[] = {
+    {newTriplet, "Station1", "Point1"}, {newTriplet, "Station1", "Point2"},
+    {newTriplet, "Station1", "Point3"}, {newTriplet, "Station2", "Point1"},
+    {newTriplet, "Station2", "Point2"}, {newTriplet, "Station2", "Point3"}};
 
 class DrawnNetworkTest : public AppTest {
 protected:
@@ -146,17 +154,19 @@ protected:
     OpenItemProperties(Named(station));
     EXPECT_TRUE(acted);
   }
-  // Two levelled stations sighting three points, as a surveyor lays them
-  // out: a free network, its datum completed by the calculation.
-  void DrawTheNetwork() {
+  // Two stations, levelled unless told otherwise, sighting three points, as a
+  // surveyor lays them out: a free network, its datum completed by the
+  // calculation.
+  void DrawTheNetwork(std::span<const Drawn> observations = drawnObservations, bool level = true) {
     ShowTheBoundary();
     Place(newStation, 100, 100);
     Place(newStation, 400, 100);
     Place(newPoint, 150, 400);
     Place(newPoint, 350, 400);
     Place(newPoint, 250, 250);
-    for (const char* station : {"Station1", "Station2"}) Level(station);
-    for (const Drawn& drawn : drawnObservations) Join(drawn);
+    if (level)
+      for (const char* station : {"Station1", "Station2"}) Level(station);
+    for (const Drawn& drawn : observations) Join(drawn);
   }
   template <class Kind>
   Kind& Find() {
@@ -224,19 +234,22 @@ Expected ExpectedValues(const Object& from, const Object& to) {
 }
 
 // The drawn network as an engine input file written apart from the program:
-// its objects where they were drawn, free but for the stations' tilts, and
-// its readings as computed here, with the document's default standard
-// deviations.
-std::string InputFileOf(const Network& network, const ParameterBlock& block) {
+// its objects where they were drawn, free but for the tilts of levelled
+// stations, and its readings as computed here, with the document's default
+// standard deviations.
+std::string InputFileOf(const Network& network, const ParameterBlock& block,
+                        std::span<const Drawn> observations = drawnObservations,
+                        bool levelled = true) {
   std::ostringstream stations, points, distances, directions, heights;
   for (std::ostringstream* out : {&stations, &points, &distances, &directions, &heights})
     out->precision(17);
   for (const VeskItem* item : network.GetAllObjects()) {
     std::ostringstream& out = item->IsStation() ? stations : points;
     out << item->GetName(0) << " " << item->position.x << " " << item->position.y << " "
-        << item->position.z << (item->IsStation() ? " 0f 0f 0" : "") << "\n\n";
+        << item->position.z << (!item->IsStation() ? "" : levelled ? " 0f 0f 0" : " 0 0 0")
+        << "\n\n";
   }
-  for (const Drawn& drawn : drawnObservations) {
+  for (const Drawn& drawn : observations) {
     const auto& from = *static_cast<const Object*>(network.FindByName("", drawn.from, 0));
     const auto& to = *static_cast<const Object*>(network.FindByName("", drawn.to, 0));
     const Expected e = ExpectedValues(from, to);
@@ -275,6 +288,15 @@ void ExpectSameEllipses(const ErrorEllipses& expected, const ErrorEllipses& actu
     }
 }
 
+// Every object's ellipses in `actual` as in `expected`, by name.
+void ExpectSameEllipses(const std::map<std::string, ErrorEllipses>& expected,
+                        const std::map<std::string, ErrorEllipses>& actual, double relative) {
+  for (const auto& [name, ellipses] : actual) {
+    SCOPED_TRACE(name);
+    ExpectSameEllipses(expected.at(name), ellipses, relative);
+  }
+}
+
 TEST_F(DrawnNetworkTest, ADrawnNetworkHoldsTheValuesItShowsAndCalculatesAsTheSameNetworkImported) {
   DrawTheNetwork();
   // Every reading holds what its ends give, as the list and the sheet show.
@@ -306,11 +328,27 @@ TEST_F(DrawnNetworkTest, ADrawnNetworkHoldsTheValuesItShowsAndCalculatesAsTheSam
   ASSERT_EQ(Net().GetAllObjects().size(), 5u);
   ASSERT_EQ(Net().GetTriplets().size(), 2u);
   Calculate();
-  const std::map<std::string, ErrorEllipses> imported = Ellipses();
+  ExpectSameEllipses(Ellipses(), drawn, 1e-9);
+}
+
+// Nothing fixed, nothing levelled: every coordinate and rotation left Unk, as
+// new objects stand, and all of them at one height.
+TEST_F(DrawnNetworkTest, ANetworkWithFreeTiltsCalculatesAsTheSameNetworkImported) {
+  DrawTheNetwork(tripletsToEveryPoint, false);
+  Calculate();
+  const std::map<std::string, ErrorEllipses> drawn = Ellipses();
   for (const auto& [name, ellipses] : drawn) {
     SCOPED_TRACE(name);
-    ExpectSameEllipses(imported.at(name), ellipses, 1e-9);
+    EXPECT_GT(ellipses.minor[0], 0.0);
+    EXPECT_GT(ellipses.sx[2], 0.0);
   }
+
+  const std::string path = File("free tilts.inp");
+  std::ofstream(path) << InputFileOf(Net(), *GetParameterBlock(&Doc()), tripletsToEveryPoint, false);
+  ImportIntoANewDocument(path);
+  ASSERT_EQ(Net().GetTriplets().size(), 6u);
+  Calculate();
+  ExpectSameEllipses(Ellipses(), drawn, 1e-9);
 }
 
 TEST_F(DrawnNetworkTest, TheExportOfADrawnNetworkReadsBackAsThatNetwork) {

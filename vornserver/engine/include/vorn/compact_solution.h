@@ -7,8 +7,11 @@
 // Lagrange row each, zero diagonal). The border rows are eliminated after
 // every other unknown but one coordinate per condition, chosen so that the
 // conditions on them are independent: everything before the border is then
-// free of the datum's defect, and the border's pivots do not vanish. Lump
-// parameters, coupled with every unknown, go just before the border.
+// free of the datum's defect. Where the coordinates before the border do not
+// carry every condition (all points at one height, the stations' tilts
+// free), a border pivot vanishes in the order given and the last unknowns are
+// factorised with rows interchanged. Lump parameters, coupled with every
+// unknown, go just before the border.
 
 #include <memory>
 #include <vector>

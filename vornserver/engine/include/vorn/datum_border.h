@@ -35,6 +35,7 @@ std::vector<datum_term> datum_conditions(const engine_point* pts, int npt, int d
 // Per condition one unknown below `unknowns`, chosen by elimination with
 // complete pivoting on the conditions' coefficients, so that the conditions
 // restricted to the chosen unknowns are independent. A solver that eliminates
-// these unknowns after the border rows meets no vanishing border pivot.
+// these unknowns after the border rows finds the unknowns before them free of
+// the datum's defect.
 std::vector<int> independent_unknowns(const std::vector<datum_term>& terms, int ndatum,
                                       int unknowns);

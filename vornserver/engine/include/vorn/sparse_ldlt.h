@@ -7,8 +7,10 @@
 // bordering rows with a zero diagonal, and the unknowns that must follow
 // them, are met only once the rest is factorised. The leading block, positive definite, is factorised
 // by CHOLMOD's Cholesky (supernodal where that pays); the few last unknowns by
-// a dense Schur complement. Every index of this interface is the caller's own
-// numbering.
+// a dense Schur complement, as L D L^T in the given order while its pivots
+// stand, else by rows interchanged (a border whose conditions the unknowns
+// before it do not all carry). Every index of this interface is the caller's
+// own numbering.
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
@@ -70,7 +72,8 @@ public:
   // Tolerance of the pivot test, from the largest diagonal element: 1e-18
   // below 1, 1e-17 below 10, 1e-16 below 100, 1e-15 below 1000, else 1e-14.
   double pivot_tolerance() const;
-  // Factorises. `pivot` receives d of every unknown the elimination reached.
+  // Factorises. `pivot` receives d of every unknown the elimination reached
+  // (of the trailing unknowns, U's diagonal when rows were interchanged).
   // Returns 0, or unknown + 1 of the first pivot in elimination order whose
   // size is below the tolerance (or not a number); a pivot of the leading
   // block must also be positive.
@@ -123,11 +126,16 @@ private:
   // The Schur complement of the trailing unknowns, factorised after the
   // leading block: what factor() returns.
   int factor_trailing(std::vector<double>& pivot, double tolerance);
+  // S's L D L^T in the given order: false when a pivot is below the
+  // tolerance or cancelled to rounding.
+  bool factor_trailing_in_order(std::vector<double>& pivot, double tolerance);
+  // S = P^T L U with partial pivoting: what factor() returns.
+  int factor_trailing_pivoted(std::vector<double>& pivot, double tolerance);
   // The pivots of the plain elimination of the whole matrix, from the first
   // position on, up to the first that vanishes: what a failed factorisation
   // reports.
   std::vector<double> plain_pivots() const;
-  // x = S^-1 x over the trailing positions, with S's L D L^T.
+  // x = S^-1 x over the trailing positions, with S's factors.
   void solve_trailing(double* x) const;
   // Solves in place for x in elimination positions.
   void solve_positions(double* x) const;
@@ -150,11 +158,16 @@ private:
 
   std::unique_ptr<supernodal_cholesky> leading_factor_;
   // With A the leading block, B its coupling with the trailing unknowns and C
-  // theirs: A^-1 B (leading() x trailing_, by columns) and the L D L^T of the
-  // Schur complement S = C - B^T A^-1 B (unit lower by columns, then D).
+  // theirs: A^-1 B (leading() x trailing_, by columns), the Schur complement
+  // S = C - B^T A^-1 B as formed (lower triangle by columns) and factorised:
+  // without row interchanges its L D L^T (unit lower by columns, then D),
+  // with them L and U in one block by columns, U's diagonal as the pivots, and
+  // the row taken at each step.
   std::vector<double> coupling_solved_;
-  std::vector<double> schur_lower_;
+  std::vector<double> schur_formed_;
+  std::vector<double> schur_factor_;
   std::vector<double> schur_pivot_;
+  std::vector<int> schur_rows_;
 };
 
 template <class Visit>

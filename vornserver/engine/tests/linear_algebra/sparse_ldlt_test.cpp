@@ -10,10 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "dense_inverse.h"
 #include "vorn/selected_inverse.h"
 #include "vorn/sparse_ldlt.h"
 
 namespace {
+
+using engine_test::dense_inverse;
 
 // `n` unknowns coupled in `groups` (each a set of unknowns coupled among
 // themselves), made positive semi-definite with a defect along the all-ones
@@ -110,28 +113,6 @@ sparse_ldlt shaped(const bordered_case& c, const std::vector<int>& last,
   return m;
 }
 
-// A^-1 by Gauss-Jordan elimination with partial pivoting, row-major.
-std::vector<double> dense_inverse(std::vector<double> a, int n) {
-  std::vector<double> inverse(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i) inverse[static_cast<std::size_t>(i) * n + i] = 1.0;
-  auto A = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; };
-  auto X = [&](int i, int j) -> double& { return inverse[static_cast<std::size_t>(i) * n + j]; };
-  for (int k = 0; k < n; ++k) {
-    int p = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::fabs(A(i, k)) > std::fabs(A(p, k))) p = i;
-    for (int j = 0; j < n; ++j) std::swap(A(k, j), A(p, j)), std::swap(X(k, j), X(p, j));
-    const double pivot = A(k, k);
-    for (int j = 0; j < n; ++j) A(k, j) /= pivot, X(k, j) /= pivot;
-    for (int i = 0; i < n; ++i) {
-      const double f = A(i, k);
-      if (i == k || f == 0.0) continue;
-      for (int j = 0; j < n; ++j) A(i, j) -= f * A(k, j), X(i, j) -= f * X(k, j);
-    }
-  }
-  return inverse;
-}
-
 // Whether the factor holds a supernode of more than one column.
 bool has_wide_supernode(const sparse_ldlt& m) {
   const supernodal_blocks blocks = m.blocks();
@@ -195,6 +176,33 @@ TEST(SparseLdlt, BorderedMatricesSolveAndInvertAsTheDenseElimination) {
         EXPECT_NEAR(inverse[static_cast<std::size_t>(i) * size + j], q.element(i, j), 1e-11)
             << mc.name << ": " << i << ", " << j;
   }
+}
+
+// A border met before the only unknown that carries its condition (a chain
+// of height differences held by the height of unknown 17): the Schur
+// complement of the last two unknowns, [0 1; 1 0], has a zero where the order
+// given wants its first pivot, and is factorised with its rows interchanged.
+TEST(SparseLdlt, ABorderBeforeTheUnknownThatCarriesItIsFactorisedWithRowsInterchanged) {
+  bordered_case c = make_chain(40, 3);
+  for (int i = 0; i < c.n; ++i) c.at(c.n, i) = c.at(i, c.n) = i == 17 ? 1.0 : 0.0;
+  const int size = c.n + 1;
+  sparse_ldlt m = shaped(c, {c.n, 17});
+  std::vector<double> pivot(static_cast<std::size_t>(size));
+  ASSERT_EQ(0, m.factor(pivot));
+
+  std::vector<double> x(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; ++i) x[i] = i < c.n ? std::sin(0.7 * i) - std::sin(0.7 * (i + 9)) : 0.0;
+  const std::vector<double> expected = dense_solve(c.dense, x);
+  m.solve(x.data());
+  for (int i = 0; i < size; ++i)
+    EXPECT_NEAR(expected[i], x[i], 1e-12 * std::max(1.0, std::fabs(expected[i]))) << i;
+  const std::vector<double> inverse = dense_inverse(c.dense, size);
+  const selected_inverse q(m);
+  for (int i = 0; i < size; ++i)
+    for (int j = 0; j < size; ++j) {
+      const double e = inverse[static_cast<std::size_t>(i) * size + j];
+      EXPECT_NEAR(e, q.element(i, j), 1e-11 * std::max(1.0, std::fabs(e))) << i << ", " << j;
+    }
 }
 
 TEST(SparseLdlt, PatternFollowsTheCouplingsAndRefusesOtherElements) {

@@ -211,8 +211,10 @@ void sparse_ldlt::release() {
   trailing_ = 0;
   leading_factor_.reset();
   coupling_solved_ = {};
-  schur_lower_ = {};
+  schur_formed_ = {};
+  schur_factor_ = {};
   schur_pivot_ = {};
+  schur_rows_ = {};
 }
 
 void sparse_ldlt::zero() { std::fill_n(upper_.valuePtr(), stored(), 0.0); }
@@ -319,16 +321,19 @@ bool sparse_ldlt::try_factor() {
 int sparse_ldlt::factor(std::vector<double>& pivot, bool diagnose) {
   const double tolerance = pivot_tolerance();
   const int m = leading(), t = trailing_;
-  // The factor's values, its pivots and A^-1 B, the Schur complement and its
-  // pivots.
+  // The factor's values, its pivots and A^-1 B, the Schur complement twice
+  // (as formed and factorised), its pivots and row interchanges.
   const std::size_t bytes = leading_factor_->factor_bytes() + block_bytes(m, t + 1) +
-                            block_bytes(t + 1, t);
+                            block_bytes(2 * t + 2, t);
   std::vector<double> d;
   const bool factorised = sized_allocation("the factorisation of the normal matrix", bytes, [&] {
     d.assign(static_cast<std::size_t>(m), 0.0);
     coupling_solved_.assign(static_cast<std::size_t>(m) * t, 0.0);
-    schur_lower_.assign(static_cast<std::size_t>(t) * t, 0.0);
+    schur_formed_.assign(static_cast<std::size_t>(t) * t, 0.0);
+    schur_factor_.assign(static_cast<std::size_t>(t) * t, 0.0);
     schur_pivot_.assign(static_cast<std::size_t>(t), 0.0);
+    schur_rows_.clear();
+    schur_rows_.reserve(static_cast<std::size_t>(t));
     if (!leading_factor_->factorise(upper_.valuePtr())) return false;
     leading_factor_->pivots(d.data());
     return std::all_of(d.begin(), d.end(),
@@ -367,9 +372,8 @@ int sparse_ldlt::factor_trailing(std::vector<double>& pivot, double tolerance) {
   const int* const start = upper_.outerIndexPtr();
   const int* const rows = upper_.innerIndexPtr();
   const double* const values = upper_.valuePtr();
-  // S = C - B^T A^-1 B, lower triangle by columns, factorised in place as
-  // L D L^T in the given order.
-  std::vector<double>& s = schur_lower_;
+  // S = C - B^T A^-1 B, lower triangle by columns.
+  std::vector<double>& s = schur_formed_;
   for (int b = 0; b < t; ++b)
     for (int a = b; a < t; ++a) {
       double sum = get(order_[m + a], order_[m + b]);
@@ -378,19 +382,64 @@ int sparse_ldlt::factor_trailing(std::vector<double>& pivot, double tolerance) {
         sum -= values[e] * solved[rows[e]];
       s[static_cast<std::size_t>(b) * t + a] = sum;
     }
+  if (factor_trailing_in_order(pivot, tolerance)) return 0;
+  return factor_trailing_pivoted(pivot, tolerance);
+}
+
+bool sparse_ldlt::factor_trailing_in_order(std::vector<double>& pivot, double tolerance) {
+  const int m = leading(), t = trailing_;
+  // L D L^T in place, lower triangle by columns.
+  std::vector<double>& s = schur_factor_;
+  s = schur_formed_;
   for (int j = 0; j < t; ++j) {
     double* const column = s.data() + static_cast<std::size_t>(j) * t;
+    double formed_from = std::fabs(column[j]);  // the sizes of the terms of d_j
     for (int k = 0; k < j; ++k) {
       const double* const earlier = s.data() + static_cast<std::size_t>(k) * t;
       const double l_jk = earlier[j];
+      formed_from += std::fabs(earlier[j] * l_jk * schur_pivot_[k]);
       for (int i = j; i < t; ++i) column[i] -= earlier[i] * l_jk * schur_pivot_[k];
     }
     const double dj = column[j];
     schur_pivot_[j] = dj;
     pivot[order_[m + j]] = dj;
-    if (!usable_pivot(dj, tolerance, false)) return order_[m + j] + 1;
+    // Cancelled to a ten-billionth of its terms, a pivot keeps six digits at
+    // most and may be rounding alone: a border met before the unknowns that
+    // carry one of its conditions.
+    if (!usable_pivot(dj, tolerance, false) || std::fabs(dj) < 1e-10 * formed_from) return false;
     column[j] = 1.0;
     for (int i = j + 1; i < t; ++i) column[i] /= dj;
+  }
+  return true;
+}
+
+int sparse_ldlt::factor_trailing_pivoted(std::vector<double>& pivot, double tolerance) {
+  const int m = leading(), t = trailing_;
+  // The whole of S, by columns, factorised in place as P S = L U.
+  std::vector<double>& s = schur_factor_;
+  s = schur_formed_;
+  const auto at = [&](int row, int column) -> double& {
+    return s[static_cast<std::size_t>(column) * t + row];
+  };
+  for (int j = 0; j < t; ++j)
+    for (int i = j + 1; i < t; ++i) at(j, i) = at(i, j);
+  for (int j = 0; j < t; ++j) {
+    int largest = j;
+    for (int i = j + 1; i < t; ++i)
+      if (std::fabs(at(i, j)) > std::fabs(at(largest, j))) largest = i;
+    schur_rows_.push_back(largest);
+    if (largest != j)
+      for (int k = 0; k < t; ++k) std::swap(at(j, k), at(largest, k));
+    const double u = at(j, j);
+    schur_pivot_[j] = u;
+    pivot[order_[m + j]] = u;
+    if (!usable_pivot(u, tolerance, false)) return order_[m + j] + 1;
+    for (int i = j + 1; i < t; ++i) at(i, j) /= u;
+    for (int k = j + 1; k < t; ++k) {
+      const double f = at(j, k);
+      if (f == 0.0) continue;
+      for (int i = j + 1; i < t; ++i) at(i, k) -= at(i, j) * f;
+    }
   }
   return 0;
 }
@@ -406,12 +455,23 @@ std::vector<double> sparse_ldlt::plain_pivots() const {
 
 void sparse_ldlt::solve_trailing(double* x) const {
   const int t = trailing_;
-  const double* const l = schur_lower_.data();
+  const double* const f = schur_factor_.data();
+  const auto at = [&](int row, int column) { return f[static_cast<std::size_t>(column) * t + row]; };
+  if (schur_rows_.empty()) {  // L D L^T
+    for (int j = 0; j < t; ++j)
+      for (int i = j + 1; i < t; ++i) x[i] -= at(i, j) * x[j];
+    for (int j = 0; j < t; ++j) x[j] /= schur_pivot_[j];
+    for (int j = t - 1; j >= 0; --j)
+      for (int i = j + 1; i < t; ++i) x[j] -= at(i, j) * x[i];
+    return;
+  }
+  for (int j = 0; j < t; ++j) std::swap(x[j], x[schur_rows_[j]]);
   for (int j = 0; j < t; ++j)
-    for (int i = j + 1; i < t; ++i) x[i] -= l[static_cast<std::size_t>(j) * t + i] * x[j];
-  for (int j = 0; j < t; ++j) x[j] /= schur_pivot_[j];
-  for (int j = t - 1; j >= 0; --j)
-    for (int i = j + 1; i < t; ++i) x[j] -= l[static_cast<std::size_t>(j) * t + i] * x[i];
+    for (int i = j + 1; i < t; ++i) x[i] -= at(i, j) * x[j];
+  for (int j = t - 1; j >= 0; --j) {
+    x[j] /= at(j, j);
+    for (int i = 0; i < j; ++i) x[i] -= at(i, j) * x[j];
+  }
 }
 
 void sparse_ldlt::solve_positions(double* x) const {
