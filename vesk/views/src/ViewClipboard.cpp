@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <optional>
 
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/ParameterBlock.h"
@@ -24,6 +25,31 @@ namespace {
 bool Holds(const std::vector<VeskItem*>& items, const VeskItem* item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
+
+// Whether the clipboard offers objects, asked once per content: on X11 the
+// question goes to the program that owns the clipboard. Lives with the
+// clipboard, which tells of every new content.
+class ClipboardObjects : public QObject {
+public:
+  explicit ClipboardObjects(QClipboard& clipboard) : QObject(&clipboard), clipboard_(clipboard) {
+    connect(&clipboard, &QClipboard::dataChanged, this, [this] { known_.reset(); });
+  }
+  static ClipboardObjects& Of(QClipboard& clipboard) {
+    auto* watch = clipboard.findChild<ClipboardObjects*>(QString(), Qt::FindDirectChildrenOnly);
+    return watch ? *watch : *new ClipboardObjects(clipboard);
+  }
+  bool Offered() {
+    if (!known_) {
+      const QMimeData* data = clipboard_.mimeData();
+      known_ = data && data->hasFormat(objectsMimeType);
+    }
+    return *known_;
+  }
+
+private:
+  QClipboard& clipboard_;
+  std::optional<bool> known_;
+};
 
 // Closes what a paste opened on every way out of it.
 class PasteScope {
@@ -73,8 +99,7 @@ void MoveInPlane(VeskItem& item, double across, double up, int plane) {
 }  // namespace
 
 bool CVeskView::ClipboardHasObjects() {
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  return data && data->hasFormat(objectsMimeType);
+  return ClipboardObjects::Of(*QApplication::clipboard()).Offered();
 }
 
 std::vector<VeskItem*> CVeskView::CollectCopyList(VeskItem* head) const {
