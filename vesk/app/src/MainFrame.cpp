@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "ui/LockKeyWatch.h"
 #include "ui/UiService.h"
@@ -230,7 +231,12 @@ void CMainFrame::RestorePlacement() {
     resize(1024, 720);
     return;
   }
-  setGeometry(normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top);
+  // A profile edited by hand may hold any int: its edges are kept within
+  // what a window can be, so that no width, height or edge overflows; the
+  // first showing brings the window onto the screen.
+  const auto bounded = [](int edge) { return std::clamp(edge, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+  setGeometry(bounded(normal.left), bounded(normal.top), bounded(normal.right) - bounded(normal.left),
+              bounded(normal.bottom) - bounded(normal.top));
   if ((placement.flags & WindowPlacement::restoreToMaximized) != 0 ||
       placement.showCommand == maximizedShow)
     setWindowState(windowState() | Qt::WindowMaximized);
