@@ -16,6 +16,7 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/PropPage.h"
 #include "vesk/ui/ScreenFit.h"
+#include "vesk/ui/TabOrder.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -182,6 +183,9 @@ void PropSheet::RestoreRememberedPage() {
 void PropSheet::ActivateCurrentPage() {
   if (!initialised_) return;
   if (PropPage* page = GetPage(GetActiveIndex())) page->OnSetActive();
+  // The buttons were made before the pages, and a page may have made fields
+  // just now.
+  SetTabOrderByLayout(*this);
 }
 
 bool PropSheet::ApplyPages() {
