@@ -130,7 +130,16 @@ void PropSheet::hideEvent(QHideEvent* event) {
 
 void PropSheet::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) RememberActivePage();
+  if (event->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    RememberActivePage();
+    return;
+  }
+  // Placed before a window manager framed it, with the parent's decoration
+  // standing in for its own: once framed (it is by its first activation) it
+  // is brought onto the screen again, decoration included.
+  if (!framed_ && isWindow()) KeepOnScreen(*this);
+  framed_ = true;
 }
 
 void PropSheet::resizeEvent(QResizeEvent* event) {
