@@ -6,10 +6,11 @@
 # BUILD on the bundled example's document (BUILD/examples/example.vsk, made by
 # the target vesk-example-document), once with its document window as it
 # opens and once maximised, and goes through what a user does at the keyboard:
-# the File, Edit and View menus opened and closed, Help > About shown and
-# closed, File > Save As shown and cancelled, a new document with the
-# example's input file imported (Import, then Done), that document closed
-# (its save question answered No), the last document closed. After each step
+# the File menu open, the File, Edit and View menus opened and closed, the
+# settings open, Help > About shown and closed, File > Save As shown and
+# cancelled, a new document with the example's input file imported (its
+# window open, then Import and Done), that document closed (its save
+# question answered No), the last document closed. After each step
 # it prints the CPU time the program, the window manager and the X server
 # took in 10 s of idle time, and how often the main window's title changed in
 # 2 s; for Save As, how long its dialog took to show. A step that leaves the
@@ -116,8 +117,15 @@ for run in $(seq 1 "$runs"); do
       [[ $title == *'['* ]] || echo "the document window did not maximise: $title" >&2
       rest "document window maximised" "" "${pids[@]}"
     fi
-    keys alt+f Escape Escape alt+e Escape Escape alt+v Escape Escape
+    keys alt+f
+    rest "the File menu open" "" "${pids[@]}"
+    keys Escape Escape alt+e Escape Escape alt+v Escape Escape
     rest "menus opened and closed" "" "${pids[@]}"
+    # View > Properties, the menu's last entry.
+    keys alt+v Up Return
+    wait_for_window 'Properties' >/dev/null
+    rest "the settings open" "" "${pids[@]}"
+    keys Escape
     keys alt+h a
     wait_for_window 'About' >/dev/null
     keys Escape
@@ -131,6 +139,7 @@ for run in $(seq 1 "$runs"); do
     xdotool type --delay 20 "$input"
     keys Return
     sleep 2
+    rest "the import window open" "" "${pids[@]}"
     keys alt+i
     sleep 3
     keys alt+d

@@ -32,11 +32,13 @@ bool Holds(const std::vector<VeskItem*>& items, const VeskItem* item) {
 class ClipboardObjects : public QObject {
 public:
   explicit ClipboardObjects(QClipboard& clipboard) : QObject(&clipboard), clipboard_(clipboard) {
+    setObjectName(name);
     connect(&clipboard, &QClipboard::dataChanged, this, [this] { known_.reset(); });
   }
   static ClipboardObjects& Of(QClipboard& clipboard) {
-    auto* watch = clipboard.findChild<ClipboardObjects*>(QString(), Qt::FindDirectChildrenOnly);
-    return watch ? *watch : *new ClipboardObjects(clipboard);
+    // Found by its name: the class has no meta-object of its own to find it by.
+    auto* watch = clipboard.findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    return watch ? static_cast<ClipboardObjects&>(*watch) : *new ClipboardObjects(clipboard);
   }
   bool Offered() {
     if (!known_) {
@@ -47,6 +49,7 @@ public:
   }
 
 private:
+  static constexpr const char* name = "vesk-clipboard-objects";
   QClipboard& clipboard_;
   std::optional<bool> known_;
 };
