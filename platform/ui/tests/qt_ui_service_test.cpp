@@ -8,6 +8,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +74,49 @@ TEST_F(QtUiServiceTest, FileDialogTakesTheRequestAndReturnsTheChoice) {
 
   whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(std::nullopt, service.chooseFile({}));
+}
+
+TEST_F(QtUiServiceTest, FileDialogDetailsShowEachSizeTypeAndDateWhole) {
+  // The dialog opens on a folder that holds a folder only; the file is in it.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // Qt's dialog keeps its columns in the user's settings: not this test's.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("parameters")));
+  QFile file(folder.filePath(QStringLiteral("parameters/a-system-parameter-file.syp")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1023, 'x'));
+  file.close();
+  bool looked = false;
+  whenShown<QFileDialog>([&](QFileDialog& dialog) {
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    QAbstractItemModel& files = *details->model();
+    // A folder is read on a thread of its own.
+    const auto listed = [&] {
+      for (int i = 0; i < 500 && files.rowCount(details->rootIndex()) == 0; ++i) QTest::qWait(10);
+      QTest::qWait(50);
+      return files.rowCount(details->rootIndex());
+    };
+    ASSERT_EQ(listed(), 1);
+    dialog.setDirectory(folder.filePath(QStringLiteral("parameters")));
+    ASSERT_EQ(listed(), 1);
+    ASSERT_EQ(files.index(0, 0, details->rootIndex()).data().toString(), "a-system-parameter-file.syp");
+    // A cell's text is cut where it comes nearer its edges than this.
+    const int padding = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    for (int column = 1; column < files.columnCount(details->rootIndex()); ++column) {
+      const QString shown = files.index(0, column, details->rootIndex()).data().toString();
+      EXPECT_GE(details->header()->sectionSize(column), details->fontMetrics().horizontalAdvance(shown) + padding)
+          << shown.toStdString();
+    }
+    looked = true;
+    dialog.reject();
+  });
+  ui::FileDialogRequest request;
+  request.initialFolder = folder.path().toStdString();
+  request.filters = {{"System Parameter Files (*.syp)", "*.syp"}};
+  EXPECT_EQ(std::nullopt, service.chooseFile(request));
+  EXPECT_TRUE(looked);
 }
 
 TEST_F(QtUiServiceTest, PumpSwallowsTheWatchedKeyAndReportsItsModifiers) {

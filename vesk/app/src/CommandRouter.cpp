@@ -1,8 +1,9 @@
 #include "vesk/app/CommandRouter.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "vesk/app/CommandCatalogue.h"
@@ -14,6 +15,7 @@ namespace {
 // Events after which a command may be able to do something else.
 bool MayChangeCommands(QEvent::Type type) {
   switch (type) {
+    case QEvent::WindowStateChange:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
@@ -36,6 +38,8 @@ bool MayChangeCommands(QEvent::Type type) {
 
 CommandRouter::CommandRouter(Route route) : route_(std::move(route)) {
   QCoreApplication::instance()->installEventFilter(this);
+  // Another program's copy changes what Paste can do, and comes as no event.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CommandRouter::ScheduleUpdate);
   SetApplicationCommands(this);
   SetCommandShortcuts(CommandShortcut);
 }
@@ -116,7 +120,10 @@ bool CommandRouter::eventFilter(QObject* watched, QEvent* event) {
   // this moment, not of the last pass (a selection made without an event).
   if (event->type() == QEvent::ShortcutOverride)
     UpdateCommands();
-  else if (MayChangeCommands(event->type()))
+  // The router's own queued call is the pass itself: were it a reason for
+  // another, a pass run at once (above) while one waits would start them
+  // for ever.
+  else if (MayChangeCommands(event->type()) && watched != this)
     ScheduleUpdate();
   return QObject::eventFilter(watched, event);
 }

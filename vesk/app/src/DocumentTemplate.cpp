@@ -11,8 +11,10 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/MainFrame.h"
 #include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/ParameterBlock.h"
 #include "vesk/model/file_format/DocumentFile.h"
 #include "vesk/model/host/ApplicationResources.h"
+#include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/ui/ImportDialogRunner.h"
 #include "vesk/views/CVesk3DView.h"
@@ -85,6 +87,10 @@ CVeskDoc* DocumentTemplate::OpenDocumentFile(const std::string& path, bool visib
     const std::string absolute = AbsolutePath(path);
     document.SetPathName(absolute, true);
     document.SetTitle(TitleOfPath(absolute));
+    // Opening calculates nothing: the status says whose ellipses show.
+    if (const ParameterBlock* block = GetParameterBlock(&document); frame_ && block && block->autoCalculate)
+      frame_->ShowCalculationStatus(&document, QString::fromStdString(ModelString(vesk_resources::IDS_OPENED_CALCULATING)),
+                                    {});
   }
   AddCommands(*entry);
   Entry& added = *entries_.emplace_back(std::move(entry));

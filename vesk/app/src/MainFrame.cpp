@@ -6,7 +6,9 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <algorithm>
 
+#include "ui/LockKeyWatch.h"
 #include "ui/UiService.h"
 #include "vesk/app/CVeskApp.h"
 #include "vesk/app/CommandRouter.h"
@@ -65,6 +67,10 @@ CMainFrame::CMainFrame(CVeskApp& app)
     UpdatePanes();
     UpdateTitle();
     if (CChildFrame* frame = ActiveFrame()) frame->IdleUpdate();
+  });
+  lockKeyWatch_ = std::make_unique<ui::LockKeyWatch>([this] {
+    lockKeysRead_ = false;
+    router_->ScheduleUpdate();
   });
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] {
     router_->ScheduleUpdate();
@@ -225,7 +231,12 @@ void CMainFrame::RestorePlacement() {
     resize(1024, 720);
     return;
   }
-  setGeometry(normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top);
+  // A profile edited by hand may hold any int: its edges are kept within
+  // what a window can be, so that no width, height or edge overflows; the
+  // first showing brings the window onto the screen.
+  const auto bounded = [](int edge) { return std::clamp(edge, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+  setGeometry(bounded(normal.left), bounded(normal.top), bounded(normal.right) - bounded(normal.left),
+              bounded(normal.bottom) - bounded(normal.top));
   if ((placement.flags & WindowPlacement::restoreToMaximized) != 0 ||
       placement.showCommand == maximizedShow)
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -274,21 +285,32 @@ void CMainFrame::UpdatePanes() {
     panes_[paneView]->setText(QString::fromStdString(title));
   }
 
-  const auto indicator = [](bool on, int stringId) {
-    return on ? QString::fromStdString(ModelString(stringId)) : QString();
+  UpdateLockKeyPanes();
+  panes_[paneCalc]->setText(AnyCalculationThreads() ? QString::fromStdString(ModelString(IDS_INDICATOR_CALC))
+                                                    : QString());
+}
+
+void CMainFrame::UpdateLockKeyPanes() {
+  using namespace vesk_resources;
+  // Each question is a round trip to the window system.
+  if (lockKeysRead_) return;
+  lockKeysRead_ = true;
+  const auto indicator = [](ui::ModifierKey key, int stringId) {
+    return ui::service().modifierDown(key) ? QString::fromStdString(ModelString(stringId)) : QString();
   };
-  panes_[paneCaps]->setText(
-      indicator(ui::service().modifierDown(ui::ModifierKey::CapsLock), IDS_INDICATOR_CAPS));
-  panes_[paneNum]->setText(
-      indicator(ui::service().modifierDown(ui::ModifierKey::NumLock), IDS_INDICATOR_NUM));
-  panes_[paneCalc]->setText(indicator(AnyCalculationThreads(), IDS_INDICATOR_CALC));
+  panes_[paneCaps]->setText(indicator(ui::ModifierKey::CapsLock, IDS_INDICATOR_CAPS));
+  panes_[paneNum]->setText(indicator(ui::ModifierKey::NumLock, IDS_INDICATOR_NUM));
 }
 
 void CMainFrame::UpdateTitle() {
   QString title = QString::fromStdString(ModelString(vesk_resources::IDS_MAINFRAME_TITLE));
+  // A maximised document window's name stands in brackets: the MDI area
+  // puts it so at once whenever the title changes, and any other form would
+  // start a contest with it.
   if (const CChildFrame* frame = ActiveFrame())
-    title += QStringLiteral(" - ") + frame->windowTitle();
-  setWindowTitle(title);
+    title += frame->isMaximized() ? QStringLiteral(" - [%1]").arg(frame->windowTitle())
+                                  : QStringLiteral(" - ") + frame->windowTitle();
+  if (title != windowTitle()) setWindowTitle(title);
 }
 
 }  // namespace vesk

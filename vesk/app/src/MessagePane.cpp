@@ -12,7 +12,13 @@ namespace vesk {
 MessagePane::MessagePane(QWidget* parent, std::function<void()> onDoubleClick)
     : QLabel(parent), onDoubleClick_(std::move(onDoubleClick)) {}
 
-void MessagePane::ShowText(const QString& text) { Show({text, {}}, nullptr); }
+void MessagePane::ShowText(const QString& text) {
+  if (text.isEmpty()) {
+    ShowActiveDocumentStatus();
+    return;
+  }
+  Show({text, {}}, nullptr);
+}
 
 void MessagePane::ShowCalculationText(const CVeskDoc* document, const QString& text, const QString& whole) {
   if (document) statuses_[document] = {text, whole};
@@ -22,9 +28,14 @@ void MessagePane::ShowCalculationText(const CVeskDoc* document, const QString& t
 void MessagePane::SetActiveDocument(const CVeskDoc* document) {
   if (document == active_) return;
   active_ = document;
-  if (const auto status = statuses_.find(document); document && status != statuses_.end())
-    Show(status->second, document);
-  else if (shownOwner_)
+  // What showed belonged to the document before, or to a moment with it.
+  ShowActiveDocumentStatus();
+}
+
+void MessagePane::ShowActiveDocumentStatus() {
+  if (const auto status = statuses_.find(active_); active_ && status != statuses_.end())
+    Show(status->second, active_);
+  else
     Show({}, nullptr);
 }
 
@@ -42,13 +53,26 @@ void MessagePane::mouseDoubleClickEvent(QMouseEvent* event) {
   QLabel::mouseDoubleClickEvent(event);
 }
 
+void MessagePane::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  UpdateToolTip();
+}
+
 void MessagePane::Show(const Status& status, const CVeskDoc* owner) {
   shownOwner_ = owner;
+  shown_ = status;
   setText(status.text);
-  // The pane cuts a long text at the window's edge; the tooltip has it all.
-  setToolTip(status.whole.isEmpty()
-                 ? QString()
-                 : status.whole + u'\n' + QString::fromStdString(ModelString(vesk_resources::IDS_STATUS_DETAILS_HINT)));
+  UpdateToolTip();
+}
+
+void MessagePane::UpdateToolTip() {
+  // The pane cuts a long text at the next pane; the tooltip has it all.
+  if (!shown_.whole.isEmpty())
+    setToolTip(shown_.whole + u'\n' + QString::fromStdString(ModelString(vesk_resources::IDS_STATUS_DETAILS_HINT)));
+  else if (fontMetrics().horizontalAdvance(shown_.text) > contentsRect().width())
+    setToolTip(shown_.text);
+  else
+    setToolTip(QString());
 }
 
 }  // namespace vesk

@@ -38,4 +38,11 @@ QImage RenderedPdfPage(const QString& file, int dotsPerInch) {
   return QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
+QString PdfText(const QString& file) {
+  QProcess extract;
+  extract.start("pdftotext", {"-layout", file, "-"});
+  if (!extract.waitForFinished(60000) || extract.exitCode() != 0) return {};
+  return QString::fromUtf8(extract.readAllStandardOutput());
+}
+
 }  // namespace vesk::test

@@ -27,5 +27,8 @@ std::vector<QSizeF> PdfPageSizes(const QString& file);
 // The first page of the PDF file rendered at the dots per inch without
 // smoothing, as pdftoppm renders it; a null image when it cannot.
 QImage RenderedPdfPage(const QString& file, int dotsPerInch);
+// The text of the PDF file's pages as pdftotext lays it out; empty when it
+// cannot be read.
+QString PdfText(const QString& file);
 
 }  // namespace vesk::test

@@ -1,10 +1,14 @@
-// The program at the keyboard: Tab leaves a table, Return opens the selected
-// item's sheet, Shift+F10 and the Menu key open the right button's menu,
-// Delete deletes the selection as Edit > Delete does, and the menus show the
-// keys of their commands.
+// The program at the keyboard: Tab and Shift+Tab walk every field of every
+// sheet and dialog in reading order, Tab leaves a table, Return opens the
+// selected item's sheet, Shift+F10 and the Menu key open the right button's
+// menu, Delete deletes the selection as Edit > Delete does, and the menus
+// show the keys of their commands.
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,11 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -23,14 +31,18 @@
 #include "EndToEnd.h"
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/app/settings/OffsetDialog.h"
 #include "vesk/model/document/CVeskDoc.h"
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/model/host/ViewAccess.h"
 #include "vesk/model/items/ObservationClasses.h"
 #include "vesk/model/items/Point.h"
 #include "vesk/model/items/Station.h"
+#include "vesk/model/network/NameConflicts.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
+#include "vesk/ui/ConflictResolutionDialog.h"
+#include "vesk/ui/ObjectDialogs.h"
 #include "vesk/ui/GridCtrl.h"
 #include "vesk/ui/properties/ObjectPropSheet.h"
 #include "vesk/views/CVeskListView.h"
@@ -132,6 +144,138 @@ protected:
 
   std::vector<Object*> points;
 };
+
+// What a field shows of itself: an edit its text in brackets, a button its
+// text, the tab bar of a sheet "tabs".
+std::string Shown(const QWidget* field) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(field)) return "[" + edit->text().toStdString() + "]";
+  if (const auto* button = qobject_cast<const QAbstractButton*>(field)) return button->text().toStdString();
+  if (qobject_cast<const QTabBar*>(field)) return "tabs";
+  return field ? field->metaObject()->className() : "nothing";
+}
+
+// The fields Tab is to reach in the window as it shows now: shown, enabled,
+// taking the focus by Tab (of exclusive radios, Qt leaves that to the
+// checked one) and not reached through another widget.
+std::set<QWidget*> TabFields(QWidget& window) {
+  std::set<QWidget*> fields;
+  for (QWidget* widget : window.findChildren<QWidget*>())
+    if (widget->window() == &window && widget->isVisibleTo(&window) && widget->isEnabled() &&
+        (widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->focusProxy())
+      fields.insert(widget);
+  return fields;
+}
+
+// The fields the key reaches from the focus, each once (a table keeps Tab
+// for its cells first), until it comes back; stops after 400 presses.
+std::vector<QWidget*> WalkWith(QWidget& window, Qt::KeyboardModifiers modifiers) {
+  QWidget* start = window.focusWidget();
+  std::vector<QWidget*> walked{start};
+  for (int press = 0; press < 400; ++press) {
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab, modifiers);
+    QWidget* now = window.focusWidget();
+    if (now == start) return walked;
+    if (now != walked.back()) walked.push_back(now);
+  }
+  walked.push_back(nullptr);  // never came back
+  return walked;
+}
+
+// Tab walks every field of the window's page once, in a cycle, and Shift+Tab
+// the same cycle backwards; the dialog's buttons come after the page's
+// fields. The forward walk, from the sheet's tab bar or the window's focus.
+std::vector<std::string> CheckTabCycle(QWidget& window, const std::string& where) {
+  SCOPED_TRACE(where);
+  const std::vector<QWidget*> forward = WalkWith(window, Qt::NoModifier);
+  std::vector<std::string> shown;
+  for (const QWidget* field : forward) shown.push_back(Shown(field));
+  EXPECT_NE(forward.back(), nullptr) << "Tab never came back to where it started";
+  EXPECT_EQ(std::set<QWidget*>(forward.begin(), forward.end()).size(), forward.size())
+      << "a field twice in one round";
+  EXPECT_EQ(std::set<QWidget*>(forward.begin(), forward.end()), TabFields(window));
+  std::vector<QWidget*> backward = WalkWith(window, Qt::ShiftModifier);
+  std::reverse(backward.begin() + 1, backward.end());
+  EXPECT_EQ(backward, forward) << "Shift+Tab walks another way back";
+  // The buttons below the page come last.
+  const auto isButton = [&window](const QWidget* field) {
+    const auto* box = field ? qobject_cast<const QDialogButtonBox*>(field->parentWidget()) : nullptr;
+    return box && box->window() == &window;
+  };
+  const auto firstButton = std::find_if(forward.begin(), forward.end(), isButton);
+  EXPECT_TRUE(std::all_of(firstButton, forward.end(), isButton)) << "a field after the buttons";
+  return shown;
+}
+
+TEST_F(KeyboardTest, TabAndShiftTabWalkEveryFieldOfEverySheetAndDialogInReadingOrder) {
+  Observation* distance = document->GetNetwork().GetAllObservations().empty()
+                              ? nullptr
+                              : static_cast<Observation*>(document->GetNetwork().GetAllObservations().front());
+  ASSERT_NE(distance, nullptr);
+  std::map<std::string, std::vector<std::string>> walks;
+  const std::string abbreviation = "[" + points[1]->GetShortName() + "]";
+  const auto walkEveryPage = [&walks](const std::string& what) {
+    return [&walks, what](QWidget& window) {
+      QTabWidget* sheetTabs = nullptr;
+      for (auto* tabs : window.findChildren<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) sheetTabs = tabs;
+      if (!sheetTabs) {
+        walks[what] = CheckTabCycle(window, what);
+        return;
+      }
+      for (int page = 0; page < sheetTabs->count(); ++page) {
+        QTest::mouseClick(sheetTabs->tabBar(), Qt::LeftButton, {}, sheetTabs->tabBar()->tabRect(page).center());
+        sheetTabs->tabBar()->setFocus();
+        const std::string where = what + ", page " + sheetTabs->tabText(page).toStdString();
+        walks[where] = CheckTabCycle(window, where);
+      }
+      // A sheet opens where the last of its kind was closed: on its first page.
+      sheetTabs->setCurrentIndex(0);
+    };
+  };
+  CMainFrame& frame = *app->GetMainFrame();
+  ConflictDialog conflict("P1");
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } windows[] = {
+      {"Pick...", [this, &frame] { PickObjectDialog(points[0], &frame).exec(); }},
+      {"the tree's Define dialog", [this, &frame] { ObservationDialog(points[0], 0, &frame).exec(); }},
+      {"Offset", [&frame] { OffsetDialog({1.0, 2.0, 3.0}, 0, &frame).exec(); }},
+      {"a name's conflict", [&conflict, &frame] { ConflictResolutionDialog(conflict, &frame).exec(); }},
+      {"the observation sheet", [distance] { OpenItemProperties(*distance); }},
+      {"the object sheet", [this] { SelectLeaf("P2"); QTest::keyClick(&Tree(), Qt::Key_Return); }},
+      {"the list's Coordinates...",
+       [this] {
+         SelectRow(0);
+         List().selectAll();
+         List().OnCommand(stdDeviations);
+       }},
+      {"the list's standard deviations",
+       [this] {
+         List().Fill("Network\\Distance");
+         List().selectAll();
+         List().OnCommand(stdDeviations);
+       }},
+      {"Help > About", [&frame] { MenuCommand(frame, "&Help", appAbout)->trigger(); }},
+      {"File > Import > Vorn File parallel", [&frame] { MenuCommand(frame, "&File", importParallel)->trigger(); }},
+      // Their Cancel puts back the network as it was, as new objects: last.
+      {"File > Import > Vorn File",
+       [this, &frame] {
+         ui.expectFileDialog(VESK_EXAMPLE_INPUT);
+         MenuCommand(frame, "&File", importVornFile)->trigger();
+       }},
+      {"View > Properties", [&frame] { MenuCommand(frame, "&View", properties)->trigger(); }},
+  };
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.what);
+    EXPECT_TRUE(LookAtModalWindow(window.open, walkEveryPage(window.what)));
+  }
+  // The object sheet in reading order: the names, the switches, each
+  // coordinate with its states, the buttons.
+  EXPECT_EQ(walks["the object sheet, page Point"],
+            (Texts{"tabs", "[P2]", abbreviation, "&Calculation", "Pick...", "[30]", "Fix", "Wgt", "Unk",
+                   "[15]", "Fix", "Wgt", "Unk", "[1]", "Fix", "Wgt", "Unk", "OK", "Cancel"}));
+  EXPECT_GE(walks.size(), 14u);
+}
 
 TEST_F(KeyboardTest, TabLeavesTheDisplayTableAtItsEndsAndReachesTheButtonsBelow) {
   bool checked = false;

@@ -1,11 +1,13 @@
 // The main window's CAP and NUM panes under a real X server, whose keyboard
 // locks are toggled through Xkb on a connection of the test's own, as another
-// client (or the keyboard) would. Skipped where the program runs on no X server.
+// client (or the keyboard) would: the X server tells the program, which
+// updates them. Skipped where the program runs on no X server.
 
 #include <QGuiApplication>
 #include <QLabel>
 
 #include "AppTesting.h"
+#include "EndToEnd.h"
 #include "ui/QtUiService.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/MainFrame.h"
@@ -44,10 +46,15 @@ protected:
     XSync(display_, False);
   }
 
-  // The panes after the idle update that follows a key.
-  static std::pair<std::string, std::string> CapAndNum(CMainFrame& frame) {
-    frame.Router().UpdateCommands();
-    return {frame.Pane(paneCaps)->text().toStdString(), frame.Pane(paneNum)->text().toStdString()};
+  using Panes = std::pair<std::string, std::string>;
+  // The panes once the program has handled what the X server told it of
+  // the change (it asks the keyboard only then), or after a while.
+  static Panes CapAndNumBecome(CMainFrame& frame, const Panes& expected) {
+    const auto shown = [&frame] {
+      return Panes(frame.Pane(paneCaps)->text().toStdString(), frame.Pane(paneNum)->text().toStdString());
+    };
+    ProcessEventsUntil([&] { return shown() == expected; }, std::chrono::seconds(5));
+    return shown();
   }
 
 private:
@@ -61,17 +68,16 @@ TEST_F(LockKeyPanesTest, TheCapAndNumPanesShowWhichLocksAreOn) {
   const ui::ServiceScope reading(keyboard);
   std::unique_ptr<CVeskApp> app = Start({});
   CMainFrame& frame = *app->GetMainFrame();
-  using Panes = std::pair<std::string, std::string>;
 
-  EXPECT_EQ(CapAndNum(frame), Panes("", ""));
+  EXPECT_EQ(CapAndNumBecome(frame, Panes("", "")), Panes("", ""));
   Lock(NumLockMask(), true);
-  EXPECT_EQ(CapAndNum(frame), Panes("", "NUM"));
+  EXPECT_EQ(CapAndNumBecome(frame, Panes("", "NUM")), Panes("", "NUM"));
   Lock(LockMask, true);
-  EXPECT_EQ(CapAndNum(frame), Panes("CAP", "NUM"));
+  EXPECT_EQ(CapAndNumBecome(frame, Panes("CAP", "NUM")), Panes("CAP", "NUM"));
   Lock(NumLockMask(), false);
-  EXPECT_EQ(CapAndNum(frame), Panes("CAP", ""));
+  EXPECT_EQ(CapAndNumBecome(frame, Panes("CAP", "")), Panes("CAP", ""));
   Lock(LockMask, false);
-  EXPECT_EQ(CapAndNum(frame), Panes("", ""));
+  EXPECT_EQ(CapAndNumBecome(frame, Panes("", "")), Panes("", ""));
   Quit(app);
 }
 

@@ -9,6 +9,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QMessageBox>
+#include <fstream>
+#include <optional>
+
 
 #include "AppMenus.h"
 #include "AppTesting.h"
@@ -17,6 +21,8 @@
 #include "vesk/app/ChildFrame.h"
 #include "vesk/app/CommandRouter.h"
 #include "vesk/app/MainFrame.h"
+#include "vesk/model/document/CVeskDoc.h"
+#include "vesk/model/document/PlayGround.h"
 #include "vesk/model/network/Network.h"
 #include "vesk/ui/CommandIds.h"
 #include "vesk/views/CVeskListView.h"
@@ -165,38 +171,93 @@ TEST_F(PrintingTest, ThePrintedPointListRulesNoColumnsBeyondItsValues) {
   EXPECT_LE(besideTheRule.back(), rows.back()) << "column rules right of the table";
 }
 
-TEST_F(PrintingTest, ThePrintDialogProposesTheFileItPrintedIntoLast) {
+TEST_F(PrintingTest, ThePrintDialogProposesTheFileItPrintedIntoLastAndAsksBeforeReplacingIt) {
   const QString typed = QString::fromStdString(File("chosen.pdf"));
-  QString proposed;
-  // Qt's print dialog: the output file's name typed, then Print; the next
-  // time only read, then Cancel.
-  const auto answer = [&](bool print) {
-    QTimer::singleShot(0, [&, print] {
+  std::vector<QString> proposed;
+  // Qt's print dialogs as they show, one after the other: the output file's
+  // name typed (when given), then Print; or Cancel.
+  const auto answer = [&proposed](std::vector<std::optional<QString>> answers) {
+    auto* poll = new QTimer(QApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [&proposed, poll, answers]() mutable {
       QWidget* dialog = QApplication::activeModalWidget();
       auto* name = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
       auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
-      if (!name || !buttons) {
-        if (dialog) dialog->close();
-        return;
-      }
-      proposed = name->text();
+      // Each showing is a dialog of its own, made where the last one was.
+      if (!name || !buttons || !dialog->isVisible() || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      proposed.push_back(name->text());
+      const std::optional<QString> print = answers.front();
+      answers.erase(answers.begin());
+      if (answers.empty()) poll->deleteLater();
       if (!print) {
         QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         return;
       }
-      name->clear();
-      QTest::keyClicks(name, typed);
+      if (!print->isEmpty()) {
+        name->clear();
+        QTest::keyClicks(name, *print);
+      }
       QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
+    poll->start(10);
   };
-  answer(true);
-  MenuCommand(*app->GetMainFrame(), "&File", command::print)->trigger();
-  ASSERT_EQ(PdfPageSizes(typed).size(), 1u) << "printed into " << typed.toStdString();
-  ASSERT_NE(proposed, typed);
+  // The question the dialog asks as Print is pressed, answered in turn.
+  std::vector<QMessageBox::StandardButton> replies;
+  std::vector<std::string> questions;
+  QTimer questionWatch;
+  QObject::connect(&questionWatch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || replies.empty()) return;
+    questions.push_back(box->text().toStdString());
+    QAbstractButton* reply = box->button(replies.front());
+    // No leaves the print dialog open for the next answer.
+    if (replies.front() == QMessageBox::No && box->parentWidget())
+      box->parentWidget()->window()->setProperty("answered", false);
+    replies.erase(replies.begin());
+    ASSERT_NE(reply, nullptr);
+    QTest::mouseClick(reply, Qt::LeftButton);
+  });
+  questionWatch.start(10);
+  const auto printMenu = [this] { MenuCommand(*app->GetMainFrame(), "&File", command::print)->trigger(); };
 
-  answer(false);
-  MenuCommand(*app->GetMainFrame(), "&File", command::print)->trigger();
-  EXPECT_EQ(proposed.toStdString(), typed.toStdString());
+  answer({typed});
+  printMenu();
+  ASSERT_EQ(PdfPageSizes(typed).size(), 1u) << "printed into " << typed.toStdString();
+  ASSERT_NE(proposed.back(), typed);
+  EXPECT_TRUE(questions.empty()) << "a new file needs no question";
+
+  // The same file again: No keeps it, and the dialog stays for another
+  // name or Cancel.
+  const std::string kept = "the first print";
+  std::ofstream(typed.toStdString(), std::ios::binary | std::ios::trunc) << kept;
+  replies = {QMessageBox::No};
+  answer({QString(), std::nullopt});
+  printMenu();
+  ASSERT_EQ(proposed.size(), 3u);
+  EXPECT_EQ(proposed[1].toStdString(), typed.toStdString());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions.back().find("already exists"), std::string::npos) << questions.back();
+  EXPECT_EQ(ReadWhole(typed.toStdString()), kept);
+
+  // Yes replaces it.
+  replies = {QMessageBox::Yes};
+  answer({QString()});
+  printMenu();
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(PdfPageSizes(typed).size(), 1u);
+}
+
+TEST_F(PrintingTest, APrintedListSaysWhoseAndWhatItIs) {
+  CVeskListView* list = ShowTheExampleInTheList("Point");
+  ASSERT_NE(list, nullptr);
+  CVeskDoc& document = app->GetMainFrame()->ActiveFrame()->Document();
+  document.GetPlayGround()->project = "Hall 4 tie-in";
+  const std::string title = document.GetTitle();
+  EXPECT_NE(PdfText(Print("points.pdf", printList)).toStdString().find(title + " - Point"), std::string::npos);
+  list->OnCommand(listEllipses);
+  const std::string ellipses = PdfText(Print("ellipses.pdf", printList)).toStdString();
+  EXPECT_NE(ellipses.find(title + " - Point error ellipses"), std::string::npos) << ellipses;
+  EXPECT_NE(ellipses.find("Hall 4 tie-in"), std::string::npos) << "the project";
 }
 
 TEST_F(PrintingTest, TheNetworkListIsHeadedAndItsPrintedRowsStandApartAndEndWithTheirValues) {

@@ -150,6 +150,10 @@ TEST_F(AppTest, AStoredPlacementOffOrBeyondTheScreenIsBroughtOntoIt) {
       {"right of and below the screen", "0,1,-1,-1,-1,-1,5000,4000,5600,4400"},
       {"left of and above it", "0,1,-1,-1,-1,-1,-3000,-2000,-2400,-1600"},
       {"half off its right edge", "0,1,-1,-1,-1,-1,600,100,1200,500"},
+      // Widths and heights beyond what an int holds.
+      {"from the least int to the greatest",
+       "0,1,-1,-1,-1,-1,-2147483648,-2147483648,2147483647,2147483647"},
+      {"at the greatest int", "0,1,-1,-1,-1,-1,2147483000,2147483000,2147483647,2147483647"},
   };
   for (const Stored& stored : cases) {
     SCOPED_TRACE(stored.what);

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "vesk/ui/TabOrder.h"
+
 namespace vesk {
 
 ConflictResolutionDialog::ConflictResolutionDialog(ConflictDialog& state, QWidget* parent)
@@ -72,6 +74,7 @@ ConflictResolutionDialog::ConflictResolutionDialog(ConflictDialog& state, QWidge
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   ShowState();
+  SetTabOrderByLayout(*this);
   (state.FocusOnApplyToAll() ? applyToAll_ : apply_)->setDefault(true);
   (state.FocusOnApplyToAll() ? applyToAll_ : apply_)->setFocus();
 }

@@ -16,6 +16,7 @@
 #include "vesk/model/host/GlobalAccessors.h"
 #include "vesk/ui/PropPage.h"
 #include "vesk/ui/ScreenFit.h"
+#include "vesk/ui/TabOrder.h"
 #include "vesk_resources_strings.h"
 
 namespace vesk {
@@ -129,7 +130,16 @@ void PropSheet::hideEvent(QHideEvent* event) {
 
 void PropSheet::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) RememberActivePage();
+  if (event->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    RememberActivePage();
+    return;
+  }
+  // Placed before a window manager framed it, with the parent's decoration
+  // standing in for its own: once framed (it is by its first activation) it
+  // is brought onto the screen again, decoration included.
+  if (!framed_ && isWindow()) KeepOnScreen(*this);
+  framed_ = true;
 }
 
 void PropSheet::resizeEvent(QResizeEvent* event) {
@@ -182,6 +192,9 @@ void PropSheet::RestoreRememberedPage() {
 void PropSheet::ActivateCurrentPage() {
   if (!initialised_) return;
   if (PropPage* page = GetPage(GetActiveIndex())) page->OnSetActive();
+  // The buttons were made before the pages, and a page may have made fields
+  // just now.
+  SetTabOrderByLayout(*this);
 }
 
 bool PropSheet::ApplyPages() {

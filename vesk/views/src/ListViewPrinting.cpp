@@ -221,6 +221,8 @@ void CVeskListView::PrintListPage(DeviceContext& dc, int page) {
   ResetDeviceMapping(dc);
   const LogFont previous = document_.SelectTextFont(dc, 1.0);
   const PrintMetrics& metrics = document_.GetPrintMetrics();
+  // Two lines above the table, where a plane's print has its corners.
+  DrawTextWithFont(dc, 0, metrics.headerHeight - 2 * metrics.lineHeight, PrintTitle(), nullptr, 0, 1.0);
   // The rule under the headings goes on with their columns, and with no more.
   std::span<const int> headed;
   const int headerLines = PrintHeader(&dc, metrics.headerHeight, &headed);
@@ -246,6 +248,12 @@ void CVeskListView::PrintListPage(DeviceContext& dc, int page) {
     pen.EndLine();
   }
   dc.SelectFont(previous);
+}
+
+std::string CVeskListView::PrintTitle() const {
+  const bool ellipses = ellipseMode_ && IsEllipseCategory();
+  return FormatModelString(ellipses ? vesk_resources::IDS_PRINT_ELLIPSE_LIST : vesk_resources::IDS_PRINT_LIST,
+                           {document_.GetTitle(), categoryText_});
 }
 
 void CVeskListView::OnPrint(DeviceContext& dc, const PrintInfo& info) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <optional>
 
 #include "vesk/model/document/DocumentScopes.h"
 #include "vesk/model/document/ParameterBlock.h"
@@ -24,6 +25,34 @@ namespace {
 bool Holds(const std::vector<VeskItem*>& items, const VeskItem* item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
+
+// Whether the clipboard offers objects, asked once per content: on X11 the
+// question goes to the program that owns the clipboard. Lives with the
+// clipboard, which tells of every new content.
+class ClipboardObjects : public QObject {
+public:
+  explicit ClipboardObjects(QClipboard& clipboard) : QObject(&clipboard), clipboard_(clipboard) {
+    setObjectName(name);
+    connect(&clipboard, &QClipboard::dataChanged, this, [this] { known_.reset(); });
+  }
+  static ClipboardObjects& Of(QClipboard& clipboard) {
+    // Found by its name: the class has no meta-object of its own to find it by.
+    auto* watch = clipboard.findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    return watch ? static_cast<ClipboardObjects&>(*watch) : *new ClipboardObjects(clipboard);
+  }
+  bool Offered() {
+    if (!known_) {
+      const QMimeData* data = clipboard_.mimeData();
+      known_ = data && data->hasFormat(objectsMimeType);
+    }
+    return *known_;
+  }
+
+private:
+  static constexpr const char* name = "vesk-clipboard-objects";
+  QClipboard& clipboard_;
+  std::optional<bool> known_;
+};
 
 // Closes what a paste opened on every way out of it.
 class PasteScope {
@@ -73,8 +102,7 @@ void MoveInPlane(VeskItem& item, double across, double up, int plane) {
 }  // namespace
 
 bool CVeskView::ClipboardHasObjects() {
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  return data && data->hasFormat(objectsMimeType);
+  return ClipboardObjects::Of(*QApplication::clipboard()).Offered();
 }
 
 std::vector<VeskItem*> CVeskView::CollectCopyList(VeskItem* head) const {

@@ -71,6 +71,16 @@ void CVeskView::EndGrab() {
   workList_.clear();
 }
 
+void CVeskView::SelectGrabbed() {
+  VeskItem* clicked = workList_.empty() ? nullptr : workList_.front();
+  EndGrab();
+  if (!clicked) return;
+  const CurrentDocumentScope current(&document_);
+  ClearSelection();
+  SelectItem(clicked, false);
+  document_.UpdateViews(false, CVeskDoc::hintSelection, clicked);
+}
+
 bool CVeskView::ApplyDrop(bool copy) {
   const CurrentDocumentScope current(&document_);
   const DevicePoint landing = dataHelper_->DropPoint();

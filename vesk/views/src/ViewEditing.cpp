@@ -103,6 +103,8 @@ void CVeskView::AddEditingCommands() {
         if (!block) return;
         if (!block->locked) SetMouseMode(modeSelect, false, CVeskDoc::hintRefresh, nullptr);
         block->locked = block->locked ? 0 : 1;
+        // What the lock refused is said no more.
+        if (!block->locked) ShowStatusMessage(0, {});
       },
       [this](CommandState& state) {
         const ParameterBlock* block = Block();

@@ -189,8 +189,14 @@ void CVeskView::mouseReleaseEvent(QMouseEvent* event) {
       EndDrag([point](TrackerDrag& drag) { return drag.Finish(point); });
     return;
   }
-  // Released within the drag distance: the grab ends without a drop.
-  if (grab_) EndGrab();
+  // Released within the drag distance: a click, which selects the item
+  // under the left button.
+  if (grab_) {
+    if (event->button() == Qt::LeftButton)
+      SelectGrabbed();
+    else
+      EndGrab();
+  }
   if (event->button() == Qt::LeftButton) OnLButtonUp(KeysOf(event->modifiers()), point);
 }
 

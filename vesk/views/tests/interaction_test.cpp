@@ -234,14 +234,39 @@ TEST_F(InteractionTest, ShiftKeepsTheModeAndThePickUntilThePickLeavesTheModel) {
   EXPECT_TRUE(view->PickedObjects().empty());
 }
 
-TEST_F(InteractionTest, ClicksSelectOnlyWithControlOrABand) {
-  // A plain click grabs without selecting.
+TEST_F(InteractionTest, AClickOnASymbolAsDrawnSelectsItAloneControlTogglesABandSelectsWhatItCovers) {
+  // Where P1's symbol is drawn: what its leaving changes in the picture.
+  const auto picture = [this] {
+    document.UpdateViews(false, CVeskDoc::hintRefresh, nullptr);
+    return Viewport()->grab().toImage();
+  };
+  const QImage with = picture();
+  const Location kept = p1->position;
+  p1->position.x += 1000;
+  const QImage without = picture();
+  p1->position = kept;
+  picture();
+  QRect drawn;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (with.pixel(x, y) != without.pixel(x, y)) drawn |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(drawn.isEmpty());
+  const QPoint empty(200, 150);
+  for (const QPoint on : {drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight()}) {
+    view->SelectItem(s1, false);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, on);
+    EXPECT_EQ(view->GetSelection(), std::vector<VeskItem*>{p1}) << on.x() << "," << on.y();
+    // A click on nothing clears the selection.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(view->GetSelection().empty());
+  }
+  Click(s1, Qt::ControlModifier);
+  Click(p1, Qt::ControlModifier);
+  EXPECT_EQ(view->GetSelection(), (std::vector<VeskItem*>{s1, p1}));
+  Click(s1, Qt::ControlModifier);
+  EXPECT_EQ(view->GetSelection(), std::vector<VeskItem*>{p1});
   Click(s1);
-  EXPECT_TRUE(view->GetSelection().empty());
-  Click(s1, Qt::ControlModifier);
   EXPECT_EQ(view->GetSelection(), std::vector<VeskItem*>{s1});
-  Click(s1, Qt::ControlModifier);
-  EXPECT_TRUE(view->GetSelection().empty());
 
   Observation* distance = Net().CreateObservation(139, s1, p1);
   ASSERT_NE(distance, nullptr);

@@ -8,12 +8,14 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -231,6 +233,22 @@ int QtUiService::messageBox(std::string_view text, std::string_view caption, uns
   return dismissedAnswerOf(type);
 }
 
+namespace {
+
+// The details' columns as wide as what they show (a size of "665 bytes", a
+// date); the name takes what is left.
+void showDetailsWhole(QFileDialog& dialog) {
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!details) return;
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column)
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+}  // namespace
+
 std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& request) {
   if (!onGuiThread())
     return calls_->ask<std::optional<std::string>>(
@@ -251,6 +269,7 @@ std::optional<std::string> QtUiService::chooseFile(const FileDialogRequest& requ
   if (!nameFilters.isEmpty()) dialog.setNameFilters(nameFilters);
   if (!request.initialFolder.empty()) dialog.setDirectory(fromUtf8(request.initialFolder));
   if (!request.initialName.empty()) dialog.selectFile(fromUtf8(request.initialName));
+  showDetailsWhole(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front().toStdString();
 }

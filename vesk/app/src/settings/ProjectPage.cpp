@@ -37,6 +37,8 @@ ProjectPage::ProjectPage(ParameterBlock& block, QWidget* parent)
       dateEdit_(new QDateEdit(this)),
       commentEdit_(new QPlainTextEdit(this)) {
   dateEdit_->setCalendarPopup(true);
+  // Tab goes on to the next field, as everywhere in the sheets.
+  commentEdit_->setTabChangesFocus(true);
   projectEdit_->setWhatsThis(tr("The project's name, printed at the head of every page."));
   taskEdit_->setWhatsThis(tr("The task within the project, printed beside the project's name."));
   dateEdit_->setWhatsThis(tr("The project's date, printed at the top right of every page."));

@@ -43,7 +43,9 @@ Rect VeskItem::UpdateTracker(int plane, const DeviceContext* dc) {
 bool VeskItem::HitTest(int x, int y, int plane, const DeviceContext* dc) {
   if (!IsShown()) return false;
   UpdateTracker(plane, dc);
-  return tracker.HitTestHandles({x, y}) == RectTracker::hitMiddle;
+  // Anywhere on the box as drawn: its corners, which a tracker keeps for
+  // resizing, are no less the symbol.
+  return tracker.HitTestHandles({x, y}) != RectTracker::hitNothing;
 }
 
 Rect VeskItem::GetBoundingRect(int) { return {}; }

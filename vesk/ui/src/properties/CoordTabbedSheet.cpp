@@ -155,6 +155,11 @@ CoordTabbedSheet::CoordTabbedSheet(Object* object, StateChoice choice, QWidget* 
     : QTabWidget(parent), object_(object), page_(new CoordTabbedPage(choice, this)) {
   addTab(page_, QString());
   tabBar()->hide();
+  // Tab goes through the page's fields: the hidden tab bar, the focus's way
+  // into a tab widget, would hold it.
+  setFocusProxy(nullptr);
+  setFocusPolicy(Qt::NoFocus);
+  tabBar()->setFocusPolicy(Qt::NoFocus);
 }
 
 void CoordTabbedSheet::ToPage() {

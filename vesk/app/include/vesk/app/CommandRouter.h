@@ -16,10 +16,11 @@ namespace vesk {
 // active view, its frame, its document, the document's other views, the main
 // frame, the application. Each command has one action, shared by menus,
 // toolbars and shortcuts. The idle update, after the events that may change
-// what a command can do (input, focus, queued calls), gives every action the
-// state its handler sets (disabled when nobody handles the command) and then
-// runs the idle handlers (status panes, titles). While it lives it is the
-// application's command route for menus that views show themselves.
+// what a command can do (input, focus, window states, queued calls other than
+// its own, a new clipboard), gives every action the state its handler sets
+// (disabled when nobody handles the command) and then runs the idle handlers
+// (status panes, titles). While it lives it is the application's command
+// route for menus that views show themselves.
 class CommandRouter : public QObject, public CommandTarget {
 public:
   using Route = std::function<std::vector<CommandTarget*>()>;

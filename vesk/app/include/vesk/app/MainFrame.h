@@ -15,6 +15,10 @@ class QMenu;
 class QProgressBar;
 class QToolBar;
 
+namespace ui {
+class LockKeyWatch;
+}
+
 namespace vesk {
 
 class CVeskApp;
@@ -103,6 +107,8 @@ private:
   void SaveBarState() const;
   void AddCommands();
   void UpdatePanes();
+  // CAP and NUM, read from the keyboard when its locks may have changed.
+  void UpdateLockKeyPanes();
   void UpdateTitle();
   void NewWindow();
   // The 3-D view's window on the active document, made when there is none.
@@ -117,6 +123,8 @@ private:
   MessagePane* messagePane_ = nullptr;
   std::map<unsigned, QLabel*> panes_;
   QProgressBar* progress_ = nullptr;
+  std::unique_ptr<ui::LockKeyWatch> lockKeyWatch_;
+  bool lockKeysRead_ = false;
   bool shown_ = false;
   bool activated_ = false;
 };

@@ -9,15 +9,20 @@ namespace vesk {
 
 class CVeskDoc;
 
-// The status bar's message pane. A calculation's text belongs to its
-// document: the pane shows it while that document is active and again when
-// it becomes active once more, with the whole account the text stands for
-// as its tooltip. A double click asks for the calculation information.
+// The status bar's message pane: it shows only what belongs to the active
+// document now. A calculation's text belongs to its document: the pane shows
+// it while that document is active and again when it becomes active once
+// more, with the whole account the text stands for as its tooltip. Any other
+// text belongs to the moment it was shown in: another document's activation
+// takes it away, and an empty text puts the active document's own back. A
+// text cut by the pane's width is whole in its tooltip. A double click asks
+// for the calculation information.
 class MessagePane : public QLabel {
 public:
   MessagePane(QWidget* parent, std::function<void()> onDoubleClick);
 
-  // A text of no document's calculation: a prompt, a file's progress.
+  // A text of no document's calculation: a prompt, a file's progress. Empty:
+  // the active document's calculation text, if any.
   void ShowText(const QString& text);
   // A calculation's text and its whole account (may be empty); `document`
   // null for a calculation of no document.
@@ -29,6 +34,7 @@ public:
 
 protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   struct Status {
@@ -36,6 +42,8 @@ private:
     QString whole;
   };
   void Show(const Status& status, const CVeskDoc* owner);
+  void ShowActiveDocumentStatus();
+  void UpdateToolTip();
 
   std::function<void()> onDoubleClick_;
   // Each document's last calculation text; the addresses are keys only.
@@ -43,6 +51,7 @@ private:
   const CVeskDoc* active_ = nullptr;
   // The document whose text shows; null for a text of none.
   const CVeskDoc* shownOwner_ = nullptr;
+  Status shown_;
 };
 
 }  // namespace vesk

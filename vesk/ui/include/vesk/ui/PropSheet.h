@@ -92,6 +92,8 @@ private:
   std::vector<const PropPage*> changedPages_;
   void* context_ = nullptr;
   bool initialised_ = false;
+  // Activated once: the window system has framed it.
+  bool framed_ = false;
   bool appliedAny_ = false;
   bool readOnly_ = false;
 };

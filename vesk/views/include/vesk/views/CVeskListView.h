@@ -117,7 +117,8 @@ public:
   // The page count of the list on the context's page (at least 1); the
   // document's print metrics must be prepared.
   int PreparePrintList(DeviceContext& dc);
-  // One page: header, the page's rows as a table, unit and legend, footer.
+  // One page: header, the list's title, the page's rows as a table, unit
+  // and legend, footer.
   void OnPrint(DeviceContext& dc, const PrintInfo& info);
   // Every page into the device, each after the first on a new page.
   void PrintList(QPagedPaintDevice& device);
@@ -145,6 +146,9 @@ private:
   // The categories' words joined: station, point and scale-bar type names.
   static std::string ObjectTypeNames();
   void PrintListPage(DeviceContext& dc, int page);
+  // What the printed list is, above its table: the document, and the
+  // category's error ellipses or items.
+  std::string PrintTitle() const;
   // Whether the printed objects show a station's rotations: in the network
   // summary and the station list.
   bool PrintsRotations() const;

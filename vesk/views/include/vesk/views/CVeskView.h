@@ -52,8 +52,9 @@ std::string PositionPaneText(double horizontal, double vertical);
 // visible part), and the editing ones: the mouse modes that create items,
 // zoom, lock, calculate, properties, copy, cut and paste.
 //
-// The mouse edits in its mode: select mode grabs items to drag them (a plain
-// click never selects) and selects with Ctrl or a rubber band; an object mode
+// The mouse edits in its mode: select mode grabs items to drag them, a click
+// on one selects it alone, Ctrl toggles it and a rubber band selects what it
+// covers; an object mode
 // places a new object where the button goes up; an observation mode picks
 // sources and connects them to the next object clicked. Every finished edit
 // returns to select mode unless Shift is held. A locked document ignores
@@ -349,6 +350,9 @@ private:
   void GrabAt(int keys, DevicePoint logical);
   void StartGrabDrag();
   void EndGrab();
+  // The button went up within the drag distance: the grabbed item alone is
+  // selected.
+  void SelectGrabbed();
   // Moves or copies the work list to the drop point as one undo step; a copy
   // the model refuses is reported and nothing changes. Whether anything did.
   bool ApplyDrop(bool copy);

@@ -10,8 +10,9 @@
 
 namespace vesk {
 
-// A label drawn in its colour and font on the window background; a click
-// runs the swatch's handler (the page opens a colour or font dialog).
+// A label drawn in its colour and font on the window background; a click,
+// or Space or Return while it has the focus, runs the swatch's handler (the
+// page opens a colour or font dialog).
 class ColorSwatch : public QWidget {
 public:
   // The font starts as the global default block's text font.
@@ -26,6 +27,7 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   std::string label_;

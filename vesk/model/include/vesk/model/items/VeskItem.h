@@ -80,7 +80,7 @@ public:
   // The tracker's rectangle becomes the bounding rectangle, converted to device
   // units when a context is given; returns it.
   virtual Rect UpdateTracker(int plane, const DeviceContext* dc);
-  // Whether a shown item's tracker has (x, y) in its middle, not on a handle.
+  // Whether (x, y) lies on a shown item's box as drawn, handles included.
   virtual bool HitTest(int x, int y, int plane, const DeviceContext* dc);
   virtual Rect GetBoundingRect(int plane);
   virtual void Highlight(DeviceContext& dc, int plane, bool on);
